@@ -1,0 +1,1 @@
+// Anchors the runner library (a static library needs one source).

@@ -1,0 +1,25 @@
+#include "support/test_environment.h"
+
+#include <QDir>
+
+TestEnvironment::TestEnvironment()
+{
+    const QString base = _dir.path();
+    for (const char* name : {"home", "data", "config", "cache", "runtime"}) {
+        QDir(base).mkpath(QString::fromLatin1(name));
+    }
+    qputenv("HOME", QFile::encodeName(base + QStringLiteral("/home")));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(base + QStringLiteral("/data")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(base + QStringLiteral("/config")));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(base + QStringLiteral("/cache")));
+    QFile::setPermissions(base + QStringLiteral("/runtime"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(base + QStringLiteral("/runtime")));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+}
+
+TestEnvironment::~TestEnvironment() = default;
+
+QString TestEnvironment::home() const { return _dir.path() + QStringLiteral("/home"); }
