@@ -2,8 +2,7 @@
 
 #include <QDir>
 
-TestEnvironment::TestEnvironment()
-{
+TestEnvironment::TestEnvironment() {
     const QString base = _dir.path();
     for (const char* name : {"home", "data", "config", "cache", "runtime"}) {
         QDir(base).mkpath(QString::fromLatin1(name));
@@ -22,4 +21,6 @@ TestEnvironment::TestEnvironment()
 
 TestEnvironment::~TestEnvironment() = default;
 
-QString TestEnvironment::home() const { return _dir.path() + QStringLiteral("/home"); }
+QString TestEnvironment::home() const {
+    return _dir.path() + QStringLiteral("/home");
+}

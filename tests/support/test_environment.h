@@ -21,12 +21,11 @@ private:
 
 // Like QTEST_MAIN, with a fresh TestEnvironment around the application.
 #define VANDRELL_TEST_MAIN(TestObject)                                                             \
-    int main(int argc, char* argv[])                                                               \
-    {                                                                                              \
+    int main(int argc, char* argv[]) {                                                             \
         TestEnvironment environment;                                                               \
         QApplication app(argc, argv);                                                              \
-        QApplication::setOrganizationName(QStringLiteral("Vandrell"));                            \
-        QApplication::setApplicationName(QStringLiteral("vandrell_mobile"));                      \
+        QApplication::setOrganizationName(QStringLiteral("Vandrell"));                             \
+        QApplication::setApplicationName(QStringLiteral("vandrell_mobile"));                       \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         TestObject tc;                                                                             \
         return QTest::qExec(&tc, argc, argv);                                                      \
