@@ -6,8 +6,7 @@
 class AppFlavorConfig final {
 public:
     static bool isOfflineDesktop() { return true; }
-    static QString appTitle()
-    {
+    static QString appTitle() {
         return isOfflineDesktop() ? QStringLiteral("Vandrell Offline Desktop")
                                   : QStringLiteral("Vandrell POS");
     }
