@@ -40,7 +40,9 @@ QCoro::Task<QVariant> invokeOn(QPointer<MethodMessenger> messenger, QString chan
     auto slot = std::make_shared<ReplySlot>();
     messenger->send(channel, std::move(call),
                     [slot](MethodReply reply) { slot->complete(std::move(reply)); });
-    MethodReply reply = co_await ReplyAwaiter{slot};
+    // A named awaiter: g++ 12 may destroy a braced temporary in a co_await expression twice.
+    ReplyAwaiter awaiter{slot};
+    MethodReply reply = co_await awaiter;
     switch (reply.kind) {
     case MethodReply::Kind::Success:
         co_return std::move(reply.value);

@@ -292,9 +292,6 @@ private:
             request.chunked = true;
             const std::optional<qsizetype> end = _readChunked(bodyStart, request.body);
             if (!end) {
-                if (!_busy) {
-                    _continueIfAsked(request);
-                }
                 return std::nullopt;
             }
             consumed = *end;
@@ -307,14 +304,12 @@ private:
                 return std::nullopt;
             }
             if (_buffer.size() - bodyStart < length) {
-                _continueIfAsked(request);
                 return std::nullopt;
             }
             request.body = _buffer.mid(bodyStart, length);
             consumed = bodyStart + length;
         }
         _buffer.remove(0, consumed);
-        _sentContinue = false;
         return request;
     }
 
@@ -358,13 +353,6 @@ private:
             }
             body += _buffer.mid(pos, size);
             pos += size + 2;
-        }
-    }
-
-    void _continueIfAsked(const RecordedRequest& request) {
-        if (!_sentContinue && request.header("Expect").toLower() == "100-continue") {
-            _sentContinue = true;
-            _socket->write("HTTP/1.1 100 Continue\r\n\r\n");
         }
     }
 
@@ -430,7 +418,6 @@ private:
     int _index;
     QByteArray _buffer;
     bool _busy = false;
-    bool _sentContinue = false;
 };
 
 // --- LoopbackHttpServer -----------------------------------------------------------------------

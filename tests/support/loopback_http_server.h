@@ -75,7 +75,7 @@ struct ScriptedResponse {
 
 // An HTTP/1.1 server on 127.0.0.1 with a random port, answering scripted responses and
 // recording every request. Handles keep-alive, pipelined requests (answered in order),
-// Content-Length and chunked request bodies, and "Expect: 100-continue".
+// Content-Length and chunked request bodies.
 // Runs on the thread's event loop: the test must let it spin (co_await, QTRY_*, runTask).
 class LoopbackHttpServer final : public QObject {
     Q_OBJECT
