@@ -3,8 +3,7 @@
 
 #include "core/config/app_flavor_config.h"
 
-int main(int argc, char* argv[])
-{
+int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vandrell"));
     QApplication::setApplicationName(QStringLiteral("vandrell_mobile"));

@@ -6,8 +6,7 @@
 class TestAppFlavorConfig : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void titleAndEdition()
-    {
+    void titleAndEdition() {
         QCOMPARE(AppFlavorConfig::appTitle(), QStringLiteral("Vandrell Offline Desktop"));
         QCOMPARE(AppFlavorConfig::editionLabel(), QStringLiteral("Offline Desktop Edition"));
     }

@@ -1,5 +1,5 @@
 #include "platform/providers/provider_container.h"
-#include "support/await_task.h"
+#include "support/task_runner.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
@@ -149,7 +149,7 @@ private Q_SLOTS:
     void asyncValueTransitionsKeepPreviousValue() {
         ProviderContainer container;
         QVERIFY(container.read(slowValueProvider).isLoading());
-        QCOMPARE(awaitTask(slowValueProvider.future(container)), 10);
+        QCOMPARE(runTask(slowValueProvider.future(container)), 10);
         auto settled = container.read(slowValueProvider);
         QVERIFY(!settled.isLoading());
         QCOMPARE(settled.value(), 10);
@@ -163,14 +163,14 @@ private Q_SLOTS:
         QCOMPARE(seen.size(), size_t(1));
         QVERIFY(seen[0].isLoading());
         QCOMPARE(seen[0].value(), 10);
-        QCOMPARE(awaitTask(slowValueProvider.future(container)), 20);
+        QCOMPARE(runTask(slowValueProvider.future(container)), 20);
         QCOMPARE(seen.back().value(), 20);
         QVERIFY(!seen.back().isLoading());
 
         branchProvider.set(container, -1);
         bool threw = false;
         try {
-            awaitTask(slowValueProvider.future(container));
+            runTask(slowValueProvider.future(container));
         } catch (const std::runtime_error&) {
             threw = true;
         }
@@ -187,7 +187,7 @@ private Q_SLOTS:
         container.listen(slowValueProvider, &context, [](const AsyncValue<int>&) {});
         branchProvider.set(container, 3);
         branchProvider.set(container, 4);
-        QCOMPARE(awaitTask(slowValueProvider.future(container)), 40);
+        QCOMPARE(runTask(slowValueProvider.future(container)), 40);
         QTest::qWait(30); // let the superseded computations finish
         QCOMPARE(container.read(slowValueProvider).value(), 40);
         QCOMPARE(futureRuns, 3);
