@@ -1,0 +1,267 @@
+#include "platform/sql/sql_connection.h"
+
+#include "platform/sql/sql_database.h"
+#include "platform/sql/sql_exception.h"
+#include "platform/sql/sql_executor.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
+#include <vector>
+
+namespace {
+
+// Connections open now; touched on the worker thread only.
+std::vector<std::shared_ptr<SqlConnection>> openConnections;
+
+[[noreturn]] void throwSqlError(const QSqlError& error, const QString& sql) {
+    QString message = error.databaseText();
+    const QString driverText = error.driverText();
+    if (message.isEmpty()) {
+        message = driverText;
+    } else if (!driverText.isEmpty()) {
+        message += QStringLiteral(" (") + driverText + u')';
+    }
+    if (message.isEmpty()) {
+        message = QStringLiteral("Unknown SQL error");
+    }
+    if (!sql.isEmpty()) {
+        message += QStringLiteral(" in: ") + sql;
+    }
+    throw SqlException(message, error.nativeErrorCode());
+}
+
+// The value as the driver must bind it. See SqlExecutor for the rules.
+QVariant bindable(const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        return {};
+    }
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        // The driver binds a null QString as NULL; a text is a text.
+        return value.toString().isNull() ? QVariant(QStringLiteral("")) : value;
+    case QMetaType::QByteArray:
+        return value.toByteArray().isNull() ? QVariant(QByteArray("", 0)) : value;
+    case QMetaType::QChar:
+        return QVariant(value.toString());
+    case QMetaType::Bool:
+        return QVariant::fromValue<qlonglong>(value.toBool() ? 1 : 0);
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return QVariant::fromValue<qlonglong>(value.toLongLong());
+    case QMetaType::ULongLong:
+        if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max())) {
+            break;
+        }
+        return QVariant::fromValue<qlonglong>(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QVariant(value.toDouble());
+    default:
+        break;
+    }
+    throw SqlException(QStringLiteral("Cannot bind a value of type %1")
+                           .arg(QString::fromLatin1(value.metaType().name())));
+}
+
+class ConnectionExecutor final : public SqlExecutor {
+public:
+    explicit ConnectionExecutor(QSqlDatabase& db) : _db(db) {}
+
+    SqlRows rawQuery(const QString& sql, const QVariantList& args) override {
+        QSqlQuery query = _exec(sql, args);
+        SqlRows rows;
+        if (!query.isSelect()) {
+            return rows;
+        }
+        const QSqlRecord record = query.record();
+        const int count = record.count();
+        QStringList names;
+        names.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            names << record.fieldName(i);
+        }
+        while (query.next()) {
+            SqlRow row;
+            for (int i = 0; i < count; ++i) {
+                const QVariant value = query.value(i);
+                // The driver gives NULL as a null QString; make it a plain null.
+                row.insert(names.at(i), value.isNull() ? QVariant() : value);
+            }
+            rows << row;
+        }
+        if (query.lastError().isValid()) {
+            throwSqlError(query.lastError(), sql);
+        }
+        return rows;
+    }
+
+    void execute(const QString& sql, const QVariantList& args) override { _exec(sql, args); }
+
+    qint64 rawInsert(const QString& sql, const QVariantList& args) override {
+        const QSqlQuery query = _exec(sql, args);
+        return query.numRowsAffected() > 0 ? query.lastInsertId().toLongLong() : 0;
+    }
+
+    int rawUpdate(const QString& sql, const QVariantList& args) override {
+        return _exec(sql, args).numRowsAffected();
+    }
+
+private:
+    QSqlQuery _exec(const QString& sql, const QVariantList& args) {
+        if (sql.trimmed().isEmpty()) {
+            throw SqlException(QStringLiteral("Empty SQL statement"));
+        }
+        QSqlQuery query(_db);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql)) {
+            throwSqlError(query.lastError(), sql);
+        }
+        for (const QVariant& arg : args) {
+            query.addBindValue(bindable(arg));
+        }
+        if (!query.exec()) {
+            throwSqlError(query.lastError(), sql);
+        }
+        return query;
+    }
+
+    QSqlDatabase& _db;
+};
+
+int readUserVersion(SqlExecutor& executor) {
+    const SqlRows rows = executor.rawQuery(QStringLiteral("PRAGMA user_version"));
+    return rows.isEmpty() ? 0 : rows.first().value(QStringLiteral("user_version")).toInt();
+}
+
+} // namespace
+
+SqlConnection::SqlConnection(QString path) : _path(std::move(path)) {
+    static std::atomic<quint64> counter{0};
+    _name = QStringLiteral("vandrell_sql_%1").arg(++counter);
+}
+
+SqlConnection::~SqlConnection() = default;
+
+std::shared_ptr<SqlConnection> SqlConnection::open(const SqlOpenOptions& options) {
+    if (options.path.isEmpty()) {
+        throw SqlException(QStringLiteral("No database path given"));
+    }
+    if (options.version && *options.version <= 0) {
+        throw SqlException(QStringLiteral("The database version must be positive"));
+    }
+    if (options.path != QStringLiteral(":memory:")) {
+        const QString folder = QFileInfo(options.path).absolutePath();
+        if (!QDir().mkpath(folder)) {
+            throw SqlException(QStringLiteral("Cannot create the folder %1").arg(folder));
+        }
+    }
+
+    std::shared_ptr<SqlConnection> connection(new SqlConnection(options.path));
+    connection->_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection->_name);
+    connection->_db.setDatabaseName(options.path);
+    connection->_open = true;
+    try {
+        if (!connection->_db.open()) {
+            throwSqlError(connection->_db.lastError(), {});
+        }
+        ConnectionExecutor connectionExecutor(connection->_db);
+        SqlExecutor& executor = connectionExecutor;
+        const std::optional<int> target = options.version;
+        // Checked before the pragmas, which can write to the file (journal_mode).
+        if (target && options.newerVersionMessage && readUserVersion(executor) > *target) {
+            throw SqlException(*options.newerVersionMessage);
+        }
+        for (const QString& pragma : options.pragmas) {
+            executor.execute(pragma);
+        }
+        if (options.onConfigure) {
+            options.onConfigure(executor);
+        }
+        if (target && readUserVersion(executor) < *target) {
+            connection->run(
+                [&](SqlExecutor& transaction) {
+                    // Read again under the write lock: another process may have upgraded it.
+                    const int oldVersion = readUserVersion(transaction);
+                    if (oldVersion >= *target) {
+                        return;
+                    }
+                    if (oldVersion == 0 && options.onCreate) {
+                        options.onCreate(transaction, *target);
+                    } else if (options.onUpgrade) {
+                        options.onUpgrade(transaction, oldVersion, *target);
+                    }
+                    transaction.execute(QStringLiteral("PRAGMA user_version = %1").arg(*target));
+                },
+                true);
+        }
+        if (options.onOpen) {
+            options.onOpen(executor);
+        }
+    } catch (...) {
+        connection->close();
+        throw;
+    }
+    openConnections.push_back(connection);
+    return connection;
+}
+
+void SqlConnection::run(const std::function<void(SqlExecutor&)>& work, bool inTransaction) {
+    if (!_open) {
+        throw SqlException(QStringLiteral("The database is closed: %1").arg(_path));
+    }
+    ConnectionExecutor connectionExecutor(_db);
+    SqlExecutor& executor = connectionExecutor;
+    if (!inTransaction) {
+        work(executor);
+        return;
+    }
+    // IMMEDIATE takes the write lock up front, so a transaction never fails half-way because
+    // another process began writing first.
+    executor.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        work(executor);
+        executor.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            executor.execute(QStringLiteral("ROLLBACK"));
+        } catch (const SqlException&) {
+            // SQLite already ended the transaction (OR ROLLBACK, or a failed COMMIT did); the
+            // caller gets the exception that mattered.
+        }
+        throw;
+    }
+}
+
+void SqlConnection::close() {
+    if (!_open) {
+        return;
+    }
+    _open = false;
+    _db.close();
+    _db = QSqlDatabase();
+    QSqlDatabase::removeDatabase(_name);
+    std::erase_if(openConnections, [this](const auto& open) { return open.get() == this; });
+}
+
+void SqlConnection::closeAll() {
+    const auto connections = std::move(openConnections);
+    openConnections.clear();
+    for (const auto& connection : connections) {
+        connection->close();
+    }
+}

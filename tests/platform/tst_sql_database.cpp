@@ -1,0 +1,527 @@
+#include "platform/sql/sql_database.h"
+#include "platform/sql/sql_exception.h"
+#include "support/await_task.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using Db = std::shared_ptr<SqlDatabase>;
+
+Db openDb(SqlOpenOptions options) {
+    return awaitTask(SqlDatabase::open(std::move(options)));
+}
+
+Db openDb(const QString& path) {
+    SqlOpenOptions options;
+    options.path = path;
+    return openDb(std::move(options));
+}
+
+// The SqlException text of a task that must fail; fails the test when it succeeds.
+template <typename T> QString failureOf(QCoro::Task<T> task) {
+    try {
+        awaitTask(std::move(task));
+    } catch (const SqlException& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+qlonglong count(const Db& db, const QString& table) {
+    return awaitTask(db->rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table))
+        .first()
+        .value(QStringLiteral("n"))
+        .toLongLong();
+}
+
+QList<qlonglong> column(const SqlRows& rows, const QString& name) {
+    QList<qlonglong> values;
+    for (const SqlRow& row : rows) {
+        values << row.value(name).toLongLong();
+    }
+    return values;
+}
+
+int userVersion(const QString& path) {
+    Db db = openDb(path);
+    const int version = awaitTask(db->rawQuery(QStringLiteral("PRAGMA user_version")))
+                            .first()
+                            .value(QStringLiteral("user_version"))
+                            .toInt();
+    awaitTask(db->close());
+    return version;
+}
+
+} // namespace
+
+class TestSqlDatabase : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir _dir;
+    QString file(const QString& name) const { return _dir.filePath(name); }
+
+private Q_SLOTS:
+    void valuesAreBoundAndReadBackTyped() {
+        Db db = openDb(file(QStringLiteral("values.db")));
+        awaitTask(db->execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v)")));
+        const QString injection = QStringLiteral("x'); DROP TABLE t; --");
+        const QList<QVariant> values = {QVariant(),
+                                        QVariant(QString()),
+                                        QVariant(QStringLiteral("₹ 1,5")),
+                                        QVariant(injection),
+                                        QVariant(7),
+                                        QVariant::fromValue<qlonglong>(Q_INT64_C(1) << 53),
+                                        QVariant(2.5),
+                                        QVariant(true),
+                                        QVariant(QByteArray("\0\1", 2))};
+        for (const QVariant& value : values) {
+            awaitTask(db->insert(QStringLiteral("t"), {{QStringLiteral("v"), value}}));
+        }
+        const SqlRows rows = awaitTask(
+            db->rawQuery(QStringLiteral("SELECT v, typeof(v) AS kind FROM t ORDER BY id")));
+        QCOMPARE(rows.size(), values.size());
+        const QStringList kinds = {
+            QStringLiteral("null"), QStringLiteral("text"),    QStringLiteral("text"),
+            QStringLiteral("text"), QStringLiteral("integer"), QStringLiteral("integer"),
+            QStringLiteral("real"), QStringLiteral("integer"), QStringLiteral("blob")};
+        for (int i = 0; i < rows.size(); ++i) {
+            QCOMPARE(rows[i].value(QStringLiteral("kind")).toString(), kinds[i]);
+        }
+        QVERIFY(!rows[0].value(QStringLiteral("v")).isValid());
+        QCOMPARE(rows[1].value(QStringLiteral("v")), QVariant(QStringLiteral("")));
+        QCOMPARE(rows[3].value(QStringLiteral("v")), QVariant(injection));
+        QCOMPARE(rows[4].value(QStringLiteral("v")), QVariant::fromValue<qlonglong>(7));
+        QCOMPARE(rows[5].value(QStringLiteral("v")),
+                 QVariant::fromValue<qlonglong>(Q_INT64_C(1) << 53));
+        QCOMPARE(rows[6].value(QStringLiteral("v")), QVariant(2.5));
+        QCOMPARE(rows[7].value(QStringLiteral("v")), QVariant::fromValue<qlonglong>(1));
+        QCOMPARE(rows[8].value(QStringLiteral("v")), QVariant(QByteArray("\0\1", 2)));
+
+        // Values that would be stored in a lossy form are refused, not guessed.
+        QVERIFY(failureOf(db->insert(QStringLiteral("t"),
+                                     {{QStringLiteral("v"), QDateTime::currentDateTime()}}))
+                    .startsWith(QStringLiteral("Cannot bind")));
+        QCOMPARE(count(db, QStringLiteral("t")), values.size());
+    }
+
+    void helpersBuildTheirStatements() {
+        Db db = openDb(file(QStringLiteral("helpers.db")));
+        awaitTask(db->execute(
+            QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, k TEXT UNIQUE, n INTEGER)")));
+        for (int i = 1; i <= 5; ++i) {
+            const qint64 id = awaitTask(db->insert(
+                QStringLiteral("t"), {{QStringLiteral("k"), QStringLiteral("k%1").arg(i)},
+                                      {QStringLiteral("n"), i * 10}}));
+            QCOMPARE(id, qint64(i));
+        }
+        const SqlRows page = awaitTask(
+            db->query(QStringLiteral("t"), {.columns = {QStringLiteral("id"), QStringLiteral("n")},
+                                            .where = QStringLiteral("n >= ?"),
+                                            .whereArgs = {20},
+                                            .orderBy = QStringLiteral("n DESC"),
+                                            .limit = 2,
+                                            .offset = 1}));
+        QCOMPARE(column(page, QStringLiteral("n")), (QList<qlonglong>{40, 30}));
+        QCOMPARE(page.first().keys(), (QStringList{QStringLiteral("id"), QStringLiteral("n")}));
+        const SqlRows skipped = awaitTask(db->query(QStringLiteral("t"), {.offset = 3}));
+        QCOMPARE(column(skipped, QStringLiteral("id")), (QList<qlonglong>{4, 5}));
+
+        // Replace swaps the row holding the same unique key; a plain insert must fail.
+        const qint64 replaced = awaitTask(
+            db->insert(QStringLiteral("t"),
+                       {{QStringLiteral("k"), QStringLiteral("k2")}, {QStringLiteral("n"), 99}},
+                       SqlConflict::Replace));
+        QCOMPARE(replaced, qint64(6));
+        QCOMPARE(count(db, QStringLiteral("t")), 5);
+        QVERIFY(failureOf(
+                    db->insert(QStringLiteral("t"), {{QStringLiteral("k"), QStringLiteral("k2")}}))
+                    .contains(QStringLiteral("UNIQUE constraint failed")));
+        QCOMPARE(
+            awaitTask(db->insert(QStringLiteral("t"), {{QStringLiteral("k"), QStringLiteral("k2")}},
+                                 SqlConflict::Ignore)),
+            qint64(0));
+
+        QCOMPARE(awaitTask(db->update(QStringLiteral("t"), {{QStringLiteral("n"), 0}},
+                                      QStringLiteral("n < ?"), {35})),
+                 2);
+        QCOMPARE(awaitTask(db->remove(QStringLiteral("t"), QStringLiteral("n = ?"), {0})), 2);
+        QCOMPARE(awaitTask(db->rawDelete(QStringLiteral("DELETE FROM t"))), 3);
+    }
+
+    void namesThatAreNotPlainIdentifiersAreRefused_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("expression as column") << "t"
+                                              << "COUNT(*)";
+        QTest::newRow("unknown quoted column") << "t"
+                                               << "nosuch\" FROM t --";
+        QTest::newRow("statement in table") << "t; DROP TABLE t"
+                                            << "v";
+        QTest::newRow("empty column") << "t"
+                                      << "";
+        QTest::newRow("leading digit") << "t"
+                                       << "1v";
+    }
+    void namesThatAreNotPlainIdentifiersAreRefused() {
+        QFETCH(QString, table);
+        QFETCH(QString, name);
+        Db db = openDb(file(QStringLiteral("names.db")));
+        awaitTask(db->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS t (v)")));
+        QVERIFY(failureOf(db->query(table, {.columns = {name}}))
+                    .startsWith(QStringLiteral("Invalid SQL identifier")));
+        QVERIFY(failureOf(db->insert(table, {{name, 1}}))
+                    .startsWith(QStringLiteral("Invalid SQL identifier")));
+        QCOMPARE(count(db, QStringLiteral("t")), 0);
+        awaitTask(db->close());
+    }
+
+    void callsRunInTheOrderIssued() {
+        Db first = openDb(file(QStringLiteral("fifo1.db")));
+        Db second = openDb(file(QStringLiteral("fifo2.db")));
+        awaitTask(first->execute(QStringLiteral("CREATE TABLE log (step INTEGER)")));
+        awaitTask(second->execute(QStringLiteral("CREATE TABLE log (step INTEGER)")));
+
+        // Several callers issue work without waiting for each other; the first is a slow
+        // transaction that must finish whole before anything issued after it.
+        QList<int> resumed;
+        auto caller = [&](int order, QCoro::Task<void> work) -> QCoro::Task<void> {
+            co_await std::move(work);
+            resumed << order;
+        };
+        auto slowTransaction = first->transaction([](SqlExecutor& tx) {
+            for (int step = 1; step <= 3; ++step) {
+                tx.insert(QStringLiteral("log"), {{QStringLiteral("step"), step}});
+                QThread::msleep(30);
+            }
+        });
+        std::vector<QCoro::Task<void>> callers;
+        callers.push_back(caller(1, std::move(slowTransaction)));
+        SqlRows seenAfterTransaction;
+        auto read = [&](Db db) -> QCoro::Task<void> {
+            seenAfterTransaction = co_await db->rawQuery(QStringLiteral("SELECT step FROM log"));
+        };
+        callers.push_back(caller(2, read(first)));
+        callers.push_back(caller(3, first->execute(QStringLiteral("INSERT INTO log VALUES (4)"))));
+        callers.push_back(caller(4, second->execute(QStringLiteral("INSERT INTO log VALUES (1)"))));
+        callers.push_back(caller(5, first->execute(QStringLiteral("INSERT INTO log VALUES (5)"))));
+        for (QCoro::Task<void>& task : callers) {
+            awaitTask(std::move(task));
+        }
+
+        QCOMPARE(resumed, (QList<int>{1, 2, 3, 4, 5}));
+        QCOMPARE(column(seenAfterTransaction, QStringLiteral("step")), (QList<qlonglong>{1, 2, 3}));
+        const SqlRows all =
+            awaitTask(first->rawQuery(QStringLiteral("SELECT step FROM log ORDER BY rowid")));
+        QCOMPARE(column(all, QStringLiteral("step")), (QList<qlonglong>{1, 2, 3, 4, 5}));
+    }
+
+    void transactionCommitsOrRollsBackWhole() {
+        Db db = openDb(file(QStringLiteral("tx.db")));
+        awaitTask(db->execute(QStringLiteral("CREATE TABLE t (k TEXT UNIQUE)")));
+
+        const qlonglong inserted = awaitTask(db->transaction([](SqlExecutor& tx) {
+            tx.insert(QStringLiteral("t"), {{QStringLiteral("k"), QStringLiteral("a")}});
+            tx.insert(QStringLiteral("t"), {{QStringLiteral("k"), QStringLiteral("b")}});
+            return tx.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM t"))
+                .first()
+                .value(QStringLiteral("n"))
+                .toLongLong();
+        }));
+        QCOMPARE(inserted, 2);
+
+        // The closure's own exception reaches the caller unchanged.
+        bool caught = false;
+        try {
+            awaitTask(db->transaction([](SqlExecutor& tx) {
+                tx.insert(QStringLiteral("t"), {{QStringLiteral("k"), QStringLiteral("c")}});
+                throw std::logic_error("stop here");
+            }));
+        } catch (const std::logic_error& e) {
+            caught = QByteArray(e.what()) == "stop here";
+        }
+        QVERIFY(caught);
+
+        // A statement failing half-way undoes the earlier ones.
+        const QString failure = failureOf(db->transaction([](SqlExecutor& tx) {
+            tx.insert(QStringLiteral("t"), {{QStringLiteral("k"), QStringLiteral("d")}});
+            tx.insert(QStringLiteral("t"), {{QStringLiteral("k"), QStringLiteral("a")}});
+        }));
+        QVERIFY(failure.contains(QStringLiteral("UNIQUE constraint failed")));
+
+        const SqlRows rows =
+            awaitTask(db->query(QStringLiteral("t"), {.orderBy = QStringLiteral("k")}));
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[1].value(QStringLiteral("k")).toString(), QStringLiteral("b"));
+        // And the connection is usable again: no transaction was left open.
+        awaitTask(db->transaction([](SqlExecutor& tx) {
+            tx.insert(QStringLiteral("t"), {{QStringLiteral("k"), QStringLiteral("e")}});
+        }));
+        QCOMPARE(count(db, QStringLiteral("t")), 3);
+    }
+
+    void errorsReachTheAwaiter_data() {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("args");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("syntax") << "SELEC 1" << QVariantList{} << "syntax error";
+        QTest::newRow("missing table")
+            << "SELECT * FROM nosuch" << QVariantList{} << "no such table: nosuch";
+        QTest::newRow("not null") << "INSERT INTO t (k) VALUES (?)" << QVariantList{QVariant()}
+                                  << "NOT NULL constraint failed: t.k";
+        QTest::newRow("too few arguments")
+            << "SELECT ? + ?" << QVariantList{1} << "Parameter count mismatch";
+        QTest::newRow("empty") << "  " << QVariantList{} << "Empty SQL statement";
+    }
+    void errorsReachTheAwaiter() {
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, args);
+        QFETCH(QString, expected);
+        Db db = openDb(file(QStringLiteral("errors.db")));
+        awaitTask(db->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS t (k TEXT NOT NULL)")));
+        const QString message = failureOf(db->rawQuery(sql, args));
+        QVERIFY2(message.contains(expected), qPrintable(message));
+        QCOMPARE(count(db, QStringLiteral("t")), 0); // still usable
+        awaitTask(db->close());
+    }
+
+    void databasesShareOneWorkerThreadAndCallersResumeAtHome() {
+        Db first = openDb(file(QStringLiteral("thread1.db")));
+        Db second = openDb(file(QStringLiteral("thread2.db")));
+        auto workerOf = [](Db db) {
+            return awaitTask(
+                db->transaction([](SqlExecutor&) { return QThread::currentThread(); }));
+        };
+        QThread* const worker = workerOf(first);
+        QVERIFY(worker != QThread::currentThread());
+        QCOMPARE(workerOf(second), worker);
+
+        QThread* resumedOn = nullptr;
+        auto caller = [&]() -> QCoro::Task<void> {
+            co_await first->rawQuery(QStringLiteral("SELECT 1"));
+            co_await second->rawQuery(QStringLiteral("SELECT 1"));
+            resumedOn = QThread::currentThread();
+        };
+        awaitTask(caller());
+        QCOMPARE(resumedOn, QThread::currentThread());
+    }
+
+    void pragmasAreApplied() {
+        SqlOpenOptions options;
+        options.path = file(QStringLiteral("pragmas.db"));
+        options.pragmas = {QStringLiteral("PRAGMA journal_mode = WAL"),
+                           QStringLiteral("PRAGMA synchronous = NORMAL"),
+                           QStringLiteral("PRAGMA foreign_keys = ON")};
+        options.version = 1;
+        options.onCreate = [](SqlExecutor& tx, int) {
+            tx.execute(QStringLiteral("CREATE TABLE parent (id INTEGER PRIMARY KEY)"));
+            tx.execute(QStringLiteral(
+                "CREATE TABLE child (parent_id INTEGER REFERENCES parent(id) ON DELETE CASCADE)"));
+        };
+        Db db = openDb(options);
+        auto pragma = [&](const QString& name) {
+            return awaitTask(db->rawQuery(QStringLiteral("PRAGMA ") + name)).first().value(name);
+        };
+        QCOMPARE(pragma(QStringLiteral("journal_mode")).toString(), QStringLiteral("wal"));
+        QCOMPARE(pragma(QStringLiteral("synchronous")).toInt(), 1);
+        QCOMPARE(pragma(QStringLiteral("foreign_keys")).toInt(), 1);
+        QVERIFY(failureOf(db->insert(QStringLiteral("child"), {{QStringLiteral("parent_id"), 9}}))
+                    .contains(QStringLiteral("FOREIGN KEY constraint failed")));
+        awaitTask(db->insert(QStringLiteral("parent"), {{QStringLiteral("id"), 1}}));
+        awaitTask(db->insert(QStringLiteral("child"), {{QStringLiteral("parent_id"), 1}}));
+        awaitTask(db->remove(QStringLiteral("parent")));
+        QCOMPARE(count(db, QStringLiteral("child")), 0);
+    }
+
+    void versionSteps_data() {
+        QTest::addColumn<int>("storedVersion"); // -1: no file yet
+        QTest::addColumn<QString>("expectedCalls");
+        QTest::addColumn<int>("versionAfter");
+        QTest::newRow("new file") << -1 << "create 4" << 4;
+        QTest::newRow("version 1") << 1 << "upgrade 1 4" << 4;
+        QTest::newRow("version 3") << 3 << "upgrade 3 4" << 4;
+        QTest::newRow("current") << 4 << "" << 4;
+        QTest::newRow("newer, not refused") << 5 << "" << 5;
+    }
+    void versionSteps() {
+        QFETCH(int, storedVersion);
+        QFETCH(QString, expectedCalls);
+        QFETCH(int, versionAfter);
+        const QString path =
+            file(QStringLiteral("version_%1.db").arg(QTest::currentDataTag()).replace(u' ', u'_'));
+        if (storedVersion >= 0) {
+            Db db = openDb(path);
+            awaitTask(db->execute(QStringLiteral("CREATE TABLE kept (v)")));
+            awaitTask(db->execute(QStringLiteral("INSERT INTO kept VALUES (1)")));
+            awaitTask(db->execute(QStringLiteral("PRAGMA user_version = %1").arg(storedVersion)));
+            awaitTask(db->close());
+        }
+        QStringList calls;
+        SqlOpenOptions options;
+        options.path = path;
+        options.version = 4;
+        options.onConfigure = [&](SqlExecutor&) { calls << QStringLiteral("configure"); };
+        options.onCreate = [&](SqlExecutor& tx, int version) {
+            tx.execute(QStringLiteral("CREATE TABLE added (v)"));
+            calls << QStringLiteral("create %1").arg(version);
+        };
+        options.onUpgrade = [&](SqlExecutor& tx, int oldVersion, int newVersion) {
+            tx.execute(QStringLiteral("CREATE TABLE added (v)"));
+            calls << QStringLiteral("upgrade %1 %2").arg(oldVersion).arg(newVersion);
+        };
+        options.onOpen = [&](SqlExecutor&) { calls << QStringLiteral("open"); };
+        Db db = openDb(options);
+        awaitTask(db->close());
+
+        QStringList expected{QStringLiteral("configure")};
+        if (!expectedCalls.isEmpty()) {
+            expected << expectedCalls;
+        }
+        expected << QStringLiteral("open");
+        QCOMPARE(calls, expected);
+        QCOMPARE(userVersion(path), versionAfter);
+        if (storedVersion >= 0) {
+            Db check = openDb(path);
+            QCOMPARE(count(check, QStringLiteral("kept")), 1); // existing rows untouched
+            awaitTask(check->close());
+        }
+    }
+
+    void failedUpgradeLeavesTheFileAsItWas() {
+        const QString path = file(QStringLiteral("failed_upgrade.db"));
+        {
+            Db db = openDb(path);
+            awaitTask(db->execute(QStringLiteral("PRAGMA user_version = 1")));
+            awaitTask(db->close());
+        }
+        SqlOpenOptions options;
+        options.path = path;
+        options.version = 2;
+        options.onUpgrade = [](SqlExecutor& tx, int, int) {
+            tx.execute(QStringLiteral("CREATE TABLE added (v)"));
+            tx.execute(QStringLiteral("CREATE TABLE added (v)"));
+        };
+        const QString failure = failureOf(SqlDatabase::open(options));
+        QVERIFY2(failure.contains(QStringLiteral("already exists")), qPrintable(failure));
+        QCOMPARE(userVersion(path), 1);
+        Db check = openDb(path);
+        QVERIFY(awaitTask(check->rawQuery(QStringLiteral(
+                              "SELECT name FROM sqlite_master WHERE name = 'added'")))
+                    .isEmpty());
+        awaitTask(check->close());
+
+        // The next open starts again from the beginning.
+        options.onUpgrade = [](SqlExecutor& tx, int, int) {
+            tx.execute(QStringLiteral("CREATE TABLE added (v)"));
+        };
+        awaitTask(openDb(options)->close());
+        QCOMPARE(userVersion(path), 2);
+    }
+
+    void newerFileIsRefusedWithoutWriting() {
+        const QString path = file(QStringLiteral("newer.db"));
+        {
+            Db db = openDb(path);
+            awaitTask(db->execute(QStringLiteral("CREATE TABLE t (v)")));
+            awaitTask(db->execute(QStringLiteral("PRAGMA user_version = 5")));
+            awaitTask(db->close());
+        }
+        QFile original(path);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        const QByteArray before = original.readAll();
+        original.close();
+
+        bool stepRan = false;
+        SqlOpenOptions options;
+        options.path = path;
+        options.pragmas = {QStringLiteral("PRAGMA journal_mode = WAL")};
+        options.version = 4;
+        options.onConfigure = [&](SqlExecutor&) { stepRan = true; };
+        options.onUpgrade = [&](SqlExecutor&, int, int) { stepRan = true; };
+        options.newerVersionMessage =
+            QStringLiteral("This data was written by a newer version of Vandrell.");
+        const QStringList connectionsBefore = QSqlDatabase::connectionNames();
+        QCOMPARE(failureOf(SqlDatabase::open(options)),
+                 QStringLiteral("This data was written by a newer version of Vandrell."));
+        QVERIFY(!stepRan);
+        QVERIFY(original.open(QIODevice::ReadOnly));
+        QCOMPARE(original.readAll(), before); // not even the journal mode changed
+        QCOMPARE(QSqlDatabase::connectionNames(), connectionsBefore);
+    }
+
+    void openCreatesFoldersAndReportsBadFiles() {
+        const QString nested = file(QStringLiteral("a/b/c/nested.db"));
+        awaitTask(openDb(nested)->close());
+        QVERIFY(QFile::exists(nested));
+
+        const QString garbage = file(QStringLiteral("garbage.db"));
+        QFile out(garbage);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(QByteArray(4096, 'x'));
+        out.close();
+        SqlOpenOptions options;
+        options.path = garbage;
+        options.version = 1;
+        QVERIFY(failureOf(SqlDatabase::open(options)).contains(QStringLiteral("not a database")));
+
+        const QString underFile = file(QStringLiteral("garbage.db/inside.db"));
+        QVERIFY(failureOf(SqlDatabase::open({.path = underFile}))
+                    .startsWith(QStringLiteral("Cannot create the folder")));
+    }
+
+    void closeEndsTheConnection() {
+        const int connectionsBefore = int(QSqlDatabase::connectionNames().size());
+        Db db = openDb(file(QStringLiteral("close.db")));
+        awaitTask(db->execute(QStringLiteral("CREATE TABLE t (v)")));
+        QVERIFY(db->isOpen());
+        // Issued before close: still runs. Issued after: fails.
+        auto pending = db->execute(QStringLiteral("INSERT INTO t VALUES (1)"));
+        auto closing = db->close();
+        QVERIFY(!db->isOpen());
+        auto late = db->execute(QStringLiteral("INSERT INTO t VALUES (2)"));
+        awaitTask(std::move(pending));
+        awaitTask(std::move(closing));
+        QVERIFY(failureOf(std::move(late)).startsWith(QStringLiteral("The database is closed")));
+        awaitTask(db->close()); // twice is harmless
+        QCOMPARE(int(QSqlDatabase::connectionNames().size()), connectionsBefore);
+        QCOMPARE(count(openDb(file(QStringLiteral("close.db"))), QStringLiteral("t")), 1);
+
+        // A close nobody waits for (a provider's dispose) and dropping the last reference
+        // close the connection too.
+        openDb(file(QStringLiteral("unawaited.db")))->close();
+        {
+            Db dropped = openDb(file(QStringLiteral("dropped.db")));
+            QCOMPARE(int(QSqlDatabase::connectionNames().size()), connectionsBefore + 1);
+        }
+        awaitTask(SqlWorker::run([]() {})); // after the posted close
+        QCOMPARE(int(QSqlDatabase::connectionNames().size()), connectionsBefore);
+    }
+
+    void workerShutdownClosesEverything() {
+        Db db = openDb(file(QStringLiteral("shutdown.db")));
+        awaitTask(db->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS t (v)")));
+        SqlWorker::shutdown();
+        QVERIFY(QSqlDatabase::connectionNames().isEmpty());
+        QVERIFY(failureOf(db->rawQuery(QStringLiteral("SELECT 1")))
+                    .startsWith(QStringLiteral("The database is closed")));
+        db.reset(); // nothing left to close, no worker to start
+
+        // The next call starts a fresh worker.
+        Db again = openDb(file(QStringLiteral("shutdown.db")));
+        QCOMPARE(count(again, QStringLiteral("t")), 0);
+    }
+};
+
+VANDRELL_TEST_MAIN(TestSqlDatabase)
+#include "tst_sql_database.moc"
