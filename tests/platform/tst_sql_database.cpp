@@ -1,6 +1,6 @@
 #include "platform/sql/sql_database.h"
 #include "platform/sql/sql_exception.h"
-#include "support/await_task.h"
+#include "support/task_runner.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
@@ -19,7 +19,7 @@ namespace {
 using Db = std::shared_ptr<SqlDatabase>;
 
 Db openDb(SqlOpenOptions options) {
-    return awaitTask(SqlDatabase::open(std::move(options)));
+    return runTask(SqlDatabase::open(std::move(options)));
 }
 
 Db openDb(const QString& path) {
@@ -31,7 +31,7 @@ Db openDb(const QString& path) {
 // The SqlException text of a task that must fail; fails the test when it succeeds.
 template <typename T> QString failureOf(QCoro::Task<T> task) {
     try {
-        awaitTask(std::move(task));
+        runTask(std::move(task));
     } catch (const SqlException& e) {
         return e.message();
     }
@@ -39,7 +39,7 @@ template <typename T> QString failureOf(QCoro::Task<T> task) {
 }
 
 qlonglong count(const Db& db, const QString& table) {
-    return awaitTask(db->rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table))
+    return runTask(db->rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM ") + table))
         .first()
         .value(QStringLiteral("n"))
         .toLongLong();
@@ -55,11 +55,11 @@ QList<qlonglong> column(const SqlRows& rows, const QString& name) {
 
 int userVersion(const QString& path) {
     Db db = openDb(path);
-    const int version = awaitTask(db->rawQuery(QStringLiteral("PRAGMA user_version")))
+    const int version = runTask(db->rawQuery(QStringLiteral("PRAGMA user_version")))
                             .first()
                             .value(QStringLiteral("user_version"))
                             .toInt();
-    awaitTask(db->close());
+    runTask(db->close());
     return version;
 }
 
@@ -75,7 +75,7 @@ private:
 private Q_SLOTS:
     void valuesAreBoundAndReadBackTyped() {
         Db db = openDb(file(QStringLiteral("values.db")));
-        awaitTask(db->execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v)")));
+        runTask(db->execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v)")));
         const QString injection = QStringLiteral("x'); DROP TABLE t; --");
         const QList<QVariant> values = {QVariant(),
                                         QVariant(QString()),
@@ -87,9 +87,9 @@ private Q_SLOTS:
                                         QVariant(true),
                                         QVariant(QByteArray("\0\1", 2))};
         for (const QVariant& value : values) {
-            awaitTask(db->insert(QStringLiteral("t"), {{QStringLiteral("v"), value}}));
+            runTask(db->insert(QStringLiteral("t"), {{QStringLiteral("v"), value}}));
         }
-        const SqlRows rows = awaitTask(
+        const SqlRows rows = runTask(
             db->rawQuery(QStringLiteral("SELECT v, typeof(v) AS kind FROM t ORDER BY id")));
         QCOMPARE(rows.size(), values.size());
         const QStringList kinds = {
@@ -118,15 +118,15 @@ private Q_SLOTS:
 
     void helpersBuildTheirStatements() {
         Db db = openDb(file(QStringLiteral("helpers.db")));
-        awaitTask(db->execute(
+        runTask(db->execute(
             QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, k TEXT UNIQUE, n INTEGER)")));
         for (int i = 1; i <= 5; ++i) {
-            const qint64 id = awaitTask(db->insert(
+            const qint64 id = runTask(db->insert(
                 QStringLiteral("t"), {{QStringLiteral("k"), QStringLiteral("k%1").arg(i)},
                                       {QStringLiteral("n"), i * 10}}));
             QCOMPARE(id, qint64(i));
         }
-        const SqlRows page = awaitTask(
+        const SqlRows page = runTask(
             db->query(QStringLiteral("t"), {.columns = {QStringLiteral("id"), QStringLiteral("n")},
                                             .where = QStringLiteral("n >= ?"),
                                             .whereArgs = {20},
@@ -135,11 +135,11 @@ private Q_SLOTS:
                                             .offset = 1}));
         QCOMPARE(column(page, QStringLiteral("n")), (QList<qlonglong>{40, 30}));
         QCOMPARE(page.first().keys(), (QStringList{QStringLiteral("id"), QStringLiteral("n")}));
-        const SqlRows skipped = awaitTask(db->query(QStringLiteral("t"), {.offset = 3}));
+        const SqlRows skipped = runTask(db->query(QStringLiteral("t"), {.offset = 3}));
         QCOMPARE(column(skipped, QStringLiteral("id")), (QList<qlonglong>{4, 5}));
 
         // Replace swaps the row holding the same unique key; a plain insert must fail.
-        const qint64 replaced = awaitTask(
+        const qint64 replaced = runTask(
             db->insert(QStringLiteral("t"),
                        {{QStringLiteral("k"), QStringLiteral("k2")}, {QStringLiteral("n"), 99}},
                        SqlConflict::Replace));
@@ -149,15 +149,15 @@ private Q_SLOTS:
                     db->insert(QStringLiteral("t"), {{QStringLiteral("k"), QStringLiteral("k2")}}))
                     .contains(QStringLiteral("UNIQUE constraint failed")));
         QCOMPARE(
-            awaitTask(db->insert(QStringLiteral("t"), {{QStringLiteral("k"), QStringLiteral("k2")}},
+            runTask(db->insert(QStringLiteral("t"), {{QStringLiteral("k"), QStringLiteral("k2")}},
                                  SqlConflict::Ignore)),
             qint64(0));
 
-        QCOMPARE(awaitTask(db->update(QStringLiteral("t"), {{QStringLiteral("n"), 0}},
+        QCOMPARE(runTask(db->update(QStringLiteral("t"), {{QStringLiteral("n"), 0}},
                                       QStringLiteral("n < ?"), {35})),
                  2);
-        QCOMPARE(awaitTask(db->remove(QStringLiteral("t"), QStringLiteral("n = ?"), {0})), 2);
-        QCOMPARE(awaitTask(db->rawDelete(QStringLiteral("DELETE FROM t"))), 3);
+        QCOMPARE(runTask(db->remove(QStringLiteral("t"), QStringLiteral("n = ?"), {0})), 2);
+        QCOMPARE(runTask(db->rawDelete(QStringLiteral("DELETE FROM t"))), 3);
     }
 
     void namesThatAreNotPlainIdentifiersAreRefused_data() {
@@ -178,20 +178,20 @@ private Q_SLOTS:
         QFETCH(QString, table);
         QFETCH(QString, name);
         Db db = openDb(file(QStringLiteral("names.db")));
-        awaitTask(db->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS t (v)")));
+        runTask(db->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS t (v)")));
         QVERIFY(failureOf(db->query(table, {.columns = {name}}))
                     .startsWith(QStringLiteral("Invalid SQL identifier")));
         QVERIFY(failureOf(db->insert(table, {{name, 1}}))
                     .startsWith(QStringLiteral("Invalid SQL identifier")));
         QCOMPARE(count(db, QStringLiteral("t")), 0);
-        awaitTask(db->close());
+        runTask(db->close());
     }
 
     void callsRunInTheOrderIssued() {
         Db first = openDb(file(QStringLiteral("fifo1.db")));
         Db second = openDb(file(QStringLiteral("fifo2.db")));
-        awaitTask(first->execute(QStringLiteral("CREATE TABLE log (step INTEGER)")));
-        awaitTask(second->execute(QStringLiteral("CREATE TABLE log (step INTEGER)")));
+        runTask(first->execute(QStringLiteral("CREATE TABLE log (step INTEGER)")));
+        runTask(second->execute(QStringLiteral("CREATE TABLE log (step INTEGER)")));
 
         // Several callers issue work without waiting for each other; the first is a slow
         // transaction that must finish whole before anything issued after it.
@@ -217,21 +217,21 @@ private Q_SLOTS:
         callers.push_back(caller(4, second->execute(QStringLiteral("INSERT INTO log VALUES (1)"))));
         callers.push_back(caller(5, first->execute(QStringLiteral("INSERT INTO log VALUES (5)"))));
         for (QCoro::Task<void>& task : callers) {
-            awaitTask(std::move(task));
+            runTask(std::move(task));
         }
 
         QCOMPARE(resumed, (QList<int>{1, 2, 3, 4, 5}));
         QCOMPARE(column(seenAfterTransaction, QStringLiteral("step")), (QList<qlonglong>{1, 2, 3}));
         const SqlRows all =
-            awaitTask(first->rawQuery(QStringLiteral("SELECT step FROM log ORDER BY rowid")));
+            runTask(first->rawQuery(QStringLiteral("SELECT step FROM log ORDER BY rowid")));
         QCOMPARE(column(all, QStringLiteral("step")), (QList<qlonglong>{1, 2, 3, 4, 5}));
     }
 
     void transactionCommitsOrRollsBackWhole() {
         Db db = openDb(file(QStringLiteral("tx.db")));
-        awaitTask(db->execute(QStringLiteral("CREATE TABLE t (k TEXT UNIQUE)")));
+        runTask(db->execute(QStringLiteral("CREATE TABLE t (k TEXT UNIQUE)")));
 
-        const qlonglong inserted = awaitTask(db->transaction([](SqlExecutor& tx) {
+        const qlonglong inserted = runTask(db->transaction([](SqlExecutor& tx) {
             tx.insert(QStringLiteral("t"), {{QStringLiteral("k"), QStringLiteral("a")}});
             tx.insert(QStringLiteral("t"), {{QStringLiteral("k"), QStringLiteral("b")}});
             return tx.rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM t"))
@@ -244,7 +244,7 @@ private Q_SLOTS:
         // The closure's own exception reaches the caller unchanged.
         bool caught = false;
         try {
-            awaitTask(db->transaction([](SqlExecutor& tx) {
+            runTask(db->transaction([](SqlExecutor& tx) {
                 tx.insert(QStringLiteral("t"), {{QStringLiteral("k"), QStringLiteral("c")}});
                 throw std::logic_error("stop here");
             }));
@@ -261,11 +261,11 @@ private Q_SLOTS:
         QVERIFY(failure.contains(QStringLiteral("UNIQUE constraint failed")));
 
         const SqlRows rows =
-            awaitTask(db->query(QStringLiteral("t"), {.orderBy = QStringLiteral("k")}));
+            runTask(db->query(QStringLiteral("t"), {.orderBy = QStringLiteral("k")}));
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[1].value(QStringLiteral("k")).toString(), QStringLiteral("b"));
         // And the connection is usable again: no transaction was left open.
-        awaitTask(db->transaction([](SqlExecutor& tx) {
+        runTask(db->transaction([](SqlExecutor& tx) {
             tx.insert(QStringLiteral("t"), {{QStringLiteral("k"), QStringLiteral("e")}});
         }));
         QCOMPARE(count(db, QStringLiteral("t")), 3);
@@ -289,18 +289,18 @@ private Q_SLOTS:
         QFETCH(QVariantList, args);
         QFETCH(QString, expected);
         Db db = openDb(file(QStringLiteral("errors.db")));
-        awaitTask(db->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS t (k TEXT NOT NULL)")));
+        runTask(db->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS t (k TEXT NOT NULL)")));
         const QString message = failureOf(db->rawQuery(sql, args));
         QVERIFY2(message.contains(expected), qPrintable(message));
         QCOMPARE(count(db, QStringLiteral("t")), 0); // still usable
-        awaitTask(db->close());
+        runTask(db->close());
     }
 
     void databasesShareOneWorkerThreadAndCallersResumeAtHome() {
         Db first = openDb(file(QStringLiteral("thread1.db")));
         Db second = openDb(file(QStringLiteral("thread2.db")));
         auto workerOf = [](Db db) {
-            return awaitTask(
+            return runTask(
                 db->transaction([](SqlExecutor&) { return QThread::currentThread(); }));
         };
         QThread* const worker = workerOf(first);
@@ -313,7 +313,7 @@ private Q_SLOTS:
             co_await second->rawQuery(QStringLiteral("SELECT 1"));
             resumedOn = QThread::currentThread();
         };
-        awaitTask(caller());
+        runTask(caller());
         QCOMPARE(resumedOn, QThread::currentThread());
     }
 
@@ -331,16 +331,16 @@ private Q_SLOTS:
         };
         Db db = openDb(options);
         auto pragma = [&](const QString& name) {
-            return awaitTask(db->rawQuery(QStringLiteral("PRAGMA ") + name)).first().value(name);
+            return runTask(db->rawQuery(QStringLiteral("PRAGMA ") + name)).first().value(name);
         };
         QCOMPARE(pragma(QStringLiteral("journal_mode")).toString(), QStringLiteral("wal"));
         QCOMPARE(pragma(QStringLiteral("synchronous")).toInt(), 1);
         QCOMPARE(pragma(QStringLiteral("foreign_keys")).toInt(), 1);
         QVERIFY(failureOf(db->insert(QStringLiteral("child"), {{QStringLiteral("parent_id"), 9}}))
                     .contains(QStringLiteral("FOREIGN KEY constraint failed")));
-        awaitTask(db->insert(QStringLiteral("parent"), {{QStringLiteral("id"), 1}}));
-        awaitTask(db->insert(QStringLiteral("child"), {{QStringLiteral("parent_id"), 1}}));
-        awaitTask(db->remove(QStringLiteral("parent")));
+        runTask(db->insert(QStringLiteral("parent"), {{QStringLiteral("id"), 1}}));
+        runTask(db->insert(QStringLiteral("child"), {{QStringLiteral("parent_id"), 1}}));
+        runTask(db->remove(QStringLiteral("parent")));
         QCOMPARE(count(db, QStringLiteral("child")), 0);
     }
 
@@ -362,10 +362,10 @@ private Q_SLOTS:
             file(QStringLiteral("version_%1.db").arg(QTest::currentDataTag()).replace(u' ', u'_'));
         if (storedVersion >= 0) {
             Db db = openDb(path);
-            awaitTask(db->execute(QStringLiteral("CREATE TABLE kept (v)")));
-            awaitTask(db->execute(QStringLiteral("INSERT INTO kept VALUES (1)")));
-            awaitTask(db->execute(QStringLiteral("PRAGMA user_version = %1").arg(storedVersion)));
-            awaitTask(db->close());
+            runTask(db->execute(QStringLiteral("CREATE TABLE kept (v)")));
+            runTask(db->execute(QStringLiteral("INSERT INTO kept VALUES (1)")));
+            runTask(db->execute(QStringLiteral("PRAGMA user_version = %1").arg(storedVersion)));
+            runTask(db->close());
         }
         QStringList calls;
         SqlOpenOptions options;
@@ -382,7 +382,7 @@ private Q_SLOTS:
         };
         options.onOpen = [&](SqlExecutor&) { calls << QStringLiteral("open"); };
         Db db = openDb(options);
-        awaitTask(db->close());
+        runTask(db->close());
 
         QStringList expected{QStringLiteral("configure")};
         if (!expectedCalls.isEmpty()) {
@@ -394,7 +394,7 @@ private Q_SLOTS:
         if (storedVersion >= 0) {
             Db check = openDb(path);
             QCOMPARE(count(check, QStringLiteral("kept")), 1); // existing rows untouched
-            awaitTask(check->close());
+            runTask(check->close());
         }
     }
 
@@ -402,8 +402,8 @@ private Q_SLOTS:
         const QString path = file(QStringLiteral("failed_upgrade.db"));
         {
             Db db = openDb(path);
-            awaitTask(db->execute(QStringLiteral("PRAGMA user_version = 1")));
-            awaitTask(db->close());
+            runTask(db->execute(QStringLiteral("PRAGMA user_version = 1")));
+            runTask(db->close());
         }
         SqlOpenOptions options;
         options.path = path;
@@ -416,16 +416,16 @@ private Q_SLOTS:
         QVERIFY2(failure.contains(QStringLiteral("already exists")), qPrintable(failure));
         QCOMPARE(userVersion(path), 1);
         Db check = openDb(path);
-        QVERIFY(awaitTask(check->rawQuery(QStringLiteral(
+        QVERIFY(runTask(check->rawQuery(QStringLiteral(
                               "SELECT name FROM sqlite_master WHERE name = 'added'")))
                     .isEmpty());
-        awaitTask(check->close());
+        runTask(check->close());
 
         // The next open starts again from the beginning.
         options.onUpgrade = [](SqlExecutor& tx, int, int) {
             tx.execute(QStringLiteral("CREATE TABLE added (v)"));
         };
-        awaitTask(openDb(options)->close());
+        runTask(openDb(options)->close());
         QCOMPARE(userVersion(path), 2);
     }
 
@@ -433,9 +433,9 @@ private Q_SLOTS:
         const QString path = file(QStringLiteral("newer.db"));
         {
             Db db = openDb(path);
-            awaitTask(db->execute(QStringLiteral("CREATE TABLE t (v)")));
-            awaitTask(db->execute(QStringLiteral("PRAGMA user_version = 5")));
-            awaitTask(db->close());
+            runTask(db->execute(QStringLiteral("CREATE TABLE t (v)")));
+            runTask(db->execute(QStringLiteral("PRAGMA user_version = 5")));
+            runTask(db->close());
         }
         QFile original(path);
         QVERIFY(original.open(QIODevice::ReadOnly));
@@ -462,7 +462,7 @@ private Q_SLOTS:
 
     void openCreatesFoldersAndReportsBadFiles() {
         const QString nested = file(QStringLiteral("a/b/c/nested.db"));
-        awaitTask(openDb(nested)->close());
+        runTask(openDb(nested)->close());
         QVERIFY(QFile::exists(nested));
 
         const QString garbage = file(QStringLiteral("garbage.db"));
@@ -483,17 +483,17 @@ private Q_SLOTS:
     void closeEndsTheConnection() {
         const int connectionsBefore = int(QSqlDatabase::connectionNames().size());
         Db db = openDb(file(QStringLiteral("close.db")));
-        awaitTask(db->execute(QStringLiteral("CREATE TABLE t (v)")));
+        runTask(db->execute(QStringLiteral("CREATE TABLE t (v)")));
         QVERIFY(db->isOpen());
         // Issued before close: still runs. Issued after: fails.
         auto pending = db->execute(QStringLiteral("INSERT INTO t VALUES (1)"));
         auto closing = db->close();
         QVERIFY(!db->isOpen());
         auto late = db->execute(QStringLiteral("INSERT INTO t VALUES (2)"));
-        awaitTask(std::move(pending));
-        awaitTask(std::move(closing));
+        runTask(std::move(pending));
+        runTask(std::move(closing));
         QVERIFY(failureOf(std::move(late)).startsWith(QStringLiteral("The database is closed")));
-        awaitTask(db->close()); // twice is harmless
+        runTask(db->close()); // twice is harmless
         QCOMPARE(int(QSqlDatabase::connectionNames().size()), connectionsBefore);
         QCOMPARE(count(openDb(file(QStringLiteral("close.db"))), QStringLiteral("t")), 1);
 
@@ -504,13 +504,13 @@ private Q_SLOTS:
             Db dropped = openDb(file(QStringLiteral("dropped.db")));
             QCOMPARE(int(QSqlDatabase::connectionNames().size()), connectionsBefore + 1);
         }
-        awaitTask(SqlWorker::run([]() {})); // after the posted close
+        runTask(SqlWorker::run([]() {})); // after the posted close
         QCOMPARE(int(QSqlDatabase::connectionNames().size()), connectionsBefore);
     }
 
     void workerShutdownClosesEverything() {
         Db db = openDb(file(QStringLiteral("shutdown.db")));
-        awaitTask(db->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS t (v)")));
+        runTask(db->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS t (v)")));
         SqlWorker::shutdown();
         QVERIFY(QSqlDatabase::connectionNames().isEmpty());
         QVERIFY(failureOf(db->rawQuery(QStringLiteral("SELECT 1")))
