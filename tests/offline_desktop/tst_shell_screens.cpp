@@ -1,0 +1,61 @@
+// Renders the shell, light and dark, wide and narrow, to PNG files in the build tree
+// (tests/screenshots/) so that a person can look at what the operator sees.
+#include "offline_desktop_fixture.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QImage>
+
+#include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
+#include "features/offline_desktop/views/offline_desktop_shell.h"
+
+class TestShellScreens : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void render_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("drawerOpen");
+        QTest::newRow("wide-light") << QSize(1280, 800) << ThemeMode::light << 0 << false;
+        QTest::newRow("wide-dark") << QSize(1280, 800) << ThemeMode::dark << 0 << false;
+        QTest::newRow("narrow-light") << QSize(800, 600) << ThemeMode::light << 0 << false;
+        QTest::newRow("narrow-dark") << QSize(800, 600) << ThemeMode::dark << 0 << false;
+        QTest::newRow("narrow-light-drawer") << QSize(800, 600) << ThemeMode::light << 3 << true;
+        QTest::newRow("narrow-dark-drawer") << QSize(800, 600) << ThemeMode::dark << 3 << true;
+        QTest::newRow("wide-light-updates") << QSize(1280, 800) << ThemeMode::light << 12 << false;
+        QTest::newRow("wide-dark-updates") << QSize(1280, 800) << ThemeMode::dark << 12 << false;
+    }
+    void render() {
+        QFETCH(QSize, size);
+        QFETCH(ThemeMode, mode);
+        QFETCH(int, page);
+        QFETCH(bool, drawerOpen);
+        auto monitor =
+            std::make_shared<FixedConnectivityMonitor>(QList<ConnectionKind>{ConnectionKind::none});
+        ProviderContainer container(offlineDesktopTestOverrides(monitor));
+        offlineDesktopThemeModeProvider.set(container, mode);
+        offlineDesktopShellIndexProvider.set(container, page);
+        OfflineDesktopApp app(container);
+        app.resize(size);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QTRY_VERIFY(app.shell() != nullptr);
+        if (drawerOpen) {
+            app.shell()->openDrawer();
+        }
+        QTest::qWait(50);
+        const QImage image = app.grab().toImage();
+        QCOMPARE(image.size(), size * app.devicePixelRatioF());
+        const QString file =
+            screenshotFolder() + QStringLiteral("/shell-%1.png").arg(QTest::currentDataTag());
+        QVERIFY(image.save(file));
+        // The theme reached the window: the page background is the theme's.
+        if (!drawerOpen)
+            QCOMPARE(image.pixelColor(size.width() - 4, size.height() - 4).name(),
+                     AppTheme::backgroundColor().name());
+    }
+};
+
+VANDRELL_TEST_MAIN(TestShellScreens)
+#include "tst_shell_screens.moc"
