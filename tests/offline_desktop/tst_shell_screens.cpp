@@ -23,6 +23,7 @@ private Q_SLOTS:
         QTest::newRow("narrow-dark") << QSize(800, 600) << ThemeMode::dark << 0 << false;
         QTest::newRow("narrow-light-drawer") << QSize(800, 600) << ThemeMode::light << 3 << true;
         QTest::newRow("narrow-dark-drawer") << QSize(800, 600) << ThemeMode::dark << 3 << true;
+        QTest::newRow("phone-light-drawer") << QSize(400, 700) << ThemeMode::light << 0 << true;
         QTest::newRow("wide-light-updates") << QSize(1280, 800) << ThemeMode::light << 12 << false;
         QTest::newRow("wide-dark-updates") << QSize(1280, 800) << ThemeMode::dark << 12 << false;
     }

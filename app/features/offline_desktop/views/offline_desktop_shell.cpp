@@ -218,7 +218,7 @@ AppSideBar::AppSideBar(int currentIndex, std::function<void(int)> onSelected,
                        QWidget* parent)
     : QFrame(parent), _navigation(new NavigationList(items, QStringLiteral("sidebarItem"))) {
     setObjectName(QStringLiteral("appSideBar"));
-    setFixedWidth(width);
+    setFixedWidth(sideBarWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 12, 0, 0);
     layout->setSpacing(0);
@@ -249,6 +249,8 @@ OfflineDesktopShell::OfflineDesktopShell(ProviderContainer& container, QWidget* 
     _bodyLayout->setSpacing(0);
     _pageStack = new QStackedWidget(this);
     _pageStack->setObjectName(QStringLiteral("offlineDesktopPages"));
+    // A page never holds the window wider or taller than the operator made it.
+    _pageStack->setMinimumSize(1, 1);
     for (int i = 0; i < pageCount; ++i) {
         // Pages never visited are empty boxes.
         _pageStack->addWidget(new QWidget(_pageStack));
@@ -346,6 +348,8 @@ QFrame* OfflineDesktopShell::_buildOfflineDesktopAppBar(const QString& branchNam
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("offlineDesktopAppBar"));
     bar->setFixedHeight(64);
+    // Narrow windows squeeze the bar's contents instead of being held wide by them.
+    bar->setMinimumWidth(1);
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(12, 0, 16, 0);
     layout->setSpacing(10);

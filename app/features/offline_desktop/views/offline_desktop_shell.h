@@ -63,7 +63,7 @@ public:
                const std::vector<DrawerItemData>& items, const QString& operatorName,
                QWidget* parent = nullptr);
 
-    static constexpr int width = 260;
+    static constexpr int sideBarWidth = 260;
     NavigationList* navigation() const { return _navigation; }
 
 private:
