@@ -5,6 +5,7 @@
 #include <QBluetoothUuid>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 
 #include <condition_variable>
 #include <mutex>
@@ -30,7 +31,7 @@ public:
         });
         QObject::connect(_socket, &QBluetoothSocket::bytesWritten, _socket, [weak](qint64 n) {
             if (auto link = weak.lock()) {
-                link->_written(n);
+                link->_reportWritten(n);
             }
         });
         QObject::connect(_socket, &QBluetoothSocket::errorOccurred, _socket,
@@ -58,11 +59,13 @@ public:
                    std::chrono::steady_clock::time_point deadline) override {
         std::unique_lock lock(_mutex);
         _changed.wait_until(lock, deadline, [this] { return _state != State::Opening; });
-        if (_state != State::Open) {
+        if (_state != State::Open || _writeFailed) {
             return false;
         }
-        _pending = chunk.size();
-        _writeFailed = false;
+        // Byte counts since the link opened, so that a late report of an earlier chunk cannot
+        // be taken for this one.
+        _requested += chunk.size();
+        const qint64 target = _requested;
         lock.unlock();
 
         std::weak_ptr<QtRfcommLink> weak = weak_from_this();
@@ -76,10 +79,10 @@ public:
             Qt::QueuedConnection);
 
         lock.lock();
-        const bool settled = _changed.wait_until(lock, deadline, [this] {
-            return _pending <= 0 || _writeFailed || _state != State::Open;
+        _changed.wait_until(lock, deadline, [this, target] {
+            return _written >= target || _writeFailed || _state != State::Open;
         });
-        return settled && _pending <= 0 && !_writeFailed && _state == State::Open;
+        return _written >= target;
     }
 
     void close() override {
@@ -122,10 +125,10 @@ private:
         }
     }
 
-    void _written(qint64 count) {
+    void _reportWritten(qint64 count) {
         {
             std::lock_guard lock(_mutex);
-            _pending -= count;
+            _written += count;
         }
         _changed.notify_all();
     }
@@ -134,7 +137,19 @@ private:
         if (error == QBluetoothSocket::SocketError::ServiceNotFoundError && !_triedFallback &&
             _socket) {
             _triedFallback = true;
-            _socket->connectToService(_address, fallbackChannel);
+            // Once the failed lookup has left the socket idle.
+            std::weak_ptr<QtRfcommLink> weak = weak_from_this();
+            QTimer::singleShot(0, _socket, [weak] {
+                const auto link = weak.lock();
+                if (!link || !link->_socket) {
+                    return;
+                }
+                if (link->_socket->state() != QBluetoothSocket::SocketState::UnconnectedState) {
+                    link->_ended();
+                    return;
+                }
+                link->_socket->connectToService(link->_address, fallbackChannel);
+            });
             return;
         }
         _ended();
@@ -165,8 +180,9 @@ private:
     std::mutex _mutex;
     std::condition_variable _changed;
     State _state = State::Opening;
-    qint64 _pending = 0;
-    bool _writeFailed = false;
+    qint64 _requested = 0;
+    qint64 _written = 0;
+    bool _writeFailed = false; // the link cannot take more
 };
 
 } // namespace
