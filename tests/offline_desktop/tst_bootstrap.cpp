@@ -10,11 +10,13 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/storage/table_cart_draft_store.h"
 #include "features/admin/providers/branch_provider.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/offline_desktop/providers/offline_desktop_session.h"
 #include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
 #include "features/offline_desktop/views/offline_desktop_shell.h"
+#include "features/pos/providers/table_cart_drafts_provider.h"
 #include "platform/preferences/preferences.h"
 
 namespace {
@@ -28,10 +30,19 @@ const QString logoKey = QString::fromLatin1(offlineDesktopBranchLogoPathKey);
 struct Start {
     std::shared_ptr<FixedConnectivityMonitor> monitor =
         std::make_shared<FixedConnectivityMonitor>(QList<ConnectionKind>{ConnectionKind::wifi});
-    ProviderContainer container{offlineDesktopTestOverrides(monitor)};
+    ProviderContainer container;
     std::unique_ptr<OfflineDesktopApp> app;
 
-    Start() { app = std::make_unique<OfflineDesktopApp>(container); }
+    explicit Start(std::vector<Override> extra = {})
+        : container([&] {
+            auto overrides = offlineDesktopTestOverrides(monitor);
+            for (auto& o : extra) {
+                overrides.push_back(std::move(o));
+            }
+            return overrides;
+        }()) {
+        app = std::make_unique<OfflineDesktopApp>(container);
+    }
     ~Start() { app.reset(); }
     bool settled() const { return app->isReady() || app->error().has_value(); }
 };
@@ -73,6 +84,21 @@ private Q_SLOTS:
         QVERIFY(branch->isActive);
         // Nothing is written merely by starting.
         QVERIFY(!Preferences::instance().contains(themeKey));
+    }
+
+    // A draft row that cannot be read costs that table its draft, not the start.
+    void seedLoadsTheDraftsAndSkipsUnreadableRows() {
+        auto store = std::make_shared<InMemoryTableCartDraftStore>();
+        const QString good = QStringLiteral(
+            R"([{"line_id":"l1","menu_item":{"id":7,"name":"Masala Chai","price":20,)"
+            R"("category_id":1},"unit_price":20,"base_price":20,"quantity":2}])");
+        runTask(store->saveTableDrafts(1, {{5, good}, {6, QStringLiteral("not json")}}));
+        Start start({tableCartDraftStoreProvider.overrideWithValue(store)});
+        QTRY_VERIFY(start.settled());
+        QVERIFY2(start.app->isReady(), qPrintable(start.app->error().value_or(QString())));
+        const TableCartDrafts drafts = start.container.read(tableCartDraftsProvider);
+        QCOMPARE(drafts.keys(), QList<qint64>{5});
+        QCOMPARE(drafts[5].first().quantity, 2);
     }
 
     void storedThemeText_data() {

@@ -4,6 +4,7 @@
 
 #include "features/admin/providers/branch_provider.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/pos/providers/table_cart_drafts_provider.h"
 #include "platform/preferences/preferences.h"
 #include "platform/providers/provider_container.h"
 
@@ -102,5 +103,5 @@ QCoro::Task<void> seedOfflineDesktopSession(ProviderContainer& container) {
     Branch branch = co_await loadOfflineDesktopBranchProfile();
     currentBranchProvider.set(container, branch);
     // TODO(printing): read printerServiceProvider, await setRestaurantBranding.
-    // TODO(records): await loadPersistedTableDrafts(container).
+    co_await loadPersistedTableDrafts(container);
 }
