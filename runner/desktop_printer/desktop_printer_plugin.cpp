@@ -293,36 +293,46 @@ void DesktopPrinterPlugin::_getBluetoothDevices(const MethodResult& result) {
 void DesktopPrinterPlugin::_connect(const QString& printerName,
                                     const std::optional<QString>& printerUri,
                                     const MethodResult& result) {
-    ++_selectionGeneration;
+    const quint64 generation = ++_selectionGeneration;
     _disconnectBluetooth();
-
-    const QStringList queues = _system.queues->queueNames();
-    for (const QString& queue : queues) {
-        if (queue.compare(printerName, Qt::CaseInsensitive) == 0) {
-            _currentPrinterName = queue;
-            _currentPrinterURI.clear();
-            result.success(true);
-            return;
-        }
-    }
-    if (printerUri && printerUri->startsWith(QStringLiteral("usb://"))) {
-        _currentPrinterName.clear();
-        _currentPrinterURI = *printerUri;
-        result.success(true);
-        return;
-    }
-    const QList<DirectUsbDevice> devices = _directUSBPrinters();
-    for (const DirectUsbDevice& device : devices) {
-        if (device.name.compare(printerName, Qt::CaseInsensitive) == 0) {
-            _currentPrinterName.clear();
-            _currentPrinterURI = device.uri;
-            result.success(true);
-            return;
-        }
-    }
     _currentPrinterName.clear();
     _currentPrinterURI.clear();
-    result.success(false);
+
+    struct Choice {
+        QString queue;
+        QString uri;
+    };
+    // Listing queues and asking lpinfo can take seconds: look them up off the main thread so the
+    // window never waits. A newer connect, disconnect or connectBluetooth made meanwhile wins.
+    _inBackground(
+        _workPool, result, false,
+        [this, printerName, printerUri]() -> std::optional<Choice> {
+            const QStringList queues = _system.queues->queueNames();
+            for (const QString& queue : queues) {
+                if (queue.compare(printerName, Qt::CaseInsensitive) == 0) {
+                    return Choice{queue, {}};
+                }
+            }
+            if (printerUri && printerUri->startsWith(QStringLiteral("usb://"))) {
+                return Choice{{}, *printerUri};
+            }
+            const QList<DirectUsbDevice> devices = _directUSBPrinters();
+            for (const DirectUsbDevice& device : devices) {
+                if (device.name.compare(printerName, Qt::CaseInsensitive) == 0) {
+                    return Choice{{}, device.uri};
+                }
+            }
+            return std::nullopt;
+        },
+        [this, result, generation](const std::optional<Choice>& choice) {
+            if (generation != _selectionGeneration || !choice) {
+                result.success(false);
+                return;
+            }
+            _currentPrinterName = choice->queue;
+            _currentPrinterURI = choice->uri;
+            result.success(true);
+        });
 }
 
 void DesktopPrinterPlugin::_connectBluetooth(const QString& address, const MethodResult& result) {

@@ -380,6 +380,19 @@ private Q_SLOTS:
         QCOMPARE(rig.isConnected(), QVariant(false));
     }
 
+    void slowConnectYieldsToANewerChoice() {
+        // The device lookup runs off the main thread; a disconnect made meanwhile stands.
+        Rig rig;
+        rig.tools.write(QStringLiteral("lpinfo.out"), kitchenLine.toUtf8() + "\n");
+        rig.tools.write(QStringLiteral("lpinfo.sleep"), "0.3");
+        const auto late =
+            rig.start(QStringLiteral("connect"), QVariantMap{{"printerName", "TM-T20III"}});
+        QCOMPARE(rig.call(QStringLiteral("disconnect")), QVariant(true));
+        QTRY_VERIFY(late->done);
+        QCOMPARE(late->value, QVariant(false));
+        QCOMPARE(rig.connectedName(), QVariant());
+    }
+
     void lateBluetoothLookupYieldsToANewerChoice_data() {
         QTest::addColumn<QString>("newer");
         QTest::newRow("connect") << "connect";
