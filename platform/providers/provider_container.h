@@ -391,11 +391,18 @@ public:
         auto* el = static_cast<Element*>(&container.element(*this));
         el->ensureBuilt();
         std::weak_ptr<bool> alive = el->aliveToken();
-        while (el->state.isLoading()) {
-            co_await qCoro(&el->events, &providers_detail::ElementSignals::settled);
-            if (alive.expired()) {
-                throw ProviderError("provider disposed while awaited");
+        if (el->state.isLoading()) {
+            // Listening while awaiting: an invalidation meanwhile (a dependency changed, or
+            // settled) then starts the next computation at once instead of leaving this
+            // reader waiting for a computation that nobody starts.
+            const int awaiting = el->addListener(nullptr, [] {});
+            while (el->state.isLoading()) {
+                co_await qCoro(&el->events, &providers_detail::ElementSignals::settled);
+                if (alive.expired()) {
+                    throw ProviderError("provider disposed while awaited");
+                }
             }
+            el->removeListener(awaiting);
         }
         if (el->state.hasError()) {
             std::rethrow_exception(el->state.errorPointer());
