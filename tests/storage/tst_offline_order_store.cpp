@@ -1,6 +1,9 @@
 #include "core/storage/offline_order_store.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/pos/providers/table_cart_drafts_provider.h"
 #include "platform/sql/sql_database.h"
 #include "platform/sql/sql_exception.h"
+#include "support/offline_test_setup.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
 
@@ -13,7 +16,7 @@
 namespace {
 
 using Store = std::shared_ptr<OfflineOrderStore>;
-using Drafts = QList<std::pair<qint64, QString>>;
+using Drafts = QMap<qint64, QString>;
 
 QJsonObject payload(int n) {
     return QJsonObject{{"n", n}};
@@ -300,14 +303,10 @@ private Q_SLOTS:
         Store store = makeStore();
         runTask(store->saveTableDrafts(1, Drafts{{3, "[\"a\"]"}, {5, "[\"b\"]"}}));
         runTask(store->saveTableDrafts(2, Drafts{{9, "[]"}}));
-        Drafts stored = runTask(store->getTableDrafts(1));
-        std::sort(stored.begin(), stored.end());
-        QCOMPARE(stored, (Drafts{{3, "[\"a\"]"}, {5, "[\"b\"]"}}));
+        QCOMPARE(runTask(store->getTableDrafts(1)), (Drafts{{3, "[\"a\"]"}, {5, "[\"b\"]"}}));
 
         runTask(store->saveTableDrafts(1, Drafts{{5, "[\"c\"]"}, {7, "[\"d\"]"}}));
-        stored = runTask(store->getTableDrafts(1));
-        std::sort(stored.begin(), stored.end());
-        QCOMPARE(stored, (Drafts{{5, "[\"c\"]"}, {7, "[\"d\"]"}}));
+        QCOMPARE(runTask(store->getTableDrafts(1)), (Drafts{{5, "[\"c\"]"}, {7, "[\"d\"]"}}));
 
         {
             Peek peek(_path);
@@ -317,9 +316,7 @@ private Q_SLOTS:
         }
         QVERIFY_THROWS_EXCEPTION(SqlException,
                                  runTask(store->saveTableDrafts(1, Drafts{{1, "[]"}, {13, "[]"}})));
-        stored = runTask(store->getTableDrafts(1));
-        std::sort(stored.begin(), stored.end());
-        QCOMPARE(stored, (Drafts{{5, "[\"c\"]"}, {7, "[\"d\"]"}}));
+        QCOMPARE(runTask(store->getTableDrafts(1)), (Drafts{{5, "[\"c\"]"}, {7, "[\"d\"]"}}));
 
         runTask(store->saveTableDrafts(1, Drafts{}));
         QVERIFY(runTask(store->getTableDrafts(1)).isEmpty());
@@ -335,6 +332,32 @@ private Q_SLOTS:
         runTask(std::move(second));
         QCOMPARE(runTask(store->getTableDrafts(1)), (Drafts{{3, "[3]"}}));
         runTask(store->close());
+    }
+
+    void cartDraftsOutliveTheProgram() {
+        CartItem tea;
+        tea.menuItem.id = 5;
+        tea.menuItem.name = QStringLiteral("Masala Tea");
+        tea.menuItem.price = 20;
+        tea.lineId = buildLineId(5, {}, std::nullopt);
+        tea.unitPrice = 20;
+        tea.basePrice = 20;
+        tea.quantity = 2;
+        {
+            ProviderContainer running(offlineTestOverrides(_path));
+            authStateProvider.set(running, offlineTestUser());
+            runTask(persistTableDrafts(running, TableCartDrafts{{4, {tea}}}));
+            runTask(running.read(offlineOrderStoreProvider)->close());
+        }
+        ProviderContainer restarted(offlineTestOverrides(_path));
+        authStateProvider.set(restarted, offlineTestUser());
+        runTask(loadPersistedTableDrafts(restarted));
+        const TableCartDrafts loaded = restarted.read(tableCartDraftsProvider);
+        QCOMPARE(loaded.keys(), QList<qint64>{4});
+        QCOMPARE(loaded.value(4).value(0).lineId, tea.lineId);
+        QCOMPARE(loaded.value(4).value(0).quantity, 2);
+        QCOMPARE(loaded.value(4).value(0).menuItem.name, QStringLiteral("Masala Tea"));
+        runTask(restarted.read(offlineOrderStoreProvider)->close());
     }
 
     void firstUsesShareOneConnectionAndCloseReopens() {

@@ -496,7 +496,7 @@ QCoro::Task<void> OfflineOrderStore::deleteLocalOrderByUuid(QString localUuid) {
 
 // ---- Table cart drafts ----
 
-QCoro::Task<QList<std::pair<qint64, QString>>> OfflineOrderStore::getTableDrafts(qint64 branchId) {
+QCoro::Task<QMap<qint64, QString>> OfflineOrderStore::getTableDrafts(qint64 branchId) {
     const OfflineStoreUser user = _user();
     auto db = co_await database();
     auto step = db->rawQuery(
@@ -504,30 +504,28 @@ QCoro::Task<QList<std::pair<qint64, QString>>> OfflineOrderStore::getTableDrafts
                        "WHERE user_id = ? AND branch_id = ? ORDER BY updated_at DESC, id ASC"),
         {user.userId, branchId});
     const SqlRows rows = co_await step;
-    QList<std::pair<qint64, QString>> drafts;
-    drafts.reserve(rows.size());
+    QMap<qint64, QString> drafts;
     for (const SqlRow& row : rows) {
-        drafts.append({row.value(QStringLiteral("table_id")).toLongLong(),
-                       row.value(QStringLiteral("payload_json")).toString()});
+        drafts.insert(row.value(QStringLiteral("table_id")).toLongLong(),
+                      row.value(QStringLiteral("payload_json")).toString());
     }
     co_return drafts;
 }
 
-QCoro::Task<void> OfflineOrderStore::saveTableDrafts(qint64 branchId,
-                                                     QList<std::pair<qint64, QString>> drafts) {
+QCoro::Task<> OfflineOrderStore::saveTableDrafts(qint64 branchId, QMap<qint64, QString> drafts) {
     const OfflineStoreUser user = _user();
     auto db = co_await database();
     const QString now = offlineStoreTimestamp();
     auto saving = db->transaction([user, branchId, drafts, now](SqlExecutor& tx) {
         tx.remove(tableDrafts, QStringLiteral("user_id = ? AND branch_id = ?"),
                   {user.userId, branchId});
-        for (const auto& [tableId, payload] : drafts) {
+        for (auto it = drafts.begin(); it != drafts.end(); ++it) {
             tx.insert(tableDrafts,
                       {{QStringLiteral("user_id"), user.userId},
                        {QStringLiteral("tenant_id"), user.tenantId},
                        {QStringLiteral("branch_id"), branchId},
-                       {QStringLiteral("table_id"), tableId},
-                       {QStringLiteral("payload_json"), payload},
+                       {QStringLiteral("table_id"), it.key()},
+                       {QStringLiteral("payload_json"), it.value()},
                        {QStringLiteral("updated_at"), now}},
                       SqlConflict::Replace);
         }

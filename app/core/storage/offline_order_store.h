@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "core/storage/offline_store_records.h"
+#include "core/storage/table_cart_draft_store.h"
 #include "platform/providers/provider_container.h"
 
 class SqlDatabase;
@@ -42,7 +43,7 @@ Q_SIGNALS:
 // A thin layer: each operation runs one statement on the SQL worker (the drafts save is one
 // transaction) and interprets nothing inside the JSON it keeps. Database errors reach the
 // caller unchanged. Use from the UI thread.
-class OfflineOrderStore final {
+class OfflineOrderStore final : public TableCartDraftStore {
 public:
     using UserResolver = std::function<OfflineStoreUser()>;
 
@@ -54,7 +55,7 @@ public:
 
     // `user` gives the signed-in user's ids at each operation; none means user 1, tenant 1.
     explicit OfflineOrderStore(QString path = defaultPath(), UserResolver user = {});
-    ~OfflineOrderStore();
+    ~OfflineOrderStore() override;
     OfflineOrderStore(const OfflineOrderStore&) = delete;
     OfflineOrderStore& operator=(const OfflineOrderStore&) = delete;
 
@@ -108,10 +109,10 @@ public:
     QCoro::Task<std::optional<OfflineLocalOrderRecord>> getLocalOrderById(qint64 localOrderId);
     QCoro::Task<void> deleteLocalOrderByUuid(QString localUuid);
 
-    // Table cart drafts: table id and draft JSON text, newest first.
-    QCoro::Task<QList<std::pair<qint64, QString>>> getTableDrafts(qint64 branchId);
-    // Makes the branch's stored drafts equal to `drafts`, all or nothing.
-    QCoro::Task<void> saveTableDrafts(qint64 branchId, QList<std::pair<qint64, QString>> drafts);
+    // Table cart drafts of the user: table id -> draft JSON text.
+    QCoro::Task<QMap<qint64, QString>> getTableDrafts(qint64 branchId) override;
+    // Makes the branch's stored drafts equal to `drafts` in one transaction: all or nothing.
+    QCoro::Task<> saveTableDrafts(qint64 branchId, QMap<qint64, QString> drafts) override;
 
     // Resource cache.
     QCoro::Task<void> cacheBranchResource(qint64 branchId, QString payloadJson,
