@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -196,6 +197,11 @@ public:
             it->second->invalidate();
         }
     }
+
+    // Invalidates every created provider whose name is `name`; the members of a family share
+    // the family's name, so a family is invalidated whole. For refreshing providers that other
+    // parts of the program declare, by the names they are known by.
+    void invalidateNamed(std::string_view name);
 
     // Element of a provider, created (not built) on first use.
     providers_detail::ElementBase& element(const ProviderBase& provider);

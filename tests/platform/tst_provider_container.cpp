@@ -62,6 +62,13 @@ QCoro::Task<int> doubledSlowValue(Ref ref) {
 inline const FutureProvider<int> doubledValueProvider{
     "doubledValueProvider", [](Ref ref) { return doubledSlowValue(ref); }};
 
+int familyBuilds = 0;
+inline const ProviderFamily<Provider<int>, int> countedFamily{"countedFamily",
+                                                              [](Ref, const int& id) {
+                                                                  ++familyBuilds;
+                                                                  return id;
+                                                              }};
+
 inline const ProviderFamily<Provider<QString>, int> greetingFamily{
     "greetingFamily", [](Ref, const int& id) { return QStringLiteral("table %1").arg(id); }};
 
@@ -210,6 +217,21 @@ private Q_SLOTS:
         QCOMPARE(runTask(doubledValueProvider.future(container), std::chrono::seconds(2)), 20);
         branchProvider.set(container, 3);
         QCOMPARE(runTask(doubledValueProvider.future(container), std::chrono::seconds(2)), 60);
+    }
+
+    void invalidateNamedReachesEveryFamilyMember() {
+        ProviderContainer container;
+        container.read(countedFamily(1));
+        container.read(countedFamily(2));
+        QCOMPARE(container.read(labelProvider), QStringLiteral("branch-1"));
+        familyBuilds = 0;
+        container.invalidateNamed("countedFamily");
+        container.invalidateNamed("noSuchProvider");
+        container.read(countedFamily(1));
+        container.read(countedFamily(2));
+        QCOMPARE(familyBuilds, 2);
+        container.invalidateNamed("labelProvider");
+        QCOMPARE(disposeLog, (std::vector<QString>{"label"}));
     }
 
     void notifierAnnouncesChanges() {

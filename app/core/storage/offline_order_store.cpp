@@ -90,6 +90,23 @@ QCoro::Task<void> mark(std::shared_ptr<SqlDatabase> db, QString table, QString l
     co_await step;
 }
 
+QVariantMap mutationRow(const OfflineStoreUser& user, const OfflineMutationRequest& request,
+                        const QString& now) {
+    return {{QStringLiteral("local_uuid"), request.localUuid},
+            {QStringLiteral("user_id"), user.userId},
+            {QStringLiteral("tenant_id"), user.tenantId},
+            {QStringLiteral("branch_id"), request.branchId},
+            {QStringLiteral("http_method"), request.method.toUpper()},
+            {QStringLiteral("request_path"), request.requestPath},
+            {QStringLiteral("resource_key"), request.resourceKey},
+            {QStringLiteral("payload_json"), nullable(request.payload)},
+            {QStringLiteral("status"), pending},
+            {QStringLiteral("attempt_count"), 0},
+            {QStringLiteral("last_error"), QVariant()},
+            {QStringLiteral("created_at"), now},
+            {QStringLiteral("updated_at"), now}};
+}
+
 int countOf(const SqlRows& rows) {
     if (rows.isEmpty()) {
         return 0;
@@ -325,6 +342,21 @@ QCoro::Task<int> OfflineOrderStore::countPendingOrders(qint64 branchId) {
     co_return countOf(co_await step);
 }
 
+QCoro::Task<void>
+OfflineOrderStore::replaceQueuedOrderWithMutations(QString localUuid,
+                                                   QList<OfflineMutationRequest> followUps) {
+    const OfflineStoreUser user = _user();
+    auto db = co_await database();
+    const QString now = offlineStoreTimestamp();
+    auto replacing = db->transaction([user, localUuid, followUps, now](SqlExecutor& tx) {
+        tx.remove(orderQueue, QStringLiteral("local_uuid = ?"), {localUuid});
+        for (const OfflineMutationRequest& request : followUps) {
+            tx.insert(mutationQueue, mutationRow(user, request, now));
+        }
+    });
+    co_await replacing;
+}
+
 // ---- Mutation queue ----
 
 QCoro::Task<void> OfflineOrderStore::enqueueMutation(qint64 branchId, QString localUuid,
@@ -333,20 +365,11 @@ QCoro::Task<void> OfflineOrderStore::enqueueMutation(qint64 branchId, QString lo
                                                      QString resourceKey) {
     const OfflineStoreUser user = _user();
     auto db = co_await database();
-    const QString now = offlineStoreTimestamp();
-    auto step = db->insert(mutationQueue, {{QStringLiteral("local_uuid"), localUuid},
-                                           {QStringLiteral("user_id"), user.userId},
-                                           {QStringLiteral("tenant_id"), user.tenantId},
-                                           {QStringLiteral("branch_id"), branchId},
-                                           {QStringLiteral("http_method"), method.toUpper()},
-                                           {QStringLiteral("request_path"), requestPath},
-                                           {QStringLiteral("resource_key"), resourceKey},
-                                           {QStringLiteral("payload_json"), nullable(payload)},
-                                           {QStringLiteral("status"), pending},
-                                           {QStringLiteral("attempt_count"), 0},
-                                           {QStringLiteral("last_error"), QVariant()},
-                                           {QStringLiteral("created_at"), now},
-                                           {QStringLiteral("updated_at"), now}});
+    const QVariantMap row = mutationRow(
+        user,
+        OfflineMutationRequest{branchId, localUuid, method, requestPath, payload, resourceKey},
+        offlineStoreTimestamp());
+    auto step = db->insert(mutationQueue, row);
     co_await step;
 }
 

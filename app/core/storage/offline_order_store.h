@@ -24,6 +24,16 @@ struct OfflineStoreUser {
     qint64 tenantId = 1;
 };
 
+// A write to file in the mutation queue (see enqueueMutation).
+struct OfflineMutationRequest {
+    qint64 branchId = 0;
+    QString localUuid;
+    QString method;
+    QString requestPath;
+    std::optional<QJsonObject> payload;
+    QString resourceKey;
+};
+
 namespace offline_store_detail {
 // Announces the end of an open that several first uses may be waiting for.
 class OpenSignal final : public QObject {
@@ -78,6 +88,9 @@ public:
     QCoro::Task<void> deleteQueuedOrder(QString localUuid);
     QCoro::Task<void> updateQueuedOrderPayload(QString localUuid, QJsonObject payload);
     QCoro::Task<int> countPendingOrders(qint64 branchId);
+    // Deletes the queued order and files `followUps` in the mutation queue, in one transaction.
+    QCoro::Task<void> replaceQueuedOrderWithMutations(QString localUuid,
+                                                      QList<OfflineMutationRequest> followUps);
 
     // Mutation queue. The method is stored upper-cased.
     QCoro::Task<void> enqueueMutation(qint64 branchId, QString localUuid, QString method,
