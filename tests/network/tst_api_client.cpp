@@ -9,9 +9,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -26,6 +30,7 @@ ApiClientOptions optionsFor(const LoopbackHttpServer& server) {
     options.endpoint = server.baseUrl().toString();
     options.frontendOrigin = QStringLiteral("https://front.example.test");
     options.proxy = QNetworkProxy(QNetworkProxy::NoProxy);
+    options.unauthorizedGuard = 50ms; // keeps the next test from waiting for the guard
     return options;
 }
 
@@ -328,6 +333,36 @@ private Q_SLOTS:
         QCOMPARE(failure.kind(), TransportFailureKind::connectionTimeout);
         QCOMPARE(typeName(failure), QStringLiteral("Network"));
         qDeleteAll(held);
+    }
+
+    void untrustedCertificatesAreNeverAccepted() {
+        const QString data = qEnvironmentVariable("VANDRELL_TEST_SOURCE_DIR") + "/network/data/";
+        QFile certificate(data + "self_signed.crt");
+        QFile key(data + "self_signed.key");
+        QVERIFY(certificate.open(QIODevice::ReadOnly) && key.open(QIODevice::ReadOnly));
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.setLocalCertificate(QSslCertificate(&certificate, QSsl::Pem));
+        tls.setPrivateKey(QSslKey(&key, QSsl::Rsa, QSsl::Pem));
+        QSslServer server;
+        server.setSslConfiguration(tls);
+        QVERIFY(server.listen(QHostAddress::LocalHost));
+        int requestsRead = 0;
+        connect(&server, &QSslServer::pendingConnectionAvailable, this, [&] {
+            while (QTcpSocket* socket = server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, this, [&requestsRead] { ++requestsRead; });
+            }
+        });
+        ApiClientOptions options;
+        options.endpoint = QStringLiteral("https://127.0.0.1:%1").arg(server.serverPort());
+        options.proxy = QNetworkProxy(QNetworkProxy::NoProxy);
+        ApiClient client(options);
+
+        const TransportFailure failure = failureOf(client.get(ApiPaths::orders()));
+        QCOMPARE(failure.kind(), TransportFailureKind::badCertificate);
+        QCOMPARE(typeName(failure), QStringLiteral("none"));
+        QCOMPARE(failureMessageFor(failure),
+                 QStringLiteral("Something went wrong. Please try again."));
+        QCOMPARE(requestsRead, 0);
     }
 
     void refusedConnectionIsANetworkFailure() {
