@@ -1,8 +1,8 @@
 #include "core/utils/json_text.h"
 
 #include <QJsonArray>
-#include <QJsonObject>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
 
 namespace json_text {
