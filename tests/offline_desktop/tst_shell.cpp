@@ -14,6 +14,7 @@
 #include "core/widgets/connectivity_health_center.h"
 #include "core/widgets/status_pill.h"
 #include "features/admin/providers/branch_provider.h"
+#include "features/pos/providers/offline_order_queue_provider.h"
 #include "features/offline_desktop/providers/offline_desktop_session.h"
 #include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
 #include "features/offline_desktop/views/offline_desktop_shell.h"
@@ -206,6 +207,9 @@ private Q_SLOTS:
         f.monitor->change({ConnectionKind::ethernet});
         QTRY_COMPARE(dot("healthDot_cloud").tooltip, QStringLiteral("Connected to Cloud"));
         QCOMPARE(dot("healthDot_cloud").color, AppTheme::successColor());
+        offlineSyncActivityProvider.set(f.container, OfflineSyncActivity().copyWith(true));
+        QCOMPARE(dot("healthDot_sync").tooltip, QStringLiteral("Syncing data…"));
+        QVERIFY(dot("healthDot_sync").spinner);
     }
 
     void healthDots_data() {

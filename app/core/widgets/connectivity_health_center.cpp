@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include "core/storage/offline_resource_cache.h"
 #include "core/theme/app_theme.h"
+#include "features/pos/providers/offline_order_queue_provider.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/circular_progress_indicator.h"
 
@@ -87,16 +89,21 @@ ConnectivityHealthCenter::ConnectivityHealthCenter(ProviderContainer& container,
         layout->addWidget(_dots[i]);
     }
 
-    // The readings this indicator watches. Printer and sync state join here once their
-    // services exist; until then the printer reads as not connected and nothing is pending.
-    _container.listen(connectivityStatusProvider, this,
-                      [this](AppConnectivityStatus) { _refresh(); });
+    // The readings this indicator watches. The printer's state joins here once its service
+    // exists; until then the printer reads as not connected.
+    const auto refresh = [this](const auto&) { _refresh(); };
+    _container.listen(connectivityStatusProvider, this, refresh);
+    _container.listen(offlineSyncActivityProvider, this, refresh);
+    _container.listen(offlinePendingSyncItemCountProvider, this, refresh);
     _refresh();
 }
 
 HealthInputs ConnectivityHealthCenter::_readInputs() const {
     HealthInputs inputs;
     inputs.connectivity = _container.read(connectivityStatusProvider);
+    inputs.syncing = _container.read(offlineSyncActivityProvider).isSyncing;
+    const AsyncValue<int> pending = _container.read(offlinePendingSyncItemCountProvider);
+    inputs.pendingCount = pending.hasValue() && !pending.isError() ? pending.value() : 0;
     return inputs;
 }
 
