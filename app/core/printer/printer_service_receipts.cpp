@@ -76,7 +76,9 @@ PrinterService::_loadReceiptLogoImage(std::optional<QString> path) {
                             .arg(limits.maxWidth)
                             .arg(limits.maxHeight);
     if (_logoCacheKey == key && _logoCacheImage) {
-        co_return _logoCacheImage;
+        // A copy: QCoro moves from an lvalue given to co_return.
+        std::optional<QImage> cached = _logoCacheImage;
+        co_return cached;
     }
     std::exception_ptr error;
     try {
