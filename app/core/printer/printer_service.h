@@ -16,6 +16,7 @@
 
 #include "core/printer/desktop_printer.h"
 #include "core/printer/printer_models.h"
+#include "features/orders/models/order_data.h"
 #include "platform/providers/provider_container.h"
 
 class MethodMessenger;
@@ -105,8 +106,17 @@ public:
     // completes when the drain it started returns (not when the paper is printed). The outcome
     // is carried by the state (pendingPrintJobs, lastPrintError, lastSuccessfulPrintAt).
     QCoro::Task<> printTestReceipt(std::optional<QString> restaurantName);
-    // Label "KOT #" and the map's "id"; the ticket is laid out from the placed order's JSON.
+    // Label "KOT #" and the order's display id.
+    QCoro::Task<> printKOT(OrderData order);
+    // Label "KOT #" and the map's "id"; the ticket is laid out from the placed order's JSON
+    // ("id", "table_number", "order_type", "created_at", "items") when the job runs.
     QCoro::Task<> printKOTFromMap(QJsonObject order);
+    // Label "Bill #" and the display id; `restaurantName` is the current branch's name.
+    QCoro::Task<> printBill(OrderData order, std::optional<QString> restaurantName);
+    // One guest's share; `splitIndex` counts from 1. Label "Split bill #", the display id,
+    // " - " and the split's label.
+    QCoro::Task<> printSplitBill(OrderData order, BillSplitData split, int splitIndex,
+                                 int totalSplits);
 
     // Application lifecycle: a resume refreshes the connection status.
     void didChangeAppLifecycleState(Qt::ApplicationState state);
@@ -156,6 +166,10 @@ private:
 
     QCoro::Task<QByteArray> _buildTestReceipt(std::optional<QString> restaurantName);
     QCoro::Task<QByteArray> _buildKOTFromMap(QJsonObject order);
+    QCoro::Task<QByteArray> _buildKOT(OrderData order);
+    QCoro::Task<QByteArray> _buildBill(OrderData order, std::optional<QString> restaurantName);
+    QCoro::Task<QByteArray> _buildSplitBill(OrderData order, BillSplitData split, int splitIndex,
+                                            int totalSplits);
 
     DesktopPrinter _desktopPrinter;
     Preferences& _preferences;

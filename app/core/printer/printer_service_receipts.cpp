@@ -139,3 +139,51 @@ QCoro::Task<QByteArray> PrinterService::_buildKOTFromMap(QJsonObject order) {
     const EscPosGenerator generator(paperSize(state().printerWidth));
     co_return buildKot(generator, kotTicketFromMap(order, now), now);
 }
+
+QCoro::Task<> PrinterService::printKOT(OrderData order) {
+    const auto self = shared_from_this();
+    const QString label = QStringLiteral("KOT #") + order.displayId();
+    JobBuilder build = [this, order] { return _buildKOT(order); };
+    co_await _queuePrintJob(label, std::move(build));
+}
+
+QCoro::Task<QByteArray> PrinterService::_buildKOT(OrderData order) {
+    const EscPosGenerator generator(paperSize(state().printerWidth));
+    co_return buildKot(generator, kotTicketFromOrder(order), QDateTime::currentDateTime());
+}
+
+QCoro::Task<> PrinterService::printBill(OrderData order, std::optional<QString> restaurantName) {
+    const auto self = shared_from_this();
+    const QString label = QStringLiteral("Bill #") + order.displayId();
+    JobBuilder build = [this, order, restaurantName] { return _buildBill(order, restaurantName); };
+    co_await _queuePrintJob(label, std::move(build));
+}
+
+QCoro::Task<QByteArray> PrinterService::_buildBill(OrderData order,
+                                                   std::optional<QString> restaurantName) {
+    const auto self = shared_from_this();
+    const PrinterWidth width = state().printerWidth;
+    const QByteArray header = co_await _buildReceiptHeader(paperSize(width), restaurantName,
+                                                           QStringLiteral("TAX INVOICE"));
+    co_return buildBill(EscPosGenerator(paperSize(width)), header, order);
+}
+
+QCoro::Task<> PrinterService::printSplitBill(OrderData order, BillSplitData split, int splitIndex,
+                                             int totalSplits) {
+    const auto self = shared_from_this();
+    const QString label =
+        QStringLiteral("Split bill #") + order.displayId() + QStringLiteral(" - ") + split.label;
+    JobBuilder build = [this, order, split, splitIndex, totalSplits] {
+        return _buildSplitBill(order, split, splitIndex, totalSplits);
+    };
+    co_await _queuePrintJob(label, std::move(build));
+}
+
+QCoro::Task<QByteArray> PrinterService::_buildSplitBill(OrderData order, BillSplitData split,
+                                                        int splitIndex, int totalSplits) {
+    const auto self = shared_from_this();
+    const PrinterWidth width = state().printerWidth;
+    const QByteArray header = co_await _buildReceiptHeader(
+        paperSize(width), std::nullopt, splitBillSubtitle(splitIndex, totalSplits));
+    co_return buildSplitBill(EscPosGenerator(paperSize(width)), header, order, split);
+}

@@ -1,10 +1,13 @@
 #include "core/printer/receipt_layouts.h"
 
+#include <QHash>
 #include <QJsonArray>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
+#include "core/utils/iso_date_time.h"
 #include "platform/escpos/escpos_generator.h"
 
 namespace ReceiptFormat {
@@ -94,13 +97,8 @@ QDateTime readTime(const QJsonValue& value, const QDateTime& now) {
     if (!value.isString()) {
         throw ReceiptDataError("\"created_at\" is not text");
     }
-    QString text = value.toString().trimmed();
-    QDateTime parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!parsed.isValid() && text.size() > 10 && text.at(10) == u' ') {
-        text[10] = u'T';
-        parsed = QDateTime::fromString(text, Qt::ISODateWithMs);
-    }
-    return parsed.isValid() ? parsed.toLocalTime() : now;
+    const std::optional<QDateTime> parsed = parseIsoDateTime(value.toString().trimmed());
+    return parsed ? parsed->toLocalTime() : now;
 }
 
 EscPosStyles bold() {
@@ -120,6 +118,12 @@ EscPosStyles title() {
 }
 EscPosStyles quantityStyle() {
     return EscPosStyles().withBold().withSize(2, 1);
+}
+EscPosStyles boldRight() {
+    return EscPosStyles().withBold().withAlign(EscPosAlign::Right);
+}
+EscPosStyles small() {
+    return EscPosStyles().withFont(EscPosFont::B);
 }
 EscPosStyles smallCentred() {
     return EscPosStyles().withFont(EscPosFont::B).withAlign(EscPosAlign::Center);
@@ -208,6 +212,195 @@ QByteArray buildKot(const EscPosGenerator& generator, const KotTicket& ticket,
     out += generator.text(QStringLiteral("KITCHEN COPY"), boldCentred());
     out +=
         generator.text(Fmt::dateTime(now, QStringLiteral("dd-MMM-yyyy HH:mm:ss")), smallCentred());
+    out += generator.feed(3);
+    out += generator.cut();
+    return out;
+}
+
+KotTicket kotTicketFromOrder(const OrderData& order) {
+    KotTicket ticket;
+    ticket.orderNumber = order.displayId();
+    ticket.tableNumber = order.tableNumber;
+    ticket.orderType = order.orderType;
+    ticket.orderTime = order.createdAt;
+    for (const OrderItemData& item : order.items) {
+        KotLine line;
+        line.quantity = QString::number(item.quantity);
+        line.name = item.name.toUpper();
+        line.variation = item.variationName;
+        for (const QJsonObject& addon : item.addons) {
+            line.addons.append({Fmt::jsonText(addon.value(QStringLiteral("name"))),
+                                Fmt::jsonText(addon.value(QStringLiteral("quantity_per_unit")))});
+        }
+        ticket.lines.append(line);
+    }
+    return ticket;
+}
+
+QString lineDisplayName(const OrderItemData& line) {
+    if (line.variationName) {
+        return line.name + QStringLiteral(" (") + *line.variationName + QStringLiteral(")");
+    }
+    return line.name;
+}
+
+QList<MergedBillItem> mergeBillItems(const QList<OrderItemData>& lines) {
+    QList<MergedBillItem> merged;
+    QHash<QString, qsizetype> byKey;
+    for (const OrderItemData& line : lines) {
+        const QString name = lineDisplayName(line);
+        const QString key =
+            name + u':' + QString::number(line.price, 'g', QLocale::FloatingPointShortest);
+        const auto found = byKey.constFind(key);
+        if (found == byKey.constEnd()) {
+            byKey.insert(key, merged.size());
+            merged.append({name, line.quantity, line.price, line.lineSubtotal, line.addons});
+        } else {
+            MergedBillItem& item = merged[*found];
+            item.quantity += line.quantity;
+            item.lineTotal += line.lineSubtotal;
+        }
+    }
+    return merged;
+}
+
+QString splitBillSubtitle(int position, int count) {
+    return QStringLiteral("SPLIT BILL (%1 of %2)").arg(position).arg(count);
+}
+
+namespace {
+
+// Item column widths: description, quantity, amount.
+struct ItemColumns {
+    int description;
+    int amount;
+};
+ItemColumns itemColumns(const EscPosGenerator& generator) {
+    return generator.paperSize() == EscPosPaperSize::mm58 ? ItemColumns{7, 3} : ItemColumns{8, 2};
+}
+
+QByteArray itemHeads(const EscPosGenerator& generator) {
+    const ItemColumns widths = itemColumns(generator);
+    return generator.row(
+        {EscPosColumn(widths.description, QStringLiteral("Item Description"), bold()),
+         EscPosColumn(2, QStringLiteral("Qty"), boldRight()),
+         EscPosColumn(widths.amount, QStringLiteral("Amount"), boldRight())});
+}
+
+QString tableOrNa(const OrderData& order) {
+    return order.tableNumber.value_or(QStringLiteral("N/A"));
+}
+
+} // namespace
+
+QByteArray buildBill(const EscPosGenerator& generator, const QByteArray& header,
+                     const OrderData& order) {
+    const ItemColumns widths = itemColumns(generator);
+    QByteArray out = header;
+    out += generator.hr();
+    out +=
+        generator.row({EscPosColumn(6, QStringLiteral("Order: #") + order.displayId(), bold()),
+                       EscPosColumn(6, QStringLiteral("Table: ") + tableOrNa(order), boldRight())});
+    out += generator.row(
+        {EscPosColumn(6, QStringLiteral("Date: ") +
+                             Fmt::dateTime(order.createdAt, QStringLiteral("dd/MM/yy"))),
+         EscPosColumn(
+             6, QStringLiteral("Time: ") + Fmt::dateTime(order.createdAt, QStringLiteral("HH:mm")),
+             right())});
+    if (order.guestName && !order.guestName->isEmpty()) {
+        out += generator.text(QStringLiteral("Guest: ") + *order.guestName);
+    }
+    out += generator.hr();
+    out += itemHeads(generator);
+    out += generator.hr();
+    for (const MergedBillItem& item : mergeBillItems(order.items)) {
+        out += generator.text(item.name);
+        out += generator.row(
+            {EscPosColumn(widths.description, QStringLiteral("  ") + Fmt::money(item.unitPrice)),
+             EscPosColumn(2, QString::number(item.quantity), right()),
+             EscPosColumn(widths.amount, Fmt::money(item.lineTotal), right())});
+        for (const QJsonObject& addon : item.addons) {
+            out += generator.text(
+                QStringLiteral("  + ") + Fmt::jsonText(addon.value(QStringLiteral("name"))) +
+                    QStringLiteral(" (x") +
+                    Fmt::jsonText(addon.value(QStringLiteral("quantity_per_unit"))) +
+                    QStringLiteral(")"),
+                small());
+        }
+    }
+    out += generator.hr();
+    out += generator.row({EscPosColumn(8, QStringLiteral("Subtotal")),
+                          EscPosColumn(4, Fmt::money(order.subtotal), right())});
+    out += generator.row({EscPosColumn(8, QStringLiteral("Tax")),
+                          EscPosColumn(4, Fmt::money(order.taxAmount), right())});
+    if (order.discountTotal > 0) {
+        out += generator.row(
+            {EscPosColumn(8, QStringLiteral("Discount")),
+             EscPosColumn(4, QStringLiteral("-") + Fmt::money(order.discountTotal), right())});
+    }
+    out += generator.hr();
+    out += generator.row(
+        {EscPosColumn(7, QStringLiteral("TOTAL AMOUNT"), bold()),
+         EscPosColumn(5, QStringLiteral("Rs. ") + Fmt::money(order.totalPrice), boldRight())});
+    out += generator.hr();
+    if (order.paymentStatus) {
+        out += generator.text(QStringLiteral("Status: ") + order.paymentStatus->toUpper(),
+                              boldCentred());
+    }
+    out += generator.feed(1);
+    out += generator.text(QStringLiteral("Thank you for dining with us!"), centred());
+    out += generator.text(QStringLiteral("Please visit again"), centred());
+    out += generator.feed(3);
+    out += generator.cut();
+    return out;
+}
+
+QByteArray buildSplitBill(const EscPosGenerator& generator, const QByteArray& header,
+                          const OrderData& order, const BillSplitData& split) {
+    const ItemColumns widths = itemColumns(generator);
+    QByteArray out = header;
+    out += generator.hr();
+    out +=
+        generator.row({EscPosColumn(6, QStringLiteral("Guest: ") + split.label, bold()),
+                       EscPosColumn(6, QStringLiteral("Order: #") + order.displayId(), right())});
+    out += generator.row(
+        {EscPosColumn(6, QStringLiteral("Table: ") + tableOrNa(order)),
+         EscPosColumn(6, Fmt::dateTime(order.createdAt, QStringLiteral("dd/MM HH:mm")), right())});
+    out += generator.hr();
+    out += itemHeads(generator);
+    out += generator.hr();
+    if (split.splitType == QStringLiteral("by_items")) {
+        for (const BillSplitItemData& assigned : split.items) {
+            const auto line = std::find_if(order.items.cbegin(), order.items.cend(),
+                                           [&assigned](const OrderItemData& candidate) {
+                                               return candidate.id == assigned.orderItemId;
+                                           });
+            if (line == order.items.cend()) {
+                continue;
+            }
+            out += generator.text(lineDisplayName(*line));
+            out += generator.row(
+                {EscPosColumn(widths.description, QStringLiteral("  ") + Fmt::money(line->price)),
+                 EscPosColumn(2, Fmt::fractionalQuantity(assigned.quantity), right()),
+                 EscPosColumn(widths.amount, Fmt::money(assigned.amount), right())});
+        }
+    } else {
+        for (const OrderItemData& line : order.items) {
+            out += generator.text(lineDisplayName(line));
+            out += generator.row({EscPosColumn(8, QStringLiteral("  Full price:")),
+                                  EscPosColumn(4, Fmt::money(line.lineSubtotal), right())});
+        }
+    }
+    out += generator.hr();
+    out += generator.row(
+        {EscPosColumn(7, QStringLiteral("GUEST SHARE TOTAL"), bold()),
+         EscPosColumn(5, QStringLiteral("Rs. ") + Fmt::money(split.amount), boldRight())});
+    const QString method = split.paymentMethod();
+    if (split.paid && !method.isEmpty()) {
+        out += generator.text(QStringLiteral("Paid via: ") + method.toUpper(), boldCentred());
+    }
+    out += generator.feed(1);
+    out += generator.text(QStringLiteral("Thank you for visiting!"), centred());
     out += generator.feed(3);
     out += generator.cut();
     return out;

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/printer/printer_models.h"
+#include "features/orders/models/order_data.h"
 
 class EscPosGenerator;
 
@@ -60,7 +61,33 @@ struct KotTicket {
 // "items"); `now` stands in for a missing or unreadable "created_at".
 KotTicket kotTicketFromMap(const QJsonObject& order, const QDateTime& now);
 
+// The ticket of an order record: its display id, table (an empty one too), type and time.
+KotTicket kotTicketFromOrder(const OrderData& order);
+
+// An order line's name, with " (" variation ")" when it has one.
+QString lineDisplayName(const OrderItemData& line);
+
+// Lines of a bill after merging those with the same display name and unit price, in the order
+// each was first met; the first line's add-ons stand for the merged line.
+struct MergedBillItem {
+    QString name;
+    int quantity = 0;
+    double unitPrice = 0;
+    double lineTotal = 0;
+    QList<QJsonObject> addons;
+};
+QList<MergedBillItem> mergeBillItems(const QList<OrderItemData>& lines);
+
+// "SPLIT BILL (2 of 3)".
+QString splitBillSubtitle(int position, int count);
+
 QByteArray buildTestReceipt(const EscPosGenerator& generator, const QByteArray& header,
                             PrinterWidth width, const QDateTime& now);
 QByteArray buildKot(const EscPosGenerator& generator, const KotTicket& ticket,
                     const QDateTime& now);
+// `header`: the receipt header with the subtitle "TAX INVOICE".
+QByteArray buildBill(const EscPosGenerator& generator, const QByteArray& header,
+                     const OrderData& order);
+// `header`: the receipt header with splitBillSubtitle() of the split's position.
+QByteArray buildSplitBill(const EscPosGenerator& generator, const QByteArray& header,
+                          const OrderData& order, const BillSplitData& split);
