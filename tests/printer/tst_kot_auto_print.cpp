@@ -18,7 +18,8 @@ Q_SIGNALS:
     void released();
 };
 
-// Kitchen orders as the test sets them; optionally held until released, or failing.
+// Kitchen orders as the test sets them; optionally held until released, or failing. (The
+// real service over a loopback backend is tested in tests/kds and once below.)
 class ScriptedKds final : public KDSService {
 public:
     using KDSService::KDSService;
@@ -95,7 +96,7 @@ struct AutoPrintRig {
         container = std::make_unique<ProviderContainer>(std::vector<Override>{
             printerServiceProvider.overrideWith([printerService](Ref) { return printerService; }),
             kdsServiceProvider.overrideWith([this](Ref ref) {
-                kds = std::make_shared<ScriptedKds>(ref);
+                kds = std::make_shared<ScriptedKds>(ref, nullptr);
                 return std::shared_ptr<KDSService>(kds);
             })});
         container->read(kdsServiceProvider);

@@ -1,13 +1,16 @@
 #include "core/printer/printer_exception.h"
 #include "core/printer/receipt_header.h"
 #include "platform/escpos/escpos_generator.h"
+#include "platform/network/download_cache.h"
 #include "printer_test_support.h"
+#include "support/loopback_http_server.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QFile>
+#include <QNetworkProxy>
 #include <QPainter>
 
 namespace C = DesktopPrinterChannel;
@@ -75,15 +78,6 @@ std::optional<QSize> rasterSize(const QByteArray& bytes) {
     const auto byte = [&](int i) { return int(quint8(bytes.at(at + 4 + i))); };
     return QSize((byte(0) + 256 * byte(1)) * 8, byte(2) + 256 * byte(3));
 }
-
-struct Remote {
-    static inline int calls = 0;
-    static inline QByteArray answer;
-    static QCoro::Task<std::optional<QByteArray>> read(QString) {
-        ++calls;
-        co_return answer;
-    }
-};
 
 } // namespace
 
@@ -244,31 +238,45 @@ private Q_SLOTS:
         QCOMPARE(printAndMeasure(), std::nullopt); // a missing file: no logo, still printed
     }
 
-    void webLogoIsFetchedOnceAndCapped() {
-        Remote::calls = 0;
-        Remote::answer = solidPng(40, 16);
+    void webLogoIsDownloadedOnceAndCapped() {
+        LoopbackHttpServer server;
+        server.on("GET", "/logo.png", ScriptedResponse::text(200, solidPng(40, 16), "image/png"));
+        server.on("GET", "/huge.png",
+                  ScriptedResponse::text(200, QByteArray(PrinterService::maxLogoBytes + 1, 'x'),
+                                         "image/png"));
+        QTemporaryDir cacheDir;
+        auto downloads =
+            std::make_shared<DownloadCache>(cacheDir.path(), QNetworkProxy(QNetworkProxy::NoProxy));
         PrinterRig rig;
-        rig.start(&Remote::read);
+        rig.start(
+            [downloads](QString url) { return readLogoThroughDownloadCache(downloads, url); });
         rig.service->setRestaurantBranding(QStringLiteral("Spice Hub"),
-                                           QStringLiteral(" https://cdn.test/logo.png "));
+                                           " " + server.url("/logo.png").toString() + " ");
         connectSystemPrinter(rig);
-        for (int i = 0; i < 2; ++i) {
-            runTask(rig.service->printTestReceipt(std::nullopt));
+        runTask(rig.service->printTestReceipt(std::nullopt));
+        runTask(rig.service->printTestReceipt(std::nullopt));
+        rig.service->setPrinterWidth(PrinterWidth::mm80); // rebuilt from the download cache
+        runTask(rig.service->printTestReceipt(std::nullopt));
+        QCOMPARE(server.requests("GET", "/logo.png").size(), 1);
+        QCOMPARE(rig.plugin.printed.size(), 3);
+        for (const QByteArray& receipt : rig.plugin.printed) {
+            QCOMPARE(rasterSize(receipt), QSize(40, 16));
         }
-        QCOMPARE(Remote::calls, 1);
-        QCOMPARE(rasterSize(rig.plugin.printed.at(1)), QSize(40, 16));
 
-        // An answer past the cap gives no logo, and the receipt still prints.
-        Remote::answer = QByteArray(PrinterService::maxLogoBytes + 1, 'x');
-        rig.service->setPrinterWidth(PrinterWidth::mm80);
+        // A logo past the cap is cut short: no logo, and the receipt still prints.
+        rig.service->setRestaurantBranding(QStringLiteral("Spice Hub"),
+                                           server.url("/huge.png").toString());
         LogCapture log;
         runTask(rig.service->printTestReceipt(std::nullopt));
-        QCOMPARE(rig.plugin.printed.size(), 3);
-        QCOMPARE(rasterSize(rig.plugin.printed.at(2)), std::nullopt);
-        QCOMPARE(log.matching(QStringLiteral("Failed to load receipt logo: Exception: Logo "
-                                             "download is larger than"))
-                     .size(),
-                 1);
+        QCOMPARE(rig.plugin.printed.size(), 4);
+        QCOMPARE(rasterSize(rig.plugin.printed.last()), std::nullopt);
+        QCOMPARE(log.matching(QStringLiteral("Failed to load receipt logo: ")).size(), 1);
+        QVERIFY(log.matching(QStringLiteral("Failed to load receipt logo: "))
+                    .first()
+                    .contains(QStringLiteral("the download of %1 is larger than %2 bytes")
+                                  .arg(server.url("/huge.png").toString())
+                                  .arg(PrinterService::maxLogoBytes)));
+        QVERIFY(!downloads->cached(server.url("/huge.png").toString()));
     }
 
     void oversizedLogoFileIsNotRead() {

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/network/download_cache_provider.h"
 #include "core/printer/desktop_printer.h"
 #include "core/printer/printer_models.h"
 #include "features/orders/models/order_data.h"
@@ -22,6 +23,7 @@
 class MethodMessenger;
 class Preferences;
 class PrinterClock;
+class DownloadCache;
 
 // Preference keys of the printer settings.
 namespace PrinterPreferenceKeys {
@@ -40,16 +42,22 @@ inline const QString lastPrinterProductId = QStringLiteral("last_printer_product
 // lower-cased name or address.
 bool matchesDesktopPrinter(const PrinterDevice& device, const QString& nativeName);
 
-// Gives the bytes behind a web address of a logo (through a download cache), or none. Must be
-// a plain function or a lambda without captures that returns a coroutine's task.
+// Gives the bytes behind a web address of a logo (through a download cache), or none. It may
+// capture, but must not itself be a coroutine: let it call one that takes its values by copy.
 using RemoteLogoReader = std::function<QCoro::Task<std::optional<QByteArray>>(QString url)>;
+
+// Reads a web logo through `cache`: downloaded on first use (at most
+// PrinterService::maxLogoBytes, else it throws), then served from the cache; none when the
+// cache still has no copy.
+QCoro::Task<std::optional<QByteArray>>
+readLogoThroughDownloadCache(std::shared_ptr<DownloadCache> cache, QString url);
 
 // What a printer service is built with; every field has a default for the running program.
 struct PrinterServiceOptions {
-    MethodMessenger* messenger = nullptr; // the default messenger when null
-    Preferences* preferences = nullptr;   // Preferences::instance() when null
-    std::shared_ptr<PrinterClock> clock;  // QTimer-based when null
-    RemoteLogoReader readRemoteLogo;      // the download cache when empty
+    MethodMessenger* messenger = nullptr;  // the default messenger when null
+    Preferences* preferences = nullptr;    // Preferences::instance() when null
+    std::shared_ptr<PrinterClock> clock{}; // QTimer-based when null
+    RemoteLogoReader readRemoteLogo{};     // the download cache when empty
 };
 
 // The one owner of the receipt printer: its state (watched through printerServiceProvider),
@@ -190,7 +198,12 @@ private:
 // The application's printer service, created on first read and disposed with the container.
 inline const NotifierProvider<PrinterService> printerServiceProvider{
     "printerServiceProvider", [](Ref ref) {
-        std::shared_ptr<PrinterService> service = PrinterService::create();
+        PrinterServiceOptions options;
+        // The download cache is reached only when a web logo is first printed.
+        options.readRemoteLogo = [ref](QString url) {
+            return readLogoThroughDownloadCache(ref.read(downloadCacheProvider), url);
+        };
+        std::shared_ptr<PrinterService> service = PrinterService::create(std::move(options));
         ref.onDispose([weak = std::weak_ptr<PrinterService>(service)] {
             if (auto alive = weak.lock()) {
                 alive->dispose();

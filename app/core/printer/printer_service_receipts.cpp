@@ -10,6 +10,7 @@
 #include "core/printer/receipt_header.h"
 #include "core/printer/receipt_layouts.h"
 #include "platform/escpos/escpos_generator.h"
+#include "platform/network/download_cache.h"
 
 namespace {
 
@@ -39,6 +40,15 @@ std::optional<QByteArray> readLocalLogo(const QString& path) {
 }
 
 } // namespace
+
+QCoro::Task<std::optional<QByteArray>>
+readLogoThroughDownloadCache(std::shared_ptr<DownloadCache> cache, QString url) {
+    if (!cache->cached(url)) {
+        auto downloading = cache->download(url, url, PrinterService::maxLogoBytes);
+        co_await downloading;
+    }
+    co_return cache->cached(url);
+}
 
 void PrinterService::_clearReceiptLogoCache() {
     _logoCacheKey.reset();
