@@ -52,12 +52,12 @@ using RemoteLogoReader = std::function<QCoro::Task<std::optional<QByteArray>>(QS
 QCoro::Task<std::optional<QByteArray>>
 readLogoThroughDownloadCache(std::shared_ptr<DownloadCache> cache, QString url);
 
-// What a printer service is built with; every field has a default for the running program.
+// What a printer service is built with; tests replace the channel, preferences and clock.
 struct PrinterServiceOptions {
     MethodMessenger* messenger = nullptr;  // the default messenger when null
     Preferences* preferences = nullptr;    // Preferences::instance() when null
     std::shared_ptr<PrinterClock> clock{}; // QTimer-based when null
-    RemoteLogoReader readRemoteLogo{};     // the download cache when empty
+    RemoteLogoReader readRemoteLogo{};     // empty: web logos print no logo
 };
 
 // The one owner of the receipt printer: its state (watched through printerServiceProvider),
@@ -111,8 +111,9 @@ public:
     QCoro::Task<> retryQueuedPrints();
 
     // Print operations: each queues one labelled job whose bytes are built when it runs, and
-    // completes when the drain it started returns (not when the paper is printed). The outcome
-    // is carried by the state (pendingPrintJobs, lastPrintError, lastSuccessfulPrintAt).
+    // completes when the drain it started returns (not when the paper is printed); they never
+    // fail, so screens may start them without waiting. The outcome is carried by the state
+    // (pendingPrintJobs, lastPrintError, lastSuccessfulPrintAt).
     QCoro::Task<> printTestReceipt(std::optional<QString> restaurantName);
     // Label "KOT #" and the order's display id.
     QCoro::Task<> printKOT(OrderData order);
