@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/printer/printer_service.h"
 #include "core/storage/table_cart_draft_store.h"
 #include "features/admin/providers/branch_provider.h"
 #include "features/auth/providers/auth_provider.h"
@@ -82,7 +83,12 @@ private Q_SLOTS:
         QCOMPARE(branch->slug, QStringLiteral("offline-branch"));
         QVERIFY(!branch->logoPath);
         QVERIFY(branch->isActive);
-        // Nothing is written merely by starting.
+        // The receipts carry the branch's name from the first start on.
+        QCOMPARE(Preferences::instance().getString(PrinterPreferenceKeys::restaurantName),
+                 QStringLiteral("Offline Branch"));
+        QCOMPARE(start.container.read(printerServiceProvider)->state().restaurantName,
+                 QStringLiteral("Offline Branch"));
+        // The theme mode is not written merely by starting.
         QVERIFY(!Preferences::instance().contains(themeKey));
     }
 
@@ -179,12 +185,18 @@ private Q_SLOTS:
                                                 QStringLiteral("  /logos/b.png ")));
         QCOMPARE(preferences.getString(logoKey), QStringLiteral("/logos/b.png"));
         QCOMPARE(start.container.read(currentBranchProvider)->name, QStringLiteral("Main St"));
+        const auto printer = start.container.read(printerServiceProvider);
+        QCOMPARE(printer->state().restaurantName, QStringLiteral("Main St"));
+        QVERIFY(printer->state().restaurantLogoPath);
+        QVERIFY(preferences.contains(PrinterPreferenceKeys::restaurantLogoPath));
 
         // A blank path is no logo: the key goes and the branch carries none.
         runTask(saveOfflineDesktopBranchProfile(start.container, QStringLiteral("Main St"),
                                                 QStringLiteral("main-st"), QStringLiteral("   ")));
         QVERIFY(!preferences.contains(logoKey));
         QVERIFY(!start.container.read(currentBranchProvider)->logoPath);
+        QVERIFY(!printer->state().restaurantLogoPath);
+        QVERIFY(!preferences.contains(PrinterPreferenceKeys::restaurantLogoPath));
         runTask(saveOfflineDesktopBranchProfile(start.container, QStringLiteral("Main St"),
                                                 QStringLiteral("main-st"), std::nullopt));
         QVERIFY(!preferences.contains(logoKey));

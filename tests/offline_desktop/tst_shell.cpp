@@ -9,16 +9,20 @@
 #include <QToolButton>
 
 #include "core/config/build_config.h"
+#include "core/printer/desktop_printer.h"
+#include "core/printer/printer_service.h"
 #include "core/routing/shell_navigation.h"
 #include "core/updates/views/app_updates_settings_view.h"
 #include "core/widgets/connectivity_health_center.h"
 #include "core/widgets/status_pill.h"
 #include "features/admin/providers/branch_provider.h"
-#include "features/pos/providers/offline_order_queue_provider.h"
 #include "features/offline_desktop/providers/offline_desktop_session.h"
 #include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
 #include "features/offline_desktop/views/offline_desktop_shell.h"
+#include "features/pos/providers/offline_order_queue_provider.h"
+#include "platform/channel/method_messenger.h"
 #include "platform/preferences/preferences.h"
+#include "support/task_runner.h"
 
 namespace {
 
@@ -191,6 +195,45 @@ private Q_SLOTS:
         currentBranchProvider.set(f.container, branch);
         QCOMPARE(f.pillText("branchPill"), QStringLiteral("Harbour Road"));
         QCOMPARE(f.find("themeToggleButton")->toolTip(), QStringLiteral("Toggle theme"));
+    }
+
+    void healthCentreWithPrinterUpAndNetworkDown() {
+        // The program's printer plug-in, as far as this needs it: one connected queue.
+        MethodMessenger messenger;
+        MethodMessenger::setDefaultMessenger(&messenger);
+        messenger.setMethodCallHandler(
+            DesktopPrinterChannel::name, [](MethodCall call, MethodResult result) {
+                if (call.method == DesktopPrinterChannel::connect ||
+                    call.method == DesktopPrinterChannel::isConnected) {
+                    result.success(true);
+                } else if (call.method == DesktopPrinterChannel::getConnectedPrinterName) {
+                    result.success(QStringLiteral("Counter"));
+                } else {
+                    result.notImplemented();
+                }
+            });
+        {
+            ShellFixture f(1280, {ConnectionKind::none});
+            auto dot = [&f](const char* name) {
+                return f.find<HealthDot>(QString::fromLatin1(name))->look();
+            };
+            QCOMPARE(dot("healthDot_printer").tooltip, QStringLiteral("Printer Offline"));
+            runTask(
+                f.container.read(printerServiceProvider)
+                    ->connect(PrinterDevice{QStringLiteral("Counter"), std::nullopt, std::nullopt,
+                                            std::nullopt, PrinterConnectionType::usb}));
+            QCOMPARE(dot("healthDot_printer").tooltip, QStringLiteral("Printer Ready"));
+            QCOMPARE(dot("healthDot_printer").color, AppTheme::successColor());
+            QCOMPARE(dot("healthDot_sync").tooltip, QStringLiteral("All data synced"));
+            QCOMPARE(dot("healthDot_sync").color, AppTheme::successColor());
+            QTRY_COMPARE(dot("healthDot_cloud").tooltip,
+                         QStringLiteral("Offline Mode (Local Only)"));
+            QCOMPARE(dot("healthDot_cloud").color, AppTheme::warningColor());
+        }
+        MethodMessenger::setDefaultMessenger(nullptr);
+        for (const auto& key : Preferences::instance().keys()) {
+            QVERIFY(Preferences::instance().remove(key));
+        }
     }
 
     void healthCentreFollowsTheNetwork() {

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QRadialGradient>
 
+#include "core/printer/printer_service.h"
 #include "core/storage/offline_resource_cache.h"
 #include "core/theme/app_theme.h"
 #include "features/pos/providers/offline_order_queue_provider.h"
@@ -89,9 +90,8 @@ ConnectivityHealthCenter::ConnectivityHealthCenter(ProviderContainer& container,
         layout->addWidget(_dots[i]);
     }
 
-    // The readings this indicator watches. The printer's state joins here once its service
-    // exists; until then the printer reads as not connected.
     const auto refresh = [this](const auto&) { _refresh(); };
+    _container.listen(printerServiceProvider, this, refresh);
     _container.listen(connectivityStatusProvider, this, refresh);
     _container.listen(offlineSyncActivityProvider, this, refresh);
     _container.listen(offlinePendingSyncItemCountProvider, this, refresh);
@@ -100,6 +100,7 @@ ConnectivityHealthCenter::ConnectivityHealthCenter(ProviderContainer& container,
 
 HealthInputs ConnectivityHealthCenter::_readInputs() const {
     HealthInputs inputs;
+    inputs.printerConnected = _container.read(printerServiceProvider)->state().isConnected;
     inputs.connectivity = _container.read(connectivityStatusProvider);
     inputs.syncing = _container.read(offlineSyncActivityProvider).isSyncing;
     const AsyncValue<int> pending = _container.read(offlinePendingSyncItemCountProvider);

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/printer/printer_service.h"
 #include "features/admin/providers/branch_provider.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
@@ -93,7 +94,8 @@ QCoro::Task<void> saveOfflineDesktopBranchProfile(ProviderContainer& container, 
     branch.slug = slug;
     branch.logoPath = logoPath;
     currentBranchProvider.set(container, branch);
-    // TODO(printing): setRestaurantBranding(name, logoPath, clearLogo: !logoPath)
+    container.read(printerServiceProvider)
+        ->setRestaurantBranding(branch.name, branch.logoPath, !branch.logoPath.has_value());
     co_return;
 }
 
@@ -102,6 +104,7 @@ QCoro::Task<void> seedOfflineDesktopSession(ProviderContainer& container) {
     isAuthenticatedProvider.set(container, true);
     Branch branch = co_await loadOfflineDesktopBranchProfile();
     currentBranchProvider.set(container, branch);
-    // TODO(printing): read printerServiceProvider, await setRestaurantBranding.
+    // The first read creates the printer service, which starts connecting to its printer.
+    container.read(printerServiceProvider)->setRestaurantBranding(branch.name, branch.logoPath);
     co_await loadPersistedTableDrafts(container);
 }
