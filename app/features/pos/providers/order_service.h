@@ -1,7 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
+
+#include <QCoro/QCoroTask>
 
 #include <QDateTime>
 #include <QJsonObject>
@@ -10,10 +14,15 @@
 #include <QSet>
 #include <QString>
 
+#include "core/storage/offline_store_records.h"
 #include "features/orders/models/order_data.h"
 #include "features/pos/models/cart_item.h"
 #include "features/pos/models/order_placement_result.h"
 #include "features/pos/models/pricing_quote.h"
+#include "platform/providers/provider_container.h"
+
+class ApiClient;
+class TransportFailure;
 
 // The filters of an order listing; the order history sends dates as yyyy-MM-dd. `status` may
 // hold several statuses separated by commas.
@@ -72,9 +81,121 @@ struct LocalOrderFilters {
     bool matches(const OrderData& order) const;
 };
 
-// The order workflow of the connected point of sale.
-class OrderService {
+// Where the order service files what it keeps on this machine: the signed-in user's scope and
+// the current branch (1 without one).
+struct OfflineOrderContext {
+    qint64 branchId = 1;
+    qint64 tenantId = 1;
+    qint64 userId = 1;
+};
+
+// What the deferred follow-up of an order change refreshes besides the order's detail.
+struct OrderFollowUp {
+    std::optional<qint64> orderId{};
+    bool invalidatePendingOrderCount = false;
+    bool invalidatePendingMutationCount = false;
+    bool attemptSync = false;
+};
+
+// The order workflow of the connected point of sale: it sends orders and their changes to the
+// backend and, without a network, keeps them in the connected-mode store and queues them for
+// the sync service. The local facades of the desktop edition subclass it and override the
+// virtual operations; everything else keeps this code.
+//
+// Results: placing answers an OrderPlacementResult; updates and status changes a flag; payment,
+// splits, split payments and transfers a result map with "success", a "message" on failure and
+// the operation's data ("order", "change", "splits", "split"). None of them throws for a failed
+// backend call. Use from the UI thread; the service keeps itself alive while an operation runs.
+class OrderService : public std::enable_shared_from_this<OrderService> {
 public:
+    OrderService(Ref ref, std::shared_ptr<ApiClient> client);
+    virtual ~OrderService();
+    OrderService(const OrderService&) = delete;
+    OrderService& operator=(const OrderService&) = delete;
+
+    // ---- Placing and updating ----
+    virtual QCoro::Task<OrderPlacementResult> placeOrder(QList<CartItem> items, QString orderType,
+                                                         std::optional<qint64> tableId,
+                                                         std::optional<QString> tableNumber);
+    // True when the backend accepted the change or it was stored and queued.
+    virtual QCoro::Task<bool> updateOrder(std::optional<OrderData> existingOrder,
+                                          QList<CartItem> items, qint64 orderId,
+                                          std::optional<qint64> tableId);
+    // The backend's quote, or none.
+    virtual QCoro::Task<std::optional<PricingQuote>> quotePricing(QList<CartItem> items,
+                                                                  std::optional<qint64> tableId);
+
+    // ---- Listing, detail and kitchen status ----
+    virtual QCoro::Task<OrderListing> fetchOrders(OrderListQuery query);
+    virtual QCoro::Task<std::optional<OrderData>> fetchOrderDetail(qint64 orderId);
+    virtual QCoro::Task<bool> updateOrderStatus(qint64 orderId, QString status);
+
+    // ---- Payment ----
+    // {"success": true, "order", "change"} or {"success": false, "message"}.
+    virtual QCoro::Task<QJsonObject>
+    completePayment(qint64 orderId, QString paymentMethod,
+                    std::optional<double> amountTendered = std::nullopt,
+                    std::optional<QString> transactionId = std::nullopt,
+                    std::optional<QString> paymentDiscountType = std::nullopt,
+                    std::optional<double> paymentDiscountValue = std::nullopt);
+
+    // ---- Bill splits, split payments and transfers ----
+    // `guests`: one map per guest ("label"; "amount" for "custom"; "items" for "by_items").
+    // {"success": true, "splits": [split JSON, ...]}.
+    virtual QCoro::Task<QJsonObject> createSplits(qint64 orderId, QString splitType,
+                                                  QList<QJsonObject> guests);
+    // {"success": true, "split", "order", "change"}.
+    virtual QCoro::Task<QJsonObject> paySplit(qint64 orderId, qint64 splitId, QString paymentMethod,
+                                              std::optional<double> amountTendered = std::nullopt,
+                                              std::optional<QString> transactionId = std::nullopt);
+    // {"success": true, "order", "message"}.
+    virtual QCoro::Task<QJsonObject> transferOrder(qint64 orderId, qint64 targetTableId,
+                                                   QString targetTableNumber);
+
+    // ---- Local copies, reachable by the order history ----
+    // The connected-mode store's local orders of the branch that match the filters, newest
+    // first; a row that does not decode is logged and skipped.
+    QCoro::Task<QList<OrderData>> _loadLocalOrders(OrderListQuery filters);
+
+    // ---- Offline machinery ----
+    QCoro::Task<bool> _isDeviceOffline();
+    static bool _shouldQueueOffline(const TransportFailure& failure);
+    std::optional<OfflineOrderContext> _offlineContext() const;
+    QCoro::Task<PricingQuote> _buildOfflinePricingQuote(QList<CartItem> items);
+    QCoro::Task<void> _saveLocalOrder(OrderData order);
+    QCoro::Task<std::optional<OrderData>> _getLocalOrderById(qint64 orderId);
+    std::optional<OrderData> _cachedRemoteOrderById(qint64 orderId) const;
+    QCoro::Task<std::optional<OrderData>> _loadPersistedRemoteOrderDetail(qint64 orderId);
+    QCoro::Task<std::optional<OrderData>> _getKnownOrderById(qint64 orderId);
+    QCoro::Task<void> _persistRemoteOrderDetail(OrderData order);
+    // Saves the overlay and queues the change; false (logged) when it could not be queued, and
+    // then nothing of it is left behind.
+    QCoro::Task<bool> _queueRemoteOrderMutation(QString method, QString path, QJsonObject payload,
+                                                OrderData changedOrder, QList<qint64> tempIds = {});
+    // Lets failures reach the caller; a failure leaves neither a local copy nor a queued create.
+    QCoro::Task<OrderPlacementResult> _queueOfflineOrder(QList<CartItem> items, qint64 localId,
+                                                         QString clientOrderUuid, QString orderType,
+                                                         QJsonObject payload,
+                                                         std::optional<qint64> tableId,
+                                                         std::optional<QString> tableNumber);
+    QCoro::Task<bool> _queueOfflineOrderUpdate(std::optional<OrderData> order,
+                                               QList<CartItem> items, qint64 orderId,
+                                               QJsonObject payload);
+    // Runs the follow-up right after the current step, without the caller waiting for it.
+    void _scheduleOrderFollowUp(OrderFollowUp followUp = {});
+    QCoro::Task<void> _releaseTableAfterPayment(std::optional<QString> tableNumber);
+    QCoro::Task<void> _mutateKdsActiveOrdersCache(qint64 orderId, QString status);
+    QCoro::Task<void> _mutateTablesCacheForTransfer(std::optional<double> total,
+                                                    std::optional<QString> sourceTableNumber,
+                                                    qint64 targetTableId,
+                                                    QString targetTableNumber);
+    // Folds an order placed offline into the cached analytics, reports and tables; never
+    // throws.
+    QCoro::Task<void> _applyOfflinePlacementCacheUpdates(QList<CartItem> items, OrderData order,
+                                                         QString orderType,
+                                                         std::optional<qint64> tableId,
+                                                         std::optional<QString> tableNumber);
+
     // ---- Building blocks: pure functions that the operations and the local facades share. --
 
     static bool _isBackendOrderId(qint64 id) { return id > 0 && id < 900000000; }
@@ -165,4 +286,40 @@ public:
                                                    const std::optional<QString>& sourceTableNumber,
                                                    qint64 targetTableId,
                                                    const QString& targetTableNumber);
+
+protected:
+    // The listing when the backend cannot answer: remembered or persisted pages and local copies.
+    QCoro::Task<OrderListing> _offlineListing(OrderListQuery query, QString pageKey);
+    QCoro::Task<std::optional<OrderListing>> _loadPersistedRemoteOrderPage(QString pageKey);
+    void _rememberPage(const QString& pageKey, const OrderListing& page);
+    std::optional<qint64> _pageKeyBranchId() const;
+    // Rewrites an order created offline: its local copy and its queued create together; on a
+    // failure the previous local copy is put back and the error reaches the caller.
+    QCoro::Task<void> _saveOfflineCreatedOrder(OrderData order, QJsonObject queuedPayload);
+    QCoro::Task<void> _restoreLocalOrder(qint64 orderId,
+                                         std::optional<OfflineLocalOrderRecord> previous,
+                                         QString writtenUuid);
+
+    Ref _ref;
+    std::shared_ptr<ApiClient> _client;
+    // The order page memory: pages by page key, in the order they were first stored. Never
+    // cleared while the service lives.
+    QList<std::pair<QString, OrderListing>> _pageMemory;
 };
+
+std::shared_ptr<OrderService> makeOrderService(Ref ref);
+
+// A new client makes a new service.
+inline const ServiceProvider<OrderService> orderServiceProvider{
+    "orderServiceProvider", [](Ref ref) { return makeOrderService(ref); }};
+
+QCoro::Task<std::optional<OrderData>> fetchOrderDetailFor(Ref ref, qint64 orderId);
+
+// One order's detail; re-read after every sync tick and whenever it is invalidated.
+inline const ProviderFamily<FutureProvider<std::optional<OrderData>>, qint64> orderDetailProvider{
+    "orderDetailProvider",
+    [](Ref ref, const qint64& orderId) { return fetchOrderDetailFor(ref, orderId); }};
+
+// The order the table screen hands to the orders screen for a quick payment.
+inline const StateProvider<std::optional<OrderData>> quickPayOrderProvider{
+    "quickPayOrderProvider", [](Ref) { return std::optional<OrderData>(); }};
