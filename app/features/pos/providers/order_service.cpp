@@ -359,18 +359,23 @@ QCoro::Task<bool> OrderService::_queueOfflineOrderUpdate(std::optional<OrderData
             queueError = std::current_exception();
         }
         if (queueError) {
-            auto restoring = _restoreLocalOrder(orderId, previous, uuid);
-            co_await restoring;
+            // Put the earlier queued update back; the previous local copy may stand only for a
+            // change that is still queued.
+            bool earlierQueued = !removedOld;
             if (removedOld) {
                 try {
                     auto requeueing = store->enqueueMutation(
                         replaced->branchId, uuid, replaced->method, replaced->requestPath,
                         replaced->payload, replaced->resourceKey);
                     co_await requeueing;
+                    earlierQueued = true;
                 } catch (...) {
                     logError("Queued order update restore failed: ", std::current_exception());
                 }
             }
+            auto restoring = _restoreLocalOrder(
+                orderId, earlierQueued ? previous : std::optional<OfflineLocalOrderRecord>(), uuid);
+            co_await restoring;
             std::rethrow_exception(queueError);
         }
         _scheduleOrderFollowUp(
