@@ -37,8 +37,9 @@ public:
 // throws CatalogueRequestError with the backend's trimmed message or the operation's own; for
 // lack of a network it is queued and the cached list is edited at once; any other failure
 // reaches the caller unchanged. A change to an entity that exists only as a queued create
-// (a negative id) is folded into that queued create instead of being sent.
-class ManagedCatalogueService {
+// (a negative id) is folded into that queued create instead of being sent. Use from the UI
+// thread; a service keeps itself alive while an operation runs.
+class ManagedCatalogueService : public std::enable_shared_from_this<ManagedCatalogueService> {
 public:
     ManagedCatalogueService(Ref ref, std::shared_ptr<ApiClient> client);
     virtual ~ManagedCatalogueService();

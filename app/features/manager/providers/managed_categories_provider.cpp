@@ -20,12 +20,14 @@ QJsonObject categoryRow(const QJsonObject& payload, qint64 id) {
 } // namespace
 
 QCoro::Task<QList<QJsonObject>> ManagedCategoriesService::getCategories() {
+    auto keepAlive = weak_from_this().lock();
     auto reading = _readList(ApiPaths::categories(), {{QStringLiteral("per_page"), -1}}, QString(),
                              OfflineResourceKeys::categories, kBranchScoped);
     co_return co_await reading;
 }
 
 QCoro::Task<void> ManagedCategoriesService::createCategory(QJsonObject payload) {
+    auto keepAlive = weak_from_this().lock();
     auto sending = _sendWrite("POST", ApiPaths::categories(), payload,
                               QStringLiteral("Failed to create category."));
     if (!co_await sending) {
@@ -46,6 +48,7 @@ QCoro::Task<void> ManagedCategoriesService::createCategory(QJsonObject payload) 
 }
 
 QCoro::Task<void> ManagedCategoriesService::updateCategory(qint64 id, QJsonObject payload) {
+    auto keepAlive = weak_from_this().lock();
     if (id < 0) {
         auto folding =
             _updateLocalQueuedCreateMutation({OfflineResourceKeys::categories}, kBranchScoped, id,
@@ -70,6 +73,7 @@ QCoro::Task<void> ManagedCategoriesService::updateCategory(qint64 id, QJsonObjec
 }
 
 QCoro::Task<void> ManagedCategoriesService::deleteCategory(qint64 id) {
+    auto keepAlive = weak_from_this().lock();
     auto deleting = _deleteEntity(ApiPaths::category(id), {OfflineResourceKeys::categories},
                                   kBranchScoped, id, QStringLiteral("Failed to delete category."));
     co_await deleting;

@@ -115,18 +115,21 @@ MultipartForm ManagedMenuItemsService::_buildMenuItemFormData(const QJsonObject&
 }
 
 QCoro::Task<QList<QJsonObject>> ManagedMenuItemsService::getMenuItems() {
+    auto keepAlive = weak_from_this().lock();
     auto reading = _readList(ApiPaths::menuItems(), {{QStringLiteral("per_page"), -1}}, QString(),
                              OfflineResourceKeys::menuItems(0), kMenuBranchScoped);
     co_return co_await reading;
 }
 
 QCoro::Task<QList<QJsonObject>> ManagedMenuItemsService::getVariationTypes() {
+    auto keepAlive = weak_from_this().lock();
     auto reading = _readList(ApiPaths::variationTypes(), {}, QString(),
                              OfflineResourceKeys::variationTypes, kVariationTypesBranchScoped);
     co_return co_await reading;
 }
 
 QCoro::Task<void> ManagedMenuItemsService::saveMenuItem(ManagedMenuItemDraft draft) {
+    auto keepAlive = weak_from_this().lock();
     const QString key = OfflineResourceKeys::menuItems(0);
     if (draft.id && *draft.id < 0) {
         // Still a queued create: rewrite it instead of sending anything.
@@ -171,6 +174,7 @@ QCoro::Task<void> ManagedMenuItemsService::saveMenuItem(ManagedMenuItemDraft dra
 }
 
 QCoro::Task<void> ManagedMenuItemsService::deleteMenuItem(qint64 id) {
+    auto keepAlive = weak_from_this().lock();
     auto deleting =
         _deleteEntity(ApiPaths::menuItem(id), {OfflineResourceKeys::menuItems(0)},
                       kMenuBranchScoped, id, QStringLiteral("Failed to delete menu item."));
@@ -178,6 +182,7 @@ QCoro::Task<void> ManagedMenuItemsService::deleteMenuItem(qint64 id) {
 }
 
 QCoro::Task<void> ManagedMenuItemsService::createVariationType(QString name) {
+    auto keepAlive = weak_from_this().lock();
     const QJsonObject body{{QStringLiteral("name"), name}};
     auto sending = _sendWrite("POST", ApiPaths::variationTypes(), body,
                               QStringLiteral("Failed to create variation type."));
@@ -201,6 +206,7 @@ QCoro::Task<void> ManagedMenuItemsService::createVariationType(QString name) {
 }
 
 QCoro::Task<int> ManagedMenuItemsService::importMenuItemsFromJson(QString jsonText) {
+    auto keepAlive = weak_from_this().lock();
     Q_UNUSED(jsonText);
     throw UnsupportedOperationError(
         QStringLiteral("Menu JSON import is available in the offline desktop build only."));

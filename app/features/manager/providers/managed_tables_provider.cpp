@@ -76,12 +76,14 @@ QJsonObject ManagedTablesService::_optimisticTableRow(const QJsonObject& payload
 }
 
 QCoro::Task<QList<QJsonObject>> ManagedTablesService::getTables() {
+    auto keepAlive = weak_from_this().lock();
     auto reading = _readList(ApiPaths::tables(), {{QStringLiteral("per_page"), -1}},
                              QStringLiteral("tables"), OfflineResourceKeys::tables, kBranchScoped);
     co_return co_await reading;
 }
 
 QCoro::Task<void> ManagedTablesService::createTable(QJsonObject payload) {
+    auto keepAlive = weak_from_this().lock();
     auto sending =
         _sendWrite("POST", ApiPaths::tables(), payload, QStringLiteral("Failed to create table."));
     if (!co_await sending) {
@@ -103,6 +105,7 @@ QCoro::Task<void> ManagedTablesService::createTable(QJsonObject payload) {
 }
 
 QCoro::Task<void> ManagedTablesService::updateTable(qint64 id, QJsonObject payload) {
+    auto keepAlive = weak_from_this().lock();
     const std::optional<qint64> zoneId = zoneIdOf(payload); // a zone id of another kind fails here
     const std::optional<QJsonObject> zone = _pricingZoneSnapshot(zoneId);
     const QJsonObject merge = tableMergeMap(id, payload, zone);
@@ -129,6 +132,7 @@ QCoro::Task<void> ManagedTablesService::updateTable(qint64 id, QJsonObject paylo
 }
 
 QCoro::Task<void> ManagedTablesService::deleteTable(qint64 id) {
+    auto keepAlive = weak_from_this().lock();
     auto deleting = _deleteEntity(ApiPaths::table(id), {OfflineResourceKeys::tables}, kBranchScoped,
                                   id, QStringLiteral("Failed to delete table."));
     co_await deleting;

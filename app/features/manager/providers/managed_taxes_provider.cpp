@@ -30,18 +30,21 @@ QJsonObject ManagedTaxesService::_optimisticTaxRow(const QJsonObject& payload, q
 }
 
 QCoro::Task<QList<QJsonObject>> ManagedTaxesService::getTaxes() {
+    auto keepAlive = weak_from_this().lock();
     auto reading = _readList(ApiPaths::taxes(), {}, QStringLiteral("taxes"),
                              OfflineResourceKeys::taxes, kTaxesBranchScoped);
     co_return co_await reading;
 }
 
 QCoro::Task<QList<QJsonObject>> ManagedTaxesService::getActiveTaxes() {
+    auto keepAlive = weak_from_this().lock();
     auto reading = _readList(ApiPaths::activeTaxes(), {}, QString(),
                              OfflineResourceKeys::activeTaxes, kTaxesBranchScoped);
     co_return co_await reading;
 }
 
 QCoro::Task<void> ManagedTaxesService::createTax(QJsonObject payload) {
+    auto keepAlive = weak_from_this().lock();
     auto sending =
         _sendWrite("POST", ApiPaths::taxes(), payload, QStringLiteral("Failed to create tax."));
     if (!co_await sending) {
@@ -63,6 +66,7 @@ QCoro::Task<void> ManagedTaxesService::createTax(QJsonObject payload) {
 }
 
 QCoro::Task<void> ManagedTaxesService::updateTax(qint64 id, QJsonObject payload) {
+    auto keepAlive = weak_from_this().lock();
     if (id < 0) {
         auto folding = _updateLocalQueuedCreateMutation(
             taxLists(), kTaxesBranchScoped, id,
@@ -89,6 +93,7 @@ QCoro::Task<void> ManagedTaxesService::updateTax(qint64 id, QJsonObject payload)
 }
 
 QCoro::Task<void> ManagedTaxesService::deleteTax(qint64 id) {
+    auto keepAlive = weak_from_this().lock();
     auto deleting = _deleteEntity(ApiPaths::tax(id), taxLists(), kTaxesBranchScoped, id,
                                   QStringLiteral("Failed to delete tax."));
     co_await deleting;
