@@ -1,6 +1,7 @@
 // Placing and updating orders, and the backend's price quote.
 #include <chrono>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QUuid>
 
@@ -19,6 +20,16 @@ namespace {
 OrderPlacementResult placementFailure(const QString& message) {
     return OrderPlacementResult{false, false, message, std::nullopt};
 }
+
+// Keeps a one-off client until the event loop is back: its reply may end (a time-out aborts it)
+// while the reply is still on the stack, and destroying the client there would delete it.
+struct DeferredRelease {
+    std::shared_ptr<ApiClient> client;
+    ~DeferredRelease() {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [kept = std::move(client)] {}, Qt::QueuedConnection);
+    }
+};
 } // namespace
 
 QCoro::Task<OrderPlacementResult> OrderService::placeOrder(QList<CartItem> items, QString orderType,
@@ -40,8 +51,8 @@ QCoro::Task<OrderPlacementResult> OrderService::placeOrder(QList<CartItem> items
             options.connectTimeout = 4s;
             options.sendTimeout = 4s;
             options.receiveTimeout = 4s;
-            auto oneOff = std::make_shared<ApiClient>(options);
-            auto sending = oneOff->post(ApiPaths::orders(), payload);
+            const DeferredRelease oneOff{std::make_shared<ApiClient>(options)};
+            auto sending = oneOff.client->post(ApiPaths::orders(), payload);
             const ApiResponse response = co_await sending;
             if (isSuccess(response.data)) {
                 _scheduleOrderFollowUp();
