@@ -20,6 +20,7 @@
 #include "core/storage/offline_resource_cache.h"
 #include "features/admin/providers/branch_provider.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/pos/providers/offline_order_queue_provider.h"
 #include "platform/sql/sql_database.h"
 #include "support/loopback_http_server.h"
 #include "support/offline_test_setup.h"
@@ -33,6 +34,17 @@ public:
     void set(const QList<ConnectionKind>& next) {
         results = next;
         Q_EMIT connectivityChanged(next);
+    }
+};
+
+// Stands in for the sync service: counts the runs the order service starts, sends nothing.
+class CountingSyncService final : public OfflineOrderSyncService {
+public:
+    using OfflineOrderSyncService::OfflineOrderSyncService;
+    int runs = 0;
+    QCoro::Task<void> syncPendingOrders() override {
+        ++runs;
+        co_return;
     }
 };
 
@@ -69,6 +81,7 @@ public:
     QTemporaryDir dir;
     std::unique_ptr<LoopbackHttpServer> server;
     std::shared_ptr<FakeConnectivityMonitor> monitor;
+    std::shared_ptr<CountingSyncService> sync;
     std::unique_ptr<ProviderContainer> container;
 
     // `backend`: the loopback server when empty. `timeout`: every phase of the shared client.
@@ -93,6 +106,13 @@ public:
         std::shared_ptr<FakeConnectivityMonitor> fake = monitor;
         overrides.push_back(connectivityMonitorProvider.overrideWith(
             [fake](Ref) { return std::shared_ptr<ConnectivityMonitor>(fake); }));
+        sync.reset();
+        std::shared_ptr<CountingSyncService>* syncSlot = &sync;
+        overrides.push_back(offlineOrderSyncServiceProvider.overrideWith([syncSlot](Ref ref) {
+            auto service = std::make_shared<CountingSyncService>(ref);
+            *syncSlot = service;
+            return std::shared_ptr<OfflineOrderSyncService>(service);
+        }));
         for (Override& o : extra) {
             overrides.push_back(std::move(o));
         }
@@ -105,6 +125,7 @@ public:
             runTask(store()->close());
             container.reset();
         }
+        sync.reset();
         server.reset();
     }
 

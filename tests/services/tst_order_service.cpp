@@ -162,6 +162,7 @@ private Q_SLOTS:
 
         settle();
         QCOMPARE(f.container->read(offlineOrderSyncTickProvider), tickBefore + 1);
+        QCOMPARE(f.sync->runs, 1); // the follow-up tries to send it
     }
 
     void placingOfflineWithoutSession() {

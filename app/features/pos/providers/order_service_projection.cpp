@@ -5,8 +5,6 @@
 #include "core/storage/offline_keys.h"
 #include "core/storage/offline_resource_cache.h"
 #include "features/admin/providers/report_date_range_provider.h"
-#include "features/admin/providers/reports_provider.h"
-#include "features/analytics/providers/analytics_provider.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/menu_provider.h"
 #include "features/pos/providers/offline_pos_cache_provider.h"
@@ -111,11 +109,12 @@ OrderService::_applyOfflinePlacementCacheUpdates(QList<CartItem> items, OrderDat
 
         ProviderContainer& container = _ref.container();
         container.invalidate(tablesProvider);
-        container.invalidate(analyticsSummaryProvider);
-        container.invalidate(salesTrendProvider);
-        container.invalidate(reportSummaryProvider);
-        container.invalidate(categoryPerformanceProvider);
-        container.invalidate(staffPerformanceProvider);
+        // The dashboard's and the reports' providers, by the names they are known by.
+        for (const char* name :
+             {"analyticsSummaryProvider", "salesTrendProvider", "reportSummaryProvider",
+              "categoryPerformanceProvider", "staffPerformanceProvider"}) {
+            container.invalidateNamed(name);
+        }
     } catch (...) {
         // The placement stands; only the cached figures lag until the next fetch.
         logError("Offline placement cache update failed: ", std::current_exception());
