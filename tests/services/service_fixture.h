@@ -29,8 +29,14 @@
 class FakeConnectivityMonitor final : public ConnectivityMonitor {
 public:
     QList<ConnectionKind> results{ConnectionKind::wifi};
+    bool fails = false;
 
-    QCoro::Task<QList<ConnectionKind>> checkConnectivity() override { co_return results; }
+    QCoro::Task<QList<ConnectionKind>> checkConnectivity() override {
+        if (fails) {
+            throw std::runtime_error("no connectivity backend");
+        }
+        co_return results;
+    }
     void set(const QList<ConnectionKind>& next) {
         results = next;
         Q_EMIT connectivityChanged(next);

@@ -1,5 +1,7 @@
 // The pure parts of the order service: payment and split arithmetic, request bodies, offline
 // identities, order filters and merges.
+#include "core/network/api_exception.h"
+#include "core/network/transport_failure.h"
 #include "features/pos/providers/order_service.h"
 #include "support/test_environment.h"
 
@@ -59,6 +61,39 @@ class OrderBuildingBlocksTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void queueDecision_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("attached"); // 0 none, 1 network, 2 server, 3 unauthorised
+        QTest::addColumn<bool>("queued");
+        using K = TransportFailureKind;
+        QTest::newRow("connection error") << int(K::connectionError) << 0 << true;
+        QTest::newRow("connect time-out") << int(K::connectionTimeout) << 0 << true;
+        QTest::newRow("send time-out") << int(K::sendTimeout) << 0 << true;
+        QTest::newRow("receive time-out") << int(K::receiveTimeout) << 0 << true;
+        QTest::newRow("network exception") << int(K::unknown) << 1 << true;
+        QTest::newRow("server error") << int(K::badResponse) << 2 << false;
+        QTest::newRow("unauthorised") << int(K::badResponse) << 3 << false;
+        QTest::newRow("bad certificate") << int(K::badCertificate) << 0 << false;
+        QTest::newRow("cancelled") << int(K::cancel) << 0 << false;
+        QTest::newRow("unknown") << int(K::unknown) << 0 << false;
+    }
+    void queueDecision() {
+        QFETCH(int, kind);
+        QFETCH(int, attached);
+        QFETCH(bool, queued);
+        std::shared_ptr<const std::exception> error;
+        if (attached == 1) {
+            error = std::make_shared<NetworkException>();
+        } else if (attached == 2) {
+            error = std::make_shared<ServerException>();
+        } else if (attached == 3) {
+            error = std::make_shared<UnauthorizedException>();
+        }
+        const TransportFailure failure(static_cast<TransportFailureKind>(kind), ApiRequestInfo{},
+                                       std::nullopt, error);
+        QCOMPARE(OrderService::_shouldQueueOffline(failure), queued);
+    }
+
     void payment_data() {
         QTest::addColumn<double>("total");
         QTest::addColumn<double>("paid");

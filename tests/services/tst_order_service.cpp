@@ -64,6 +64,28 @@ private Q_SLOTS:
     void init() { f.start(); }
     void cleanup() { f.stop(); }
 
+    void offlineDecision_data() {
+        QTest::addColumn<QList<ConnectionKind>>("results");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<bool>("offline");
+        using K = ConnectionKind;
+        QTest::newRow("none") << QList<K>{K::none} << false << true;
+        QTest::newRow("no results") << QList<K>{} << false << true;
+        QTest::newRow("wifi") << QList<K>{K::wifi} << false << false;
+        QTest::newRow("none and ethernet") << QList<K>{K::none, K::ethernet} << false << false;
+        QTest::newRow("check fails") << QList<K>{K::none} << true << false;
+    }
+    void offlineDecision() {
+        QFETCH(QList<ConnectionKind>, results);
+        QFETCH(bool, fails);
+        QFETCH(bool, offline);
+        f.monitor->results = results;
+        f.monitor->fails = fails;
+        QCOMPARE(runTask(service()->_isDeviceOffline()), offline);
+        settle(); // the snapshot has arrived (or the stream has failed)
+        QCOMPARE(runTask(service()->_isDeviceOffline()), offline);
+    }
+
     void placingOnline_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("answer");
