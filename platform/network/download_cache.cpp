@@ -1,6 +1,8 @@
 #include "platform/network/download_cache.h"
 
+#include <memory>
 #include <stdexcept>
+#include <string>
 
 #include <QCoro/QCoroNetworkReply>
 #include <QDateTime>
@@ -25,14 +27,29 @@ DownloadCache::DownloadCache(QString directory, std::optional<QNetworkProxy> pro
 
 DownloadCache::~DownloadCache() = default;
 
-QCoro::Task<void> DownloadCache::download(QString address, QString cacheKey) {
+QCoro::Task<void> DownloadCache::download(QString address, QString cacheKey, qint64 maxBytes) {
     const QUrl url(address);
     const QUrl key(cacheKey.isEmpty() ? address : cacheKey);
     QNetworkRequest request(url);
     request.setTransferTimeout(30000);
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(
         _network->get(request), [](QNetworkReply* r) { r->deleteLater(); });
+    auto tooLarge = std::make_shared<bool>(false);
+    if (maxBytes >= 0) {
+        QNetworkReply* watched = reply.get();
+        QObject::connect(watched, &QNetworkReply::downloadProgress, watched,
+                         [watched, maxBytes, tooLarge](qint64 received, qint64 total) {
+                             if (!*tooLarge && (received > maxBytes || total > maxBytes)) {
+                                 *tooLarge = true;
+                                 watched->abort();
+                             }
+                         });
+    }
     co_await reply.get();
+    if (*tooLarge) {
+        throw std::runtime_error("the download of " + address.toStdString() + " is larger than " +
+                                 std::to_string(maxBytes) + " bytes");
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
         throw std::runtime_error(reply->errorString().toStdString());

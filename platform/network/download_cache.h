@@ -26,9 +26,10 @@ public:
     DownloadCache& operator=(const DownloadCache&) = delete;
 
     // Fetches `address` and keeps the answer under `cacheKey` (the address when empty),
-    // replacing an earlier copy. Throws std::runtime_error when the fetch fails or its status
-    // is not a success; nothing is stored then.
-    QCoro::Task<void> download(QString address, QString cacheKey = {});
+    // replacing an earlier copy. Throws std::runtime_error when the fetch fails, its status
+    // is not a success, or its body grows past `maxBytes` (when not negative; the transfer is
+    // then cut short); nothing is stored then.
+    QCoro::Task<void> download(QString address, QString cacheKey = {}, qint64 maxBytes = -1);
     // The bytes kept under `cacheKey`, or none.
     std::optional<QByteArray> cached(const QString& cacheKey) const;
 

@@ -17,6 +17,9 @@ inline QString orders() {
 inline QString order(qint64 orderId) {
     return orders() + QLatin1Char('/') + id(orderId);
 }
+inline QString kdsActiveOrders() {
+    return QStringLiteral("/kds/active-orders");
+}
 inline QString kdsOrderStatus(qint64 orderId) {
     return QStringLiteral("/kds/orders/") + id(orderId) + QStringLiteral("/status");
 }
