@@ -448,6 +448,18 @@ private Q_SLOTS:
         QVERIFY(f.mutations().isEmpty());
     }
 
+    void anOrderDetailIsReadAgainAfterAChange() {
+        f.answer("GET", "/orders/42", R"({"success":true,"data":)" + orderJson(42) + "}");
+        f.answer("PATCH", "/kds/orders/42/status", R"({"success":true})");
+        QCOMPARE(runTask(orderDetailProvider(42).future(*f.container))->id, 42);
+        QCOMPARE(f.requests("GET", "/orders/42").size(), 1);
+        QVERIFY(runTask(service()->updateOrderStatus(42, QStringLiteral("Preparing"))));
+        settle();
+        runTask(orderDetailProvider(42).future(*f.container));
+        QCOMPARE(f.requests("GET", "/orders/42").size(), 2);
+        QCOMPARE(f.sync ? f.sync->runs : 0, 0); // an accepted change starts no sync
+    }
+
     void kitchenStatusOfAKnownOrderOfflineIsQueued() {
         f.signIn();
         f.putCached(OfflineResourceKeys::orderDetail(40), backendOrder(40).toJson());

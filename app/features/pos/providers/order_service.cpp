@@ -15,6 +15,7 @@
 #include "core/utils/json_text.h"
 #include "features/admin/providers/branch_provider.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/kds/providers/kds_provider.h"
 #include "features/manager/providers/managed_tables_provider.h"
 #include "features/pos/providers/menu_provider.h"
 #include "features/pos/providers/offline_order_queue_provider.h"
@@ -404,7 +405,7 @@ QCoro::Task<void> runOrderFollowUp(QPointer<ProviderContainer> container, OrderF
             container->invalidate(orderDetailProvider(*followUp.orderId));
         }
         offlineOrderSyncTickProvider.update(*container, [](int tick) { return tick + 1; });
-        container->invalidateNamed("activeKDSOrdersProvider"); // the kitchen board's list
+        container->invalidate(activeKDSOrdersProvider);
         if (followUp.attemptSync) {
             std::shared_ptr<OfflineOrderSyncService> sync =
                 container->read(offlineOrderSyncServiceProvider);
