@@ -4,7 +4,10 @@
 #include <stdexcept>
 #include <string>
 
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 
 // A record could not be read from JSON: a field had the wrong kind. Callers treat it like a
@@ -18,10 +21,41 @@ namespace json_read {
 // Strict readers: throw JsonParseError naming `key` when the value has another kind.
 // An integer must be a whole number (Qt reads 2.0 as 2, so both are accepted).
 int requireInt(const QJsonValue& value, const QString& key);
+// A whole number of any size up to 64 bits (temporary ids are negated microsecond times).
+qint64 requireInteger(const QJsonValue& value, const QString& key);
+// A whole number, or none for null/absent.
+std::optional<qint64> optionalInteger(const QJsonValue& value, const QString& key);
+// A number (whole or not).
+double requireNumber(const QJsonValue& value, const QString& key);
+// Text; null and absent fail too.
+QString requireText(const QJsonValue& value, const QString& key);
 // Text or null/absent (null and absent give "").
 QString textOrEmpty(const QJsonValue& value, const QString& key);
 // Text, or none for null/absent.
 std::optional<QString> optionalText(const QJsonValue& value, const QString& key);
 // A JSON flag, or `nullValue` for null/absent.
 bool flagOr(const QJsonValue& value, const QString& key, bool nullValue);
+// An object, or none for null/absent.
+std::optional<QJsonObject> optionalObject(const QJsonValue& value, const QString& key);
+// A list whose elements are all objects; null and absent give an empty list.
+QList<QJsonObject> objectList(const QJsonValue& value, const QString& key);
+
+// Lenient readers (never fail).
+// AppParser::toInt narrowed to int; a value that does not fit gives 0.
+int lenientInt(const QJsonValue& value);
+
+// Loose readers (never fail; none when the value cannot be read).
+// Null/absent: none. An integer as is; another number truncated toward zero; text read as a
+// decimal integer; anything else none. Values outside 64 bits give none.
+std::optional<qint64> looseInteger(const QJsonValue& value);
+// Null/absent: none. A number as is; text read as a finite decimal number; else none.
+std::optional<double> looseReal(const QJsonValue& value);
+// Null/absent: none. Text as is; numbers and flags in their text form; lists and objects as
+// compact JSON text.
+std::optional<QString> looseText(const QJsonValue& value);
+
+// True only for the JSON value true.
+inline bool isTrue(const QJsonValue& value) {
+    return value.isBool() && value.toBool();
+}
 } // namespace json_read

@@ -1,0 +1,15 @@
+#include "core/storage/table_cart_draft_store.h"
+
+QCoro::Task<> InMemoryTableCartDraftStore::saveTableDrafts(qint64 branchId,
+                                                           QMap<qint64, QString> drafts) {
+    if (drafts.isEmpty()) {
+        _drafts.remove(branchId);
+    } else {
+        _drafts.insert(branchId, std::move(drafts));
+    }
+    co_return;
+}
+
+QCoro::Task<QMap<qint64, QString>> InMemoryTableCartDraftStore::getTableDrafts(qint64 branchId) {
+    co_return _drafts.value(branchId);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+
+#include <QCoro/QCoroTask>
+#include <QMap>
+#include <QString>
+
+#include "platform/providers/provider_container.h"
+
+// Where the per-table cart drafts are kept: one JSON text per table, filed by branch.
+// The connected-mode store implements it over its drafts table; the in-memory store below
+// stands in until then, and in tests.
+class TableCartDraftStore {
+public:
+    virtual ~TableCartDraftStore() = default;
+
+    // Makes the stored drafts of the branch equal to `drafts` (table id -> JSON text), all or
+    // nothing; a table missing from the map loses its draft. Saves run in the order in which
+    // they were called, so overlapping saves leave the last one stored.
+    virtual QCoro::Task<> saveTableDrafts(qint64 branchId, QMap<qint64, QString> drafts) = 0;
+    // The branch's stored drafts, table id -> JSON text.
+    virtual QCoro::Task<QMap<qint64, QString>> getTableDrafts(qint64 branchId) = 0;
+};
+
+// Keeps drafts for the life of the object.
+class InMemoryTableCartDraftStore : public TableCartDraftStore {
+public:
+    QCoro::Task<> saveTableDrafts(qint64 branchId, QMap<qint64, QString> drafts) override;
+    QCoro::Task<QMap<qint64, QString>> getTableDrafts(qint64 branchId) override;
+
+private:
+    QMap<qint64, QMap<qint64, QString>> _drafts;
+};
+
+// The store the drafts go through. Hooking the connected-mode store in is this one factory.
+inline const ServiceProvider<TableCartDraftStore> tableCartDraftStoreProvider{
+    "tableCartDraftStoreProvider",
+    [](Ref) { return std::shared_ptr<TableCartDraftStore>(new InMemoryTableCartDraftStore()); }};

@@ -1,0 +1,95 @@
+#include "features/admin/models/pricing_zone.h"
+
+#include <cmath>
+
+#include "core/utils/app_parser.h"
+#include "core/utils/json_parse_error.h"
+
+namespace {
+const QString kPercentage = QStringLiteral("percentage");
+const QString kFixedAmount = QStringLiteral("fixed_amount");
+
+double applyDefault(const QString& type, double value, double price) {
+    if (type == kPercentage) {
+        return price * (value / 100 + 1);
+    }
+    if (type == kFixedAmount) {
+        return price + value;
+    }
+    return price;
+}
+} // namespace
+
+PricingZoneSnapshot PricingZoneSnapshot::fromJson(const QJsonObject& json) {
+    using namespace json_read;
+    PricingZoneSnapshot zone;
+    zone.id = looseInteger(json.value(QLatin1String("id"))).value_or(0);
+    zone.name = looseText(json.value(QLatin1String("name")));
+    const QJsonValue active = json.value(QLatin1String("is_active"));
+    zone.isActive = isTrue(active) || (active.isDouble() && active.toDouble() == 1) ||
+                    (active.isString() && active.toString() == QLatin1String("1"));
+    zone.defaultAdjustmentType = looseText(json.value(QLatin1String("default_adjustment_type")))
+                                     .value_or(QStringLiteral("none"));
+    zone.defaultAdjustmentValue =
+        looseReal(json.value(QLatin1String("default_adjustment_value"))).value_or(0);
+    return zone;
+}
+
+PricingZone PricingZone::fromJson(const QJsonObject& json) {
+    using namespace json_read;
+    auto field = [&json](const char* key) { return json.value(QLatin1String(key)); };
+    PricingZone zone;
+    zone.id = requireInteger(field("id"), QStringLiteral("id"));
+    zone.name = textOrEmpty(field("name"), QStringLiteral("name"));
+    zone.description = optionalText(field("description"), QStringLiteral("description"));
+    zone.defaultAdjustmentType =
+        optionalText(field("default_adjustment_type"), QStringLiteral("default_adjustment_type"))
+            .value_or(QStringLiteral("none"));
+    zone.defaultAdjustmentValue = AppParser::toDouble(field("default_adjustment_value"));
+    zone.isActive = flagOr(field("is_active"), QStringLiteral("is_active"), true);
+    return zone;
+}
+
+QString PricingZone::adjustmentLabel() const {
+    // std::round takes halves away from zero; adding 0.0 keeps "-0" from showing.
+    const QString value = QString::number(std::round(defaultAdjustmentValue) + 0.0, 'f', 0);
+    if (defaultAdjustmentType == kPercentage) {
+        return QStringLiteral("+%1%").arg(value);
+    }
+    if (defaultAdjustmentType == kFixedAmount) {
+        return QStringLiteral("+₹%1").arg(value);
+    }
+    return QStringLiteral("Standard");
+}
+
+PricingZoneItemPrice PricingZoneItemPrice::fromJson(const QJsonObject& json,
+                                                    std::optional<qint64> menuItemIdFallback,
+                                                    std::optional<qint64>) {
+    PricingZoneItemPrice price;
+    const QJsonValue menuItemId = json.value(QLatin1String("menu_item_id"));
+    price.menuItemId = menuItemId.isNull() || menuItemId.isUndefined()
+                           ? menuItemIdFallback.value_or(0)
+                           : AppParser::toInt(menuItemId);
+    price.adjustmentType = json_read::looseText(json.value(QLatin1String("adjustment_type")))
+                               .value_or(QStringLiteral("percentage"));
+    price.adjustmentValue = AppParser::toDouble(json.value(QLatin1String("adjustment_value")));
+    return price;
+}
+
+double PricingZoneItemPrice::applyTo(double price) const {
+    if (adjustmentType == QLatin1String("manual_price")) {
+        return adjustmentValue;
+    }
+    return applyDefault(adjustmentType, adjustmentValue, price);
+}
+
+double applyZonePrice(const PricingZoneSnapshot& zone, double price,
+                      const std::optional<PricingZoneItemPrice>& itemOverride) {
+    if (!zone.isActive) {
+        return price;
+    }
+    if (itemOverride) {
+        return itemOverride->applyTo(price);
+    }
+    return applyDefault(zone.defaultAdjustmentType, zone.defaultAdjustmentValue, price);
+}

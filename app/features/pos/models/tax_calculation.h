@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+
+// Taxes on a cart's value. The pricing quotes and the local order repository all go through
+// calculateTaxes, so the tax shown at the counter is the tax stored with the order; each caller
+// only reads its tax rows (whose column rules differ) into TaxRule.
+
+struct TaxRule {
+    bool isActive = true;
+    double rate = 0;          // a percentage, or rupees for a fixed amount
+    bool isPercentage = true; // any type but "percentage" is a fixed amount
+    bool isInclusive = false; // already inside the prices
+};
+
+struct TaxTotals {
+    double inclusiveTax = 0; // unrounded
+    double exclusiveTax = 0; // unrounded
+    double taxAmount = 0;    // both, rounded to two decimals
+    double total = 0;        // taxable amount plus the exclusive taxes, rounded
+};
+
+// Taxes on `subtotal` (a negative subtotal is taxed as 0). Inactive taxes and rates of 0 or
+// less count for nothing. Inclusive percentages are taken out together:
+// net = amount / (1 + sum of rates / 100), each tax = net x rate / 100, so 9% + 9% inside 118
+// is 18.00. Inclusive fixed amounts are capped so that the inclusive taxes together never
+// exceed the amount. Exclusive percentages are of the amount; exclusive fixed amounts are
+// added once.
+TaxTotals calculateTaxes(double subtotal, const QList<TaxRule>& taxes);
+
+// A tax map as the connected quote reads it: "is_active" and "is_inclusive" leniently (default
+// true and false), "rate" leniently, "type" lower-cased ("percentage" when missing).
+TaxRule taxRuleFromQuoteMap(const QJsonObject& tax);

@@ -1,0 +1,332 @@
+#include "features/pos/providers/cart_provider.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QHash>
+
+#include "core/utils/app_parser.h"
+#include "core/utils/json_parse_error.h"
+#include "features/pos/providers/selected_table_provider.h"
+#include "features/pos/providers/table_cart_drafts_provider.h"
+
+namespace {
+
+constexpr int kMaxLineQuantity = 99;
+constexpr double kPriceTolerance = 0.001;
+
+bool samePrice(double a, double b) {
+    return std::abs(a - b) < kPriceTolerance;
+}
+
+double addonTotal(const QList<CartAddon>& addons) {
+    double total = 0;
+    for (const CartAddon& addon : addons) {
+        total += addon.price * addon.quantity;
+    }
+    return total;
+}
+
+int highestRound(const OrderData& order) {
+    int highest = 0;
+    for (const OrderItemData& item : order.items) {
+        highest = std::max(highest, item.round);
+    }
+    return highest;
+}
+
+// Add-on entries of stored orders come from several writers; a missing field must not keep an
+// order from loading, so each is read leniently.
+CartAddon addonFromOrderEntry(const QJsonObject& entry) {
+    const QJsonValue perUnit = entry.value(QLatin1String("quantity_per_unit"));
+    return CartAddon{AppParser::toInt(entry.value(QLatin1String("id"))),
+                     json_read::looseText(entry.value(QLatin1String("name"))).value_or(QString()),
+                     AppParser::toDouble(entry.value(QLatin1String("price"))),
+                     perUnit.isNull() || perUnit.isUndefined() ? 1
+                                                               : json_read::lenientInt(perUnit)};
+}
+
+// The variation of `item` that a line's variation stands for: by id when the line has one,
+// else (a variation without an id) by name among the variations without an id.
+std::optional<MenuItemVariation> matchingVariation(const MenuItem& item, const CartItem& line) {
+    for (const MenuItemVariation& v : item.variations) {
+        if (line.variationId ? v.id == line.variationId
+                             : (line.variationName && !v.id && v.name == *line.variationName)) {
+            return v;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+CartNotifier::CartNotifier(Ref ref) : _ref(ref) {}
+
+void CartNotifier::addToCart(const MenuItem& item,
+                             const std::optional<MenuItemVariation>& variation,
+                             const QList<CartAddon>& addons) {
+    QList<CartAddon> chosen;
+    for (const CartAddon& addon : addons) {
+        if (addon.quantity > 0) {
+            chosen.append(addon);
+        }
+    }
+    const std::optional<qint64> variationId = variation ? variation->id : std::nullopt;
+    const std::optional<QString> variationName =
+        variation ? std::optional<QString>(variation->name) : std::nullopt;
+    const QString lineId = buildLineId(item.id, chosen, variationId, variationName);
+    const double base = variation ? variation->price : item.price;
+
+    QList<CartItem> lines = state();
+    const auto existing = std::find_if(lines.begin(), lines.end(),
+                                       [&](const CartItem& l) { return l.lineId == lineId; });
+    if (existing != lines.end()) {
+        existing->quantity += 1;
+    } else {
+        CartItem line;
+        line.lineId = lineId;
+        line.menuItem = item;
+        line.variationId = variationId;
+        line.variationName = variationName;
+        line.unitPrice = addonTotal(chosen) + base;
+        line.basePrice = base;
+        line.addons = chosen;
+        line.sourceRound = _draftRoundForNewEditItems();
+        line.quantity = 1;
+        lines.append(line);
+    }
+    _setLines(std::move(lines));
+}
+
+void CartNotifier::updateQuantity(const QString& lineId, int change) {
+    if (change > 0) {
+        const QList<CartItem>& current = state();
+        const auto first = std::find_if(current.begin(), current.end(),
+                                        [&](const CartItem& l) { return l.lineId == lineId; });
+        if (first != current.end() && first->sourceOrderItemId && !first->isLocked) {
+            // More of an order line goes to the kitchen as a new line of the draft round.
+            const CartItem line = *first;
+            _addDraftLineFromExistingItem(line, change);
+            return;
+        }
+    }
+    QList<CartItem> lines;
+    for (CartItem line : state()) {
+        if (line.lineId == lineId && !line.isLocked) {
+            const qint64 next = qint64(line.quantity) + change;
+            line.quantity = int(std::clamp<qint64>(next, 0, kMaxLineQuantity));
+        }
+        if (line.quantity > 0) {
+            lines.append(line);
+        }
+    }
+    _setLines(std::move(lines));
+}
+
+void CartNotifier::removeItem(const QString& lineId) {
+    QList<CartItem> lines;
+    for (const CartItem& line : state()) {
+        if (line.isLocked || line.lineId != lineId) {
+            lines.append(line);
+        }
+    }
+    _setLines(std::move(lines));
+}
+
+void CartNotifier::clearCart() {
+    _setZoneAdjustment(std::nullopt, std::nullopt);
+    _setLines({});
+}
+
+void CartNotifier::replaceCart(const QList<CartItem>& items) {
+    _setZoneAdjustment(std::nullopt, std::nullopt);
+    _setLines(items);
+}
+
+void CartNotifier::loadOrderIntoCart(const OrderData& order,
+                                     const QList<CartItem>& preSelectedItems) {
+    QList<CartItem> lines;
+    for (const OrderItemData& orderLine : order.items) {
+        if (!orderLine.menuItem) {
+            continue;
+        }
+        CartItem line;
+        for (const QJsonObject& entry : orderLine.addons) {
+            line.addons.append(addonFromOrderEntry(entry));
+        }
+        if (orderLine.sourceOrderItemId) {
+            line.lineId = buildExistingOrderLineId(*orderLine.sourceOrderItemId);
+        } else if (orderLine.lineId) {
+            line.lineId = *orderLine.lineId;
+        } else {
+            line.lineId = buildLineId(orderLine.menuItemId, line.addons,
+                                      orderLine.menuItemVariationId, orderLine.variationName);
+        }
+        line.menuItem = *orderLine.menuItem;
+        line.variationId = orderLine.menuItemVariationId;
+        line.variationName = orderLine.variationName;
+        line.unitPrice = orderLine.price;
+        line.basePrice = orderLine.price;
+        line.sourceOrderItemId = orderLine.sourceOrderItemId;
+        line.sourceRound = orderLine.round;
+        line.isLocked = orderLine.isLocked || isOrderItemLockedForEdit(order, orderLine);
+        line.quantity = orderLine.quantity;
+        lines.append(line);
+    }
+    const int nextRound = nextDraftRoundForOrder(order);
+    for (CartItem line : preSelectedItems) {
+        if (line.sourceOrderItemId) {
+            continue;
+        }
+        line.sourceRound = nextRound;
+        line.isLocked = false;
+        lines.append(line);
+    }
+    _setZoneAdjustment(std::nullopt, std::nullopt);
+    _setLines(std::move(lines));
+}
+
+void CartNotifier::syncPricesWithMenu(const QList<MenuItem>& menuItems) {
+    if (state().isEmpty() || menuItems.isEmpty()) {
+        _setZoneAdjustment(std::nullopt, std::nullopt);
+        return;
+    }
+    QHash<qint64, MenuItem> menu;
+    for (const MenuItem& item : menuItems) {
+        menu.insert(item.id, item); // a later item with the same id wins
+    }
+    const double before = cartValue(state());
+    bool changed = false;
+    QList<CartItem> lines;
+    for (const CartItem& line : state()) {
+        const auto fresh = menu.constFind(line.menuItem.id);
+        if (line.sourceOrderItemId || fresh == menu.constEnd()) {
+            lines.append(line); // order lines keep the order's price
+            continue;
+        }
+        const std::optional<MenuItemVariation> variation = matchingVariation(*fresh, line);
+        const double base = variation ? variation->price : fresh->price;
+        QList<CartAddon> addons;
+        bool addonsSame = true;
+        for (const CartAddon& addon : line.addons) {
+            const auto match = std::find_if(fresh->addons.begin(), fresh->addons.end(),
+                                            [&](const AddonItem& a) { return a.id == addon.id; });
+            const CartAddon repriced =
+                match == fresh->addons.end() ? addon : addon.copyWith(match->effectivePrice());
+            addonsSame = addonsSame && samePrice(repriced.price, addon.price);
+            addons.append(repriced);
+        }
+        const double unitPrice = addonTotal(addons) + base;
+        if (samePrice(unitPrice, line.unitPrice) && samePrice(base, line.basePrice) &&
+            samePrice(fresh->price, line.menuItem.price) && addonsSame) {
+            lines.append(line);
+            continue;
+        }
+        CartItem repriced = line;
+        repriced.menuItem = *fresh;
+        repriced.unitPrice = unitPrice;
+        repriced.basePrice = base;
+        repriced.addons = addons;
+        lines.append(repriced);
+        changed = true;
+    }
+    if (!changed) {
+        _setZoneAdjustment(std::nullopt, std::nullopt);
+        return;
+    }
+    setState(lines);
+    const double after = cartValue(lines);
+    if (before > 0) {
+        _setZoneAdjustment(after - before, (after - before) / before * 100);
+    } else {
+        _setZoneAdjustment(std::nullopt, std::nullopt);
+    }
+    _persistActiveTableDraft();
+}
+
+int CartNotifier::totalQtyForItem(qint64 menuItemId) const {
+    int total = 0;
+    for (const CartItem& line : state()) {
+        if (line.menuItem.id == menuItemId) {
+            total += line.quantity;
+        }
+    }
+    return total;
+}
+
+void CartNotifier::_setLines(QList<CartItem> lines) {
+    setState(std::move(lines));
+    _persistActiveTableDraft();
+}
+
+void CartNotifier::_persistActiveTableDraft() {
+    ProviderContainer& container = _ref.container();
+    if (container.read(editingOrderProvider)) {
+        return;
+    }
+    const std::optional<RestaurantTable> table = container.read(selectedTableProvider);
+    if (!table || table->id <= 0) {
+        return;
+    }
+    storeTableDraft(container, table->id, snapshot());
+}
+
+std::optional<int> CartNotifier::_draftRoundForNewEditItems() const {
+    const std::optional<OrderData> editing = _ref.read(editingOrderProvider);
+    if (!editing) {
+        return std::nullopt;
+    }
+    std::optional<int> highest;
+    for (const CartItem& line : state()) {
+        if (!line.sourceOrderItemId && line.sourceRound) {
+            highest = std::max(highest.value_or(*line.sourceRound), *line.sourceRound);
+        }
+    }
+    return highest ? highest : std::optional<int>(nextDraftRoundForOrder(*editing));
+}
+
+void CartNotifier::_addDraftLineFromExistingItem(const CartItem& line, int count) {
+    if (count <= 0) {
+        return;
+    }
+    const QString lineId =
+        buildLineId(line.menuItem.id, line.addons, line.variationId, line.variationName);
+    QList<CartItem> lines = state();
+    const auto existing = std::find_if(lines.begin(), lines.end(), [&](const CartItem& l) {
+        return l.lineId == lineId && !l.sourceOrderItemId;
+    });
+    if (existing != lines.end()) {
+        existing->quantity += count;
+    } else {
+        CartItem added = line;
+        added.lineId = lineId;
+        added.sourceOrderItemId = std::nullopt;
+        added.sourceRound = _draftRoundForNewEditItems();
+        added.isLocked = false;
+        added.quantity = count;
+        lines.append(added);
+    }
+    _setLines(std::move(lines));
+}
+
+void CartNotifier::_setZoneAdjustment(std::optional<double> amount, std::optional<double> percent) {
+    ProviderContainer& container = _ref.container();
+    cartZoneAdjustmentAmountProvider.set(container, amount);
+    cartZoneAdjustmentPercentProvider.set(container, percent);
+}
+
+int nextDraftRoundForOrder(const OrderData& order) {
+    return highestRound(order) + 1;
+}
+
+bool isOrderItemLockedForEdit(const OrderData& order, const OrderItemData& item) {
+    const QString status = order.status.trimmed().toLower();
+    if (status == u"served" || status == u"completed" || status == u"cancelled") {
+        return true;
+    }
+    if (status == u"pending" || status == u"preparing") {
+        const int latest = highestRound(order);
+        return latest >= 1 && item.round < latest;
+    }
+    return false;
+}

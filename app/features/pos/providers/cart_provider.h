@@ -1,0 +1,80 @@
+#pragma once
+
+#include <optional>
+
+#include <QList>
+#include <QString>
+
+#include "features/orders/models/order_data.h"
+#include "features/pos/models/cart_item.h"
+#include "features/pos/models/menu_item.h"
+#include "platform/providers/provider_container.h"
+
+// The lines of the order being built at the counter, or of a placed order being edited.
+// Lines that came from the edited order keep their order line (`sourceOrderItemId`) and
+// kitchen round; lines of earlier rounds are locked; additions form one new round.
+// After every change the selected table's draft follows the cart (none while an order is
+// being edited). All operations are synchronous and run on the UI thread.
+class CartNotifier final : public Notifier<QList<CartItem>> {
+public:
+    explicit CartNotifier(Ref ref);
+
+    // Adds one unit; the same item, variation and add-ons raise the existing line.
+    void addToCart(const MenuItem& item,
+                   const std::optional<MenuItemVariation>& variation = std::nullopt,
+                   const QList<CartAddon>& addons = {});
+    // Changes the quantity of the unlocked lines with that id (clamped to 0..99; a line at 0
+    // goes). A raise of an editable order line adds a new line in the draft round instead.
+    void updateQuantity(const QString& lineId, int change);
+    // Removes the unlocked lines with that id.
+    void removeItem(const QString& lineId);
+    // Empties the cart; clears the zone adjustments.
+    void clearCart();
+    // The cart becomes copies of `items`; clears the zone adjustments.
+    void replaceCart(const QList<CartItem>& items);
+    // A copy of the lines.
+    QList<CartItem> snapshot() const { return state(); }
+    // The cart becomes the order's lines (lines without a menu item record are left out),
+    // followed by the pre-selected lines that come from no order line, in the next round.
+    // Clears the zone adjustments. Set editingOrderProvider before calling it.
+    void loadOrderIntoCart(const OrderData& order, const QList<CartItem>& preSelectedItems = {});
+    // Re-prices the lines added in the cart from the current menu and records the change of
+    // the cart's value in the zone adjustment providers.
+    void syncPricesWithMenu(const QList<MenuItem>& menuItems);
+    // Units of the item over all its lines, whatever the variation and add-ons.
+    int totalQtyForItem(qint64 menuItemId) const;
+
+private:
+    void _setLines(QList<CartItem> lines);
+    void _persistActiveTableDraft();
+    std::optional<int> _draftRoundForNewEditItems() const;
+    void _addDraftLineFromExistingItem(const CartItem& line, int count);
+    void _setZoneAdjustment(std::optional<double> amount, std::optional<double> percent);
+
+    Ref _ref;
+};
+
+inline const NotifierProvider<CartNotifier> cartProvider{
+    "cartProvider", [](Ref ref) { return std::make_shared<CartNotifier>(ref); }};
+
+// The placed order being edited in the cart, or none. Set by the screens before they load an
+// order into the cart, cleared when they empty it.
+inline const StateProvider<std::optional<OrderData>> editingOrderProvider{
+    "editingOrderProvider", [](Ref) { return std::optional<OrderData>(); }};
+
+// The cart's order type: "Dine-in" or "Takeaway".
+inline const StateProvider<QString> orderTypeProvider{
+    "orderTypeProvider", [](Ref) { return QStringLiteral("Dine-in"); }};
+
+// How much the last re-pricing changed the cart's value, in rupees and in percent.
+inline const StateProvider<std::optional<double>> cartZoneAdjustmentAmountProvider{
+    "cartZoneAdjustmentAmountProvider", [](Ref) { return std::optional<double>(); }};
+inline const StateProvider<std::optional<double>> cartZoneAdjustmentPercentProvider{
+    "cartZoneAdjustmentPercentProvider", [](Ref) { return std::optional<double>(); }};
+
+// The order's highest line round (0 without lines) plus 1.
+int nextDraftRoundForOrder(const OrderData& order);
+
+// Whether a line of an order may no longer be edited: every line of a served, completed or
+// cancelled order; in a pending or preparing order the lines of rounds before the latest.
+bool isOrderItemLockedForEdit(const OrderData& order, const OrderItemData& item);

@@ -1,0 +1,176 @@
+#include "features/pos/providers/table_cart_drafts_provider.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPointer>
+
+#include "core/storage/table_cart_draft_store.h"
+#include "core/utils/json_parse_error.h"
+#include "features/admin/providers/branch_provider.h"
+#include "features/auth/providers/auth_provider.h"
+
+namespace {
+
+qint64 draftBranchId(ProviderContainer& container) {
+    const auto branch = container.read(currentBranchProvider);
+    return branch ? branch->id : 1;
+}
+
+QJsonValue orNull(const std::optional<qint64>& number) {
+    return number ? QJsonValue(*number) : QJsonValue(QJsonValue::Null);
+}
+
+QCoro::Task<> persistInBackground(QCoro::Task<> save) {
+    try {
+        co_await std::move(save);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "Persist Table Drafts Error:" << e.what();
+    }
+}
+
+QList<CartItem> decodeDraft(const QString& text) {
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isArray()) {
+        throw JsonParseError(QStringLiteral("The stored draft is not a JSON list."));
+    }
+    QList<CartItem> lines;
+    for (const QJsonValue& element : document.array()) {
+        if (!element.isObject()) {
+            throw JsonParseError(QStringLiteral("A stored draft line is not an object."));
+        }
+        lines.append(cartItemFromJson(element.toObject()));
+    }
+    return lines;
+}
+
+} // namespace
+
+TableCartDrafts withTableDraft(TableCartDrafts drafts, qint64 tableId,
+                               const QList<CartItem>& lines) {
+    if (lines.isEmpty()) {
+        drafts.remove(tableId);
+    } else {
+        drafts.insert(tableId, lines);
+    }
+    return drafts;
+}
+
+void storeTableDraft(ProviderContainer& container, qint64 tableId, const QList<CartItem>& lines) {
+    TableCartDrafts drafts =
+        withTableDraft(container.read(tableCartDraftsProvider), tableId, lines);
+    tableCartDraftsProvider.set(container, drafts);
+    persistInBackground(persistTableDrafts(container, std::move(drafts)));
+}
+
+QCoro::Task<> persistTableDrafts(ProviderContainer& container, TableCartDrafts drafts) {
+    if (!container.read(authStateProvider)) {
+        co_return;
+    }
+    const qint64 branchId = draftBranchId(container);
+    QMap<qint64, QString> texts;
+    for (auto it = drafts.cbegin(); it != drafts.cend(); ++it) {
+        if (it.value().isEmpty()) {
+            continue;
+        }
+        QJsonArray lines;
+        for (const CartItem& item : it.value()) {
+            lines.append(cartItemToJson(item));
+        }
+        texts.insert(it.key(),
+                     QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact)));
+    }
+    const std::shared_ptr<TableCartDraftStore> store = container.read(tableCartDraftStoreProvider);
+    co_await store->saveTableDrafts(branchId, std::move(texts));
+}
+
+QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
+    if (!container.read(authStateProvider)) {
+        co_return;
+    }
+    const qint64 branchId = draftBranchId(container);
+    const std::shared_ptr<TableCartDraftStore> store = container.read(tableCartDraftStoreProvider);
+    QPointer<ProviderContainer> guard(&container);
+    const QMap<qint64, QString> texts = co_await store->getTableDrafts(branchId);
+
+    TableCartDrafts drafts;
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        // One bad row must not keep the other tables' drafts (or the program) from loading.
+        try {
+            QList<CartItem> lines = decodeDraft(it.value());
+            if (!lines.isEmpty()) {
+                drafts.insert(it.key(), std::move(lines));
+            }
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "Load Table Drafts Error: table" << it.key() << e.what();
+        }
+    }
+    if (!guard || guard->isDisposed()) {
+        co_return;
+    }
+    try {
+        tableCartDraftsProvider.set(*guard, std::move(drafts));
+    } catch (const std::exception&) {
+        // The container is going away; there is nobody left to show the drafts to.
+    }
+}
+
+QJsonObject cartItemToJson(const CartItem& item) {
+    QJsonArray addons;
+    for (const CartAddon& addon : item.addons) {
+        addons.append(QJsonObject{{QStringLiteral("id"), addon.id},
+                                  {QStringLiteral("name"), addon.name},
+                                  {QStringLiteral("price"), addon.price},
+                                  {QStringLiteral("quantity"), addon.quantity}});
+    }
+    return QJsonObject{
+        {QStringLiteral("line_id"), item.lineId},
+        {QStringLiteral("menu_item"), item.menuItem.toJson()},
+        {QStringLiteral("variation_id"), orNull(item.variationId)},
+        {QStringLiteral("variation_name"),
+         item.variationName ? QJsonValue(*item.variationName) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("unit_price"), item.unitPrice},
+        {QStringLiteral("base_price"), item.basePrice},
+        {QStringLiteral("quantity"), item.quantity},
+        {QStringLiteral("source_order_item_id"), orNull(item.sourceOrderItemId)},
+        {QStringLiteral("source_round"),
+         item.sourceRound ? QJsonValue(*item.sourceRound) : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("is_locked"), item.isLocked},
+        {QStringLiteral("addons"), addons}};
+}
+
+CartItem cartItemFromJson(const QJsonObject& json) {
+    using namespace json_read;
+    auto field = [&json](const char* key) { return json.value(QLatin1String(key)); };
+    CartItem item;
+    item.lineId = requireText(field("line_id"), QStringLiteral("line_id"));
+    const QJsonValue menuItem = field("menu_item");
+    if (!menuItem.isObject()) {
+        throw JsonParseError(QStringLiteral("Field \"menu_item\" is not an object."));
+    }
+    item.menuItem = MenuItem::fromJson(menuItem.toObject());
+    item.unitPrice = requireNumber(field("unit_price"), QStringLiteral("unit_price"));
+    item.basePrice = requireNumber(field("base_price"), QStringLiteral("base_price"));
+    item.variationId = optionalInteger(field("variation_id"), QStringLiteral("variation_id"));
+    item.variationName = optionalText(field("variation_name"), QStringLiteral("variation_name"));
+    item.sourceOrderItemId =
+        optionalInteger(field("source_order_item_id"), QStringLiteral("source_order_item_id"));
+    const QJsonValue round = field("source_round");
+    if (!round.isNull() && !round.isUndefined()) {
+        item.sourceRound = requireInt(round, QStringLiteral("source_round"));
+    }
+    const QJsonValue quantity = field("quantity");
+    item.quantity = quantity.isNull() || quantity.isUndefined()
+                        ? 1
+                        : requireInt(quantity, QStringLiteral("quantity"));
+    item.isLocked = isTrue(field("is_locked"));
+    for (const QJsonObject& addon : objectList(field("addons"), QStringLiteral("addons"))) {
+        item.addons.append(CartAddon{
+            requireInteger(addon.value(QLatin1String("id")), QStringLiteral("addons.id")),
+            requireText(addon.value(QLatin1String("name")), QStringLiteral("addons.name")),
+            requireNumber(addon.value(QLatin1String("price")), QStringLiteral("addons.price")),
+            requireInt(addon.value(QLatin1String("quantity")), QStringLiteral("addons.quantity"))});
+    }
+    return item;
+}

@@ -1,0 +1,351 @@
+#include "core/storage/table_cart_draft_store.h"
+#include "core/utils/json_parse_error.h"
+#include "features/admin/providers/branch_provider.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/selected_table_provider.h"
+#include "features/pos/providers/table_cart_drafts_provider.h"
+#include "support/task_runner.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QCoro/QCoroTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+// The in-memory store, with failures on demand, slow saves, and a log of what it was handed.
+class TestStore final : public InMemoryTableCartDraftStore {
+public:
+    bool failSave = false;
+    bool failLoad = false;
+    std::chrono::milliseconds saveDelay{0};
+    QList<QMap<qint64, QString>> savesStarted;
+    QList<QMap<qint64, QString>> savesApplied;
+    std::optional<QMap<qint64, QString>> injected; // returned by the next load as it is
+
+    QCoro::Task<> saveTableDrafts(qint64 branchId, QMap<qint64, QString> drafts) override {
+        savesStarted.append(drafts);
+        if (failSave) {
+            throw std::runtime_error("disk full");
+        }
+        if (saveDelay.count() > 0) {
+            co_await QCoro::sleepFor(saveDelay);
+        }
+        savesApplied.append(drafts);
+        co_await InMemoryTableCartDraftStore::saveTableDrafts(branchId, std::move(drafts));
+    }
+    QCoro::Task<QMap<qint64, QString>> getTableDrafts(qint64 branchId) override {
+        if (failLoad) {
+            throw std::runtime_error("unreadable file");
+        }
+        if (injected) {
+            co_return *injected;
+        }
+        co_return co_await InMemoryTableCartDraftStore::getTableDrafts(branchId);
+    }
+    QMap<qint64, QString> stored(qint64 branchId) {
+        return runTask(InMemoryTableCartDraftStore::getTableDrafts(branchId));
+    }
+};
+
+User operatorUser() {
+    User user;
+    user.id = 1;
+    user.name = QStringLiteral("Offline Operator");
+    return user;
+}
+
+RestaurantTable table(qint64 id) {
+    RestaurantTable t;
+    t.id = id;
+    t.tableNumber = QString::number(id);
+    return t;
+}
+
+MenuItem richItem() {
+    MenuItem item;
+    item.id = 12;
+    item.name = QStringLiteral("Paneer Tikka");
+    item.slug = QStringLiteral("paneer-tikka");
+    item.price = 120;
+    item.categoryId = 4;
+    item.hasVariations = true;
+    item.variationTypeId = 2;
+    item.prepTimeMinutes = 15;
+    item.variations = {MenuItemVariation{3, QStringLiteral("Half"), 80.5, true, 0},
+                       MenuItemVariation{std::nullopt, QStringLiteral("Full"), 150, false, 1}};
+    item.addons = {AddonItem{2, QStringLiteral("Cheese"), 20, true, 15.0, 1, 3, true, 1},
+                   AddonItem{10, QStringLiteral("Mint"), 5.25, true, std::nullopt, 0, 5, false, 0}};
+    return item;
+}
+
+QJsonObject parse(const QByteArray& text) {
+    return QJsonDocument::fromJson(text).object();
+}
+
+} // namespace
+
+class TestTableCartDrafts : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<TestStore> _store;
+    std::unique_ptr<ProviderContainer> _container;
+    std::shared_ptr<CartNotifier> _cart;
+
+    TableCartDrafts drafts() const { return _container->read(tableCartDraftsProvider); }
+    void signIn() { authStateProvider.set(*_container, operatorUser()); }
+
+private Q_SLOTS:
+    void init() {
+        _store = std::make_shared<TestStore>();
+        _container = std::make_unique<ProviderContainer>(
+            std::vector<Override>{tableCartDraftStoreProvider.overrideWithValue(_store)});
+        _cart = _container->read(cartProvider);
+    }
+    void cleanup() {
+        _cart.reset();
+        _container.reset();
+        _store.reset();
+    }
+
+    void draftFollowsTheSelectedTable() {
+        signIn();
+        selectedTableProvider.set(*_container, table(5));
+        _cart->addToCart(richItem());
+        QCOMPARE(drafts().keys(), QList<qint64>{5});
+        QCOMPARE(drafts().value(5), _cart->snapshot());
+        const QMap<qint64, QString> stored = _store->stored(1);
+        QCOMPARE(stored.keys(), QList<qint64>{5});
+        const QJsonArray rows = QJsonDocument::fromJson(stored.value(5).toUtf8()).array();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].toObject().value("line_id").toString(),
+                 QStringLiteral("12_base_no-addon"));
+
+        _cart->removeItem(QStringLiteral("12_base_no-addon"));
+        QVERIFY(drafts().isEmpty());
+        QVERIFY(_store->stored(1).isEmpty());
+    }
+
+    void anotherTablesDraftIsKept() {
+        signIn();
+        tableCartDraftsProvider.set(*_container, withTableDraft({}, 3, {CartItem{}}));
+        selectedTableProvider.set(*_container, table(5));
+        _cart->addToCart(richItem());
+        QCOMPARE(drafts().keys(), (QList<qint64>{3, 5}));
+        QCOMPARE(_store->stored(1).keys(), (QList<qint64>{3, 5}));
+    }
+
+    void editedOrderKeepsNoDraft() {
+        signIn();
+        selectedTableProvider.set(*_container, table(5));
+        _cart->addToCart(richItem());
+        const TableCartDrafts before = drafts();
+        const int saves = _store->savesStarted.size();
+
+        OrderData order;
+        order.id = 9;
+        order.status = QStringLiteral("Pending");
+        editingOrderProvider.set(*_container, order);
+        _cart->loadOrderIntoCart(order);
+        _cart->addToCart(richItem());
+        _cart->clearCart();
+        QCOMPARE(drafts(), before);
+        QCOMPARE(_store->savesStarted.size(), saves);
+    }
+
+    void noTableNoDraft_data() {
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<qint64>("tableId");
+        QTest::newRow("no table") << false << qint64(0);
+        QTest::newRow("table 0") << true << qint64(0);
+        QTest::newRow("offline temporary table") << true << qint64(-1700000000123456);
+    }
+    void noTableNoDraft() {
+        QFETCH(bool, selected);
+        QFETCH(qint64, tableId);
+        signIn();
+        if (selected) {
+            selectedTableProvider.set(*_container, table(tableId));
+        }
+        _cart->addToCart(richItem());
+        QVERIFY(drafts().isEmpty());
+        QVERIFY(_store->savesStarted.isEmpty());
+    }
+
+    void draftSurvivesSaveAndLoad() {
+        signIn();
+        const MenuItem item = richItem();
+        CartItem line;
+        line.menuItem = item;
+        line.variationId = 3;
+        line.variationName = QStringLiteral("Half");
+        line.addons = {CartAddon{2, QStringLiteral("Cheese"), 15, 1},
+                       CartAddon{10, QStringLiteral("Mint"), 5.25, 2}};
+        line.lineId = buildLineId(item.id, line.addons, line.variationId);
+        line.basePrice = 80.5;
+        line.unitPrice = 106;
+        line.quantity = 3;
+        CartItem edited = line; // a line that belongs to an order keeps its link and round
+        edited.lineId = buildExistingOrderLineId(44);
+        edited.sourceOrderItemId = 44;
+        edited.sourceRound = 2;
+        edited.isLocked = true;
+        const TableCartDrafts saved{{5, {line, edited}}, {8, {line}}};
+        runTask(persistTableDrafts(*_container, saved));
+
+        tableCartDraftsProvider.set(*_container, withTableDraft({}, 1, {line}));
+        runTask(loadPersistedTableDrafts(*_container));
+        QCOMPARE(drafts(), saved);
+    }
+
+    void branchOfTheDrafts() {
+        signIn();
+        const TableCartDrafts saved{
+            {5,
+             {cartItemFromJson(parse(R"({"line_id":"a","menu_item":{"name":"Tea"},)"
+                                     R"("unit_price":1,"base_price":1})"))}}};
+        runTask(persistTableDrafts(*_container, saved));
+        QCOMPARE(_store->stored(1).keys(), QList<qint64>{5});
+
+        Branch branch;
+        branch.id = 2;
+        currentBranchProvider.set(*_container, branch);
+        runTask(loadPersistedTableDrafts(*_container));
+        QVERIFY(drafts().isEmpty());
+        runTask(persistTableDrafts(*_container, saved));
+        QCOMPARE(_store->stored(2).keys(), QList<qint64>{5});
+    }
+
+    void nobodySignedIn() {
+        runTask(persistTableDrafts(*_container, {{5, {CartItem{}}}}));
+        QVERIFY(_store->savesStarted.isEmpty());
+        _store->injected = QMap<qint64, QString>{{5, QStringLiteral("[]")}};
+        tableCartDraftsProvider.set(*_container, withTableDraft({}, 3, {CartItem{}}));
+        runTask(loadPersistedTableDrafts(*_container));
+        QCOMPARE(drafts().keys(), QList<qint64>{3});
+    }
+
+    void badRowsAreSkippedOnLoad() {
+        signIn();
+        const QString good = R"([{"line_id":"1_base_no-addon","menu_item":{"id":1,"name":"Tea"},)"
+                             R"("unit_price":20,"base_price":20,"quantity":2}])";
+        _store->injected = QMap<qint64, QString>{
+            {1, good},
+            {2, QStringLiteral("not json")},
+            {3, QStringLiteral(R"({"line_id":"x"})")},
+            {4, QStringLiteral("[5]")},
+            {5, QStringLiteral(
+                    R"([{"line_id":"x","menu_item":{"id":1},"unit_price":1,"base_price":1}])")},
+            {6, QStringLiteral("[]")}};
+        runTask(loadPersistedTableDrafts(*_container));
+        QCOMPARE(drafts().keys(), QList<qint64>{1});
+        QCOMPARE(drafts().value(1).first().quantity, 2);
+    }
+
+    void storeFailures() {
+        signIn();
+        tableCartDraftsProvider.set(*_container, withTableDraft({}, 3, {CartItem{}}));
+        _store->failLoad = true;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 runTask(loadPersistedTableDrafts(*_container)));
+        QCOMPARE(drafts().keys(), QList<qint64>{3});
+
+        _store->failSave = true;
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 runTask(persistTableDrafts(*_container, drafts())));
+        // A save the cart started is not awaited: the drafts in memory stay as set.
+        selectedTableProvider.set(*_container, table(5));
+        _cart->addToCart(richItem());
+        QCOMPARE(drafts().keys(), (QList<qint64>{3, 5}));
+    }
+
+    void overlappingSavesLeaveTheLast() {
+        signIn();
+        _store->saveDelay = std::chrono::milliseconds(30);
+        selectedTableProvider.set(*_container, table(5));
+        _cart->addToCart(richItem());
+        _cart->addToCart(richItem());
+        _cart->updateQuantity(QStringLiteral("12_base_no-addon"), 5);
+        QCOMPARE(_store->savesStarted.size(), 3);
+        QTRY_COMPARE(_store->savesApplied.size(), 3);
+        const QList<CartItem> stored = QList<CartItem>{cartItemFromJson(
+            QJsonDocument::fromJson(_store->stored(1).value(5).toUtf8()).array()[0].toObject())};
+        QCOMPARE(stored.first().quantity, 7);
+        QCOMPARE(stored, drafts().value(5));
+    }
+
+    void lineReading_data() {
+        QTest::addColumn<QByteArray>("extra");
+        QTest::addColumn<bool>("fails");
+        QTest::newRow("minimal") << QByteArray() << false;
+        QTest::newRow("is_locked 1 reads unlocked") << QByteArray(R"("is_locked":1)") << false;
+        QTest::newRow("quantity null") << QByteArray(R"("quantity":null)") << false;
+        QTest::newRow("quantity 2.5") << QByteArray(R"("quantity":2.5)") << true;
+        QTest::newRow("quantity text") << QByteArray(R"("quantity":"2")") << true;
+        QTest::newRow("variation id text") << QByteArray(R"("variation_id":"3")") << true;
+        QTest::newRow("variation name number") << QByteArray(R"("variation_name":3)") << true;
+        QTest::newRow("round text") << QByteArray(R"("source_round":"1")") << true;
+        QTest::newRow("source id real") << QByteArray(R"("source_order_item_id":1.5)") << true;
+        QTest::newRow("add-ons not a list") << QByteArray(R"("addons":{})") << true;
+        QTest::newRow("add-on price text")
+            << QByteArray(R"("addons":[{"id":1,"name":"A","price":"5","quantity":1}])") << true;
+        QTest::newRow("add-on without quantity")
+            << QByteArray(R"("addons":[{"id":1,"name":"A","price":5}])") << true;
+        QTest::newRow("add-on name number")
+            << QByteArray(R"("addons":[{"id":1,"name":2,"price":5,"quantity":1}])") << true;
+    }
+    void lineReading() {
+        QFETCH(QByteArray, extra);
+        QFETCH(bool, fails);
+        const QByteArray json = R"({"line_id":"l","menu_item":{"name":"Tea"},"unit_price":5,)"
+                                R"("base_price":5)" +
+                                (extra.isEmpty() ? QByteArray() : "," + extra) + "}";
+        if (fails) {
+            QVERIFY_THROWS_EXCEPTION(JsonParseError, cartItemFromJson(parse(json)));
+            return;
+        }
+        const CartItem item = cartItemFromJson(parse(json));
+        QCOMPARE(item.quantity, 1);
+        QVERIFY(!item.isLocked);
+        QVERIFY(item.addons.isEmpty());
+        QVERIFY(!item.sourceRound && !item.variationId);
+    }
+
+    void requiredLineFields_data() {
+        QTest::addColumn<QString>("drop");
+        QTest::newRow("line_id") << "line_id";
+        QTest::newRow("menu_item") << "menu_item";
+        QTest::newRow("unit_price") << "unit_price";
+        QTest::newRow("base_price") << "base_price";
+    }
+    void requiredLineFields() {
+        QFETCH(QString, drop);
+        QJsonObject json = parse(R"({"line_id":"l","menu_item":{"name":"Tea"},"unit_price":5,)"
+                                 R"("base_price":5})");
+        json.remove(drop);
+        QVERIFY_THROWS_EXCEPTION(JsonParseError, cartItemFromJson(json));
+        json.insert(drop, drop == u"line_id" ? QJsonValue(5) : QJsonValue(QStringLiteral("5")));
+        QVERIFY_THROWS_EXCEPTION(JsonParseError, cartItemFromJson(json));
+    }
+
+    void storedLineForm() {
+        CartItem line;
+        line.lineId = QStringLiteral("12_base_no-addon");
+        line.menuItem = richItem();
+        line.unitPrice = 120;
+        line.basePrice = 120;
+        line.quantity = 1;
+        const QJsonObject json = cartItemToJson(line);
+        QCOMPARE(json.keys().size(), 11);
+        QCOMPARE(json.value("variation_id").type(), QJsonValue::Null);
+        QCOMPARE(json.value("source_round").type(), QJsonValue::Null);
+        QCOMPARE(json.value("is_locked"), QJsonValue(false));
+        QCOMPARE(json.value("menu_item").toObject(), richItem().toJson());
+        QCOMPARE(cartItemFromJson(json), line);
+    }
+};
+
+VANDRELL_TEST_MAIN(TestTableCartDrafts)
+#include "tst_table_cart_drafts.moc"
