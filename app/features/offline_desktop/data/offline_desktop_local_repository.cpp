@@ -23,6 +23,31 @@ QList<QJsonObject> OfflineDesktopLocalRepository::_getActiveTaxes(SqlExecutor& e
     return taxes;
 }
 
+TaxRule OfflineDesktopLocalRepository::taxRuleFromRow(const QJsonObject& row) {
+    TaxRule rule;
+    rule.isActive = _isTrueOrOne(fromJson(row.value(QLatin1String("is_active"))));
+    rule.rate = _asDouble(fromJson(row.value(QLatin1String("rate"))));
+    rule.isInclusive = _isTrueOrOne(fromJson(row.value(QLatin1String("is_inclusive"))));
+    const QString type = _textOf(fromJson(row.value(QLatin1String("type"))))
+                             .value_or(QStringLiteral("percentage"))
+                             .toLower();
+    rule.isPercentage = type == u"percentage";
+    return rule;
+}
+
+TaxTotals OfflineDesktopLocalRepository::cartTaxTotals(double subtotal,
+                                                       const QList<QJsonObject>& taxRows) {
+    if (!(subtotal > 0)) {
+        return TaxTotals{};
+    }
+    QList<TaxRule> rules;
+    rules.reserve(taxRows.size());
+    for (const QJsonObject& row : taxRows) {
+        rules << taxRuleFromRow(row);
+    }
+    return calculateTaxes(subtotal, rules);
+}
+
 QCoro::Task<QList<QJsonObject>> OfflineDesktopLocalRepository::getActiveTaxes() {
     auto db = co_await _db();
     const SqlRows rows = co_await db->rawQuery(
