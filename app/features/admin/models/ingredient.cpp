@@ -1,24 +1,9 @@
 #include "features/admin/models/ingredient.h"
 
-#include <cmath>
-
 #include "core/utils/app_parser.h"
 #include "core/utils/json_parse_error.h"
 
 namespace {
-
-qint64 requireWholeNumber(const QJsonValue& value, const QString& key) {
-    const QVariant variant = value.toVariant();
-    if (variant.metaType().id() == QMetaType::LongLong) {
-        return variant.toLongLong();
-    }
-    const double real = value.toDouble();
-    if (!value.isDouble() || !std::isfinite(real) || std::trunc(real) != real ||
-        std::abs(real) > 9007199254740992.0) {
-        throw JsonParseError(QStringLiteral("Field \"%1\" is not an integer.").arg(key));
-    }
-    return static_cast<qint64>(real);
-}
 
 QJsonValue textOrNull(const std::optional<QString>& text) {
     return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
@@ -29,7 +14,7 @@ QJsonValue textOrNull(const std::optional<QString>& text) {
 Ingredient Ingredient::fromJson(const QJsonObject& json) {
     using namespace json_read;
     Ingredient i;
-    i.id = requireWholeNumber(json.value(QLatin1String("id")), QStringLiteral("id"));
+    i.id = requireInteger(json.value(QLatin1String("id")), QStringLiteral("id"));
     i.name = textOrEmpty(json.value(QLatin1String("name")), QStringLiteral("name"));
     i.sku = optionalText(json.value(QLatin1String("sku")), QStringLiteral("sku"));
     i.unit = optionalText(json.value(QLatin1String("unit")), QStringLiteral("unit"))

@@ -20,5 +20,6 @@ QCoro::Task<PricingQuote> OfflineDesktopPricingService::quote(QList<CartItem> it
         co_return PricingQuote::fallback(subtotal);
     }
     const TaxTotals totals = OfflineDesktopLocalRepository::cartTaxTotals(subtotal, taxes);
-    co_return PricingQuote{subtotal, 0, totals.taxAmount, totals.total};
+    const PricingQuote quote{subtotal, 0, totals.taxAmount, totals.total};
+    co_return quote;
 }
