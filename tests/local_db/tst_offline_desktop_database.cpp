@@ -405,9 +405,9 @@ private Q_SLOTS:
     void openOrdersAreCountedThroughThePartialIndex() {
         LocalDbFixture fixture;
         const SqlRows plan =
-            fixture.rows(QStringLiteral("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM local_orders "
-                                        "WHERE table_number = ? AND ") +
-                             OfflineDesktopDatabase::kActiveOrderCondition,
+            fixture.rows(QStringLiteral("EXPLAIN QUERY PLAN SELECT EXISTS (SELECT 1 FROM "
+                                        "local_orders WHERE table_number = ? AND ") +
+                             OfflineDesktopDatabase::kActiveOrderCondition + QStringLiteral(")"),
                          {QStringLiteral("T1")});
         QString details;
         for (const SqlRow& row : plan) {

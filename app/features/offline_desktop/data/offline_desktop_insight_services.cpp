@@ -21,13 +21,23 @@ void logFailure(const char* operation) {
     }
 }
 
+// Only the lines and payment details of finalized sales enter the figures: the other orders
+// count by their columns alone, which spares reading their payloads.
+bool salesNeedPayload(const OrderData& columns) {
+    return _isFinalizedSale(columns);
+}
+bool noPayloadNeeded(const OrderData&) {
+    return false;
+}
+
 QCoro::Task<QList<OrderData>> rangeOrders(std::shared_ptr<OfflineDesktopLocalRepository> repository,
-                                          QString startDate, QString endDate) {
+                                          QString startDate, QString endDate,
+                                          OrderDetailFilter needsPayload) {
     const std::optional<_DayRange> range = _parseDateRange(startDate, endDate);
     if (!range) {
-        co_return co_await repository->getAllOrders();
+        co_return co_await repository->getAllOrders(std::nullopt, std::nullopt, needsPayload);
     }
-    co_return co_await repository->getAllOrders(range->first, range->last);
+    co_return co_await repository->getAllOrders(range->first, range->last, needsPayload);
 }
 
 } // namespace
@@ -40,7 +50,8 @@ QCoro::Task<AnalyticsSummary> OfflineDesktopAnalyticsService::getSummary() {
     try {
         const QString today = _dateKey(QDate::currentDate());
         const _ReferenceData reference = co_await _ReferenceData::load(_repository);
-        const QList<OrderData> orders = co_await _repository->getAllOrders(today, today);
+        const QList<OrderData> orders =
+            co_await _repository->getAllOrders(today, today, salesNeedPayload);
         co_return _buildAnalyticsSummary(orders, reference);
     } catch (...) {
         logFailure("Fetch Analytics Summary");
@@ -51,8 +62,8 @@ QCoro::Task<AnalyticsSummary> OfflineDesktopAnalyticsService::getSummary() {
 QCoro::Task<QList<SalesTrendPoint>> OfflineDesktopAnalyticsService::getSalesTrend() {
     try {
         const QDate today = QDate::currentDate();
-        const QList<OrderData> orders =
-            co_await _repository->getAllOrders(_dateKey(today.addDays(-6)), _dateKey(today));
+        const QList<OrderData> orders = co_await _repository->getAllOrders(
+            _dateKey(today.addDays(-6)), _dateKey(today), noPayloadNeeded);
         co_return _buildSalesTrend(orders, today);
     } catch (...) {
         logFailure("Fetch Sales Trend");
@@ -68,7 +79,8 @@ QCoro::Task<DateRangeSummary> OfflineDesktopReportsService::getSummary(QString s
                                                                        QString endDate) {
     try {
         const _ReferenceData reference = co_await _ReferenceData::load(_repository);
-        const QList<OrderData> orders = co_await rangeOrders(_repository, startDate, endDate);
+        const QList<OrderData> orders =
+            co_await rangeOrders(_repository, startDate, endDate, salesNeedPayload);
         co_return _buildReportSummary(orders, reference);
     } catch (...) {
         logFailure("Fetch Report Summary");
@@ -80,7 +92,8 @@ QCoro::Task<QList<CategoryPerformance>>
 OfflineDesktopReportsService::getCategoryPerformance(QString startDate, QString endDate) {
     try {
         const _ReferenceData reference = co_await _ReferenceData::load(_repository);
-        const QList<OrderData> orders = co_await rangeOrders(_repository, startDate, endDate);
+        const QList<OrderData> orders =
+            co_await rangeOrders(_repository, startDate, endDate, salesNeedPayload);
         co_return _buildCategoryPerformance(orders, reference);
     } catch (...) {
         logFailure("Fetch Category Performance");
@@ -91,7 +104,8 @@ OfflineDesktopReportsService::getCategoryPerformance(QString startDate, QString 
 QCoro::Task<QList<StaffPerformance>>
 OfflineDesktopReportsService::getStaffPerformance(QString startDate, QString endDate) {
     try {
-        const QList<OrderData> orders = co_await rangeOrders(_repository, startDate, endDate);
+        const QList<OrderData> orders =
+            co_await rangeOrders(_repository, startDate, endDate, noPayloadNeeded);
         co_return _buildStaffPerformance(orders);
     } catch (...) {
         logFailure("Fetch Staff Performance");
@@ -102,7 +116,8 @@ OfflineDesktopReportsService::getStaffPerformance(QString startDate, QString end
 QCoro::Task<QList<PaymentMethodReport>>
 OfflineDesktopReportsService::getPaymentMethods(QString startDate, QString endDate) {
     try {
-        const QList<OrderData> orders = co_await rangeOrders(_repository, startDate, endDate);
+        const QList<OrderData> orders =
+            co_await rangeOrders(_repository, startDate, endDate, salesNeedPayload);
         co_return _buildPaymentMethodReports(orders);
     } catch (...) {
         logFailure("Fetch Payment Methods");

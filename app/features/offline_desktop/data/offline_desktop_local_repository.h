@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -56,6 +57,11 @@ struct LocalOrderQuery {
     int page = 1;
 };
 
+// Which orders a reader needs whole. Given an order as its columns tell it (status, payment
+// status, totals, table, type, guest, time; no lines, no payment details), it answers whether the
+// payload must be read for it.
+using OrderDetailFilter = std::function<bool(const OrderData& columns)>;
+
 // The one object through which the edition reads and writes its local database. Keeps no cache:
 // every call reads the database. Call from the UI thread; database errors (SqlException) reach
 // the caller unchanged. Maps handed in are read leniently (see local_value_readers.h); maps
@@ -106,9 +112,11 @@ public:
     // None when no row has the id or the row cannot be read.
     QCoro::Task<std::optional<OrderData>> getOrderDetail(qint64 orderId);
     // Every readable order created on a local date in the range (each end inclusive, an absent
-    // or unreadable end leaves that side open), newest first.
+    // or unreadable end leaves that side open), newest first. Orders for which `needsPayload`
+    // answers false are given as their columns alone; without a filter every order is whole.
     QCoro::Task<QList<OrderData>> getAllOrders(std::optional<QString> startDate = std::nullopt,
-                                               std::optional<QString> endDate = std::nullopt);
+                                               std::optional<QString> endDate = std::nullopt,
+                                               OrderDetailFilter needsPayload = {});
 
     // Worker-thread steps of the order writes, public for the benchmarks and tests.
     static std::optional<OrderData> _getOrderDetailWithExecutor(SqlExecutor& executor,
@@ -118,6 +126,8 @@ public:
                                     const std::optional<QString>& tableNumber);
     // The order of a row: its payload when that reads, else its columns; none when neither does.
     static std::optional<OrderData> _orderFromRow(const SqlRow& row);
+    // The order as the row's columns tell it: no lines, no bill splits, no payment details.
+    static OrderData _orderFromColumns(const SqlRow& row);
     static OrderItemData _orderItemFromCart(const CartItem& line, int position);
     static double _resolvePaymentDiscount(const OrderData& order,
                                           const std::optional<QString>& type,

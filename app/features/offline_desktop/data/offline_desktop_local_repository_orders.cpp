@@ -77,19 +77,22 @@ QCoro::Task<SqlRows> readOrderRows(std::shared_ptr<SqlDatabase> db, DateRange ra
     co_return co_await db->rawQuery(sql, args);
 }
 
-// The readable orders of the rows that fall in the range.
-QList<OrderData> ordersInRange(const SqlRows& rows, const DateRange& range) {
+// The orders of the rows that fall in the range; whole where `needsPayload` says so (or when
+// there is no filter), else as their columns. Every write keeps the columns equal to the
+// payload's values, so the columns decide the range, and a payload is read only where its
+// lines or payment details are needed.
+QList<OrderData> ordersInRange(const SqlRows& rows, const DateRange& range,
+                               const OrderDetailFilter& needsPayload = {}) {
     QList<OrderData> orders;
     orders.reserve(rows.size());
     for (const SqlRow& row : rows) {
-        if (!range.isOpen()) {
-            // Every write keeps this column equal to the payload's time, so a row whose column
-            // lies outside the range need not have its payload read.
-            const auto created =
-                parseIsoDateTime(row.value(QStringLiteral("created_at")).toString());
-            if (created && !range.contains(created->date())) {
-                continue;
-            }
+        OrderData columns = OfflineDesktopLocalRepository::_orderFromColumns(row);
+        if (!range.contains(columns.createdAt.date())) {
+            continue;
+        }
+        if (needsPayload && !needsPayload(columns)) {
+            orders << std::move(columns);
+            continue;
         }
         std::optional<OrderData> order = OfflineDesktopLocalRepository::_orderFromRow(row);
         if (order && range.contains(order->createdAt.date())) {
@@ -153,15 +156,19 @@ void OfflineDesktopLocalRepository::_syncTableOccupancy(SqlExecutor& executor,
     if (table.isEmpty()) {
         return; // takeaway
     }
-    const qint64 active = _firstIntFromRow(
-        executor.rawQuery(QStringLiteral("SELECT COUNT(*) AS active_count FROM local_orders "
-                                         "WHERE table_number = ? AND ") +
-                              OfflineDesktopDatabase::kActiveOrderCondition,
-                          {table}),
-        QStringLiteral("active_count"));
+    // Whether one open order exists is all the rule needs; counting them all would grow with
+    // every order a table ever kept open.
+    const bool active =
+        _firstIntFromRow(executor.rawQuery(QStringLiteral("SELECT EXISTS (SELECT 1 FROM "
+                                                          "local_orders WHERE table_number = ? "
+                                                          "AND ") +
+                                               OfflineDesktopDatabase::kActiveOrderCondition +
+                                               QStringLiteral(") AS active"),
+                                           {table}),
+                         QStringLiteral("active")) > 0;
     executor.rawUpdate(
         QStringLiteral("UPDATE restaurant_tables SET status = ? WHERE table_number = ?"),
-        {active > 0 ? QStringLiteral("Occupied") : QStringLiteral("Available"), table});
+        {active ? QStringLiteral("Occupied") : QStringLiteral("Available"), table});
 }
 
 std::optional<OrderData> OfflineDesktopLocalRepository::_orderFromRow(const SqlRow& row) {
@@ -177,6 +184,10 @@ std::optional<OrderData> OfflineDesktopLocalRepository::_orderFromRow(const SqlR
             }
         }
     }
+    return _orderFromColumns(row);
+}
+
+OrderData OfflineDesktopLocalRepository::_orderFromColumns(const SqlRow& row) {
     auto value = [&row](const char* column) { return row.value(QLatin1String(column)); };
     OrderData order;
     order.createdAt = parseIsoDateTime(_textOf(value("created_at")).value_or(QString()))
@@ -248,19 +259,13 @@ double OfflineDesktopLocalRepository::_resolvePaymentDiscount(const OrderData& o
 QCoro::Task<OrderData>
 OfflineDesktopLocalRepository::createOrderFromCart(QList<CartItem> items, QString orderType,
                                                    std::optional<QString> tableNumber) {
-    const QList<QJsonObject> taxes = co_await getActiveTaxes();
-    const double subtotal = cartValue(items);
-    const TaxTotals totals = cartTaxTotals(subtotal, taxes);
-
     OrderData order;
     order.localUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     order.isOffline = true;
     order.tableNumber = tableNumber;
     order.status = QStringLiteral("Pending");
     order.paymentStatus = QStringLiteral("Unpaid");
-    order.totalPrice = totals.total;
-    order.subtotal = subtotal;
-    order.taxAmount = totals.taxAmount;
+    order.subtotal = cartValue(items);
     order.orderType = orderType;
     order.createdAt = QDateTime::currentDateTime();
     for (int i = 0; i < items.size(); ++i) {
@@ -269,6 +274,11 @@ OfflineDesktopLocalRepository::createOrderFromCart(QList<CartItem> items, QStrin
 
     auto db = co_await _db();
     auto saving = db->transaction([order](SqlExecutor& executor) mutable {
+        // Taxes are read inside the write, so the order is priced by the taxes in force when
+        // it is stored.
+        const TaxTotals totals = cartTaxTotals(order.subtotal, _getActiveTaxes(executor));
+        order.totalPrice = totals.total;
+        order.taxAmount = totals.taxAmount;
         QVariantMap columns = orderColumns(order);
         columns.insert(QStringLiteral("payload_json"), QStringLiteral("{}"));
         order.id = executor.insert(QStringLiteral("local_orders"), columns);
@@ -387,24 +397,41 @@ QCoro::Task<LocalOrderPage> OfflineDesktopLocalRepository::getOrders(LocalOrderQ
     const SqlRows rows = co_await readOrderRows(db, range);
     const QString search = _normalizeText(orNull(query.search));
 
-    QList<OrderData> matching;
-    for (OrderData& order : ordersInRange(rows, range)) {
-        if (!_matchesCsvFilter(order.status, query.status) ||
-            !_matchesCsvFilter(order.paymentStatus.value_or(QString()), query.paymentStatus)) {
+    // Statuses and dates are in the columns; a search also looks at the lines' names, so only
+    // then is every payload read. Otherwise only the page's orders are read whole.
+    QList<qsizetype> matching;
+    QList<OrderData> searched;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const OrderData columns = _orderFromColumns(rows.at(i));
+        if (!range.contains(columns.createdAt.date()) ||
+            !_matchesCsvFilter(columns.status, query.status) ||
+            !_matchesCsvFilter(columns.paymentStatus.value_or(QString()), query.paymentStatus)) {
             continue;
         }
-        if (!search.isEmpty() && !matchesSearch(order, search)) {
+        if (search.isEmpty()) {
+            matching << i;
             continue;
         }
-        matching << std::move(order);
+        std::optional<OrderData> order = _orderFromRow(rows.at(i));
+        if (order && matchesSearch(*order, search)) {
+            searched << std::move(*order);
+        }
     }
 
     LocalOrderPage page;
-    page.total = int(matching.size());
+    page.total = int(search.isEmpty() ? matching.size() : searched.size());
     page.lastPage = page.total == 0 ? 1 : (page.total - 1) / kOrdersPageSize + 1;
     const qsizetype start = qsizetype(std::max(query.page, 1) - 1) * kOrdersPageSize;
-    if (start < matching.size()) {
-        page.orders = matching.mid(start, kOrdersPageSize);
+    if (!search.isEmpty()) {
+        if (start < searched.size()) {
+            page.orders = searched.mid(start, kOrdersPageSize);
+        }
+        co_return page;
+    }
+    for (qsizetype i = start; i < matching.size() && i < start + kOrdersPageSize; ++i) {
+        if (std::optional<OrderData> order = _orderFromRow(rows.at(matching.at(i)))) {
+            page.orders << std::move(*order);
+        }
     }
     co_return page;
 }
@@ -423,9 +450,10 @@ OfflineDesktopLocalRepository::getOrderDetail(qint64 orderId) {
 
 QCoro::Task<QList<OrderData>>
 OfflineDesktopLocalRepository::getAllOrders(std::optional<QString> startDate,
-                                            std::optional<QString> endDate) {
+                                            std::optional<QString> endDate,
+                                            OrderDetailFilter needsPayload) {
     const DateRange range{_parseDateOnly(startDate), _parseDateOnly(endDate)};
     auto db = co_await _db();
     const SqlRows rows = co_await readOrderRows(db, range);
-    co_return ordersInRange(rows, range);
+    co_return ordersInRange(rows, range, needsPayload);
 }
