@@ -89,15 +89,42 @@ void BM_Report30Days_Floor(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_DashboardSummary)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DashboardSummary_RangeOnlyStored)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DashboardSummary_Floor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SalesTrend7Days)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SalesTrend7Days_RangeOnlyStored)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SalesTrend7Days_Floor)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Report30Days)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Report30Days_RangeOnlyStored)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Report30Days_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DashboardSummary)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DashboardSummary_RangeOnlyStored)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_DashboardSummary_Floor)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SalesTrend7Days)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SalesTrend7Days_RangeOnlyStored)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SalesTrend7Days_Floor)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Report30Days)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Report30Days_RangeOnlyStored)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_Report30Days_Floor)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv) {
     const auto ratios = [](const char* label, const std::string& name) {

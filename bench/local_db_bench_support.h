@@ -14,9 +14,11 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -221,19 +223,45 @@ public:
         double limit;
     };
 
-    explicit RatioReporter(std::vector<Ratio> ratios) : _ratios(std::move(ratios)) {}
+    // A measurement that must stay under an absolute time.
+    struct Limit {
+        std::string label;
+        std::string measured;
+        double seconds;
+    };
+
+    RatioReporter(std::vector<Ratio> ratios, std::vector<Limit> limits)
+        : _ratios(std::move(ratios)), _limits(std::move(limits)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
+        // With repetitions, the median stands for the benchmark (the machine is shared).
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration) {
-                _times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            const std::string& name = run.run_name.function_name;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && !_fromMedian.count(name))) {
+                _times[name] = run.GetAdjustedRealTime();
+                _seconds[name] =
+                    run.real_accumulated_time / double(std::max<int64_t>(run.iterations, 1));
+            }
+            if (median) {
+                _fromMedian.insert(name);
             }
         }
     }
 
     void Finalize() override {
         ConsoleReporter::Finalize();
+        for (const Limit& limit : _limits) {
+            const auto seconds = _seconds.find(limit.measured);
+            if (seconds != _seconds.end()) {
+                std::printf("%-58s %7.3fs %5.1fs %s\n", limit.label.c_str(), seconds->second,
+                            limit.seconds, seconds->second <= limit.seconds ? "ok" : "OVER");
+            }
+        }
+        if (_ratios.empty()) {
+            return;
+        }
         std::printf("\n%-58s %8s %6s\n", "ratio", "measured", "limit");
         for (const Ratio& ratio : _ratios) {
             const auto measured = _times.find(ratio.measured);
@@ -249,13 +277,17 @@ public:
 
 private:
     std::vector<Ratio> _ratios;
+    std::vector<Limit> _limits;
     std::map<std::string, double> _times;
+    std::map<std::string, double> _seconds;
+    std::set<std::string> _fromMedian;
 };
 
-inline int runBenchmarks(int argc, char** argv, std::vector<RatioReporter::Ratio> ratios) {
+inline int runBenchmarks(int argc, char** argv, std::vector<RatioReporter::Ratio> ratios,
+                         std::vector<RatioReporter::Limit> limits = {}) {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter(std::move(ratios));
+    RatioReporter reporter(std::move(ratios), std::move(limits));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

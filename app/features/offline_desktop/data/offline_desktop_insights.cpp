@@ -71,10 +71,7 @@ _ReferenceData::load(std::shared_ptr<OfflineDesktopLocalRepository> repository) 
     for (const Category& category : reference.categories) {
         reference.categoryNames.insert(category.id, category.name);
     }
-    const QList<MenuItem> items = co_await repository->getMenuItems();
-    for (const MenuItem& item : items) {
-        reference.categoryIdByMenuItem.insert(item.id, item.categoryId);
-    }
+    reference.categoryIdByMenuItem = co_await repository->getMenuItemCategoryIds();
     co_return reference;
 }
 

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <QHash>
 #include <QMap>
 
 #include "core/local_db/offline_desktop_database.h"
@@ -141,6 +142,9 @@ public:
     // std::runtime_error("Menu item not found.") when the draft's item no longer exists.
     QCoro::Task<void> saveMenuItem(ManagedMenuItemDraft draft);
     QCoro::Task<void> deleteMenuItem(qint64 id);
+    // The category of every sellable item (add-on-only items left out), by item id: what the
+    // reports need of the menu, without reading each item whole.
+    QCoro::Task<QHash<qint64, qint64>> getMenuItemCategoryIds();
     QCoro::Task<QList<Category>> getCategories();
     QCoro::Task<QList<QJsonObject>> getManagedCategories();
     QCoro::Task<void> createCategory(QJsonObject values);

@@ -315,6 +315,19 @@ QCoro::Task<void> OfflineDesktopLocalRepository::deleteMenuItem(qint64 id) {
     co_await db->remove(QStringLiteral("menu_items"), QStringLiteral("id = ?"), idArgument(id));
 }
 
+QCoro::Task<QHash<qint64, qint64>> OfflineDesktopLocalRepository::getMenuItemCategoryIds() {
+    auto db = co_await _db();
+    const SqlRows rows = co_await db->rawQuery(
+        QStringLiteral("SELECT id, category_id FROM menu_items WHERE is_addon = 0"));
+    QHash<qint64, qint64> categories;
+    categories.reserve(rows.size());
+    for (const SqlRow& row : rows) {
+        categories.insert(_asNullableInt(row.value(QStringLiteral("id"))).value_or(0),
+                          _asNullableInt(row.value(QStringLiteral("category_id"))).value_or(0));
+    }
+    co_return categories;
+}
+
 // ---- Categories ----
 
 QCoro::Task<QList<Category>> OfflineDesktopLocalRepository::getCategories() {
