@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 
+#include "core/local_db/offline_desktop_database.h"
 #include "core/printer/printer_service.h"
 #include "core/storage/table_cart_draft_store.h"
 #include "features/admin/providers/branch_provider.h"
@@ -90,6 +92,57 @@ private Q_SLOTS:
                  QStringLiteral("Offline Branch"));
         // The theme mode is not written merely by starting.
         QVERIFY(!Preferences::instance().contains(themeKey));
+    }
+
+    // A failed step shows the error page; "Retry" shows the spinner and repeats every step.
+    void unopenableDatabaseShowsTheErrorPageUntilRetried() {
+        const QString folder =
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/databases";
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(folder + "/vandrell_offline_desktop.db");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x')); // not an SQLite file
+        file.close();
+        QVERIFY(Preferences::instance().setString(themeKey, QStringLiteral("dark")));
+
+        Start start;
+        QTRY_VERIFY(start.settled());
+        QVERIFY(!start.app->isReady());
+        const QString error = start.app->error().value_or(QString());
+        QVERIFY2(error.contains(QStringLiteral("not a database")), qPrintable(error));
+        const auto page = [&start](const char* name) {
+            return start.app->findChild<QWidget*>(QString::fromLatin1(name));
+        };
+        QVERIFY(page("bootstrapErrorPage")->isVisibleTo(start.app.get()));
+        QCOMPARE(start.app->findChild<QLabel*>("bootstrapErrorTitle")->text(),
+                 QStringLiteral("Offline desktop failed to start."));
+        QCOMPARE(start.app->findChild<QLabel*>("bootstrapErrorText")->text(), error);
+        // What ran before the failure stays; the seed never ran.
+        QCOMPARE(start.container.read(offlineDesktopThemeModeProvider), ThemeMode::dark);
+        QVERIFY(!start.container.read(isAuthenticatedProvider));
+        QVERIFY(!start.app->shell());
+
+        QVERIFY(QFile::remove(file.fileName()));
+        QTest::mouseClick(start.app->findChild<QPushButton*>("retryButton"), Qt::LeftButton);
+        QVERIFY(!start.app->error());
+        QVERIFY(page("bootstrapLoadingPage")->isVisibleTo(start.app.get()));
+        QVERIFY(!page("bootstrapErrorPage")->isVisibleTo(start.app.get()));
+        QTRY_VERIFY(start.settled());
+        QVERIFY2(start.app->isReady(), qPrintable(start.app->error().value_or(QString())));
+        QVERIFY(start.app->shell()->isVisibleTo(start.app.get()));
+        QVERIFY(start.container.read(isAuthenticatedProvider));
+        QVERIFY(start.container.read(offlineDesktopDatabaseProvider)->isOpen());
+        QVERIFY(QFile::exists(file.fileName()));
+    }
+
+    // The program may close while the database is still opening.
+    void endingDuringTheBootstrapLeavesNothingBehind() {
+        auto start = std::make_unique<Start>();
+        QVERIFY(!start->settled());
+        start.reset();
+        QTest::qWait(200); // the opening finishes with nobody left to tell
+        Start next;
+        QTRY_VERIFY(next.app->isReady());
     }
 
     // A draft row that cannot be read costs that table its draft, not the start.

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/config/app_flavor_config.h"
+#include "core/local_db/offline_desktop_database.h"
 #include "core/theme/app_icons.h"
 #include "core/utils/performance_utils.h"
 #include "core/widgets/theme_applier.h"
@@ -178,16 +179,19 @@ void OfflineDesktopApp::_rebuild() {
 }
 
 QCoro::Task<> OfflineDesktopApp::_bootstrap() {
-    return _runBootstrap(QPointer<OfflineDesktopApp>(this), &_container);
+    return _runBootstrap(QPointer<OfflineDesktopApp>(this),
+                         QPointer<ProviderContainer>(&_container));
 }
 
 QCoro::Task<> OfflineDesktopApp::_runBootstrap(QPointer<OfflineDesktopApp> self,
-                                               ProviderContainer* container) {
+                                               QPointer<ProviderContainer> container) {
     if (self) {
         self->_error.reset();
         self->_ready = false;
         self->_rebuild();
     }
+    // The program may end while a step is awaited: nothing touches a container that is gone.
+    const auto containerGone = [&container] { return !container || container->isDisposed(); };
     std::exception_ptr failure;
     try {
         const auto stored =
@@ -195,12 +199,17 @@ QCoro::Task<> OfflineDesktopApp::_runBootstrap(QPointer<OfflineDesktopApp> self,
         if (stored && self) {
             offlineDesktopThemeModeProvider.set(*container, themeModeFromStored(*stored));
         }
-        // TODO(localdb): open the local database here.
+        // A retry reuses the connection an earlier attempt opened.
+        const auto database = container->read(offlineDesktopDatabaseProvider);
+        co_await database->open();
+        if (containerGone()) {
+            co_return;
+        }
         co_await seedOfflineDesktopSession(*container);
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!self) {
+    if (!self || containerGone()) {
         co_return;
     }
     if (failure) {

@@ -7,9 +7,9 @@
 #include <QWidget>
 
 #include "core/theme/app_theme.h"
+#include "platform/providers/provider_container.h"
 
 class OfflineDesktopShell;
-class ProviderContainer;
 class QLabel;
 class QStackedWidget;
 
@@ -38,7 +38,7 @@ protected:
 
 private:
     static QCoro::Task<> _runBootstrap(QPointer<OfflineDesktopApp> self,
-                                       ProviderContainer* container);
+                                       QPointer<ProviderContainer> container);
     void _rebuild();
     void _onThemeMode(ThemeMode mode);
     QWidget* _buildLoadingPage();
