@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QStandardPaths>
 
 #include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
 #include "features/offline_desktop/views/offline_desktop_shell.h"
@@ -55,6 +56,39 @@ private Q_SLOTS:
         if (!drawerOpen)
             QCOMPARE(image.pixelColor(size.width() - 4, size.height() - 4).name(),
                      AppTheme::backgroundColor().name());
+    }
+
+    // The start-up states: the spinner while the database opens, and the error page.
+    void renderStartup_data() {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::newRow("light") << ThemeMode::light;
+        QTest::newRow("dark") << ThemeMode::dark;
+    }
+    void renderStartup() {
+        QFETCH(ThemeMode, mode);
+        const QString folder =
+            QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + "/databases";
+        QVERIFY(QDir().mkpath(folder));
+        QFile file(folder + "/vandrell_offline_desktop.db");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, 'x')); // not an SQLite file
+        file.close();
+
+        auto monitor =
+            std::make_shared<FixedConnectivityMonitor>(QList<ConnectionKind>{ConnectionKind::wifi});
+        ProviderContainer container(offlineDesktopTestOverrides(monitor));
+        offlineDesktopThemeModeProvider.set(container, mode);
+        OfflineDesktopApp app(container);
+        app.resize(1280, 800);
+        app.show();
+        // The database answers through the event loop: until then the spinner shows.
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(!app.error() && !app.isReady());
+        QVERIFY(app.grab().save(screenshotFolder() + "/startup-loading-" + tag + ".png"));
+        QTRY_VERIFY(app.error());
+        QTest::qWait(50);
+        QVERIFY(app.grab().save(screenshotFolder() + "/startup-error-" + tag + ".png"));
+        QVERIFY(QFile::remove(file.fileName()));
     }
 };
 

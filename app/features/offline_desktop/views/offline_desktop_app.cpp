@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
@@ -128,6 +129,7 @@ QWidget* OfflineDesktopApp::_buildErrorPage() {
 
     auto* column = new QWidget(page);
     column->setMaximumWidth(520);
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(12);
@@ -157,8 +159,12 @@ QWidget* OfflineDesktopApp::_buildErrorPage() {
     connect(retry, &QPushButton::clicked, this, [this] { _bootstrap(); });
     layout->addWidget(retry, 0, Qt::AlignHCenter);
 
+    auto* centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(column, 100);
+    centred->addStretch(1);
     outer->addStretch(1);
-    outer->addWidget(column, 0, Qt::AlignHCenter);
+    outer->addLayout(centred);
     outer->addStretch(1);
     return page;
 }
