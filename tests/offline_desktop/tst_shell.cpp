@@ -230,6 +230,8 @@ private Q_SLOTS:
                          QStringLiteral("Offline Mode (Local Only)"));
             QCOMPARE(dot("healthDot_cloud").color, AppTheme::warningColor());
         }
+        // Calls the printer service made before it was disposed are answered by this messenger.
+        QTest::qWait(100);
         MethodMessenger::setDefaultMessenger(nullptr);
         for (const auto& key : Preferences::instance().keys()) {
             QVERIFY(Preferences::instance().remove(key));
