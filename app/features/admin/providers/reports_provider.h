@@ -8,6 +8,8 @@
 #include <QString>
 
 #include "features/admin/models/report_models.h"
+#include "features/admin/providers/branch_provider.h"
+#include "features/admin/providers/report_date_range_provider.h"
 #include "platform/providers/provider_container.h"
 
 class ApiClient;
@@ -45,3 +47,52 @@ std::shared_ptr<ReportsService> makeReportsService(Ref ref);
 // A new client makes a new service.
 inline const ServiceProvider<ReportsService> reportsServiceProvider{
     "reportsServiceProvider", [](Ref ref) { return makeReportsService(ref); }};
+
+// The report figures for the selected range; read again when the branch or the range changes.
+namespace report_providers_detail {
+struct RangeDays {
+    QString start;
+    QString end;
+};
+inline RangeDays watchRangeDays(Ref ref) {
+    ref.watch(currentBranchProvider);
+    const ReportDateRange range = ref.watch(reportDateRangeProvider);
+    return RangeDays{range.start.date().toString(Qt::ISODate),
+                     range.end.date().toString(Qt::ISODate)};
+}
+} // namespace report_providers_detail
+
+inline const FutureProvider<DateRangeSummary> reportSummaryProvider{
+    "reportSummaryProvider", [](Ref ref) -> QCoro::Task<DateRangeSummary> {
+        const auto days = report_providers_detail::watchRangeDays(ref);
+        const std::shared_ptr<ReportsService> service = ref.watch(reportsServiceProvider);
+        co_return co_await service->getSummary(days.start, days.end);
+    }};
+
+inline const FutureProvider<QList<CategoryPerformance>> categoryPerformanceProvider{
+    "categoryPerformanceProvider", [](Ref ref) -> QCoro::Task<QList<CategoryPerformance>> {
+        const auto days = report_providers_detail::watchRangeDays(ref);
+        const std::shared_ptr<ReportsService> service = ref.watch(reportsServiceProvider);
+        co_return co_await service->getCategoryPerformance(days.start, days.end);
+    }};
+
+inline const FutureProvider<QList<StaffPerformance>> staffPerformanceProvider{
+    "staffPerformanceProvider", [](Ref ref) -> QCoro::Task<QList<StaffPerformance>> {
+        const auto days = report_providers_detail::watchRangeDays(ref);
+        const std::shared_ptr<ReportsService> service = ref.watch(reportsServiceProvider);
+        co_return co_await service->getStaffPerformance(days.start, days.end);
+    }};
+
+inline const FutureProvider<QList<PaymentMethodReport>> paymentMethodsReportProvider{
+    "paymentMethodsReportProvider", [](Ref ref) -> QCoro::Task<QList<PaymentMethodReport>> {
+        const auto days = report_providers_detail::watchRangeDays(ref);
+        const std::shared_ptr<ReportsService> service = ref.watch(reportsServiceProvider);
+        co_return co_await service->getPaymentMethods(days.start, days.end);
+    }};
+
+inline const FutureProvider<PeakHoursData> peakHoursProvider{
+    "peakHoursProvider", [](Ref ref) -> QCoro::Task<PeakHoursData> {
+        const auto days = report_providers_detail::watchRangeDays(ref);
+        const std::shared_ptr<ReportsService> service = ref.watch(reportsServiceProvider);
+        co_return co_await service->getPeakHours(days.start, days.end);
+    }};

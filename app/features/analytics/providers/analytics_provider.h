@@ -6,6 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QList>
 
+#include "features/admin/providers/branch_provider.h"
 #include "features/analytics/models/analytics_summary.h"
 #include "platform/providers/provider_container.h"
 
@@ -38,3 +39,18 @@ std::shared_ptr<AnalyticsService> makeAnalyticsService(Ref ref);
 // A new client makes a new service.
 inline const ServiceProvider<AnalyticsService> analyticsServiceProvider{
     "analyticsServiceProvider", [](Ref ref) { return makeAnalyticsService(ref); }};
+
+// Today's dashboard figures and the sales trend; both read again when the branch changes.
+inline const FutureProvider<AnalyticsSummary> analyticsSummaryProvider{
+    "analyticsSummaryProvider", [](Ref ref) -> QCoro::Task<AnalyticsSummary> {
+        ref.watch(currentBranchProvider);
+        const std::shared_ptr<AnalyticsService> service = ref.watch(analyticsServiceProvider);
+        co_return co_await service->getSummary();
+    }};
+
+inline const FutureProvider<QList<SalesTrendPoint>> salesTrendProvider{
+    "salesTrendProvider", [](Ref ref) -> QCoro::Task<QList<SalesTrendPoint>> {
+        ref.watch(currentBranchProvider);
+        const std::shared_ptr<AnalyticsService> service = ref.watch(analyticsServiceProvider);
+        co_return co_await service->getSalesTrend();
+    }};
