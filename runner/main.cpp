@@ -1,15 +1,14 @@
-#include <QApplication>
-#include <QMainWindow>
+#include "runner/desktop_printer/desktop_printer_system.h"
+#include "runner/main_window.h"
+#include "runner/runner_app.h"
 
-#include "core/config/app_flavor_config.h"
+#include <QApplication>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vandrell"));
     QApplication::setApplicationName(QStringLiteral("vandrell_mobile"));
-    QMainWindow window;
-    window.setWindowTitle(AppFlavorConfig::appTitle());
-    window.resize(1280, 800);
-    window.show();
+    RunnerApp runner(DesktopPrinterSystem::platform());
+    runner.window().show();
     return QApplication::exec();
 }

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "platform/channel/method_call.h"
+#include "platform/channel/method_result.h"
+#include "runner/desktop_printer/desktop_printer_system.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <chrono>
+#include <optional>
+
+class MethodMessenger;
+struct DirectUsbDevice;
+
+// The native half of printing: answers the channel "vandrell_mobile/desktop_printer", over
+// which the application lists printers, selects one (a CUPS queue, a directly attached USB
+// printer or a Bluetooth printer), asks whether it is still there and sends raw bytes to it.
+//
+// Lives on the main thread; calls arrive and are answered there, exactly once each, and the
+// selection is read and written there only. Listings, Bluetooth lookups and print jobs run on
+// thread pools; print jobs one at a time, in the order they were routed. No call is ever
+// answered with a channel error: failures are false, an empty list or null.
+class DesktopPrinterPlugin final : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString channelName = QStringLiteral("vandrell_mobile/desktop_printer");
+
+    static inline const QString getAvailablePrintersMethod = QStringLiteral("getAvailablePrinters");
+    static inline const QString getDefaultPrinterMethod = QStringLiteral("getDefaultPrinter");
+    static inline const QString getBluetoothDevicesMethod = QStringLiteral("getBluetoothDevices");
+    static inline const QString connectBluetoothMethod = QStringLiteral("connectBluetooth");
+    static inline const QString connectMethod = QStringLiteral("connect");
+    static inline const QString printBytesMethod = QStringLiteral("printBytes");
+    static inline const QString printTextMethod = QStringLiteral("printText");
+    static inline const QString disconnectMethod = QStringLiteral("disconnect");
+    static inline const QString isConnectedMethod = QStringLiteral("isConnected");
+    static inline const QString getConnectedPrinterNameMethod =
+        QStringLiteral("getConnectedPrinterName");
+
+    explicit DesktopPrinterPlugin(DesktopPrinterSystem system, QObject* parent = nullptr);
+    // Ends what still runs (see shutdown) and leaves the channel.
+    ~DesktopPrinterPlugin() override;
+    DesktopPrinterPlugin(const DesktopPrinterPlugin&) = delete;
+    DesktopPrinterPlugin& operator=(const DesktopPrinterPlugin&) = delete;
+
+    // Answers the channel's calls on `messenger` from now on.
+    void registerWith(MethodMessenger* messenger);
+
+    // Dispatches one call by its method name; anything but the ten names is not implemented.
+    void handle(const MethodCall& call, const MethodResult& result);
+
+    // For the end of the program: takes no new background work (such calls are answered with
+    // their failure value at once), lets the print jobs already routed run for up to `grace`,
+    // then ends the rest, killing their tools. Returns when nothing runs any more; every print
+    // file is removed by then. Later calls do nothing.
+    void shutdown(std::chrono::milliseconds grace);
+
+    const DesktopPrinterSystem& system() const { return _system; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void _getAvailablePrinters(const MethodResult& result);
+    void _getDefaultPrinter(const MethodResult& result);
+    void _getBluetoothDevices(const MethodResult& result);
+    void _connect(const QString& printerName, const std::optional<QString>& printerUri,
+                  const MethodResult& result);
+    void _connectBluetooth(const QString& address, const MethodResult& result);
+    void _disconnectBluetooth();
+    void _disconnect(const MethodResult& result);
+    // isConnected (`answerName` false) and getConnectedPrinterName (true).
+    void _checkSelection(bool answerName, const MethodResult& result);
+    void _rfcommChannelClosed(const RfcommLink* channel);
+
+    void _printBytes(const QByteArray& bytes, const MethodResult& result);
+    void _printText(const QString& text, const MethodResult& result);
+    void _sendBytesViaBluetooth(const QByteArray& bytes, const MethodResult& result);
+    void _printDirectUSB(const QByteArray& bytes, const QString& uri, const MethodResult& result);
+    void _printToQueue(const QByteArray& bytes, const QString& queue, bool raw,
+                       const MethodResult& result);
+    // Writes the job's file, runs the tool on it within the print time limit, removes the file.
+    // Print pool.
+    bool _runPrintTool(const QByteArray& bytes, const QString& program, QStringList arguments,
+                       const QMap<QString, QString>& environment) const;
+
+    // The listing tool's output: nothing when it cannot start, runs too long, or gives empty
+    // or non-UTF-8 output. Any thread.
+    std::optional<QString> _runCommand(const QString& program, const QStringList& arguments) const;
+    QList<DirectUsbDevice> _directUSBPrinters() const;
+
+    // Runs `work` on `pool`, then `done` with its value on the main thread. After shutdown the
+    // call is answered `fallback` at once instead.
+    template <typename Work, typename Done>
+    void _inBackground(QThreadPool& pool, const MethodResult& result, const QVariant& fallback,
+                       Work work, Done done);
+
+    const DesktopPrinterSystem _system;
+    const QString _userName;
+    const CancelFlag _listingCancel;
+    const CancelFlag _printCancel;
+    QPointer<MethodMessenger> _messenger;
+    bool _closed = false;
+
+    // The selection: at most one of a Bluetooth link, a direct device and a queue.
+    QString _currentPrinterName;
+    QString _currentPrinterURI;
+    std::optional<BluetoothDeviceInfo> _btDevice;
+    std::shared_ptr<RfcommLink> _btChannel;
+    QString _btAddress;
+    // Counts the calls that choose a selection, so that a Bluetooth lookup that ends after a
+    // newer choice does not take the selection back.
+    quint64 _selectionGeneration = 0;
+
+    QThreadPool _workPool;
+    QThreadPool _printPool; // one thread: jobs never overlap and keep their order
+};

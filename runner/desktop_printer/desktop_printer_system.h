@@ -1,0 +1,32 @@
+#pragma once
+
+#include "runner/desktop_printer/printer_system.h"
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+// Everything the desktop printer plug-in reaches outside the program: the system parts and the
+// places of the CUPS tools. platform() gives the real ones; tests replace what they need.
+struct DesktopPrinterSystem {
+    std::shared_ptr<const PrintQueueLister> queues;
+    std::shared_ptr<const CommandRunner> commands;
+    std::shared_ptr<const BluetoothInventory> bluetooth;
+    std::shared_ptr<RfcommTransport> rfcomm; // used on the main thread only
+
+    QString lpinfoProgram = QStringLiteral("/usr/sbin/lpinfo");
+    QString lpProgram = QStringLiteral("/usr/bin/lp");
+    // Where the CUPS backend programs are; a direct USB job runs "<folder>/<scheme>".
+    QString backendDirectory = defaultBackendDirectory();
+    // Where print files are written; the system's temporary folder unless set.
+    QString temporaryDirectory;
+
+    // Shorter than the application's 8-second send limit, so that the answer is the real one.
+    std::chrono::milliseconds printTimeLimit{7000};
+    std::chrono::milliseconds listingTimeLimit{5000};
+
+    // The real system parts. Main thread.
+    static DesktopPrinterSystem platform();
+    static QString defaultBackendDirectory();
+};

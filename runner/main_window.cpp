@@ -1,0 +1,8 @@
+#include "runner/main_window.h"
+
+#include "core/config/app_flavor_config.h"
+
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle(AppFlavorConfig::appTitle());
+    resize(1280, 800);
+}

@@ -1,1 +1,0 @@
-// Anchors the runner library (a static library needs one source).

@@ -1,0 +1,34 @@
+#include "runner/runner_app.h"
+
+#include "platform/channel/method_messenger.h"
+#include "runner/desktop_printer/desktop_printer_plugin.h"
+#include "runner/main_window.h"
+
+#include <QApplication>
+
+RunnerApp::RunnerApp(DesktopPrinterSystem printerSystem)
+    : _messenger(std::make_unique<MethodMessenger>()) {
+    MethodMessenger::setDefaultMessenger(_messenger.get());
+
+    // The plug-in answers its channel before anything in the application can call it.
+    _printerPlugin = std::make_unique<DesktopPrinterPlugin>(std::move(printerSystem));
+    _printerPlugin->registerWith(_messenger.get());
+
+    _window = std::make_unique<MainWindow>();
+    // The application's entry point starts here, with the window to fill.
+
+    QApplication::setQuitOnLastWindowClosed(true);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, _printerPlugin.get(),
+                     [this] { _end(); });
+}
+
+RunnerApp::~RunnerApp() {
+    _window.reset();
+    _end();
+    _printerPlugin.reset();
+    MethodMessenger::setDefaultMessenger(nullptr);
+}
+
+void RunnerApp::_end() {
+    _printerPlugin->shutdown(_printerPlugin->system().printTimeLimit);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "runner/desktop_printer/desktop_printer_system.h"
+
+#include <memory>
+
+class DesktopPrinterPlugin;
+class MainWindow;
+class MethodMessenger;
+
+// The program in start-up order: the messenger that carries the application's channels, the
+// desktop printer plug-in on its channel, the application, the window. It ends when the last
+// window closes; the print jobs then still running are waited for, up to their own time limit,
+// or ended, and their files removed. Needs the QApplication; main thread.
+class RunnerApp final {
+public:
+    explicit RunnerApp(DesktopPrinterSystem printerSystem);
+    ~RunnerApp();
+    RunnerApp(const RunnerApp&) = delete;
+    RunnerApp& operator=(const RunnerApp&) = delete;
+
+    MethodMessenger& messenger() const { return *_messenger; }
+    DesktopPrinterPlugin& printerPlugin() const { return *_printerPlugin; }
+    MainWindow& window() const { return *_window; }
+
+private:
+    void _end();
+
+    std::unique_ptr<MethodMessenger> _messenger;
+    std::unique_ptr<DesktopPrinterPlugin> _printerPlugin;
+    std::unique_ptr<MainWindow> _window;
+};

@@ -1,0 +1,196 @@
+#include "support/fake_printer_system.h"
+
+#include "runner/desktop_printer/process_command_runner.h"
+
+#include <QDir>
+#include <QFile>
+
+void FakeQueues::set(QStringList names, std::optional<QString> defaultName) {
+    std::lock_guard lock(_mutex);
+    _names = std::move(names);
+    _default = std::move(defaultName);
+}
+
+QStringList FakeQueues::queueNames() const {
+    std::lock_guard lock(_mutex);
+    return _names;
+}
+
+std::optional<QString> FakeQueues::defaultQueueName() const {
+    std::lock_guard lock(_mutex);
+    return _default;
+}
+
+void FakeBluetoothInventory::setPaired(QList<BluetoothDeviceInfo> devices) {
+    std::lock_guard lock(_mutex);
+    _paired = std::move(devices);
+}
+
+void FakeBluetoothInventory::addKnown(BluetoothDeviceInfo device) {
+    std::lock_guard lock(_mutex);
+    _known.append(std::move(device));
+}
+
+void FakeBluetoothInventory::holdLookupsUntil(std::shared_future<void> gate) {
+    std::lock_guard lock(_mutex);
+    _gate = std::move(gate);
+}
+
+QList<BluetoothDeviceInfo> FakeBluetoothInventory::pairedDevices() const {
+    std::lock_guard lock(_mutex);
+    return _paired;
+}
+
+std::optional<BluetoothDeviceInfo>
+FakeBluetoothInventory::deviceWithAddress(const QString& address) const {
+    std::optional<std::shared_future<void>> gate;
+    {
+        std::lock_guard lock(_mutex);
+        gate = _gate;
+    }
+    if (gate) {
+        gate->wait();
+    }
+    std::lock_guard lock(_mutex);
+    for (const QList<BluetoothDeviceInfo>* list : {&_paired, &_known}) {
+        for (const BluetoothDeviceInfo& device : *list) {
+            if (device.address.compare(address, Qt::CaseInsensitive) == 0) {
+                return device;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+void FakeRfcommLink::failWrite(int index) {
+    std::lock_guard lock(_mutex);
+    _failAt = index;
+}
+
+QList<QByteArray> FakeRfcommLink::chunks() const {
+    std::lock_guard lock(_mutex);
+    return _chunks;
+}
+
+int FakeRfcommLink::writeAttempts() const {
+    std::lock_guard lock(_mutex);
+    return _attempts;
+}
+
+bool FakeRfcommLink::isClosed() const {
+    std::lock_guard lock(_mutex);
+    return _closed;
+}
+
+void FakeRfcommLink::simulateClosedByDevice() {
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(_mutex);
+        _closed = true;
+        handler = std::exchange(_closedHandler, nullptr);
+    }
+    if (handler) {
+        handler();
+    }
+}
+
+bool FakeRfcommLink::writeSync(const QByteArray& chunk, std::chrono::steady_clock::time_point) {
+    std::lock_guard lock(_mutex);
+    const int index = _attempts++;
+    if (_closed || index == _failAt) {
+        return false;
+    }
+    _chunks.append(chunk);
+    return true;
+}
+
+void FakeRfcommLink::close() {
+    std::lock_guard lock(_mutex);
+    _closed = true;
+    _closedHandler = nullptr;
+}
+
+void FakeRfcommLink::setClosedHandler(std::function<void()> handler) {
+    std::lock_guard lock(_mutex);
+    _closedHandler = std::move(handler);
+}
+
+std::shared_ptr<RfcommLink> FakeRfcommTransport::open(const BluetoothDeviceInfo&) {
+    if (refuse) {
+        return nullptr;
+    }
+    auto link = std::make_shared<FakeRfcommLink>(mtu);
+    opened.append(link);
+    return link;
+}
+
+namespace {
+
+QString fakeToolsSource() {
+    QString base = qEnvironmentVariable("VANDRELL_TEST_SOURCE_DIR");
+    if (base.isEmpty()) {
+        base = QStringLiteral(QT_TESTCASE_SOURCEDIR);
+    }
+    return base + QStringLiteral("/runner/fake_tools/");
+}
+
+void installScript(const QString& from, const QString& to) {
+    QFile::copy(from, to);
+    QFile::setPermissions(to, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                  QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                  QFileDevice::ExeOther);
+}
+
+} // namespace
+
+FakeCupsTools::FakeCupsTools() {
+    QDir root(_dir.path());
+    root.mkpath(QStringLiteral("tools"));
+    root.mkpath(QStringLiteral("backend"));
+    root.mkpath(QStringLiteral("tmp"));
+    const QString source = fakeToolsSource();
+    installScript(source + QStringLiteral("lp"), toolsDir() + QStringLiteral("/lp"));
+    installScript(source + QStringLiteral("lpinfo"), toolsDir() + QStringLiteral("/lpinfo"));
+    installScript(source + QStringLiteral("backend"), backendDir() + QStringLiteral("/usb"));
+}
+
+QString FakeCupsTools::path(const QString& name) const {
+    const QString& dir = name.startsWith(QStringLiteral("backend.")) ? backendDir() : toolsDir();
+    return dir + u'/' + name;
+}
+
+void FakeCupsTools::write(const QString& name, const QByteArray& content) const {
+    QFile file(path(name));
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(content);
+    }
+}
+
+QByteArray FakeCupsTools::read(const QString& name) const {
+    QFile file(path(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void FakeCupsTools::remove(const QString& name) const {
+    QFile::remove(path(name));
+}
+
+QStringList FakeCupsTools::leftoverPrintFiles() const {
+    return QDir(tempDir()).entryList({QStringLiteral("escpos_print_*")}, QDir::Files);
+}
+
+DesktopPrinterSystem FakeCupsTools::system(std::shared_ptr<FakeQueues> queues,
+                                           std::shared_ptr<FakeBluetoothInventory> bluetooth,
+                                           std::shared_ptr<FakeRfcommTransport> rfcomm) const {
+    DesktopPrinterSystem system;
+    system.queues = std::move(queues);
+    system.commands = std::make_shared<ProcessCommandRunner>();
+    system.bluetooth = std::move(bluetooth);
+    system.rfcomm = std::move(rfcomm);
+    system.lpinfoProgram = toolsDir() + QStringLiteral("/lpinfo");
+    system.lpProgram = toolsDir() + QStringLiteral("/lp");
+    system.backendDirectory = backendDir();
+    system.temporaryDirectory = tempDir();
+    return system;
+}
