@@ -35,9 +35,8 @@ QImage decodeImageBytes(const QByteArray& bytes) {
 NetworkImageCache& NetworkImageCache::instance() {
     static QPointer<NetworkImageCache> shared;
     if (!shared) {
-        const QString folder =
-            QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
-            QStringLiteral("/network_images");
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) +
+                               QStringLiteral("/network_images");
         shared = new NetworkImageCache(folder, QCoreApplication::instance());
     }
     return *shared;
@@ -67,8 +66,7 @@ QCoro::Task<QImage> NetworkImageCache::load(QUrl url) {
         co_return *hit;
     }
     QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::PreferCache);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setTransferTimeout(kTransferTimeoutMs);
     QPointer<NetworkImageCache> self(this);
     QPointer<QNetworkReply> reply = _network->get(request);

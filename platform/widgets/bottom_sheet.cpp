@@ -23,8 +23,11 @@ BottomSheet* BottomSheet::open(QWidget* anchor, QWidget* content, BottomSheetOpt
 }
 
 BottomSheet::BottomSheet(QWidget* window, QWidget* content, BottomSheetOptions options)
-    : QWidget(window), _window(window), _panel(new QFrame(this)), _content(content),
-      _options(options) {
+    : QWidget(window)
+    , _window(window)
+    , _panel(new QFrame(this))
+    , _content(content)
+    , _options(options) {
     setObjectName(QStringLiteral("bottomSheet"));
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
@@ -111,10 +114,10 @@ void BottomSheet::_layoutPanel() {
         panelHeight = int(windowHeight * *_options.heightFactor);
     } else {
         QWidget* c = _content;
-        panelHeight = c->hasHeightForWidth() ? c->heightForWidth(panelWidth)
-                                             : c->sizeHint().height();
-        const int cap = _options.scrollControlled ? windowHeight
-                                                  : int(windowHeight * kDefaultHeightShare);
+        panelHeight =
+            c->hasHeightForWidth() ? c->heightForWidth(panelWidth) : c->sizeHint().height();
+        const int cap =
+            _options.scrollControlled ? windowHeight : int(windowHeight * kDefaultHeightShare);
         panelHeight = std::min(panelHeight, cap);
     }
     if (_options.maxHeight) {

@@ -11,12 +11,12 @@ class QVBoxLayout;
 // How a bottom sheet is sized inside its window.
 struct BottomSheetOptions {
     // Widest the panel may be; none gives the default of 640. Never wider than the window.
-    std::optional<int> maxWidth;
+    std::optional<int> maxWidth{};
     // The panel's height as a share of the window's height, capped by maxHeight. Without it the
     // panel takes its content's height, capped at 9/16 of the window's height unless
     // scrollControlled, which lets it grow to the window's full height.
-    std::optional<double> heightFactor;
-    std::optional<int> maxHeight;
+    std::optional<double> heightFactor{};
+    std::optional<int> maxHeight{};
     bool scrollControlled = false;
     // A tap on the dimmed area or Escape closes the sheet.
     bool dismissible = true;

@@ -112,10 +112,9 @@ void Pill::paintEvent(QPaintEvent*) {
 
     const QFontMetrics metrics(_font());
     const QSizeF iconSize = _icon.isNull() ? QSizeF() : _icon.deviceIndependentSize();
-    const int contentWidth = metrics.horizontalAdvance(_text) +
-                             (_icon.isNull() ? 0
-                                             : int(iconSize.width()) +
-                                                   (_text.isEmpty() ? 0 : kIconGap));
+    const int contentWidth =
+        metrics.horizontalAdvance(_text) +
+        (_icon.isNull() ? 0 : int(iconSize.width()) + (_text.isEmpty() ? 0 : kIconGap));
     qreal x = (width() - contentWidth) / 2.0;
     if (!_icon.isNull()) {
         painter.drawPixmap(QPointF(x, (height() - iconSize.height()) / 2.0), _icon);
@@ -123,6 +122,5 @@ void Pill::paintEvent(QPaintEvent*) {
     }
     painter.setFont(_font());
     painter.setPen(textColor());
-    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     _text);
+    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, _text);
 }

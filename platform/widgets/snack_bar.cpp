@@ -115,11 +115,10 @@ void SnackBarHost::_place() {
     }
     const QRect area = _window->rect();
     const bool floating = _current->behavior == SnackBarBehavior::floating;
-    const int width = floating
-                          ? std::min(area.width() - 2 * kFloatingMargin, kFloatingMaxWidth)
-                          : area.width();
-    const int height = _bar->heightForWidth(width) > 0 ? _bar->heightForWidth(width)
-                                                       : _bar->sizeHint().height();
+    const int width =
+        floating ? std::min(area.width() - 2 * kFloatingMargin, kFloatingMaxWidth) : area.width();
+    const int height =
+        _bar->heightForWidth(width) > 0 ? _bar->heightForWidth(width) : _bar->sizeHint().height();
     const int x = (area.width() - width) / 2;
     const int y = area.height() - height - (floating ? kFloatingMargin : 0);
     _bar->setGeometry(x, y, width, height);

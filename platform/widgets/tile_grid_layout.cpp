@@ -47,7 +47,9 @@ int TileGridLayout::columnsFor(int width) const {
     if (_maxTileWidth <= 0) {
         return _columns;
     }
-    return std::max(1, int(std::ceil(double(width) / double(_maxTileWidth + _hSpacing))));
+    // n tiles fit at most max wide when n * max + (n - 1) * spacing >= width.
+    return std::max(1,
+                    int(std::ceil(double(width + _hSpacing) / double(_maxTileWidth + _hSpacing))));
 }
 
 QSize TileGridLayout::tileSizeFor(int width) const {

@@ -43,10 +43,9 @@ std::optional<QString> zoneAdjustmentPillText(const std::optional<RestaurantTabl
     if (!table || !amount || std::abs(*amount) < kShownAdjustment) {
         return std::nullopt;
     }
-    return QStringLiteral("%1 %2%3")
-        .arg(table->zone.value_or(QStringLiteral("Zone")),
-             *amount >= 0 ? QStringLiteral("+") : QStringLiteral("-"),
-             formatRupees(std::abs(*amount)));
+    return QStringLiteral("%1 %2%3").arg(table->zone.value_or(QStringLiteral("Zone")),
+                                         *amount >= 0 ? QStringLiteral("+") : QStringLiteral("-"),
+                                         formatRupees(std::abs(*amount)));
 }
 
 std::optional<ZonePricingRow> zonePricingRow(const std::optional<RestaurantTable>& table,
@@ -63,9 +62,9 @@ std::optional<ZonePricingRow> zonePricingRow(const std::optional<RestaurantTable
     row.value = (row.increase ? QStringLiteral("+") : QString()) +
                 QString::number(*percent, 'f', 1) + QStringLiteral("%");
     if (amount) {
-        row.value += QStringLiteral("  (%1%2)").arg(*amount >= 0 ? QStringLiteral("+")
-                                                                 : QStringLiteral("-"),
-                                                    formatRupees(std::abs(*amount)));
+        row.value += QStringLiteral("  (%1%2)")
+                         .arg(*amount >= 0 ? QStringLiteral("+") : QStringLiteral("-"),
+                              formatRupees(std::abs(*amount)));
     }
     return row;
 }

@@ -77,7 +77,7 @@ QList<TableZoneGroup> groupTablesByPricingZone(const QList<RestaurantTable>& tab
 
 QString tableCountLabel(qsizetype count) {
     return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? QStringLiteral("table")
-                                                              : QStringLiteral("tables"));
+                                                             : QStringLiteral("tables"));
 }
 
 bool cardShowsRunningTotal(const RestaurantTable& table) {
