@@ -216,12 +216,12 @@ QWidget* CustomizeItemSheet::_buildFooter() {
     auto* cancel = new QPushButton(QStringLiteral("Cancel"), footer);
     cancel->setObjectName(QStringLiteral("customizeCancelButton"));
     cancel->setProperty("variant", QStringLiteral("outlined"));
-    cancel->setMinimumHeight(48);
+    setButtonHeight(cancel, 48);
     connect(cancel, &QPushButton::clicked, this, &CustomizeItemSheet::_close);
     auto* add = new QPushButton(QStringLiteral("Add to Order"), footer);
     add->setObjectName(QStringLiteral("addToOrderButton"));
     add->setIcon(AppIcons::icon(QStringLiteral("add_shopping_cart"), Qt::white, 18));
-    add->setMinimumHeight(48);
+    setButtonHeight(add, 48);
     connect(add, &QPushButton::clicked, this, &CustomizeItemSheet::_confirmAddons);
     buttons->addWidget(cancel, 1);
     buttons->addWidget(add, 2);

@@ -4,10 +4,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
+#include "features/pos/controllers/screen_message.h"
+#include "platform/widgets/snack_bar.h"
 
 namespace {
 
@@ -126,6 +130,25 @@ QToolButton* stepperButton(const QString& iconName, const QString& objectName, Q
     return button;
 }
 
+void setButtonHeight(QPushButton* button, int height) {
+    // 8 px padding and a 1 px border above and below the contents.
+    const int inner = std::max(0, height - 18);
+    button->setStyleSheet(button->styleSheet() +
+                          QStringLiteral(" QPushButton#%1 { min-height: %2px; max-height: %2px; "
+                                         "padding-top: 8px; padding-bottom: 8px; }")
+                              .arg(button->objectName())
+                              .arg(inner));
+}
+
+QWidget* progressIndicator(QWidget* parent, int diameter, const QColor& color) {
+    auto* bar = new QProgressBar(parent);
+    bar->setObjectName(QStringLiteral("progressIndicator"));
+    bar->setRange(0, 0);
+    bar->setFixedSize(std::max(diameter * 2, 48), 6);
+    Q_UNUSED(color)
+    return bar;
+}
+
 QWidget* grabHandle(QWidget* parent) {
     auto* holder = new QWidget(parent);
     auto* layout = new QHBoxLayout(holder);
@@ -152,6 +175,27 @@ QFrame* divider(QWidget* parent, Qt::Orientation orientation) {
     line->setStyleSheet(QStringLiteral("QFrame#divider { background-color: %1; border: none; }")
                             .arg(PosColors::border().name()));
     return line;
+}
+
+void showScreenMessage(const QWidget* anchor, const ScreenMessage& message) {
+    SnackBarTone tone = SnackBarTone::plain;
+    switch (message.tone) {
+    case MessageTone::plain:
+        break;
+    case MessageTone::success:
+        tone = SnackBarTone::success;
+        break;
+    case MessageTone::error:
+        tone = SnackBarTone::error;
+        break;
+    case MessageTone::warning:
+        tone = SnackBarTone::warning;
+        break;
+    case MessageTone::info:
+        tone = SnackBarTone::info;
+        break;
+    }
+    showSnackBar(anchor, SnackBarRequest{message.text, tone});
 }
 
 int windowWidthOf(const QWidget* widget) {

@@ -6,7 +6,9 @@
 #include <QFrame>
 #include <QString>
 
+struct ScreenMessage;
 class QLabel;
+class QPushButton;
 class QToolButton;
 class QWidget;
 
@@ -40,10 +42,20 @@ QToolButton* iconButton(const QString& iconName, const QColor& color, const QStr
 // A small square stepper button: accent-tinted when enabled, grey and inert when not.
 QToolButton* stepperButton(const QString& iconName, const QString& objectName, QWidget* parent,
                            int size = 32);
+// Fixes a push button's outer height; the style sheet decides button sizes, so it goes there.
+// Call after any other setStyleSheet on the button; it needs an object name.
+void setButtonHeight(QPushButton* button, int height);
+
+// A busy indicator for loading states, `diameter` logical pixels across.
+QWidget* progressIndicator(QWidget* parent, int diameter = 36, const QColor& color = QColor());
+
 // The short rounded bar at the top of a sheet.
 QWidget* grabHandle(QWidget* parent);
 // A one-point line in the border colour.
 QFrame* divider(QWidget* parent, Qt::Orientation orientation = Qt::Horizontal);
+
+// Shows a controller's message in a floating snack bar of its tone on `anchor`'s window.
+void showScreenMessage(const QWidget* anchor, const ScreenMessage& message);
 
 // The width of the widget's window; the width classes of the screens follow it.
 int windowWidthOf(const QWidget* widget);
