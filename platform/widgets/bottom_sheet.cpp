@@ -1,6 +1,7 @@
 #include "platform/widgets/bottom_sheet.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QEvent>
 #include <QFrame>
@@ -111,7 +112,7 @@ void BottomSheet::_layoutPanel() {
     const int panelWidth = std::min(windowWidth, _options.maxWidth.value_or(defaultMaxWidth));
     int panelHeight = 0;
     if (_options.heightFactor) {
-        panelHeight = int(windowHeight * *_options.heightFactor);
+        panelHeight = int(std::lround(windowHeight * *_options.heightFactor));
     } else {
         QWidget* c = _content;
         panelHeight =

@@ -67,8 +67,12 @@ struct PosCatalogue {
         RestaurantTable p2 = posTable(22, QStringLiteral("P2"), QStringLiteral("Available"), 4);
         RestaurantTable b1 = posTable(31, QStringLiteral("B1"), QStringLiteral("Available"), 2);
         RestaurantTable b2 = posTable(32, QStringLiteral("B2"), QStringLiteral("Cleaning"), 2);
-        tables = {zoned(t10, "Main Hall"), zoned(t2, "Main Hall"), zoned(a1, "Main Hall"),
-                  zoned(p1, "patio"),      zoned(p2, "patio"),     b1,
+        tables = {zoned(t10, "Main Hall"),
+                  zoned(t2, "Main Hall"),
+                  zoned(a1, "Main Hall"),
+                  zoned(p1, "patio"),
+                  zoned(p2, "patio"),
+                  b1,
                   b2};
     }
 

@@ -157,6 +157,7 @@ QWidget* OrderCartView::_buildPendingBanner() {
     layout->setContentsMargins(16, 8, 8, 8);
     layout->addWidget(iconLabel(QStringLiteral("cloud_upload"), orange, 18, _pendingBanner));
     _pendingText = new QLabel(_pendingBanner);
+    _pendingText->setObjectName(QStringLiteral("pendingSyncText"));
     setLabelStyle(_pendingText, orange, 13, 600);
     layout->addWidget(_pendingText, 1);
     auto* sync = new QPushButton(QStringLiteral("Sync now"), _pendingBanner);
