@@ -189,6 +189,19 @@ ProviderContainer::~ProviderContainer() {
     dispose();
 }
 
+void ProviderContainer::invalidateNamed(std::string_view name) {
+    // Collected first: a rebuild may create elements and so change the map.
+    std::vector<providers_detail::ElementBase*> matching;
+    for (const auto& [provider, element] : _elements) {
+        if (name == provider->name()) {
+            matching.push_back(element.get());
+        }
+    }
+    for (providers_detail::ElementBase* element : matching) {
+        element->invalidate();
+    }
+}
+
 providers_detail::ElementBase& ProviderContainer::element(const ProviderBase& provider) {
     auto it = _elements.find(&provider);
     if (it != _elements.end()) {

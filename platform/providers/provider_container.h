@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -196,6 +197,11 @@ public:
             it->second->invalidate();
         }
     }
+
+    // Invalidates every created provider whose name is `name`; the members of a family share
+    // the family's name, so a family is invalidated whole. For refreshing providers that other
+    // parts of the program declare, by the names they are known by.
+    void invalidateNamed(std::string_view name);
 
     // Element of a provider, created (not built) on first use.
     providers_detail::ElementBase& element(const ProviderBase& provider);
@@ -391,11 +397,18 @@ public:
         auto* el = static_cast<Element*>(&container.element(*this));
         el->ensureBuilt();
         std::weak_ptr<bool> alive = el->aliveToken();
-        while (el->state.isLoading()) {
-            co_await qCoro(&el->events, &providers_detail::ElementSignals::settled);
-            if (alive.expired()) {
-                throw ProviderError("provider disposed while awaited");
+        if (el->state.isLoading()) {
+            // Listening while awaiting: an invalidation meanwhile (a dependency changed, or
+            // settled) then starts the next computation at once instead of leaving this
+            // reader waiting for a computation that nobody starts.
+            const int awaiting = el->addListener(nullptr, [] {});
+            while (el->state.isLoading()) {
+                co_await qCoro(&el->events, &providers_detail::ElementSignals::settled);
+                if (alive.expired()) {
+                    throw ProviderError("provider disposed while awaited");
+                }
             }
+            el->removeListener(awaiting);
         }
         if (el->state.hasError()) {
             std::rethrow_exception(el->state.errorPointer());

@@ -52,6 +52,23 @@ inline const FutureProvider<int> slowValueProvider{
         co_return branch * 10;
     }};
 
+QCoro::Task<int> doubledSlowValue(Ref ref) {
+    ref.watch(slowValueProvider);
+    auto value = slowValueProvider.future(ref.container());
+    co_return 2 * co_await value;
+}
+
+// Awaits another future provider inside its own computation.
+inline const FutureProvider<int> doubledValueProvider{
+    "doubledValueProvider", [](Ref ref) { return doubledSlowValue(ref); }};
+
+int familyBuilds = 0;
+inline const ProviderFamily<Provider<int>, int> countedFamily{"countedFamily",
+                                                              [](Ref, const int& id) {
+                                                                  ++familyBuilds;
+                                                                  return id;
+                                                              }};
+
 inline const ProviderFamily<Provider<QString>, int> greetingFamily{
     "greetingFamily", [](Ref, const int& id) { return QStringLiteral("table %1").arg(id); }};
 
@@ -191,6 +208,30 @@ private Q_SLOTS:
         QTest::qWait(30); // let the superseded computations finish
         QCOMPARE(container.read(slowValueProvider).value(), 40);
         QCOMPARE(futureRuns, 3);
+    }
+
+    void futureOfAProviderThatAwaitsAnotherSettles() {
+        // The inner value settling invalidates the outer computation while nobody listens to
+        // it; awaiting the outer value must start the next computation, not wait forever.
+        ProviderContainer container;
+        QCOMPARE(runTask(doubledValueProvider.future(container), std::chrono::seconds(2)), 20);
+        branchProvider.set(container, 3);
+        QCOMPARE(runTask(doubledValueProvider.future(container), std::chrono::seconds(2)), 60);
+    }
+
+    void invalidateNamedReachesEveryFamilyMember() {
+        ProviderContainer container;
+        container.read(countedFamily(1));
+        container.read(countedFamily(2));
+        QCOMPARE(container.read(labelProvider), QStringLiteral("branch-1"));
+        familyBuilds = 0;
+        container.invalidateNamed("countedFamily");
+        container.invalidateNamed("noSuchProvider");
+        container.read(countedFamily(1));
+        container.read(countedFamily(2));
+        QCOMPARE(familyBuilds, 2);
+        container.invalidateNamed("labelProvider");
+        QCOMPARE(disposeLog, (std::vector<QString>{"label"}));
     }
 
     void notifierAnnouncesChanges() {

@@ -1,5 +1,11 @@
 #include "core/storage/table_cart_draft_store.h"
 
+#include "core/storage/offline_order_store.h"
+
+std::shared_ptr<TableCartDraftStore> makeTableCartDraftStore(Ref ref) {
+    return ref.watch(offlineOrderStoreProvider);
+}
+
 QCoro::Task<> InMemoryTableCartDraftStore::saveTableDrafts(qint64 branchId,
                                                            QMap<qint64, QString> drafts) {
     if (drafts.isEmpty()) {

@@ -9,8 +9,8 @@
 #include "platform/providers/provider_container.h"
 
 // Where the per-table cart drafts are kept: one JSON text per table, filed by branch.
-// The connected-mode store implements it over its drafts table; the in-memory store below
-// stands in until then, and in tests.
+// The connected-mode store (OfflineOrderStore) implements it over its drafts table; the
+// in-memory store below serves tests.
 class TableCartDraftStore {
 public:
     virtual ~TableCartDraftStore() = default;
@@ -33,7 +33,9 @@ private:
     QMap<qint64, QMap<qint64, QString>> _drafts;
 };
 
-// The store the drafts go through. Hooking the connected-mode store in is this one factory.
+// The connected-mode store of `ref`'s container.
+std::shared_ptr<TableCartDraftStore> makeTableCartDraftStore(Ref ref);
+
+// The store the drafts go through: the connected-mode store "vandrell_offline.db".
 inline const ServiceProvider<TableCartDraftStore> tableCartDraftStoreProvider{
-    "tableCartDraftStoreProvider",
-    [](Ref) { return std::shared_ptr<TableCartDraftStore>(new InMemoryTableCartDraftStore()); }};
+    "tableCartDraftStoreProvider", [](Ref ref) { return makeTableCartDraftStore(ref); }};

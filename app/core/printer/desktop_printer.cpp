@@ -1,0 +1,145 @@
+#include "core/printer/desktop_printer.h"
+
+#include <stdexcept>
+
+#include "core/printer/printer_exception.h"
+
+namespace {
+
+std::runtime_error wrongAnswer(const QVariant& answer, const char* expected) {
+    return std::runtime_error(std::string("answer of type ") +
+                              (answer.metaType().name() ? answer.metaType().name() : "unknown") +
+                              " is not " + expected);
+}
+
+bool readBool(const QVariant& answer) {
+    if (!answer.isValid()) {
+        return false;
+    }
+    if (answer.typeId() != QMetaType::Bool) {
+        throw wrongAnswer(answer, "a boolean");
+    }
+    return answer.toBool();
+}
+
+std::optional<QString> readText(const QVariant& answer) {
+    if (!answer.isValid()) {
+        return std::nullopt;
+    }
+    if (answer.typeId() != QMetaType::QString) {
+        throw wrongAnswer(answer, "text");
+    }
+    return answer.toString();
+}
+
+QList<QVariantMap> readMaps(const QVariant& answer) {
+    QList<QVariantMap> maps;
+    if (!answer.isValid()) {
+        return maps;
+    }
+    if (answer.typeId() != QMetaType::QVariantList) {
+        throw wrongAnswer(answer, "a list");
+    }
+    for (const QVariant& entry : answer.toList()) {
+        if (entry.typeId() == QMetaType::QVariantMap) {
+            maps.append(entry.toMap());
+        }
+    }
+    return maps;
+}
+
+QCoro::Task<bool> callBool(MethodChannel channel, QString method, QVariant arguments,
+                           QString logPrefix) {
+    try {
+        const QVariant answer = co_await channel.invokeMethod(method, arguments);
+        co_return readBool(answer);
+    } catch (...) {
+        printerLog(logPrefix + printerErrorText(std::current_exception()));
+    }
+    co_return false;
+}
+
+} // namespace
+
+DesktopPrinter::DesktopPrinter(MethodMessenger* messenger)
+    : _channel(DesktopPrinterChannel::name, messenger) {}
+
+QCoro::Task<bool> DesktopPrinter::connect(QString printerName,
+                                          std::optional<QString> printerUri) const {
+    QVariantMap arguments{
+        {DesktopPrinterChannel::argPrinterName, printerName},
+        {DesktopPrinterChannel::argPrinterUri, printerUri ? QVariant(*printerUri) : QVariant()}};
+    return callBool(_channel, DesktopPrinterChannel::connect, arguments,
+                    QStringLiteral("Error connecting to printer: "));
+}
+
+QCoro::Task<bool> DesktopPrinter::connectBluetooth(QString address) const {
+    return callBool(_channel, DesktopPrinterChannel::connectBluetooth,
+                    QVariantMap{{DesktopPrinterChannel::argAddress, address}},
+                    QStringLiteral("[DesktopPrinter] Error connecting Bluetooth: "));
+}
+
+QCoro::Task<bool> DesktopPrinter::connectUsb(QString) const {
+    co_return false;
+}
+
+QCoro::Task<bool> DesktopPrinter::disconnect() const {
+    return callBool(_channel, DesktopPrinterChannel::disconnect, {},
+                    QStringLiteral("Error disconnecting printer: "));
+}
+
+QCoro::Task<bool> DesktopPrinter::printBytes(QByteArray data) const {
+    return callBool(_channel, DesktopPrinterChannel::printBytes,
+                    QVariantMap{{DesktopPrinterChannel::argData, data}},
+                    QStringLiteral("Error sending print data: "));
+}
+
+QCoro::Task<bool> DesktopPrinter::isConnected() const {
+    return callBool(_channel, DesktopPrinterChannel::isConnected, {},
+                    QStringLiteral("Error checking connection: "));
+}
+
+QCoro::Task<std::optional<QString>> DesktopPrinter::getConnectedPrinterName() const {
+    const MethodChannel channel = _channel;
+    try {
+        const QVariant answer =
+            co_await channel.invokeMethod(DesktopPrinterChannel::getConnectedPrinterName);
+        co_return readText(answer);
+    } catch (...) {
+        printerLog(QStringLiteral("Error getting connected printer name: ") +
+                   printerErrorText(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<QVariantMap>> DesktopPrinter::getAvailablePrinters() const {
+    const MethodChannel channel = _channel;
+    try {
+        const QVariant answer =
+            co_await channel.invokeMethod(DesktopPrinterChannel::getAvailablePrinters);
+        co_return readMaps(answer);
+    } catch (...) {
+        printerLog(QStringLiteral("Error getting available printers: ") +
+                   printerErrorText(std::current_exception()));
+    }
+    co_return QList<QVariantMap>();
+}
+
+QCoro::Task<QList<QVariantMap>> DesktopPrinter::getBluetoothDevices() const {
+    const MethodChannel channel = _channel;
+    try {
+        const QVariant answer =
+            co_await channel.invokeMethod(DesktopPrinterChannel::getBluetoothDevices);
+        QString raw;
+        QDebug(&raw).noquote() << answer;
+        printerLog(QStringLiteral("[DesktopPrinter] getBluetoothDevices raw result: ") + raw);
+        const QList<QVariantMap> devices = readMaps(answer);
+        printerLog(
+            QStringLiteral("[DesktopPrinter] Found %1 Bluetooth devices").arg(devices.size()));
+        co_return devices;
+    } catch (...) {
+        printerLog(QStringLiteral("[DesktopPrinter] Error getting Bluetooth devices: ") +
+                   printerErrorText(std::current_exception()));
+    }
+    co_return QList<QVariantMap>();
+}

@@ -1,0 +1,407 @@
+#include "core/printer/receipt_layouts.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/utils/iso_date_time.h"
+#include "platform/escpos/escpos_generator.h"
+
+namespace ReceiptFormat {
+
+QString money(double amount) {
+    return QString::number(amount, 'f', 2);
+}
+
+QString fractionalQuantity(double quantity) {
+    QString text = QString::number(quantity, 'g', QLocale::FloatingPointShortest);
+    if (std::isfinite(quantity) && !text.contains(u'.') && !text.contains(u'e')) {
+        text += QStringLiteral(".0");
+    }
+    return text;
+}
+
+QString dateTime(const QDateTime& when, const QString& pattern) {
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(when.toLocalTime(), pattern);
+}
+
+QString jsonText(const QJsonValue& value) {
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double: {
+        const double number = value.toDouble();
+        if (std::isfinite(number) && number == std::floor(number) && std::abs(number) < 1e15) {
+            return QString::number(qint64(number));
+        }
+        return QString::number(number, 'g', QLocale::FloatingPointShortest);
+    }
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return QStringLiteral("null");
+    case QJsonValue::Array:
+    case QJsonValue::Object:
+        break;
+    }
+    throw ReceiptDataError("a list or map cannot be printed as text");
+}
+
+} // namespace ReceiptFormat
+
+namespace {
+
+namespace Fmt = ReceiptFormat;
+
+bool absent(const QJsonValue& value) {
+    return value.isUndefined() || value.isNull();
+}
+
+// A list of maps, or none for an absent value; anything else is refused.
+QList<QJsonObject> mapList(const QJsonValue& value, const char* what) {
+    QList<QJsonObject> maps;
+    if (absent(value)) {
+        return maps;
+    }
+    if (!value.isArray()) {
+        throw ReceiptDataError(std::string("\"") + what + "\" is not a list");
+    }
+    for (const QJsonValue& entry : value.toArray()) {
+        if (!entry.isObject()) {
+            throw ReceiptDataError(std::string("\"") + what +
+                                   "\" holds an entry that is not a map");
+        }
+        maps.append(entry.toObject());
+    }
+    return maps;
+}
+
+std::optional<QJsonObject> optionalMap(const QJsonValue& value, const char* what) {
+    if (absent(value)) {
+        return std::nullopt;
+    }
+    if (!value.isObject()) {
+        throw ReceiptDataError(std::string("\"") + what + "\" is not a map");
+    }
+    return value.toObject();
+}
+
+QDateTime readTime(const QJsonValue& value, const QDateTime& now) {
+    if (absent(value)) {
+        return now;
+    }
+    if (!value.isString()) {
+        throw ReceiptDataError("\"created_at\" is not text");
+    }
+    const std::optional<QDateTime> parsed = parseIsoDateTime(value.toString().trimmed());
+    return parsed ? parsed->toLocalTime() : now;
+}
+
+EscPosStyles bold() {
+    return EscPosStyles().withBold();
+}
+EscPosStyles boldCentred() {
+    return EscPosStyles().withBold().withAlign(EscPosAlign::Center);
+}
+EscPosStyles centred() {
+    return EscPosStyles().withAlign(EscPosAlign::Center);
+}
+EscPosStyles right() {
+    return EscPosStyles().withAlign(EscPosAlign::Right);
+}
+EscPosStyles title() {
+    return EscPosStyles().withBold().withAlign(EscPosAlign::Center).withSize(2, 2);
+}
+EscPosStyles quantityStyle() {
+    return EscPosStyles().withBold().withSize(2, 1);
+}
+EscPosStyles boldRight() {
+    return EscPosStyles().withBold().withAlign(EscPosAlign::Right);
+}
+EscPosStyles small() {
+    return EscPosStyles().withFont(EscPosFont::B);
+}
+EscPosStyles smallCentred() {
+    return EscPosStyles().withFont(EscPosFont::B).withAlign(EscPosAlign::Center);
+}
+
+} // namespace
+
+KotTicket kotTicketFromMap(const QJsonObject& order, const QDateTime& now) {
+    KotTicket ticket;
+    ticket.orderNumber = Fmt::jsonText(order.value(QStringLiteral("id")));
+    const QJsonValue table = order.value(QStringLiteral("table_number"));
+    if (!absent(table)) {
+        ticket.tableNumber = Fmt::jsonText(table);
+    }
+    const QJsonValue type = order.value(QStringLiteral("order_type"));
+    if (!absent(type)) {
+        ticket.orderType = Fmt::jsonText(type);
+    }
+    ticket.orderTime = readTime(order.value(QStringLiteral("created_at")), now);
+
+    for (const QJsonObject& item : mapList(order.value(QStringLiteral("items")), "items")) {
+        KotLine line;
+        const std::optional<QJsonObject> menuItem =
+            optionalMap(item.value(QStringLiteral("menu_item")), "menu_item");
+        const QJsonValue name =
+            menuItem ? menuItem->value(QStringLiteral("name")) : QJsonValue(QJsonValue::Undefined);
+        line.name = (absent(name) ? QStringLiteral("Unknown") : Fmt::jsonText(name)).toUpper();
+        if (const auto variation =
+                optionalMap(item.value(QStringLiteral("variation")), "variation")) {
+            line.variation = Fmt::jsonText(variation->value(QStringLiteral("name")));
+        }
+        const QJsonValue quantity = item.value(QStringLiteral("quantity"));
+        line.quantity = absent(quantity) ? QStringLiteral("1") : Fmt::jsonText(quantity);
+        for (const QJsonObject& addon : mapList(item.value(QStringLiteral("addons")), "addons")) {
+            line.addons.append({Fmt::jsonText(addon.value(QStringLiteral("name"))),
+                                Fmt::jsonText(addon.value(QStringLiteral("quantity_per_unit")))});
+        }
+        ticket.lines.append(line);
+    }
+    return ticket;
+}
+
+QByteArray buildTestReceipt(const EscPosGenerator& generator, const QByteArray& header,
+                            PrinterWidth width, const QDateTime& now) {
+    QByteArray out = header;
+    out += generator.feed(1);
+    out += generator.text(QStringLiteral("Paper: ") + (width == PrinterWidth::mm58
+                                                           ? QStringLiteral("58mm")
+                                                           : QStringLiteral("80mm")),
+                          centred());
+    out += generator.text(Fmt::dateTime(now, QStringLiteral("yyyy-MM-dd HH:mm:ss")), centred());
+    out += generator.feed(2);
+    out += generator.cut();
+    return out;
+}
+
+QByteArray buildKot(const EscPosGenerator& generator, const KotTicket& ticket,
+                    const QDateTime& now) {
+    QByteArray out = generator.text(QStringLiteral("K  O  T"), title());
+    out += generator.hr();
+    if (ticket.tableNumber) {
+        out += generator.text(QStringLiteral("TABLE: ") + *ticket.tableNumber, title());
+    }
+    out += generator.row(
+        {EscPosColumn(7, QStringLiteral("Order: #") + ticket.orderNumber),
+         EscPosColumn(5, Fmt::dateTime(ticket.orderTime, QStringLiteral("HH:mm")), right())});
+    if (ticket.orderType && !ticket.orderType->isEmpty()) {
+        out += generator.text(QStringLiteral("Type: ") + ticket.orderType->toUpper(), bold());
+    }
+    out += generator.hr();
+    for (const KotLine& line : ticket.lines) {
+        QString name = line.name;
+        if (line.variation) {
+            name += QStringLiteral(" (") + *line.variation + QStringLiteral(")");
+        }
+        out +=
+            generator.row({EscPosColumn(2, line.quantity + QStringLiteral(" x"), quantityStyle()),
+                           EscPosColumn(10, name, bold())});
+        for (const KotLine::Addon& addon : line.addons) {
+            out += generator.text(QStringLiteral("    + ") + addon.name + QStringLiteral(" (x") +
+                                  addon.quantityPerUnit + QStringLiteral(")"));
+        }
+        out += generator.feed(2);
+    }
+    out += generator.hr();
+    out += generator.text(QStringLiteral("KITCHEN COPY"), boldCentred());
+    out +=
+        generator.text(Fmt::dateTime(now, QStringLiteral("dd-MMM-yyyy HH:mm:ss")), smallCentred());
+    out += generator.feed(3);
+    out += generator.cut();
+    return out;
+}
+
+KotTicket kotTicketFromOrder(const OrderData& order) {
+    KotTicket ticket;
+    ticket.orderNumber = order.displayId();
+    ticket.tableNumber = order.tableNumber;
+    ticket.orderType = order.orderType;
+    ticket.orderTime = order.createdAt;
+    for (const OrderItemData& item : order.items) {
+        KotLine line;
+        line.quantity = QString::number(item.quantity);
+        line.name = item.name.toUpper();
+        line.variation = item.variationName;
+        for (const QJsonObject& addon : item.addons) {
+            line.addons.append({Fmt::jsonText(addon.value(QStringLiteral("name"))),
+                                Fmt::jsonText(addon.value(QStringLiteral("quantity_per_unit")))});
+        }
+        ticket.lines.append(line);
+    }
+    return ticket;
+}
+
+QString lineDisplayName(const OrderItemData& line) {
+    if (line.variationName) {
+        return line.name + QStringLiteral(" (") + *line.variationName + QStringLiteral(")");
+    }
+    return line.name;
+}
+
+QList<MergedBillItem> mergeBillItems(const QList<OrderItemData>& lines) {
+    QList<MergedBillItem> merged;
+    QHash<QString, qsizetype> byKey;
+    for (const OrderItemData& line : lines) {
+        const QString name = lineDisplayName(line);
+        const QString key =
+            name + u':' + QString::number(line.price, 'g', QLocale::FloatingPointShortest);
+        const auto found = byKey.constFind(key);
+        if (found == byKey.constEnd()) {
+            byKey.insert(key, merged.size());
+            merged.append({name, line.quantity, line.price, line.lineSubtotal, line.addons});
+        } else {
+            MergedBillItem& item = merged[*found];
+            item.quantity += line.quantity;
+            item.lineTotal += line.lineSubtotal;
+        }
+    }
+    return merged;
+}
+
+QString splitBillSubtitle(int position, int count) {
+    return QStringLiteral("SPLIT BILL (%1 of %2)").arg(position).arg(count);
+}
+
+namespace {
+
+// Item column widths: description, quantity, amount.
+struct ItemColumns {
+    int description;
+    int amount;
+};
+ItemColumns itemColumns(const EscPosGenerator& generator) {
+    return generator.paperSize() == EscPosPaperSize::mm58 ? ItemColumns{7, 3} : ItemColumns{8, 2};
+}
+
+QByteArray itemHeads(const EscPosGenerator& generator) {
+    const ItemColumns widths = itemColumns(generator);
+    return generator.row(
+        {EscPosColumn(widths.description, QStringLiteral("Item Description"), bold()),
+         EscPosColumn(2, QStringLiteral("Qty"), boldRight()),
+         EscPosColumn(widths.amount, QStringLiteral("Amount"), boldRight())});
+}
+
+QString tableOrNa(const OrderData& order) {
+    return order.tableNumber.value_or(QStringLiteral("N/A"));
+}
+
+} // namespace
+
+QByteArray buildBill(const EscPosGenerator& generator, const QByteArray& header,
+                     const OrderData& order) {
+    const ItemColumns widths = itemColumns(generator);
+    QByteArray out = header;
+    out += generator.hr();
+    out +=
+        generator.row({EscPosColumn(6, QStringLiteral("Order: #") + order.displayId(), bold()),
+                       EscPosColumn(6, QStringLiteral("Table: ") + tableOrNa(order), boldRight())});
+    out += generator.row(
+        {EscPosColumn(6, QStringLiteral("Date: ") +
+                             Fmt::dateTime(order.createdAt, QStringLiteral("dd/MM/yy"))),
+         EscPosColumn(
+             6, QStringLiteral("Time: ") + Fmt::dateTime(order.createdAt, QStringLiteral("HH:mm")),
+             right())});
+    if (order.guestName && !order.guestName->isEmpty()) {
+        out += generator.text(QStringLiteral("Guest: ") + *order.guestName);
+    }
+    out += generator.hr();
+    out += itemHeads(generator);
+    out += generator.hr();
+    for (const MergedBillItem& item : mergeBillItems(order.items)) {
+        out += generator.text(item.name);
+        out += generator.row(
+            {EscPosColumn(widths.description, QStringLiteral("  ") + Fmt::money(item.unitPrice)),
+             EscPosColumn(2, QString::number(item.quantity), right()),
+             EscPosColumn(widths.amount, Fmt::money(item.lineTotal), right())});
+        for (const QJsonObject& addon : item.addons) {
+            out += generator.text(
+                QStringLiteral("  + ") + Fmt::jsonText(addon.value(QStringLiteral("name"))) +
+                    QStringLiteral(" (x") +
+                    Fmt::jsonText(addon.value(QStringLiteral("quantity_per_unit"))) +
+                    QStringLiteral(")"),
+                small());
+        }
+    }
+    out += generator.hr();
+    out += generator.row({EscPosColumn(8, QStringLiteral("Subtotal")),
+                          EscPosColumn(4, Fmt::money(order.subtotal), right())});
+    out += generator.row({EscPosColumn(8, QStringLiteral("Tax")),
+                          EscPosColumn(4, Fmt::money(order.taxAmount), right())});
+    if (order.discountTotal > 0) {
+        out += generator.row(
+            {EscPosColumn(8, QStringLiteral("Discount")),
+             EscPosColumn(4, QStringLiteral("-") + Fmt::money(order.discountTotal), right())});
+    }
+    out += generator.hr();
+    out += generator.row(
+        {EscPosColumn(7, QStringLiteral("TOTAL AMOUNT"), bold()),
+         EscPosColumn(5, QStringLiteral("Rs. ") + Fmt::money(order.totalPrice), boldRight())});
+    out += generator.hr();
+    if (order.paymentStatus) {
+        out += generator.text(QStringLiteral("Status: ") + order.paymentStatus->toUpper(),
+                              boldCentred());
+    }
+    out += generator.feed(1);
+    out += generator.text(QStringLiteral("Thank you for dining with us!"), centred());
+    out += generator.text(QStringLiteral("Please visit again"), centred());
+    out += generator.feed(3);
+    out += generator.cut();
+    return out;
+}
+
+QByteArray buildSplitBill(const EscPosGenerator& generator, const QByteArray& header,
+                          const OrderData& order, const BillSplitData& split) {
+    const ItemColumns widths = itemColumns(generator);
+    QByteArray out = header;
+    out += generator.hr();
+    out +=
+        generator.row({EscPosColumn(6, QStringLiteral("Guest: ") + split.label, bold()),
+                       EscPosColumn(6, QStringLiteral("Order: #") + order.displayId(), right())});
+    out += generator.row(
+        {EscPosColumn(6, QStringLiteral("Table: ") + tableOrNa(order)),
+         EscPosColumn(6, Fmt::dateTime(order.createdAt, QStringLiteral("dd/MM HH:mm")), right())});
+    out += generator.hr();
+    out += itemHeads(generator);
+    out += generator.hr();
+    if (split.splitType == QStringLiteral("by_items")) {
+        for (const BillSplitItemData& assigned : split.items) {
+            const auto line = std::find_if(order.items.cbegin(), order.items.cend(),
+                                           [&assigned](const OrderItemData& candidate) {
+                                               return candidate.id == assigned.orderItemId;
+                                           });
+            if (line == order.items.cend()) {
+                continue;
+            }
+            out += generator.text(lineDisplayName(*line));
+            out += generator.row(
+                {EscPosColumn(widths.description, QStringLiteral("  ") + Fmt::money(line->price)),
+                 EscPosColumn(2, Fmt::fractionalQuantity(assigned.quantity), right()),
+                 EscPosColumn(widths.amount, Fmt::money(assigned.amount), right())});
+        }
+    } else {
+        for (const OrderItemData& line : order.items) {
+            out += generator.text(lineDisplayName(line));
+            out += generator.row({EscPosColumn(8, QStringLiteral("  Full price:")),
+                                  EscPosColumn(4, Fmt::money(line.lineSubtotal), right())});
+        }
+    }
+    out += generator.hr();
+    out += generator.row(
+        {EscPosColumn(7, QStringLiteral("GUEST SHARE TOTAL"), bold()),
+         EscPosColumn(5, QStringLiteral("Rs. ") + Fmt::money(split.amount), boldRight())});
+    const QString method = split.paymentMethod();
+    if (split.paid && !method.isEmpty()) {
+        out += generator.text(QStringLiteral("Paid via: ") + method.toUpper(), boldCentred());
+    }
+    out += generator.feed(1);
+    out += generator.text(QStringLiteral("Thank you for visiting!"), centred());
+    out += generator.feed(3);
+    out += generator.cut();
+    return out;
+}

@@ -1,0 +1,57 @@
+#include "features/kds/services/kds_service.h"
+
+#include <QDebug>
+#include <QJsonArray>
+
+#include "core/network/api_paths.h"
+#include "core/storage/offline_keys.h"
+#include "core/storage/offline_resource_cache.h"
+
+namespace {
+
+QCoro::Task<QJsonValue> fetchActiveOrders(std::shared_ptr<ApiClient> client) {
+    auto getting = client->get(ApiPaths::kdsActiveOrders());
+    const ApiResponse response = co_await getting;
+    const QJsonObject body = response.data.toObject();
+    if (body.value(QStringLiteral("success")) != QJsonValue(true)) {
+        co_return QJsonArray();
+    }
+    const QJsonValue data = body.value(QStringLiteral("data"));
+    co_return data.isUndefined() || data.isNull() ? QJsonValue(QJsonArray()) : data;
+}
+
+QString describe(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+} // namespace
+
+KDSService::KDSService(Ref ref, std::shared_ptr<ApiClient> client)
+    : _ref(ref), _client(std::move(client)) {}
+
+KDSService::~KDSService() = default;
+
+QCoro::Task<QList<QJsonObject>> KDSService::getActiveOrders() {
+    std::exception_ptr error;
+    try {
+        const std::shared_ptr<OfflineResourceCacheService> cache =
+            _ref.read(offlineResourceCacheServiceProvider);
+        const std::shared_ptr<ApiClient> client = _client;
+        OfflineResourceCacheService::Fetch fetch = [client] { return fetchActiveOrders(client); };
+        auto reading =
+            cache->readThrough<QList<QJsonObject>>(&OfflineResourceCacheService::decodeMapList,
+                                                   fetch, OfflineResourceKeys::kdsActiveOrders);
+        QList<QJsonObject> orders = co_await reading;
+        co_return orders;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    qDebug().noquote() << QStringLiteral("KDS getActiveOrders Error: ") + describe(error);
+    std::rethrow_exception(error);
+}

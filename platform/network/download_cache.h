@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QNetworkProxy>
+#include <QString>
+
+class QNetworkAccessManager;
+class QNetworkDiskCache;
+
+// Files fetched from web addresses and kept on disk under a key (normally the address), so that
+// pictures fetched while online also show offline. Use from the UI thread; the cache must
+// outlive the downloads it is awaiting.
+class DownloadCache final {
+public:
+    // "download_cache" in the application's cache folder.
+    static QString defaultDirectory();
+
+    explicit DownloadCache(QString directory = defaultDirectory(),
+                           std::optional<QNetworkProxy> proxy = std::nullopt);
+    ~DownloadCache();
+    DownloadCache(const DownloadCache&) = delete;
+    DownloadCache& operator=(const DownloadCache&) = delete;
+
+    // Fetches `address` and keeps the answer under `cacheKey` (the address when empty),
+    // replacing an earlier copy. Throws std::runtime_error when the fetch fails, its status
+    // is not a success, or its body grows past `maxBytes` (when not negative; the transfer is
+    // then cut short); nothing is stored then.
+    QCoro::Task<void> download(QString address, QString cacheKey = {}, qint64 maxBytes = -1);
+    // The bytes kept under `cacheKey`, or none.
+    std::optional<QByteArray> cached(const QString& cacheKey) const;
+
+private:
+    std::unique_ptr<QNetworkAccessManager> _network;
+    std::unique_ptr<QNetworkDiskCache> _disk;
+};

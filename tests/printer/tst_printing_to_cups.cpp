@@ -1,0 +1,92 @@
+#include "core/printer/kot_auto_print_service.h"
+#include "core/printer/printer_service.h"
+#include "core/printer/receipt_layouts.h"
+#include "platform/channel/method_messenger.h"
+#include "platform/escpos/escpos_generator.h"
+#include "platform/preferences/preferences.h"
+#include "runner/desktop_printer/desktop_printer_plugin.h"
+#include "support/private_cupsd.h"
+#include "support/task_runner.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QLocale>
+#include <QRegularExpression>
+
+// The whole road of a kitchen ticket: a placed order, KOT auto-print, the printer service's
+// queue, the desktop printer channel, the plug-in, lp and a real CUPS queue.
+class TestPrintingToCups : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        if (const std::optional<QString> reason = _cupsd.start()) {
+            QSKIP(qPrintable(*reason));
+        }
+        qputenv("CUPS_SERVER", QFile::encodeName(_cupsd.socketPath()));
+    }
+    void cleanupTestCase() { _cupsd.stop(); }
+
+    void placedOrderTicketReachesTheQueue() {
+        MethodMessenger messenger;
+        DesktopPrinterSystem system = DesktopPrinterSystem::platform();
+        system.temporaryDirectory = _jobFiles.path();
+        DesktopPrinterPlugin plugin(std::move(system));
+        plugin.registerWith(&messenger);
+        Preferences preferences(_jobFiles.filePath(QStringLiteral("preferences.ini")));
+
+        auto printer = PrinterService::create(PrinterServiceOptions{&messenger, &preferences});
+        const QList<PrinterDevice> devices =
+            runTask(printer->getDevices(), std::chrono::seconds(15));
+        const auto kitchen = std::find_if(devices.begin(), devices.end(), [](const auto& d) {
+            return d.name == QStringLiteral("Kitchen");
+        });
+        QVERIFY2(kitchen != devices.end(), qPrintable(_cupsd.errorLog()));
+        runTask(printer->connect(*kitchen), std::chrono::seconds(15));
+        printer->setPrinterWidth(PrinterWidth::mm80);
+        printer->setAutoPrintKOT(true);
+
+        ProviderContainer container(
+            {printerServiceProvider.overrideWith([printer](Ref) { return printer; })});
+        const QJsonObject order{
+            {"id", 42},
+            {"table_number", "7"},
+            {"order_type", "Dine-in"},
+            {"created_at", "2024-03-05T13:37:09.000Z"},
+            {"items",
+             QJsonArray{QJsonObject{{"menu_item", QJsonObject{{"id", 1}, {"name", "Paneer Tikka"}}},
+                                    {"quantity", 2},
+                                    {"addons", QJsonArray{QJsonObject{{"name", "Extra chutney"},
+                                                                      {"quantity_per_unit", 1}}}}},
+                        QJsonObject{{"menu_item", QJsonObject{{"id", 2}, {"name", "Masala Dosa"}}},
+                                    {"quantity", 1}}}}};
+        runTask(container.read(kotAutoPrintServiceProvider)->printPlacedOrderIfEnabled(order),
+                std::chrono::seconds(15));
+        QCOMPARE(printer->state().pendingPrintJobs, 0);
+        QCOMPARE(printer->state().lastPrintError, std::nullopt);
+        QVERIFY(printer->state().lastSuccessfulPrintAt);
+
+        QTRY_VERIFY_WITH_TIMEOUT(_cupsd.captured().endsWith(QByteArray("\x1dV\x00", 3)), 10000);
+        const QByteArray captured = _cupsd.captured();
+        // The ticket's footer time is the moment the job ran; rebuild the ticket with it.
+        const auto stamp =
+            QRegularExpression(QStringLiteral("\\d\\d-\\w{3}-\\d{4} \\d\\d:\\d\\d:\\d\\d"))
+                .match(QString::fromLatin1(captured));
+        QVERIFY(stamp.hasMatch());
+        const QDateTime printedAt =
+            QLocale(QLocale::English, QLocale::UnitedStates)
+                .toDateTime(stamp.captured(), QStringLiteral("dd-MMM-yyyy HH:mm:ss"));
+        const EscPosGenerator generator(EscPosPaperSize::mm80);
+        QCOMPARE(captured, buildKot(generator, kotTicketFromMap(order, printedAt), printedAt));
+        QVERIFY(QDir(_jobFiles.path()).entryList(QDir::Files) ==
+                QStringList{QStringLiteral("preferences.ini")});
+        printer->dispose();
+    }
+
+private:
+    PrivateCupsd _cupsd;
+    QTemporaryDir _jobFiles;
+};
+
+VANDRELL_TEST_MAIN(TestPrintingToCups)
+#include "tst_printing_to_cups.moc"

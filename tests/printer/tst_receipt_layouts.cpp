@@ -1,0 +1,383 @@
+#include "core/printer/receipt_header.h"
+#include "core/printer/receipt_layouts.h"
+#include "core/utils/iso_date_time.h"
+#include "escpos_describe.h"
+#include "platform/escpos/escpos_generator.h"
+#include "printer_test_support.h"
+#include "support/task_runner.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+
+// Golden receipts live in tests/printer/golden: NAME_58.bin / NAME_80.bin, with NAME_*.txt
+// beside them showing the same bytes readably. After an intended layout change, regenerate
+// them with VANDRELL_UPDATE_GOLDEN=1 and read the .txt diff before committing.
+
+namespace {
+
+const QDateTime placedAt(QDate(2024, 3, 5), QTime(19, 7, 9));
+const QDateTime printedAt(QDate(2024, 3, 5), QTime(19, 12, 45));
+
+QJsonObject addon(const char* name, int perUnit) {
+    return QJsonObject{{"id", 90},
+                       {"name", name},
+                       {"price", 10},
+                       {"quantity", perUnit},
+                       {"quantity_per_unit", perUnit}};
+}
+
+OrderItemData line(qint64 id, const QString& name, int quantity, double price,
+                   std::optional<QString> variation = std::nullopt, QList<QJsonObject> addons = {},
+                   int round = 1) {
+    OrderItemData item;
+    item.id = id;
+    item.menuItemId = id * 10;
+    item.name = name;
+    item.quantity = quantity;
+    item.price = price;
+    item.lineSubtotal = price * quantity;
+    item.variationName = std::move(variation);
+    item.addons = std::move(addons);
+    item.round = round;
+    return item;
+}
+
+// Merged lines (three of Paneer Tikka at 20.00 over two rounds), a different price, a
+// variation at the same price, a long name, a guest and a discount.
+OrderData dineInOrder() {
+    OrderData order;
+    order.id = 42;
+    order.isOffline = true;
+    order.tableNumber = QStringLiteral("T4");
+    order.status = QStringLiteral("Pending");
+    order.paymentStatus = QStringLiteral("Unpaid");
+    order.orderType = QStringLiteral("Dine-in");
+    order.guestName = QStringLiteral("Asha");
+    order.createdAt = placedAt;
+    order.items = {
+        line(1, QStringLiteral("Paneer Tikka"), 1, 20, std::nullopt, {addon("Extra Cheese", 1)}),
+        line(2, QStringLiteral("Paneer Tikka"), 2, 20, std::nullopt, {addon("Mint Dip", 2)}, 2),
+        line(3, QStringLiteral("Paneer Tikka"), 1, 25),
+        line(4, QStringLiteral("Paneer Tikka"), 1, 20, QStringLiteral("Large")),
+        line(5, QStringLiteral("Masala Chai with Cardamom and Fresh Ginger"), 3, 15.5)};
+    order.subtotal = 151.5;
+    order.taxAmount = 7.58;
+    order.discountTotal = 15.5;
+    order.totalPrice = 143.58;
+    return order;
+}
+
+// No table, no guest, no discount.
+OrderData takeawayOrder() {
+    OrderData order;
+    order.id = 7;
+    order.isOffline = true;
+    order.status = QStringLiteral("Completed");
+    order.paymentStatus = QStringLiteral("Paid");
+    order.orderType = QStringLiteral("Takeaway");
+    order.createdAt = placedAt;
+    order.items = {line(1, QStringLiteral("Veg Biryani"), 2, 180),
+                   line(2, QStringLiteral("Lassi"), 1, 60, QStringLiteral("Sweet"))};
+    order.subtotal = 420;
+    order.taxAmount = 21;
+    order.totalPrice = 441;
+    return order;
+}
+
+BillSplitData itemsSplit() {
+    BillSplitData split;
+    split.id = 3;
+    split.orderId = 7;
+    split.label = QStringLiteral("Guest 2");
+    split.splitType = QStringLiteral("by_items");
+    split.amount = 150;
+    split.paid = true;
+    split.payment = QJsonObject{{"payment_method", "upi"}};
+    const auto assigned = [](qint64 orderItemId, double quantity, double amount) {
+        BillSplitItemData item;
+        item.orderItemId = orderItemId;
+        item.quantity = quantity;
+        item.amount = amount;
+        return item;
+    };
+    split.items = {assigned(1, 0.5, 90), assigned(99, 1, 10), assigned(2, 1.0, 60),
+                   assigned(1, 1.0 / 3.0, 60)};
+    return split;
+}
+
+BillSplitData equalSplit() {
+    BillSplitData split;
+    split.id = 4;
+    split.label = QStringLiteral("Guest 1");
+    split.splitType = QStringLiteral("equal");
+    split.amount = 220.5;
+    split.paid = false;
+    split.payment = QJsonObject{{"payment_method", "cash"}};
+    return split;
+}
+
+// A placed order's JSON: an empty table, a line without quantity, one without menu item,
+// names Latin-1 cannot hold, no "created_at".
+QJsonObject placedOrderMap() {
+    return QJsonObject{
+        {"id", 42},
+        {"table_number", ""},
+        {"order_type", "Takeaway"},
+        {"items",
+         QJsonArray{QJsonObject{{"menu_item", QJsonObject{{"id", 5}, {"name", "Café Latte"}}},
+                                {"variation", QJsonObject{{"name", "Oat"}}},
+                                {"quantity", 2},
+                                {"addons",
+                                 QJsonArray{QJsonObject{{"name", "Shot"}, {"quantity_per_unit", 1}},
+                                            QJsonObject{{"name", "Syrup"}}}}},
+                    QJsonObject{{"menu_item", QJsonObject{{"id", 6}, {"name", "पनीर ₹ Roll"}}}},
+                    QJsonObject{{"quantity", 1}}}}};
+}
+
+QImage checkerLogo() {
+    QImage logo(20, 6, QImage::Format_ARGB32);
+    for (int y = 0; y < logo.height(); ++y) {
+        for (int x = 0; x < logo.width(); ++x) {
+            logo.setPixel(x, y, (x / 2 + y / 2) % 2 ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        }
+    }
+    return logo;
+}
+
+QByteArray header(const EscPosGenerator& g, const QString& subtitle,
+                  std::optional<QString> name = QStringLiteral("Spice Hub")) {
+    return receiptHeaderBytes(g, std::nullopt, name, QStringLiteral("Branch Name"), subtitle);
+}
+
+QByteArray layout(const QString& name, EscPosPaperSize paper) {
+    const EscPosGenerator g(paper);
+    const PrinterWidth width =
+        paper == EscPosPaperSize::mm58 ? PrinterWidth::mm58 : PrinterWidth::mm80;
+    if (name == u"test_receipt") {
+        QByteArray logoHeader;
+        const auto logo = processReceiptLogo(
+            [] {
+                QByteArray bytes;
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::WriteOnly);
+                checkerLogo().save(&buffer, "PNG");
+                return bytes;
+            }(),
+            logoLimits(width).maxWidth, logoLimits(width).maxHeight);
+        logoHeader =
+            receiptHeaderBytes(g, imageFromPreparedLogo(*logo), QStringLiteral("Spice Hub"),
+                               std::nullopt, QStringLiteral("Test Receipt (USB/BT)"));
+        return buildTestReceipt(g, logoHeader, width, printedAt);
+    }
+    if (name == u"kot") {
+        return buildKot(g, kotTicketFromOrder(dineInOrder()), printedAt);
+    }
+    if (name == u"kot_map") {
+        return buildKot(g, kotTicketFromMap(placedOrderMap(), printedAt), printedAt);
+    }
+    if (name == u"bill") {
+        return buildBill(g, header(g, QStringLiteral("TAX INVOICE")), dineInOrder());
+    }
+    if (name == u"bill_takeaway") {
+        return buildBill(g, header(g, QStringLiteral("TAX INVOICE")), takeawayOrder());
+    }
+    if (name == u"split_items") {
+        return buildSplitBill(g, header(g, splitBillSubtitle(2, 3), std::nullopt), takeawayOrder(),
+                              itemsSplit());
+    }
+    if (name == u"split_equal") {
+        return buildSplitBill(g, header(g, splitBillSubtitle(1, 2), std::nullopt), takeawayOrder(),
+                              equalSplit());
+    }
+    qFatal("unknown layout");
+}
+
+QString goldenPath(const QString& name, EscPosPaperSize paper, const char* extension) {
+    return qEnvironmentVariable("VANDRELL_TEST_SOURCE_DIR", QStringLiteral(QT_TESTCASE_SOURCEDIR)) +
+           QStringLiteral("/printer/golden/") + name +
+           (paper == EscPosPaperSize::mm58 ? QStringLiteral("_58.") : QStringLiteral("_80.")) +
+           QLatin1String(extension);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestReceiptLayouts : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void goldenBytes_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("paper");
+        for (const char* name : {"test_receipt", "kot", "kot_map", "bill", "bill_takeaway",
+                                 "split_items", "split_equal"}) {
+            for (auto paper : {EscPosPaperSize::mm58, EscPosPaperSize::mm80}) {
+                QTest::addRow("%s_%s", name, paper == EscPosPaperSize::mm58 ? "58" : "80")
+                    << QString::fromLatin1(name) << int(paper);
+            }
+        }
+    }
+    void goldenBytes() {
+        QFETCH(QString, name);
+        QFETCH(int, paper);
+        const auto size = EscPosPaperSize(paper);
+        const QByteArray bytes = layout(name, size);
+        const QString text = describeEscPos(bytes);
+        const QString binPath = goldenPath(name, size, "bin");
+        const QString txtPath = goldenPath(name, size, "txt");
+        if (qEnvironmentVariableIsSet("VANDRELL_UPDATE_GOLDEN")) {
+            QFile bin(binPath);
+            QVERIFY(bin.open(QIODevice::WriteOnly));
+            bin.write(bytes);
+            QFile txt(txtPath);
+            QVERIFY(txt.open(QIODevice::WriteOnly));
+            txt.write(text.toUtf8());
+            return;
+        }
+        const QByteArray golden = readFile(binPath);
+        QVERIFY2(!golden.isEmpty(), qPrintable(QStringLiteral("missing ") + binPath));
+        if (bytes != golden) {
+            QCOMPARE(text, describeEscPos(golden)); // shows where they part
+            QCOMPARE(bytes.toHex(' '), golden.toHex(' '));
+        }
+        QCOMPARE(QString::fromUtf8(readFile(txtPath)), text);
+    }
+
+    void mergesBillLinesByNameAndPrice() {
+        const QList<MergedBillItem> merged = mergeBillItems(dineInOrder().items);
+        QCOMPARE(merged.size(), 4);
+        QCOMPARE(merged.at(0).name, QStringLiteral("Paneer Tikka"));
+        QCOMPARE(merged.at(0).quantity, 3);
+        QCOMPARE(merged.at(0).lineTotal, 60.0);
+        QCOMPARE(merged.at(0).addons.size(), 1);
+        QCOMPARE(merged.at(0).addons.first().value("name").toString(),
+                 QStringLiteral("Extra Cheese"));
+        QCOMPARE(merged.at(1).unitPrice, 25.0);
+        QCOMPARE(merged.at(2).name, QStringLiteral("Paneer Tikka (Large)"));
+        QCOMPARE(merged.at(3).quantity, 3);
+    }
+
+    void formats_data() {
+        QTest::addColumn<QString>("actual");
+        QTest::addColumn<QString>("expected");
+        namespace F = ReceiptFormat;
+        QTest::newRow("money") << F::money(12.5) << "12.50";
+        QTest::newRow("money tie up") << F::money(0.125) << "0.13";
+        QTest::newRow("negative money") << F::money(-3) << "-3.00";
+        QTest::newRow("one") << F::fractionalQuantity(1) << "1.0";
+        QTest::newRow("half") << F::fractionalQuantity(0.5) << "0.5";
+        QTest::newRow("third") << F::fractionalQuantity(1.0 / 3.0) << "0.3333333333333333";
+        QTest::newRow("month") << F::dateTime(placedAt, QStringLiteral("dd-MMM-yyyy HH:mm:ss"))
+                               << "05-Mar-2024 19:07:09";
+        QTest::newRow("whole json number") << F::jsonText(QJsonValue(2.0)) << "2";
+        QTest::newRow("json real") << F::jsonText(QJsonValue(1.5)) << "1.5";
+        QTest::newRow("json null") << F::jsonText(QJsonValue()) << "null";
+        QTest::newRow("json absent") << F::jsonText(QJsonValue(QJsonValue::Undefined)) << "null";
+    }
+    void formats() {
+        QFETCH(QString, actual);
+        QFETCH(QString, expected);
+        QCOMPARE(actual, expected);
+    }
+
+    void kotMapReading_data() {
+        QTest::addColumn<QJsonObject>("order");
+        QTest::addColumn<QString>("error"); // empty: laid out
+        QTest::addColumn<QString>("time");  // the order row's time when laid out
+        const QString created = toIsoUtcString(placedAt);
+        QTest::newRow("created_at read")
+            << QJsonObject{{"id", 1}, {"created_at", created}} << QString() << "19:07";
+        QTest::newRow("created_at absent") << QJsonObject{{"id", 1}} << QString() << "19:12";
+        QTest::newRow("created_at empty")
+            << QJsonObject{{"id", 1}, {"created_at", ""}} << QString() << "19:12";
+        QTest::newRow("created_at not a date")
+            << QJsonObject{{"id", 1}, {"created_at", "soon"}} << QString() << "19:12";
+        QTest::newRow("created_at a number")
+            << QJsonObject{{"id", 1}, {"created_at", 5}} << "\"created_at\" is not text"
+            << "";
+        QTest::newRow("items a map")
+            << QJsonObject{{"id", 1}, {"items", QJsonObject{}}} << "\"items\" is not a list"
+            << "";
+        QTest::newRow("items with a number") << QJsonObject{{"id", 1}, {"items", QJsonArray{3}}}
+                                             << "\"items\" holds an entry that is not a map"
+                                             << "";
+        QTest::newRow("addons of text")
+            << QJsonObject{{"id", 1}, {"items", QJsonArray{QJsonObject{{"addons", "x"}}}}}
+            << "\"addons\" is not a list"
+            << "";
+    }
+    void kotMapReading() {
+        QFETCH(QJsonObject, order);
+        QFETCH(QString, error);
+        QFETCH(QString, time);
+        try {
+            const KotTicket ticket = kotTicketFromMap(order, printedAt);
+            QVERIFY2(error.isEmpty(), "expected an error");
+            QCOMPARE(ReceiptFormat::dateTime(ticket.orderTime, QStringLiteral("HH:mm")), time);
+        } catch (const ReceiptDataError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()), error);
+        }
+    }
+
+    void kotMapLinesAndUnencodableText() {
+        const KotTicket ticket = kotTicketFromMap(placedOrderMap(), printedAt);
+        QCOMPARE(ticket.orderNumber, QStringLiteral("42"));
+        QCOMPARE(ticket.tableNumber, QString());
+        QCOMPARE(ticket.lines.size(), 3);
+        QCOMPARE(ticket.lines.at(0).addons.at(1).quantityPerUnit, QStringLiteral("null"));
+        QCOMPARE(ticket.lines.at(1).quantity, QStringLiteral("1"));
+        QCOMPARE(ticket.lines.at(2).name, QStringLiteral("UNKNOWN"));
+        // Text Latin-1 cannot hold prints as "?", the rupee sign as "Rs."; the job goes on.
+        const QByteArray bytes =
+            buildKot(EscPosGenerator(EscPosPaperSize::mm80), ticket, printedAt);
+        QVERIFY(bytes.contains("???? Rs. ROLL"));
+        QVERIFY(bytes.contains("CAF\xc9 LATTE (Oat)"));
+        QVERIFY(bytes.contains("TABLE: \n"));
+    }
+
+    void kotOfAnOrderWithoutTableHasNoTableLine() {
+        const QByteArray bytes = buildKot(EscPosGenerator(EscPosPaperSize::mm58),
+                                          kotTicketFromOrder(takeawayOrder()), printedAt);
+        QVERIFY(!bytes.contains("TABLE"));
+        QVERIFY(bytes.contains("Type: TAKEAWAY"));
+    }
+
+    // Labels, and a test receipt that names the width set when it prints.
+    void printOperationsQueueLabelledJobs() {
+        PrinterRig rig;
+        rig.start();
+        const auto lastError = [&rig] { return rig.state().lastPrintError.value_or(QString()); };
+        runTask(rig.service->printKOT(dineInOrder()));
+        QCOMPARE(lastError(), QStringLiteral("Printer offline. KOT #OFF-42 queued for retry."));
+        runTask(rig.service->printBill(dineInOrder(), QStringLiteral("Spice Hub")));
+        QCOMPARE(lastError(), QStringLiteral("Printer offline. Bill #OFF-42 queued for retry."));
+        runTask(rig.service->printSplitBill(takeawayOrder(), itemsSplit(), 2, 3));
+        QCOMPARE(lastError(),
+                 QStringLiteral("Printer offline. Split bill #OFF-7 - Guest 2 queued for retry."));
+        runTask(rig.service->printKOTFromMap(placedOrderMap()));
+        QCOMPARE(lastError(), QStringLiteral("Printer offline. KOT #42 queued for retry."));
+        runTask(rig.service->printTestReceipt(QStringLiteral("Spice Hub")));
+        QCOMPARE(rig.state().pendingPrintJobs, 5);
+
+        rig.service->setPrinterWidth(PrinterWidth::mm80);
+        connectSystemPrinter(rig);
+        runTask(rig.service->retryQueuedPrints());
+        QCOMPARE(rig.plugin.printed.size(), 5);
+        const EscPosGenerator g(EscPosPaperSize::mm80);
+        QCOMPARE(rig.plugin.printed.at(1), layout(QStringLiteral("bill"), EscPosPaperSize::mm80));
+        QCOMPARE(rig.plugin.printed.at(2),
+                 buildSplitBill(g,
+                                receiptHeaderBytes(g, std::nullopt, std::nullopt, std::nullopt,
+                                                   splitBillSubtitle(2, 3)),
+                                takeawayOrder(), itemsSplit()));
+        QVERIFY(rig.plugin.printed.at(4).contains("Paper: 80mm"));
+    }
+};
+
+VANDRELL_TEST_MAIN(TestReceiptLayouts)
+#include "tst_receipt_layouts.moc"

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QNetworkProxy>
+#include <QString>
+
+#include "core/network/api_client.h"
+#include "core/storage/offline_order_store.h"
+#include "features/auth/models/user.h"
+#include "platform/providers/provider_container.h"
+
+// Overrides for tests of the connected-mode offline services: the store over `databasePath`
+// (rows of the signed-in user) and, when `backend` is given, the backend client pointed at it.
+inline std::vector<Override> offlineTestOverrides(const QString& databasePath,
+                                                  const QUrl& backend = QUrl()) {
+    std::vector<Override> overrides{offlineOrderStoreProvider.overrideWith(
+        [databasePath](Ref ref) { return makeOfflineOrderStore(ref, databasePath); })};
+    if (backend.isValid()) {
+        overrides.push_back(ApiClient::provider.overrideWith([backend](Ref) {
+            ApiClientOptions options;
+            options.endpoint = backend.toString();
+            options.frontendOrigin = QStringLiteral("https://front.example.test");
+            options.proxy = QNetworkProxy(QNetworkProxy::NoProxy);
+            return std::make_shared<ApiClient>(options);
+        }));
+    }
+    return overrides;
+}
+
+inline User offlineTestUser(int id = 1, int tenantId = 1) {
+    User user;
+    user.id = id;
+    user.name = QStringLiteral("Test Operator");
+    user.branchId = 1;
+    user.tenantId = tenantId;
+    return user;
+}
