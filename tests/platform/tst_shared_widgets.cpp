@@ -1,13 +1,9 @@
-#include "platform/images/network_image_cache.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/snack_bar.h"
 #include "platform/widgets/tile_grid_layout.h"
-#include "support/loopback_http_server.h"
-#include "support/task_runner.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -25,16 +21,6 @@ QWidget* content(int height) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(filler);
     return w;
-}
-
-QByteArray pngBytes(int w, int h) {
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 } // namespace
@@ -173,25 +159,6 @@ private Q_SLOTS:
         grid.setColumnCount(4);
         grid.setAspectRatio(0.8);
         QCOMPARE(grid.tileSizeFor(436), QSize(100, 125));
-    }
-
-    void networkImages() {
-        LoopbackHttpServer server;
-        server.on("GET", "/menu.png",
-                  ScriptedResponse{200, {{"Content-Type", "image/png"}}, pngBytes(12, 8)});
-        server.on("GET", "/broken.png", ScriptedResponse::text(200, "not an image"));
-        NetworkImageCache cache(QDir::temp().filePath(QStringLiteral("vandrell-img-cache")));
-
-        const QImage first = runTask(cache.load(server.url(QStringLiteral("/menu.png"))));
-        QCOMPARE(first.size(), QSize(12, 8));
-        const int requests = server.requestCount();
-        const QImage again = runTask(cache.load(server.url(QStringLiteral("/menu.png"))));
-        QCOMPARE(again.size(), QSize(12, 8));
-        QCOMPARE(server.requestCount(), requests); // kept decoded in memory
-        QVERIFY(runTask(cache.load(server.url(QStringLiteral("/missing.png")))).isNull());
-        QVERIFY(runTask(cache.load(server.url(QStringLiteral("/broken.png")))).isNull());
-        QVERIFY(runTask(cache.load(QUrl(QStringLiteral("/no/such/file.png")))).isNull());
-        QVERIFY(runTask(cache.load(QUrl(QStringLiteral("ftp://example.invalid/a.png")))).isNull());
     }
 };
 

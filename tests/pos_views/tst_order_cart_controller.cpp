@@ -4,6 +4,7 @@
 #include "support/task_runner.h"
 #include "support/test_environment.h"
 
+#include "core/storage/offline_resource_cache.h"
 #include "core/storage/table_cart_draft_store.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/cart_provider.h"

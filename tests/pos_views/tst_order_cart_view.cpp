@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/storage/offline_resource_cache.h"
 #include "core/storage/table_cart_draft_store.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/controllers/order_cart_controller.h"
@@ -60,6 +61,11 @@ class TestOrderCartView : public QObject {
     void make(std::vector<Override> extra = {}, bool embedded = true) {
         std::vector<Override> overrides = _catalogue.overrides();
         overrides.push_back(orderServiceProvider.overrideWithValue(_service));
+        // This edition counts no queued orders; drafts stay in memory.
+        overrides.push_back(offlinePendingOrderCountProvider.overrideWith(
+            [](Ref) -> QCoro::Task<int> { co_return 0; }));
+        overrides.push_back(tableCartDraftStoreProvider.overrideWithValue(
+            std::shared_ptr<TableCartDraftStore>(new InMemoryTableCartDraftStore())));
         overrides.insert(overrides.end(), extra.begin(), extra.end());
         _container = std::make_unique<ProviderContainer>(overrides);
         User user;

@@ -2,6 +2,11 @@
 
 #include <QDebug>
 
+#include "core/printer/kot_auto_print_service.h"
+#include "core/printer/printer_service.h"
+#include "core/storage/offline_resource_cache.h"
+#include "core/utils/detached_task.h"
+
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/order_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
@@ -79,6 +84,14 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
         setState(false);
         co_return Outcome{{result->message, MessageTone::error}, false};
     }
+    bool ticketSkipped = false;
+    if (!result->queuedOffline) {
+        // Auto-print on with no printer connected means this order gets no ticket, now or later.
+        const PrinterState printer = c.read(printerServiceProvider)->state();
+        ticketSkipped = printer.autoPrintKOT && !printer.isConnected;
+        runDetached(c.read(kotAutoPrintServiceProvider)->printPlacedOrderIfEnabled(result->order),
+                    "KOT Auto Print");
+    }
     if (table) {
         co_await _dropTableDraft(table->id);
         if (!_alive()) {
@@ -94,6 +107,10 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
     c.invalidate(orderHistoryProvider);
     c.invalidate(offlinePendingOrderCountProvider);
     setState(false);
+    if (ticketSkipped) {
+        co_return Outcome{
+            {result->message + u' ' + kitchenTicketSkippedMessage, MessageTone::warning}, true};
+    }
     co_return Outcome{
         {result->message, result->queuedOffline ? MessageTone::warning : MessageTone::success},
         true};

@@ -45,6 +45,8 @@ public:
         QStringLiteral("Please select a table first!");
     static inline const QString updatedMessage = QStringLiteral("Order updated successfully! 🔄");
     static inline const QString updateFailedMessage = QStringLiteral("Failed to update order.");
+    static inline const QString kitchenTicketSkippedMessage =
+        QStringLiteral("Printer not connected: no kitchen ticket was printed.");
 
 private:
     bool _alive() const;

@@ -2,7 +2,9 @@
 
 #include <QDebug>
 
+#include "core/printer/printer_service.h"
 #include "core/routing/shell_navigation.h"
+#include "features/admin/providers/branch_provider.h"
 #include "features/pos/controllers/table_tap_controller.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/service_stand_ins.h"
@@ -107,6 +109,58 @@ TableInspectorController::quickPay(RestaurantTable table) {
     quickPayOrderProvider.set(*_container, order);
     navigateToOrdersShell(*_container);
     co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<ScreenMessage>>
+TableInspectorController::printBill(RestaurantTable table) {
+    if (isRunning(TableAction::printBill)) {
+        co_return std::nullopt;
+    }
+    _setRunning(TableAction::printBill, true);
+    QPointer<TableInspectorController> self(this);
+    const std::shared_ptr<TableTapController> tap = _tap();
+    std::optional<OrderData> order;
+    bool failed = false;
+    try {
+        order = co_await tap->findActiveOrder(table);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "Print Bill Error:" << e.what();
+        failed = true;
+    }
+    if (!self) {
+        co_return std::nullopt;
+    }
+    if (failed || !order || !_container || _container->isDisposed()) {
+        _setRunning(TableAction::printBill, false);
+        if (failed) {
+            co_return std::nullopt;
+        }
+        co_return ScreenMessage{noActiveOrderMessage, MessageTone::plain};
+    }
+    const std::shared_ptr<PrinterService> printer = _container->read(printerServiceProvider);
+    const bool connected = printer->state().isConnected;
+    const std::optional<Branch> branch = _container->read(currentBranchProvider);
+    std::optional<QString> restaurantName;
+    if (branch) {
+        restaurantName = branch->name;
+    }
+    _finishPrinting(self, printer->printBill(*order, restaurantName));
+    if (connected) {
+        co_return ScreenMessage{billSentMessage, MessageTone::plain};
+    }
+    co_return ScreenMessage{billQueuedMessage, MessageTone::warning};
+}
+
+QCoro::Task<> TableInspectorController::_finishPrinting(QPointer<TableInspectorController> self,
+                                                        QCoro::Task<> printing) {
+    try {
+        co_await std::move(printing);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "Print Bill Error:" << e.what();
+    }
+    if (self) {
+        self->_setRunning(TableAction::printBill, false);
+    }
 }
 
 QCoro::Task<TableInspectorController::TransferLookup>

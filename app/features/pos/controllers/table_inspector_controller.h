@@ -53,6 +53,11 @@ public:
     // none when the order went over (or the screen is gone).
     QCoro::Task<std::optional<ScreenMessage>> quickPay(RestaurantTable table);
 
+    // Prints the customer bill of the table's active order (without waiting for the printer) and
+    // gives the message to show: sent, or queued while no printer is connected. A failed
+    // lookup shows nothing. The action stays running until the print job has been handed over.
+    QCoro::Task<std::optional<ScreenMessage>> printBill(RestaurantTable table);
+
     // The order for a transfer, or the message to show instead of the transfer sheet.
     struct TransferLookup {
         std::optional<OrderData> order;
@@ -64,6 +69,9 @@ public:
 
     static inline const QString noActiveOrderMessage = QStringLiteral("No active order found");
     static inline const QString fetchFailedMessage = QStringLiteral("Failed to fetch order");
+    static inline const QString billSentMessage = QStringLiteral("Bill sent to printer");
+    static inline const QString billQueuedMessage =
+        QStringLiteral("Printer not connected: the bill is queued and prints once it reconnects.");
     static inline const QString noOrderForTableMessage =
         QStringLiteral("No active order found for this table.");
     static inline const QString loadFailedMessage =
@@ -76,6 +84,8 @@ Q_SIGNALS:
 private:
     void _setState(TableInspectorState state);
     void _setRunning(TableAction action, bool running);
+    static QCoro::Task<> _finishPrinting(QPointer<TableInspectorController> self,
+                                         QCoro::Task<> printing);
     std::shared_ptr<TableTapController> _tap() const;
 
     QPointer<ProviderContainer> _container;

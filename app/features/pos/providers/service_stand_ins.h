@@ -76,15 +76,3 @@ inline const StateProvider<std::optional<OrderData>> quickPayOrderProvider{
 inline const ProviderFamily<FutureProvider<std::optional<OrderData>>, qint64> orderDetailProvider{
     "orderDetailProvider",
     [](Ref, const qint64&) -> QCoro::Task<std::optional<OrderData>> { co_return std::nullopt; }};
-
-inline const FutureProvider<int> offlinePendingOrderCountProvider{
-    "offlinePendingOrderCountProvider", [](Ref) -> QCoro::Task<int> { co_return 0; }};
-
-class OfflineOrderSyncService {
-public:
-    virtual ~OfflineOrderSyncService() = default;
-    virtual QCoro::Task<> syncPendingOrders() { co_return; }
-};
-inline const ServiceProvider<OfflineOrderSyncService> offlineOrderSyncServiceProvider{
-    "offlineOrderSyncServiceProvider",
-    [](Ref) { return std::make_shared<OfflineOrderSyncService>(); }};

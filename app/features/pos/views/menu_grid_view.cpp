@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/network/download_cache_provider.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
@@ -345,7 +346,8 @@ QWidget* MenuGridView::_buildMenuItemCard(const MenuItem& item, int quantityInCa
     layout->setContentsMargins(inset, inset, inset, 10);
     layout->setSpacing(6);
 
-    auto* image = new MenuImage(item.imagePath, kCardRadius - inset, card);
+    auto* image = new MenuImage(_container.read(downloadCacheProvider), item.imagePath,
+                                kCardRadius - inset, card);
     image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* imageLayout = new QVBoxLayout(image);
     imageLayout->setContentsMargins(8, 8, 8, 8);

@@ -1,6 +1,13 @@
 #include "features/pos/views/menu_image.h"
 
+#include <QBuffer>
+#include <QCache>
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -8,21 +15,44 @@
 
 #include "core/theme/app_icons.h"
 #include "features/pos/views/pos_ui.h"
-#include "platform/images/network_image_cache.h"
+#include "platform/network/download_cache.h"
 
 namespace {
 
-QCoro::Task<> loadInto(QPointer<MenuImage> target, QUrl url,
-                       std::function<void(MenuImage*, QImage)> apply) {
-    const QImage image = co_await NetworkImageCache::instance().load(url);
-    if (target && !image.isNull()) {
-        apply(target.data(), image);
+constexpr int kDecodedCacheKb = 48 * 1024;
+
+QCache<QString, QImage>& decodedImages() {
+    static QCache<QString, QImage> cache(kDecodedCacheKb);
+    return cache;
+}
+
+QImage decode(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(MenuImage::decodeAllocationLimitMb);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+// The decoded picture under `key`, decoding `bytes()` and keeping the result on a miss.
+template <typename Bytes> QImage decodedOnce(const QString& key, Bytes bytes) {
+    if (const QImage* hit = decodedImages().object(key)) {
+        return *hit;
     }
+    const QImage image = decode(bytes());
+    if (!image.isNull()) {
+        decodedImages().insert(key, new QImage(image),
+                               std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    }
+    return image;
 }
 
 } // namespace
 
-MenuImage::MenuImage(const std::optional<QString>& path, int cornerRadius, QWidget* parent)
+MenuImage::MenuImage(std::shared_ptr<DownloadCache> downloads, const std::optional<QString>& path,
+                     int cornerRadius, QWidget* parent)
     : QWidget(parent), _source(QStringLiteral("placeholder")), _radius(cornerRadius) {
     setObjectName(QStringLiteral("menuImage"));
     const QString trimmed = path ? path->trimmed() : QString();
@@ -30,29 +60,44 @@ MenuImage::MenuImage(const std::optional<QString>& path, int cornerRadius, QWidg
         return;
     }
     const QString lower = trimmed.toLower();
-    QUrl networkUrl;
-    if (lower.startsWith(u"http://") || lower.startsWith(u"https://")) {
-        networkUrl = QUrl(trimmed);
-    } else {
+    if (!lower.startsWith(u"http://") && !lower.startsWith(u"https://")) {
         const QString file = lower.startsWith(u"file://") ? QUrl(trimmed).toLocalFile() : trimmed;
-        if (QFileInfo::exists(file)) {
+        const QFileInfo info(file);
+        if (info.exists()) {
             _source = QStringLiteral("file");
-            _setImage(decodeImageBytes([&file] {
+            const QString key = QStringLiteral("file:%1@%2")
+                                    .arg(info.absoluteFilePath(),
+                                         QString::number(info.lastModified().toMSecsSinceEpoch()));
+            _setImage(decodedOnce(key, [&file] {
                 QFile f(file);
                 return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-            }()));
+            }));
             return;
         }
-        networkUrl = QUrl(trimmed); // a missing file: the loader fails and the icon stays
     }
     _source = QStringLiteral("network");
-    const QImage cached = NetworkImageCache::instance().cached(networkUrl);
-    if (!cached.isNull()) {
-        _setImage(cached);
-        return;
+    if (const std::optional<QByteArray> cached = downloads->cached(trimmed)) {
+        _setImage(decodedOnce(trimmed, [&cached] { return *cached; }));
+        if (hasImage()) {
+            return;
+        }
     }
-    loadInto(QPointer<MenuImage>(this), networkUrl,
-             [](MenuImage* self, QImage image) { self->_setImage(image); });
+    _download(QPointer<MenuImage>(this), std::move(downloads), trimmed);
+}
+
+QCoro::Task<> MenuImage::_download(QPointer<MenuImage> target,
+                                   std::shared_ptr<DownloadCache> downloads, QString address) {
+    try {
+        auto downloading = downloads->download(address, address, maxDownloadBytes);
+        co_await downloading;
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "Menu image failed for" << address << e.what();
+        co_return;
+    }
+    const std::optional<QByteArray> bytes = downloads->cached(address);
+    if (target && bytes) {
+        target->_setImage(decodedOnce(address, [&bytes] { return *bytes; }));
+    }
 }
 
 void MenuImage::_setImage(const QImage& image) {

@@ -9,6 +9,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/storage/offline_resource_cache.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/detached_task.h"
@@ -18,6 +19,7 @@
 #include "features/pos/controllers/order_cart_controller.h"
 #include "features/pos/controllers/order_cart_logic.h"
 #include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/offline_order_queue_provider.h"
 #include "features/pos/providers/pricing_quote_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/service_stand_ins.h"

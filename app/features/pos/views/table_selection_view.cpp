@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/printer/printer_service.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/detached_task.h"
@@ -171,8 +172,8 @@ QScrollArea* plainScroll(QWidget* parent) {
     return scroll;
 }
 
-QCoro::Task<> showQuickPayOutcome(QPointer<TableSelectionView> view,
-                                  QCoro::Task<std::optional<ScreenMessage>> running) {
+QCoro::Task<> showActionOutcome(QPointer<TableSelectionView> view,
+                                QCoro::Task<std::optional<ScreenMessage>> running) {
     const std::optional<ScreenMessage> message = co_await std::move(running);
     if (view && message) {
         showScreenMessage(view, *message);
@@ -687,7 +688,7 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
 
 void TableSelectionView::_showTableActions(const RestaurantTable& table) {
     const bool occupied = table.status == u"Occupied";
-    const bool printerConnected = false;
+    const bool printerConnected = _container.read(printerServiceProvider)->state().isConnected;
     const QColor status = tableStatusColor(table.status);
     auto* sheet = new QWidget;
     sheet->setObjectName(QStringLiteral("tableActionsSheet"));
@@ -798,11 +799,11 @@ void TableSelectionView::_showTableActions(const RestaurantTable& table) {
 }
 
 void TableSelectionView::_quickPay(const RestaurantTable& table) {
-    showQuickPayOutcome(QPointer<TableSelectionView>(this), _inspector->quickPay(table));
+    showActionOutcome(QPointer<TableSelectionView>(this), _inspector->quickPay(table));
 }
 
 void TableSelectionView::_printBill(const RestaurantTable& table) {
-    Q_UNUSED(table)
+    showActionOutcome(QPointer<TableSelectionView>(this), _inspector->printBill(table));
 }
 
 void TableSelectionView::_transferOrder(const RestaurantTable& table) {
