@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -80,67 +81,86 @@ QVariant bindable(const QVariant& value) {
 
 class ConnectionExecutor final : public SqlExecutor {
 public:
-    explicit ConnectionExecutor(QSqlDatabase& db) : _db(db) {}
+    // `statements` keeps prepared statements between calls; null prepares each one anew.
+    ConnectionExecutor(QSqlDatabase& db, SqlStatementCache* statements)
+        : _db(db), _statements(statements) {}
 
     SqlRows rawQuery(const QString& sql, const QVariantList& args) override {
-        QSqlQuery query = _exec(sql, args);
-        SqlRows rows;
-        if (!query.isSelect()) {
-            return rows;
-        }
-        const QSqlRecord record = query.record();
-        const int count = record.count();
-        QStringList names;
-        names.reserve(count);
-        for (int i = 0; i < count; ++i) {
-            names << record.fieldName(i);
-        }
-        while (query.next()) {
-            SqlRow row;
-            for (int i = 0; i < count; ++i) {
-                const QVariant value = query.value(i);
-                // The driver gives NULL as a null QString; make it a plain null.
-                row.insert(names.at(i), value.isNull() ? QVariant() : value);
+        return _run(sql, args, [&sql](QSqlQuery& query) {
+            SqlRows rows;
+            if (!query.isSelect()) {
+                return rows;
             }
-            rows << row;
-        }
-        if (query.lastError().isValid()) {
-            throwSqlError(query.lastError(), sql);
-        }
-        return rows;
+            const QSqlRecord record = query.record();
+            const int count = record.count();
+            QStringList names;
+            names.reserve(count);
+            for (int i = 0; i < count; ++i) {
+                names << record.fieldName(i);
+            }
+            while (query.next()) {
+                SqlRow row;
+                for (int i = 0; i < count; ++i) {
+                    const QVariant value = query.value(i);
+                    // The driver gives NULL as a null QString; make it a plain null.
+                    row.insert(names.at(i), value.isNull() ? QVariant() : value);
+                }
+                rows << row;
+            }
+            if (query.lastError().isValid()) {
+                throwSqlError(query.lastError(), sql);
+            }
+            return rows;
+        });
     }
 
-    void execute(const QString& sql, const QVariantList& args) override { _exec(sql, args); }
+    void execute(const QString& sql, const QVariantList& args) override {
+        _run(sql, args, [](QSqlQuery&) { return 0; });
+    }
 
     qint64 rawInsert(const QString& sql, const QVariantList& args) override {
-        const QSqlQuery query = _exec(sql, args);
-        return query.numRowsAffected() > 0 ? query.lastInsertId().toLongLong() : 0;
+        return _run(sql, args, [](QSqlQuery& query) -> qint64 {
+            return query.numRowsAffected() > 0 ? query.lastInsertId().toLongLong() : 0;
+        });
     }
 
     int rawUpdate(const QString& sql, const QVariantList& args) override {
-        return _exec(sql, args).numRowsAffected();
+        return _run(sql, args, [](QSqlQuery& query) { return query.numRowsAffected(); });
     }
 
 private:
-    QSqlQuery _exec(const QString& sql, const QVariantList& args) {
+    // Prepares (or takes from the cache), binds, runs, lets `consume` read the outcome, and
+    // then resets the statement, so that no statement keeps a read snapshot open.
+    template <typename F>
+    auto _run(const QString& sql, const QVariantList& args, F consume)
+        -> std::invoke_result_t<F&, QSqlQuery&> {
         if (sql.trimmed().isEmpty()) {
             throw SqlException(QStringLiteral("Empty SQL statement"));
         }
-        QSqlQuery query(_db);
-        query.setForwardOnly(true);
-        if (!query.prepare(sql)) {
-            throwSqlError(query.lastError(), sql);
+        QSqlQuery fresh(_db);
+        QSqlQuery* query = _statements ? _statements->find(sql, args.size()) : nullptr;
+        if (!query) {
+            fresh.setForwardOnly(true);
+            if (!fresh.prepare(sql)) {
+                throwSqlError(fresh.lastError(), sql);
+            }
+            query = _statements ? _statements->insert(sql, args.size(), std::move(fresh)) : &fresh;
         }
-        for (const QVariant& arg : args) {
-            query.addBindValue(bindable(arg));
+        struct Reset {
+            QSqlQuery* query;
+            ~Reset() { query->finish(); }
+        } reset{query};
+        for (qsizetype i = 0; i < args.size(); ++i) {
+            query->bindValue(int(i), bindable(args.at(i)));
         }
-        if (!query.exec()) {
-            throwSqlError(query.lastError(), sql);
+        if (!query->exec()) {
+            throwSqlError(query->lastError(), sql);
         }
-        return query;
+        return consume(*query);
     }
 
     QSqlDatabase& _db;
+    SqlStatementCache* _statements;
 };
 
 int readUserVersion(SqlExecutor& executor) {
@@ -179,7 +199,7 @@ std::shared_ptr<SqlConnection> SqlConnection::open(const SqlOpenOptions& options
         if (!connection->_db.open()) {
             throwSqlError(connection->_db.lastError(), {});
         }
-        ConnectionExecutor connectionExecutor(connection->_db);
+        ConnectionExecutor connectionExecutor(connection->_db, &connection->_statements);
         SqlExecutor& executor = connectionExecutor;
         const std::optional<int> target = options.version;
         // Checked before the pragmas, which can write to the file (journal_mode).
@@ -224,7 +244,7 @@ void SqlConnection::run(const std::function<void(SqlExecutor&)>& work, bool inTr
     if (!_open) {
         throw SqlException(QStringLiteral("The database is closed: %1").arg(_path));
     }
-    ConnectionExecutor connectionExecutor(_db);
+    ConnectionExecutor connectionExecutor(_db, &_statements);
     SqlExecutor& executor = connectionExecutor;
     if (!inTransaction) {
         work(executor);
@@ -252,6 +272,7 @@ void SqlConnection::close() {
         return;
     }
     _open = false;
+    _statements.clear();
     _db.close();
     _db = QSqlDatabase();
     QSqlDatabase::removeDatabase(_name);
@@ -264,4 +285,28 @@ void SqlConnection::closeAll() {
     for (const auto& connection : connections) {
         connection->close();
     }
+}
+
+QSqlQuery* SqlStatementCache::find(const QString& sql, qsizetype argumentCount) {
+    const auto it = _statements.find(sql);
+    // A call with another number of values than the statement was first run with gets a fresh
+    // statement, which reports the mismatch instead of reusing values bound earlier.
+    if (it == _statements.end() || (*it)->argumentCount != argumentCount) {
+        return nullptr;
+    }
+    return &(*it)->query;
+}
+
+QSqlQuery* SqlStatementCache::insert(const QString& sql, qsizetype argumentCount,
+                                     QSqlQuery&& prepared) {
+    if (_statements.size() >= kCapacity && !_statements.contains(sql)) {
+        clear();
+    }
+    auto entry = std::make_shared<Entry>(Entry{std::move(prepared), argumentCount});
+    _statements.insert(sql, entry);
+    return &entry->query;
+}
+
+void SqlStatementCache::clear() {
+    _statements.clear();
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
 #include <functional>
@@ -8,6 +10,24 @@
 
 class SqlExecutor;
 struct SqlOpenOptions;
+
+// The prepared statements of one connection, by SQL text, so that a statement run again is not
+// parsed again. Bounded: when full it starts over. Worker thread only.
+class SqlStatementCache final {
+public:
+    // The cached statement, or null when there is none for this text and number of values.
+    QSqlQuery* find(const QString& sql, qsizetype argumentCount);
+    QSqlQuery* insert(const QString& sql, qsizetype argumentCount, QSqlQuery&& prepared);
+    void clear();
+
+private:
+    static constexpr qsizetype kCapacity = 128;
+    struct Entry {
+        QSqlQuery query;
+        qsizetype argumentCount = 0;
+    };
+    QHash<QString, std::shared_ptr<Entry>> _statements;
+};
 
 // One QSqlDatabase connection, created, used and closed on the SQL worker thread only.
 class SqlConnection final {
@@ -32,5 +52,6 @@ private:
     QString _name;
     QString _path;
     QSqlDatabase _db;
+    SqlStatementCache _statements; // cleared before _db closes
     bool _open = false;
 };

@@ -148,7 +148,7 @@ void DesktopPrinterPlugin::handle(const MethodCall& call, const MethodResult& re
         _getBluetoothDevices(result);
     } else if (method == connectBluetoothMethod) {
         const std::optional<QString> address =
-            textArgument(call.arguments, QStringLiteral("address"));
+            textArgument(call.arguments, DesktopPrinterChannel::argAddress);
         if (!address) {
             result.success(false);
             return;
@@ -157,22 +157,26 @@ void DesktopPrinterPlugin::handle(const MethodCall& call, const MethodResult& re
     } else if (method == connectMethod) {
         const std::optional<QVariantMap> arguments = argumentMap(call.arguments);
         const std::optional<QString> printerName =
-            arguments ? textArgument(*arguments, QStringLiteral("printerName")) : std::nullopt;
+            arguments ? textArgument(*arguments, DesktopPrinterChannel::argPrinterName)
+                      : std::nullopt;
         if (!printerName) {
             result.success(false);
             return;
         }
-        _connect(*printerName, textArgument(*arguments, QStringLiteral("printerUri")), result);
+        _connect(*printerName, textArgument(*arguments, DesktopPrinterChannel::argPrinterUri),
+                 result);
     } else if (method == printBytesMethod) {
         const std::optional<QVariantMap> arguments = argumentMap(call.arguments);
-        const QVariant data = arguments ? arguments->value(QStringLiteral("data")) : QVariant();
+        const QVariant data =
+            arguments ? arguments->value(DesktopPrinterChannel::argData) : QVariant();
         if (data.typeId() != QMetaType::QByteArray) {
             result.success(false);
             return;
         }
         _printBytes(data.toByteArray(), result);
     } else if (method == printTextMethod) {
-        const std::optional<QString> text = textArgument(call.arguments, QStringLiteral("text"));
+        const std::optional<QString> text =
+            textArgument(call.arguments, DesktopPrinterChannel::argText);
         if (!text) {
             result.success(false);
             return;

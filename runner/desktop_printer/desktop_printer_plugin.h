@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/printer/desktop_printer.h"
+
 #include "platform/channel/method_call.h"
 #include "platform/channel/method_result.h"
 #include "runner/desktop_printer/desktop_printer_system.h"
@@ -25,19 +27,23 @@ struct DirectUsbDevice;
 class DesktopPrinterPlugin final : public QObject {
     Q_OBJECT
 public:
-    static inline const QString channelName = QStringLiteral("vandrell_mobile/desktop_printer");
-
-    static inline const QString getAvailablePrintersMethod = QStringLiteral("getAvailablePrinters");
-    static inline const QString getDefaultPrinterMethod = QStringLiteral("getDefaultPrinter");
-    static inline const QString getBluetoothDevicesMethod = QStringLiteral("getBluetoothDevices");
-    static inline const QString connectBluetoothMethod = QStringLiteral("connectBluetooth");
-    static inline const QString connectMethod = QStringLiteral("connect");
-    static inline const QString printBytesMethod = QStringLiteral("printBytes");
-    static inline const QString printTextMethod = QStringLiteral("printText");
-    static inline const QString disconnectMethod = QStringLiteral("disconnect");
-    static inline const QString isConnectedMethod = QStringLiteral("isConnected");
-    static inline const QString getConnectedPrinterNameMethod =
-        QStringLiteral("getConnectedPrinterName");
+    // The names the application's printer client uses; declared once on its side.
+    static constexpr const QString& channelName = DesktopPrinterChannel::name;
+    static constexpr const QString& getAvailablePrintersMethod =
+        DesktopPrinterChannel::getAvailablePrinters;
+    static constexpr const QString& getDefaultPrinterMethod =
+        DesktopPrinterChannel::getDefaultPrinter;
+    static constexpr const QString& getBluetoothDevicesMethod =
+        DesktopPrinterChannel::getBluetoothDevices;
+    static constexpr const QString& connectBluetoothMethod =
+        DesktopPrinterChannel::connectBluetooth;
+    static constexpr const QString& connectMethod = DesktopPrinterChannel::connect;
+    static constexpr const QString& printBytesMethod = DesktopPrinterChannel::printBytes;
+    static constexpr const QString& printTextMethod = DesktopPrinterChannel::printText;
+    static constexpr const QString& disconnectMethod = DesktopPrinterChannel::disconnect;
+    static constexpr const QString& isConnectedMethod = DesktopPrinterChannel::isConnected;
+    static constexpr const QString& getConnectedPrinterNameMethod =
+        DesktopPrinterChannel::getConnectedPrinterName;
 
     explicit DesktopPrinterPlugin(DesktopPrinterSystem system, QObject* parent = nullptr);
     // Ends what still runs (see shutdown) and leaves the channel.

@@ -89,8 +89,8 @@ private Q_SLOTS:
         for (const QVariant& value : values) {
             runTask(db->insert(QStringLiteral("t"), {{QStringLiteral("v"), value}}));
         }
-        const SqlRows rows = runTask(
-            db->rawQuery(QStringLiteral("SELECT v, typeof(v) AS kind FROM t ORDER BY id")));
+        const SqlRows rows =
+            runTask(db->rawQuery(QStringLiteral("SELECT v, typeof(v) AS kind FROM t ORDER BY id")));
         QCOMPARE(rows.size(), values.size());
         const QStringList kinds = {
             QStringLiteral("null"), QStringLiteral("text"),    QStringLiteral("text"),
@@ -150,11 +150,11 @@ private Q_SLOTS:
                     .contains(QStringLiteral("UNIQUE constraint failed")));
         QCOMPARE(
             runTask(db->insert(QStringLiteral("t"), {{QStringLiteral("k"), QStringLiteral("k2")}},
-                                 SqlConflict::Ignore)),
+                               SqlConflict::Ignore)),
             qint64(0));
 
         QCOMPARE(runTask(db->update(QStringLiteral("t"), {{QStringLiteral("n"), 0}},
-                                      QStringLiteral("n < ?"), {35})),
+                                    QStringLiteral("n < ?"), {35})),
                  2);
         QCOMPARE(runTask(db->remove(QStringLiteral("t"), QStringLiteral("n = ?"), {0})), 2);
         QCOMPARE(runTask(db->rawDelete(QStringLiteral("DELETE FROM t"))), 3);
@@ -300,8 +300,7 @@ private Q_SLOTS:
         Db first = openDb(file(QStringLiteral("thread1.db")));
         Db second = openDb(file(QStringLiteral("thread2.db")));
         auto workerOf = [](Db db) {
-            return runTask(
-                db->transaction([](SqlExecutor&) { return QThread::currentThread(); }));
+            return runTask(db->transaction([](SqlExecutor&) { return QThread::currentThread(); }));
         };
         QThread* const worker = workerOf(first);
         QVERIFY(worker != QThread::currentThread());
@@ -416,8 +415,8 @@ private Q_SLOTS:
         QVERIFY2(failure.contains(QStringLiteral("already exists")), qPrintable(failure));
         QCOMPARE(userVersion(path), 1);
         Db check = openDb(path);
-        QVERIFY(runTask(check->rawQuery(QStringLiteral(
-                              "SELECT name FROM sqlite_master WHERE name = 'added'")))
+        QVERIFY(runTask(check->rawQuery(
+                            QStringLiteral("SELECT name FROM sqlite_master WHERE name = 'added'")))
                     .isEmpty());
         runTask(check->close());
 
@@ -478,6 +477,35 @@ private Q_SLOTS:
         const QString underFile = file(QStringLiteral("garbage.db/inside.db"));
         QVERIFY(failureOf(SqlDatabase::open({.path = underFile}))
                     .startsWith(QStringLiteral("Cannot create the folder")));
+    }
+
+    void statementsRunAgainAreReusedSafely() {
+        const QString path = file(QStringLiteral("reuse.db"));
+        Db reader = openDb(path);
+        runTask(reader->execute(QStringLiteral("PRAGMA journal_mode = WAL")));
+        runTask(reader->execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, v)")));
+        Db writer = openDb(path);
+        const QString select = QStringLiteral("SELECT v FROM t WHERE id = ?");
+        for (int i = 1; i <= 3; ++i) {
+            QCOMPARE(runTask(writer->rawInsert(
+                         QStringLiteral("INSERT INTO t (id, v) VALUES (?, ?)"), {i, i * 10})),
+                     qint64(i));
+            // The same statement with new values reads the new row.
+            QCOMPARE(runTask(reader->rawQuery(select, {i})), SqlRows({{{"v", qlonglong(i * 10)}}}));
+        }
+        // A statement run earlier holds no snapshot: another connection's write is seen by the
+        // next read, and the table it read can be dropped.
+        QCOMPARE(count(reader, QStringLiteral("t")), 3);
+        runTask(writer->execute(QStringLiteral("INSERT INTO t (id, v) VALUES (4, 40)")));
+        QCOMPARE(
+            runTask(reader->rawQuery(QStringLiteral("SELECT COUNT(*) AS n FROM t WHERE v > 0"))),
+            SqlRows({{{"n", qlonglong(4)}}}));
+        // Too few values is an error, never a value left bound by an earlier run.
+        QVERIFY(failureOf(reader->rawQuery(select)) != QStringLiteral("<no error>"));
+        runTask(reader->execute(QStringLiteral("DROP TABLE t")));
+        QVERIFY(failureOf(writer->rawQuery(select, {1})).contains(QStringLiteral("no such table")));
+        runTask(writer->close());
+        runTask(reader->close());
     }
 
     void closeEndsTheConnection() {

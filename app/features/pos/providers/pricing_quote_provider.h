@@ -36,10 +36,13 @@ public:
     QCoro::Task<QList<QJsonObject>> getCachedActiveTaxes() override;
 };
 
-// The quote's sources. Hooking the order and tax services in is this one factory.
+// The order service's quote, the tax service's active taxes and their cached copy, read from
+// the container at each call.
+std::shared_ptr<PricingQuoteBackend> makeServicePricingQuoteBackend(Ref ref);
+
+// The quote's sources.
 inline const ServiceProvider<PricingQuoteBackend> pricingQuoteBackendProvider{
-    "pricingQuoteBackendProvider",
-    [](Ref) { return std::shared_ptr<PricingQuoteBackend>(new NoPricingQuoteBackend()); }};
+    "pricingQuoteBackendProvider", [](Ref ref) { return makeServicePricingQuoteBackend(ref); }};
 
 // How long the backend quote and the tax fetch may each take.
 inline constexpr std::chrono::milliseconds kPricingQuoteTimeLimit{4000};

@@ -1,0 +1,268 @@
+#include "core/local_db/offline_desktop_database.h"
+
+#include <stdexcept>
+
+#include <QCoro/QCoroSignal>
+#include <QDir>
+#include <QStandardPaths>
+
+#include "platform/sql/sql_database.h"
+#include "platform/sql/sql_executor.h"
+
+namespace {
+
+// Tells callers that arrived during an opening that it has finished.
+class OpeningSignals final : public QObject {
+    Q_OBJECT
+Q_SIGNALS:
+    void settled();
+};
+
+// Indexes change no file format; files written without them get them on their next open.
+void createOrderIndexes(SqlExecutor& executor) {
+    // Date-range reads (history, dashboard, reports) prefilter on created_at; without this
+    // index they would read every order ever placed.
+    executor.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_orders_created_at "
+                                    "ON local_orders(created_at)"));
+    // The open orders of a table: every order write counts them and the table list sums them.
+    executor.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_orders_active_table "
+                                    "ON local_orders(table_number) WHERE ") +
+                     OfflineDesktopDatabase::kActiveOrderCondition);
+}
+
+} // namespace
+
+OfflineDesktopDatabase::OfflineDesktopDatabase(QString databasesPath)
+    : _databasesPath(std::move(databasesPath))
+    , _openingSignals(std::make_unique<OpeningSignals>()) {}
+
+OfflineDesktopDatabase::~OfflineDesktopDatabase() = default;
+
+QString OfflineDesktopDatabase::filePath() const {
+    const QString folder = _databasesPath.isEmpty() ? _resolveDatabasesPath() : _databasesPath;
+    return QDir(folder).filePath(kFileName);
+}
+
+QString OfflineDesktopDatabase::_resolveDatabasesPath() {
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    if (base.isEmpty()) {
+        throw std::runtime_error("The application data folder is unknown.");
+    }
+    const QString folder = QDir(base).filePath(QStringLiteral("databases"));
+    if (!QDir().mkpath(folder)) {
+        throw std::runtime_error(
+            QStringLiteral("Cannot create the folder %1").arg(folder).toStdString());
+    }
+    return folder;
+}
+
+std::shared_ptr<SqlDatabase> OfflineDesktopDatabase::held() const {
+    // Returned through a copy: GCC 12 moves from a member named in a co_return statement.
+    return _database;
+}
+
+QCoro::Task<std::shared_ptr<SqlDatabase>> OfflineDesktopDatabase::database() {
+    if (_database) {
+        co_return held();
+    }
+    co_return co_await open();
+}
+
+QCoro::Task<std::shared_ptr<SqlDatabase>> OfflineDesktopDatabase::open() {
+    if (_database) {
+        co_return held();
+    }
+    if (_opening) {
+        auto* opening = static_cast<OpeningSignals*>(_openingSignals.get());
+        co_await qCoro(opening, &OpeningSignals::settled);
+        if (_database) {
+            co_return held();
+        }
+        if (_openingError) {
+            std::rethrow_exception(_openingError);
+        }
+        // The opening finished but a close() came in between: open anew.
+        co_return co_await open();
+    }
+
+    _opening = true;
+    _openingError = nullptr;
+    const int generation = _generation;
+    std::shared_ptr<SqlDatabase> opened;
+    try {
+        auto opening = _openNew();
+        opened = co_await opening;
+    } catch (...) {
+        _openingError = std::current_exception();
+    }
+    _opening = false;
+    if (opened && generation == _generation) {
+        _database = opened;
+    }
+    Q_EMIT static_cast<OpeningSignals*>(_openingSignals.get())->settled();
+    if (_openingError) {
+        std::rethrow_exception(_openingError);
+    }
+    co_return opened;
+}
+
+QCoro::Task<std::shared_ptr<SqlDatabase>> OfflineDesktopDatabase::_openNew() {
+    const QString folder = _databasesPath.isEmpty() ? _resolveDatabasesPath() : _databasesPath;
+    if (!QDir().mkpath(folder)) {
+        throw std::runtime_error(
+            QStringLiteral("Cannot create the folder %1").arg(folder).toStdString());
+    }
+    SqlOpenOptions options;
+    options.path = QDir(folder).filePath(kFileName);
+    options.pragmas = {QStringLiteral("PRAGMA journal_mode = WAL"),
+                       QStringLiteral("PRAGMA synchronous = NORMAL"),
+                       QStringLiteral("PRAGMA foreign_keys = ON")};
+    options.version = kVersion;
+    options.newerVersionMessage = kNewerVersionMessage;
+    options.onCreate = [](SqlExecutor& executor, int) { _createBaseTables(executor); };
+    options.onUpgrade = [](SqlExecutor& executor, int oldVersion, int) {
+        _upgrade(executor, oldVersion);
+    };
+    options.onOpen = [](SqlExecutor& executor) { createOrderIndexes(executor); };
+    auto opening = SqlDatabase::open(std::move(options));
+    co_return co_await opening;
+}
+
+QCoro::Task<void> OfflineDesktopDatabase::close() {
+    std::shared_ptr<SqlDatabase> held = std::move(_database);
+    _database.reset();
+    ++_generation;
+    if (held) {
+        co_await held->close();
+    }
+}
+
+void OfflineDesktopDatabase::release() {
+    _database.reset();
+    ++_generation;
+}
+
+void OfflineDesktopDatabase::_createBaseTables(SqlExecutor& executor) {
+    executor.execute(QStringLiteral("CREATE TABLE categories ("
+                                    "id INTEGER PRIMARY KEY, "
+                                    "name TEXT NOT NULL, "
+                                    "slug TEXT, "
+                                    "sort_order INTEGER NOT NULL DEFAULT 0)"));
+    executor.execute(
+        QStringLiteral("CREATE TABLE menu_items ("
+                       "id INTEGER PRIMARY KEY, "
+                       "name TEXT NOT NULL, "
+                       "slug TEXT, "
+                       "description TEXT NOT NULL DEFAULT '', "
+                       "base_price REAL NOT NULL, "
+                       "image_path TEXT, "
+                       "category_id INTEGER NOT NULL, "
+                       "is_available INTEGER NOT NULL DEFAULT 1, "
+                       "is_addon INTEGER NOT NULL DEFAULT 0, "
+                       "has_variations INTEGER NOT NULL DEFAULT 0, "
+                       "variation_type_id INTEGER, "
+                       "prep_time_minutes INTEGER, "
+                       "variations_json TEXT NOT NULL DEFAULT '[]', "
+                       "addons_json TEXT NOT NULL DEFAULT '[]', "
+                       "sort_order INTEGER NOT NULL DEFAULT 0, "
+                       "FOREIGN KEY (category_id) REFERENCES categories(id) ON DELETE CASCADE)"));
+    executor.execute(QStringLiteral("CREATE TABLE pricing_zones ("
+                                    "id INTEGER PRIMARY KEY, "
+                                    "name TEXT NOT NULL, "
+                                    "description TEXT, "
+                                    "default_adjustment_type TEXT NOT NULL DEFAULT 'none', "
+                                    "default_adjustment_value REAL NOT NULL DEFAULT 0, "
+                                    "is_active INTEGER NOT NULL DEFAULT 1)"));
+    executor.execute(QStringLiteral(
+        "CREATE TABLE pricing_zone_item_prices ("
+        "id INTEGER PRIMARY KEY, "
+        "pricing_zone_id INTEGER NOT NULL, "
+        "menu_item_id INTEGER NOT NULL, "
+        "adjustment_type TEXT NOT NULL, "
+        "adjustment_value REAL NOT NULL, "
+        "FOREIGN KEY (pricing_zone_id) REFERENCES pricing_zones(id) ON DELETE CASCADE, "
+        "FOREIGN KEY (menu_item_id) REFERENCES menu_items(id) ON DELETE CASCADE)"));
+    executor.execute(QStringLiteral("CREATE TABLE restaurant_tables ("
+                                    "id INTEGER PRIMARY KEY, "
+                                    "table_number TEXT NOT NULL UNIQUE, "
+                                    "capacity INTEGER NOT NULL DEFAULT 4, "
+                                    "status TEXT NOT NULL DEFAULT 'Available', "
+                                    "shape TEXT NOT NULL DEFAULT 'square', "
+                                    "zone TEXT, "
+                                    "pricing_zone_id INTEGER, "
+                                    "position_x REAL NOT NULL DEFAULT 0, "
+                                    "position_y REAL NOT NULL DEFAULT 0, "
+                                    "width REAL NOT NULL DEFAULT 80, "
+                                    "height REAL NOT NULL DEFAULT 80, "
+                                    "FOREIGN KEY (pricing_zone_id) REFERENCES pricing_zones(id) "
+                                    "ON DELETE SET NULL)"));
+    _createVariationTypeTables(executor);
+    _createOrderTables(executor);
+    _createInventoryTables(executor);
+    _createTaxTables(executor);
+}
+
+void OfflineDesktopDatabase::_createVariationTypeTables(SqlExecutor& executor) {
+    executor.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS variation_types ("
+                                    "id INTEGER PRIMARY KEY, "
+                                    "name TEXT NOT NULL UNIQUE)"));
+}
+
+void OfflineDesktopDatabase::_createOrderTables(SqlExecutor& executor) {
+    executor.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS local_orders ("
+                                    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                    "local_uuid TEXT NOT NULL UNIQUE, "
+                                    "table_number TEXT, "
+                                    "status TEXT NOT NULL, "
+                                    "payment_status TEXT, "
+                                    "total_price REAL NOT NULL DEFAULT 0, "
+                                    "paid_amount REAL NOT NULL DEFAULT 0, "
+                                    "subtotal REAL NOT NULL DEFAULT 0, "
+                                    "tax_amount REAL NOT NULL DEFAULT 0, "
+                                    "discount_total REAL NOT NULL DEFAULT 0, "
+                                    "order_type TEXT, "
+                                    "guest_name TEXT, "
+                                    "guest_phone TEXT, "
+                                    "created_at TEXT NOT NULL, "
+                                    "is_offline INTEGER NOT NULL DEFAULT 1, "
+                                    "payload_json TEXT NOT NULL)"));
+}
+
+void OfflineDesktopDatabase::_createInventoryTables(SqlExecutor& executor) {
+    executor.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS ingredients ("
+                                    "id INTEGER PRIMARY KEY, "
+                                    "name TEXT NOT NULL, "
+                                    "sku TEXT, "
+                                    "unit TEXT NOT NULL DEFAULT 'pcs', "
+                                    "stock_quantity REAL NOT NULL DEFAULT 0, "
+                                    "low_stock_threshold REAL NOT NULL DEFAULT 0, "
+                                    "cost_per_unit REAL, "
+                                    "created_at TEXT)"));
+}
+
+void OfflineDesktopDatabase::_createTaxTables(SqlExecutor& executor) {
+    executor.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS taxes ("
+                                    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                                    "name TEXT NOT NULL, "
+                                    "rate REAL NOT NULL DEFAULT 0, "
+                                    "type TEXT NOT NULL DEFAULT 'percentage', "
+                                    "is_active INTEGER NOT NULL DEFAULT 1, "
+                                    "is_inclusive INTEGER NOT NULL DEFAULT 0, "
+                                    "description TEXT)"));
+}
+
+void OfflineDesktopDatabase::_upgrade(SqlExecutor& executor, int oldVersion) {
+    // Each step only creates what the old version lacked; existing tables stay as they are.
+    if (oldVersion < 2) {
+        _createOrderTables(executor);
+        _createVariationTypeTables(executor);
+    }
+    if (oldVersion < 3) {
+        _createInventoryTables(executor);
+    }
+    if (oldVersion < 4) {
+        _createTaxTables(executor);
+    }
+}
+
+#include "offline_desktop_database.moc"

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <exception>
+#include <memory>
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include "platform/providers/provider_container.h"
+
+class SqlDatabase;
+class SqlExecutor;
+
+// The edition's own SQLite file: catalogue, floor plan, taxes, stock items and orders.
+//
+// Holds the one connection, opened on first use and shared by every caller. Call from the UI
+// thread; the statements themselves run on the SQL worker.
+class OfflineDesktopDatabase final {
+public:
+    static constexpr int kVersion = 4;
+    static inline const QString kFileName = QStringLiteral("vandrell_offline_desktop.db");
+    // Shown at start-up for a file whose user_version is above kVersion; nothing is written to it.
+    static inline const QString kNewerVersionMessage =
+        QStringLiteral("This data was written by a newer version of Vandrell.");
+
+    // The orders that hold a table: pending, preparing or served, in any case. Queries that
+    // count or sum them use this exact text, which a partial index declares too.
+    static inline const QString kActiveOrderCondition =
+        QStringLiteral("LOWER(status) IN ('pending', 'preparing', 'served')");
+
+    // `databasesPath` replaces the "databases" folder of the application data directory (tests
+    // and benchmarks); empty means that folder.
+    explicit OfflineDesktopDatabase(QString databasesPath = {});
+    ~OfflineDesktopDatabase();
+    OfflineDesktopDatabase(const OfflineDesktopDatabase&) = delete;
+    OfflineDesktopDatabase& operator=(const OfflineDesktopDatabase&) = delete;
+
+    // The held connection, or a new one: folder created, pragmas applied, tables created or
+    // upgraded. A failure leaves nothing held, so the next call starts again. Calls made while an
+    // opening runs wait for it and share its outcome.
+    QCoro::Task<std::shared_ptr<SqlDatabase>> open();
+    // What every repository call uses: the held connection, opened when none is held.
+    QCoro::Task<std::shared_ptr<SqlDatabase>> database();
+    // Drops the held connection and closes it; a later database() opens the file again.
+    QCoro::Task<void> close();
+    // Drops the held connection without waiting; it closes once its last user lets go (the
+    // provider's disposal).
+    void release();
+
+    bool isOpen() const { return _database != nullptr; }
+    QString filePath() const;
+
+    // The "databases" folder of the application data directory, created with its parents.
+    static QString _resolveDatabasesPath();
+
+    // Schema steps, public for the upgrade tests.
+    static void _createBaseTables(SqlExecutor& executor);
+    static void _createVariationTypeTables(SqlExecutor& executor);
+    static void _createOrderTables(SqlExecutor& executor);
+    static void _createInventoryTables(SqlExecutor& executor);
+    static void _createTaxTables(SqlExecutor& executor);
+    static void _upgrade(SqlExecutor& executor, int oldVersion);
+
+private:
+    QCoro::Task<std::shared_ptr<SqlDatabase>> _openNew();
+    std::shared_ptr<SqlDatabase> held() const;
+
+    QString _databasesPath;
+    std::shared_ptr<SqlDatabase> _database;
+    // Bumped by close() and release(), so an opening that finishes afterwards is not kept.
+    int _generation = 0;
+    bool _opening = false;
+    std::exception_ptr _openingError;
+    std::unique_ptr<QObject> _openingSignals;
+};
+
+inline const ServiceProvider<OfflineDesktopDatabase> offlineDesktopDatabaseProvider{
+    "offlineDesktopDatabaseProvider", [](Ref ref) {
+        auto database = std::make_shared<OfflineDesktopDatabase>();
+        ref.onDispose([database] { database->release(); });
+        return database;
+    }};

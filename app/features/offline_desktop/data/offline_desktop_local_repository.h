@@ -1,0 +1,211 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+#include <QHash>
+#include <QMap>
+
+#include "core/local_db/offline_desktop_database.h"
+#include "features/admin/models/ingredient.h"
+#include "features/admin/models/pricing_zone.h"
+#include "features/manager/providers/managed_menu_item_draft.h"
+#include "features/orders/models/order_data.h"
+#include "features/pos/models/cart_item.h"
+#include "features/pos/models/category.h"
+#include "features/pos/models/menu_item.h"
+#include "features/pos/models/restaurant_table.h"
+#include "features/pos/models/tax_calculation.h"
+#include "platform/providers/provider_container.h"
+#include "platform/sql/sql_executor.h"
+
+class SqlDatabase;
+class SqlExecutor;
+
+namespace offline_menu_import {
+struct _ImportedOfflineMenuItem;
+}
+
+// What a menu import did: the number of items inserted or updated, and the prices below 0 that
+// were imported as 0.
+struct MenuImportResult {
+    int count = 0;
+    int negativePriceCount = 0;
+    // "" when nothing needs saying; else a sentence for the operator.
+    QString warning() const;
+};
+
+// One page of the order history: at most 20 orders, newest first.
+struct LocalOrderPage {
+    QList<OrderData> orders;
+    int lastPage = 1;
+    int total = 0; // orders matching the filters, on every page
+};
+
+// The filters of the order history; each one absent means "any".
+struct LocalOrderQuery {
+    std::optional<QString> status{};        // comma-separated statuses, any case
+    std::optional<QString> paymentStatus{}; // comma-separated payment statuses, any case
+    std::optional<QString> search{};        // within id ("OFF-12"), table, guest and line names
+    std::optional<QString> dateFrom{};      // local dates (ISO-8601 text), inclusive
+    std::optional<QString> dateTo{};
+    int page = 1;
+};
+
+// Which orders a reader needs whole. Given an order as its columns tell it (status, payment
+// status, totals, table, type, guest, time; no lines, no payment details), it answers whether the
+// payload must be read for it.
+using OrderDetailFilter = std::function<bool(const OrderData& columns)>;
+
+// The one object through which the edition reads and writes its local database. Keeps no cache:
+// every call reads the database. Call from the UI thread; database errors (SqlException) reach
+// the caller unchanged. Maps handed in are read leniently (see local_value_readers.h); maps
+// handed out carry the column names as keys.
+class OfflineDesktopLocalRepository final {
+public:
+    explicit OfflineDesktopLocalRepository(std::shared_ptr<OfflineDesktopDatabase> database);
+    OfflineDesktopLocalRepository(const OfflineDesktopLocalRepository&) = delete;
+    OfflineDesktopLocalRepository& operator=(const OfflineDesktopLocalRepository&) = delete;
+
+    const std::shared_ptr<OfflineDesktopDatabase>& holder() const { return _database; }
+
+    static constexpr int kOrdersPageSize = 20;
+
+    // ---- Taxes ----
+    // Rows of "taxes" with is_active = 1, by id.
+    QCoro::Task<QList<QJsonObject>> getActiveTaxes();
+    // The same read inside a running transaction (worker thread).
+    static QList<QJsonObject> _getActiveTaxes(SqlExecutor& executor);
+    // A row of "taxes" as a tax rule: active and inclusive only for true or the number 1, the
+    // rate as a number (0 when unreadable), a percentage only for the type "percentage" in any
+    // case (the default).
+    static TaxRule taxRuleFromRow(const QJsonObject& row);
+    // The taxes of a cart value, the same for the stored order and the cart's quote. A value of
+    // 0 or less carries no tax at all, so a quote of 0 is what an order of 0 stores.
+    static TaxTotals cartTaxTotals(double subtotal, const QList<QJsonObject>& taxRows);
+
+    // ---- Orders ----
+    // Stores a new "Pending", "Unpaid" order of the lines and marks its table "Occupied".
+    QCoro::Task<OrderData> createOrderFromCart(QList<CartItem> items, QString orderType,
+                                               std::optional<QString> tableNumber);
+    // Replaces the order's lines and totals; a table, guest name or phone that is given replaces
+    // the order's own. False when no order has the id.
+    QCoro::Task<bool> updateOrderFromCart(qint64 orderId, QList<CartItem> items,
+                                          std::optional<QString> tableNumber = std::nullopt,
+                                          std::optional<QString> guestName = std::nullopt,
+                                          std::optional<QString> guestPhone = std::nullopt);
+    QCoro::Task<bool> updateOrderStatus(qint64 orderId, QString status);
+    // {"success": true, "order": the paid order's JSON, "change": amount} or
+    // {"success": false, "message": ...} for a missing, paid or cancelled order.
+    QCoro::Task<QJsonObject>
+    completePayment(qint64 orderId, QString paymentMethod,
+                    std::optional<double> amountTendered = std::nullopt,
+                    std::optional<QString> transactionId = std::nullopt,
+                    std::optional<QString> paymentDiscountType = std::nullopt,
+                    std::optional<double> paymentDiscountValue = std::nullopt);
+    QCoro::Task<LocalOrderPage> getOrders(LocalOrderQuery query = {});
+    // None when no row has the id or the row cannot be read.
+    QCoro::Task<std::optional<OrderData>> getOrderDetail(qint64 orderId);
+    // Every readable order created on a local date in the range (each end inclusive, an absent
+    // or unreadable end leaves that side open), newest first. Orders for which `needsPayload`
+    // answers false are given as their columns alone; without a filter every order is whole.
+    QCoro::Task<QList<OrderData>> getAllOrders(std::optional<QString> startDate = std::nullopt,
+                                               std::optional<QString> endDate = std::nullopt,
+                                               OrderDetailFilter needsPayload = {});
+
+    // Worker-thread steps of the order writes, public for the benchmarks and tests.
+    static std::optional<OrderData> _getOrderDetailWithExecutor(SqlExecutor& executor,
+                                                                qint64 orderId);
+    static void _saveOrderWithExecutor(SqlExecutor& executor, const OrderData& order);
+    static void _syncTableOccupancy(SqlExecutor& executor,
+                                    const std::optional<QString>& tableNumber);
+    // The order of a row: its payload when that reads, else its columns; none when neither does.
+    static std::optional<OrderData> _orderFromRow(const SqlRow& row);
+    // The order as the row's columns tell it: no lines, no bill splits, no payment details.
+    static OrderData _orderFromColumns(const SqlRow& row);
+    static OrderItemData _orderItemFromCart(const CartItem& line, int position);
+    static double _resolvePaymentDiscount(const OrderData& order,
+                                          const std::optional<QString>& type,
+                                          std::optional<double> value);
+
+    // ---- Catalogue ----
+    // The sellable items (add-on-only items left out), priced for the table's zone.
+    QCoro::Task<QList<MenuItem>> getMenuItems(std::optional<RestaurantTable> table = std::nullopt);
+    QCoro::Task<QList<QJsonObject>> getManagedMenuItems();
+    // Inserts a new item or updates the draft's; add-ons are never written here. Throws
+    // std::runtime_error("Menu item not found.") when the draft's item no longer exists.
+    QCoro::Task<void> saveMenuItem(ManagedMenuItemDraft draft);
+    QCoro::Task<void> deleteMenuItem(qint64 id);
+    // The category of every sellable item (add-on-only items left out), by item id: what the
+    // reports need of the menu, without reading each item whole.
+    QCoro::Task<QHash<qint64, qint64>> getMenuItemCategoryIds();
+    QCoro::Task<QList<Category>> getCategories();
+    QCoro::Task<QList<QJsonObject>> getManagedCategories();
+    QCoro::Task<void> createCategory(QJsonObject values);
+    QCoro::Task<void> updateCategory(qint64 id, QJsonObject values);
+    QCoro::Task<void> deleteCategory(qint64 id);
+    QCoro::Task<QList<QJsonObject>> getVariationTypes();
+    QCoro::Task<void> createVariationType(QString name);
+    QCoro::Task<QList<PricingZone>> getPricingZones();
+    QCoro::Task<void> createPricingZone(QJsonObject values);
+    QCoro::Task<void> updatePricingZone(qint64 id, QJsonObject values);
+    // The zone with its item prices, in one transaction; its tables lose their zone.
+    QCoro::Task<void> deletePricingZone(qint64 id);
+    // The zone's item overrides by menu item id.
+    QCoro::Task<QMap<qint64, PricingZoneItemPrice>> getPricingZoneItemPrices(qint64 zoneId);
+    QCoro::Task<std::optional<PricingZoneSnapshot>> getPricingZoneSnapshot(qint64 zoneId);
+
+    static std::optional<MenuItem> _menuItemFromRow(const SqlRow& row);
+    static QJsonObject _managedMenuItemFromRow(const SqlRow& row);
+    // The map entries of a JSON list text; throws JsonParseError for text that is no JSON.
+    static QList<QJsonObject> _decodeJsonMapList(const QVariant& value);
+    static MenuItem
+    _applyPricingZoneToMenuItem(const MenuItem& item,
+                                const std::optional<PricingZoneItemPrice>& itemOverride,
+                                const PricingZoneSnapshot& zone);
+    QCoro::Task<QList<QJsonObject>> getTaxes();
+    QCoro::Task<void> createTax(QJsonObject values);
+    QCoro::Task<void> updateTax(qint64 id, QJsonObject values);
+    QCoro::Task<void> deleteTax(qint64 id);
+
+    // ---- Tables ----
+    QCoro::Task<QList<RestaurantTable>> getTables();
+    // The floor plan with each table's zone and the running total of its active orders.
+    QCoro::Task<QList<QJsonObject>> _loadTableRows();
+    QCoro::Task<void> createTable(QJsonObject values);
+    QCoro::Task<void> updateTable(qint64 id, QJsonObject values);
+    QCoro::Task<void> deleteTable(qint64 id);
+
+    // ---- Ingredients ----
+    QCoro::Task<QList<Ingredient>> getIngredients();
+    QCoro::Task<void> createIngredient(QJsonObject values);
+    QCoro::Task<void> updateIngredient(qint64 id, QJsonObject values);
+    QCoro::Task<void> deleteIngredient(qint64 id);
+    // Adds `quantity` to the stored stock in one statement; the cost only when given.
+    QCoro::Task<void> restockIngredient(qint64 id, std::optional<double> unitCost, double quantity);
+
+    // ---- Menu import ----
+    // Throws offline_menu_import::MenuImportFormatError for a file that holds no menu; the whole
+    // write is one transaction.
+    QCoro::Task<MenuImportResult> importMenuItemsFromJson(QString text);
+    static int
+    _writeImportedMenuItems(SqlExecutor& executor,
+                            const QList<offline_menu_import::_ImportedOfflineMenuItem>& items);
+
+private:
+    QCoro::Task<std::shared_ptr<SqlDatabase>> _db();
+
+    std::shared_ptr<OfflineDesktopDatabase> _database;
+};
+
+inline const ServiceProvider<OfflineDesktopLocalRepository> offlineDesktopLocalRepositoryProvider{
+    "offlineDesktopLocalRepositoryProvider", [](Ref ref) {
+        return std::make_shared<OfflineDesktopLocalRepository>(
+            ref.watch(offlineDesktopDatabaseProvider));
+    }};

@@ -1,0 +1,211 @@
+// The menu import's write: categories, variation types and menu items in one transaction.
+#include "features/offline_desktop/data/offline_desktop_local_repository.h"
+
+#include <map>
+#include <set>
+#include <utility>
+
+#include <QHash>
+#include <QJsonDocument>
+
+#include "features/offline_desktop/data/local_value_readers.h"
+#include "features/offline_desktop/data/offline_menu_import.h"
+#include "platform/sql/sql_database.h"
+#include "platform/sql/sql_executor.h"
+
+using namespace offline_local;
+using offline_menu_import::_ImportedOfflineMenuItem;
+
+namespace {
+
+// The sellable rows an imported item may update, kept in step with the import's own writes so
+// that each item looks them up in memory. "First" is the lowest id, as a table scan finds it.
+// Keys are lower-cased with Unicode rules, so "CRÈME" and "crème" are one name.
+class ExistingMenuItems {
+public:
+    struct Row {
+        QVariant imagePath;
+        qint64 sortOrder = 0;
+        QString slugKey;
+        QString nameKey;
+        qint64 categoryId = 0;
+    };
+
+    explicit ExistingMenuItems(SqlExecutor& executor) {
+        const SqlRows rows = executor.rawQuery(
+            QStringLiteral("SELECT id, slug, name, category_id, image_path, sort_order "
+                           "FROM menu_items WHERE is_addon = 0"));
+        for (const SqlRow& row : rows) {
+            const qint64 id = _asNullableInt(row.value(QStringLiteral("id"))).value_or(0);
+            put(id, Row{row.value(QStringLiteral("image_path")),
+                        _asNullableInt(row.value(QStringLiteral("sort_order"))).value_or(0),
+                        _textOf(row.value(QStringLiteral("slug"))).value_or(QString()).toLower(),
+                        _textOf(row.value(QStringLiteral("name"))).value_or(QString()).toLower(),
+                        _asNullableInt(row.value(QStringLiteral("category_id"))).value_or(0)});
+        }
+    }
+
+    std::optional<qint64> bySlug(const QString& slugKey) const { return first(_bySlug, slugKey); }
+    std::optional<qint64> byNameAndCategory(const QString& nameKey, qint64 categoryId) const {
+        return first(_byName, std::make_pair(nameKey, categoryId));
+    }
+    const Row& row(qint64 id) const { return _rows.at(id); }
+
+    void put(qint64 id, Row row) {
+        if (auto old = _rows.find(id); old != _rows.end()) {
+            _bySlug[old->second.slugKey].erase(id);
+            _byName[{old->second.nameKey, old->second.categoryId}].erase(id);
+        }
+        _bySlug[row.slugKey].insert(id);
+        _byName[{row.nameKey, row.categoryId}].insert(id);
+        _rows[id] = std::move(row);
+    }
+
+private:
+    template <typename Index, typename Key>
+    static std::optional<qint64> first(const Index& index, const Key& key) {
+        const auto it = index.find(key);
+        if (it == index.end() || it->second.empty()) {
+            return std::nullopt;
+        }
+        return *it->second.begin();
+    }
+
+    std::map<qint64, Row> _rows;
+    std::map<QString, std::set<qint64>> _bySlug;
+    std::map<std::pair<QString, qint64>, std::set<qint64>> _byName;
+};
+
+QHash<QString, qint64> idsByName(SqlExecutor& executor, const QString& table) {
+    QHash<QString, qint64> ids;
+    const SqlRows rows =
+        executor.rawQuery(QStringLiteral("SELECT id, name FROM ") +
+                          SqlExecutor::quoteIdentifier(table) + QStringLiteral(" ORDER BY id ASC"));
+    for (const SqlRow& row : rows) {
+        ids.insert(_normalizeText(row.value(QStringLiteral("name"))),
+                   _asNullableInt(row.value(QStringLiteral("id"))).value_or(0));
+    }
+    return ids;
+}
+
+qint64 nextSortOrder(SqlExecutor& executor, const QString& table) {
+    return _firstIntFromRow(executor.rawQuery(QStringLiteral("SELECT COALESCE(MAX(sort_order), "
+                                                             "0) AS largest FROM ") +
+                                              SqlExecutor::quoteIdentifier(table)),
+                            QStringLiteral("largest")) +
+           1;
+}
+
+QString jsonText(const QJsonArray& array) {
+    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
+}
+
+QVariant textOrNull(const QString& text) {
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+} // namespace
+
+int OfflineDesktopLocalRepository::_writeImportedMenuItems(
+    SqlExecutor& executor, const QList<_ImportedOfflineMenuItem>& items) {
+    QHash<QString, qint64> categoryIds = idsByName(executor, QStringLiteral("categories"));
+    qint64 nextCategorySort = nextSortOrder(executor, QStringLiteral("categories"));
+    QHash<QString, qint64> variationTypeIds =
+        idsByName(executor, QStringLiteral("variation_types"));
+    qint64 nextItemSort = nextSortOrder(executor, QStringLiteral("menu_items"));
+    ExistingMenuItems existing(executor);
+
+    for (const _ImportedOfflineMenuItem& item : items) {
+        const QString categoryKey = _normalizeText(item.categoryName);
+        const bool categoryKnown = categoryIds.contains(categoryKey);
+
+        qint64 categoryId = categoryIds.value(categoryKey, 0);
+        if (categoryId <= 0) {
+            const QString name = item.categoryName.trimmed();
+            categoryId =
+                executor.insert(QStringLiteral("categories"),
+                                {{QStringLiteral("name"), name},
+                                 {QStringLiteral("slug"),
+                                  textOrNull(offline_menu_import::_slugifyImportedText(name))},
+                                 {QStringLiteral("sort_order"), nextCategorySort}});
+            categoryIds.insert(categoryKey, categoryId);
+        }
+
+        std::optional<qint64> variationTypeId;
+        const QString typeKey = _normalizeText(orNull(item.variationTypeName));
+        if (!typeKey.isEmpty()) {
+            const qint64 mapped = variationTypeIds.value(typeKey, 0);
+            if (mapped > 0) {
+                variationTypeId = mapped;
+            } else {
+                variationTypeId =
+                    executor.insert(QStringLiteral("variation_types"),
+                                    {{QStringLiteral("name"), item.variationTypeName->trimmed()}});
+                variationTypeIds.insert(typeKey, *variationTypeId);
+            }
+        }
+
+        // A slug matches only when the file gave one: a slug made from the name would tie
+        // unrelated items of other categories together.
+        std::optional<qint64> existingId;
+        if (item.slugGiven && !item.slug.trimmed().isEmpty()) {
+            existingId = existing.bySlug(item.slug.trimmed().toLower());
+        }
+        if (!existingId) {
+            existingId = existing.byNameAndCategory(item.name.trimmed().toLower(), categoryId);
+        }
+
+        const bool hasVariations = !item.variations.isEmpty();
+        QVariantMap values{
+            {QStringLiteral("name"), item.name},
+            {QStringLiteral("slug"), textOrNull(item.slug)},
+            {QStringLiteral("description"), item.description},
+            {QStringLiteral("base_price"), item.price},
+            {QStringLiteral("image_path"),
+             existingId ? existing.row(*existingId).imagePath : QVariant()},
+            {QStringLiteral("category_id"), categoryId},
+            {QStringLiteral("is_available"), item.isAvailable ? 1 : 0},
+            {QStringLiteral("is_addon"), 0},
+            {QStringLiteral("has_variations"), hasVariations ? 1 : 0},
+            {QStringLiteral("variation_type_id"),
+             hasVariations ? orNull(variationTypeId) : QVariant()},
+            {QStringLiteral("prep_time_minutes"), orNull(item.prepTimeMinutes)},
+            {QStringLiteral("variations_json"), jsonText(item.variations)},
+            {QStringLiteral("addons_json"), jsonText(item.addons)},
+            {QStringLiteral("sort_order"),
+             existingId ? existing.row(*existingId).sortOrder : nextItemSort},
+        };
+
+        ExistingMenuItems::Row written{values.value(QStringLiteral("image_path")),
+                                       values.value(QStringLiteral("sort_order")).toLongLong(),
+                                       item.slug.toLower(), item.name.toLower(), categoryId};
+        if (existingId) {
+            executor.update(QStringLiteral("menu_items"), values, QStringLiteral("id = ?"),
+                            {QVariant::fromValue(*existingId)});
+            existing.put(*existingId, std::move(written));
+        } else {
+            const qint64 id = executor.insert(QStringLiteral("menu_items"), values);
+            ++nextItemSort;
+            existing.put(id, std::move(written));
+        }
+        if (!categoryKnown) {
+            ++nextCategorySort;
+        }
+    }
+    return int(items.size());
+}
+
+QCoro::Task<MenuImportResult> OfflineDesktopLocalRepository::importMenuItemsFromJson(QString text) {
+    using namespace offline_menu_import;
+    const QJsonObject payload = _decodeMenuImportPayload(text);
+    NormalizedMenuImport normalized = _normalizeImportedMenuItems(payload);
+    if (normalized.items.isEmpty()) {
+        throw MenuImportFormatError(kNoItemsMessage);
+    }
+    auto db = co_await _db();
+    const QList<_ImportedOfflineMenuItem> items = std::move(normalized.items);
+    auto writing = db->transaction(
+        [items](SqlExecutor& executor) { return _writeImportedMenuItems(executor, items); });
+    const int count = co_await writing;
+    co_return MenuImportResult{count, normalized.negativePriceCount};
+}

@@ -1,0 +1,459 @@
+// Orders of the local repository: writes that keep each table's status in step, and the reads
+// of the order history and the reports.
+#include "features/offline_desktop/data/offline_desktop_local_repository.h"
+
+#include <algorithm>
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+
+#include "core/utils/iso_date_time.h"
+#include "core/utils/money.h"
+#include "features/offline_desktop/data/local_value_readers.h"
+#include "platform/sql/sql_database.h"
+#include "platform/sql/sql_executor.h"
+
+using namespace offline_local;
+
+namespace {
+
+const QString kPaidMessage = QStringLiteral("Order already paid.");
+const QString kCancelledMessage = QStringLiteral("Order is cancelled.");
+const QString kNotFoundMessage = QStringLiteral("Order not found.");
+
+QVariantMap orderColumns(const OrderData& order) {
+    return {
+        {QStringLiteral("local_uuid"), orNull(order.localUuid)},
+        {QStringLiteral("table_number"), orNull(order.tableNumber)},
+        {QStringLiteral("status"), order.status},
+        {QStringLiteral("payment_status"), orNull(order.paymentStatus)},
+        {QStringLiteral("total_price"), order.totalPrice},
+        {QStringLiteral("paid_amount"), order.paidAmount},
+        {QStringLiteral("subtotal"), order.subtotal},
+        {QStringLiteral("tax_amount"), order.taxAmount},
+        {QStringLiteral("discount_total"), order.discountTotal},
+        {QStringLiteral("order_type"), orNull(order.orderType)},
+        {QStringLiteral("guest_name"), orNull(order.guestName)},
+        {QStringLiteral("guest_phone"), orNull(order.guestPhone)},
+        {QStringLiteral("created_at"), toIsoUtcString(order.createdAt)},
+        {QStringLiteral("is_offline"), order.isOffline ? 1 : 0},
+    };
+}
+
+// A local date range; an absent end leaves that side open.
+struct DateRange {
+    std::optional<QDate> from;
+    std::optional<QDate> to;
+
+    bool isOpen() const { return !from && !to; }
+    bool contains(const QDate& date) const {
+        return (!from || date >= *from) && (!to || date <= *to);
+    }
+};
+
+// The order rows of a date range, newest first. Local dates are found only after the payload is
+// read, so the SQL filter on the UTC text of created_at is widened by a day on each side: any
+// row it leaves out lies outside the range in every time zone.
+QCoro::Task<SqlRows> readOrderRows(std::shared_ptr<SqlDatabase> db, DateRange range) {
+    QString sql = QStringLiteral("SELECT * FROM local_orders");
+    QVariantList args;
+    QStringList conditions;
+    if (range.from) {
+        conditions << QStringLiteral("created_at >= ?");
+        args << range.from->addDays(-1).toString(Qt::ISODate);
+    }
+    if (range.to) {
+        conditions << QStringLiteral("created_at < ?");
+        args << range.to->addDays(2).toString(Qt::ISODate);
+    }
+    if (!conditions.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    }
+    // The id settles orders placed within the same second.
+    sql += QStringLiteral(" ORDER BY datetime(created_at) DESC, id DESC");
+    co_return co_await db->rawQuery(sql, args);
+}
+
+// The orders of the rows that fall in the range; whole where `needsPayload` says so (or when
+// there is no filter), else as their columns. Every write keeps the columns equal to the
+// payload's values, so the columns decide the range, and a payload is read only where its
+// lines or payment details are needed.
+QList<OrderData> ordersInRange(const SqlRows& rows, const DateRange& range,
+                               const OrderDetailFilter& needsPayload = {}) {
+    QList<OrderData> orders;
+    orders.reserve(rows.size());
+    for (const SqlRow& row : rows) {
+        OrderData columns = OfflineDesktopLocalRepository::_orderFromColumns(row);
+        if (!range.contains(columns.createdAt.date())) {
+            continue;
+        }
+        if (needsPayload && !needsPayload(columns)) {
+            orders << std::move(columns);
+            continue;
+        }
+        std::optional<OrderData> order = OfflineDesktopLocalRepository::_orderFromRow(row);
+        if (order && range.contains(order->createdAt.date())) {
+            orders << std::move(*order);
+        }
+    }
+    return orders;
+}
+
+std::optional<QDate> _parseDateOnly(const std::optional<QString>& text) {
+    const QString trimmed = text.value_or(QString()).trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    const auto parsed = parseIsoDateTime(trimmed);
+    if (!parsed) {
+        return std::nullopt;
+    }
+    return parsed->date();
+}
+
+bool matchesSearch(const OrderData& order, const QString& search) {
+    QStringList parts{_normalizeText(order.displayId()), _normalizeText(orNull(order.tableNumber)),
+                      _normalizeText(orNull(order.guestName)),
+                      _normalizeText(orNull(order.guestPhone))};
+    for (const OrderItemData& item : order.items) {
+        parts << _normalizeText(item.name);
+    }
+    return parts.join(u' ').contains(search);
+}
+
+QString normalizedTable(const std::optional<QString>& table) {
+    return table.value_or(QString()).trimmed();
+}
+
+} // namespace
+
+// ---- Worker-thread steps ----
+
+std::optional<OrderData>
+OfflineDesktopLocalRepository::_getOrderDetailWithExecutor(SqlExecutor& executor, qint64 orderId) {
+    const SqlRows rows = executor.rawQuery(
+        QStringLiteral("SELECT * FROM local_orders WHERE id = ? LIMIT 1"), {orderId});
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    return _orderFromRow(rows.first());
+}
+
+void OfflineDesktopLocalRepository::_saveOrderWithExecutor(SqlExecutor& executor,
+                                                           const OrderData& order) {
+    QVariantMap columns = orderColumns(order);
+    columns.insert(QStringLiteral("payload_json"),
+                   QString::fromUtf8(QJsonDocument(order.toJson()).toJson(QJsonDocument::Compact)));
+    executor.update(QStringLiteral("local_orders"), columns, QStringLiteral("id = ?"), {order.id});
+}
+
+void OfflineDesktopLocalRepository::_syncTableOccupancy(SqlExecutor& executor,
+                                                        const std::optional<QString>& tableNumber) {
+    const QString table = normalizedTable(tableNumber);
+    if (table.isEmpty()) {
+        return; // takeaway
+    }
+    // Whether one open order exists is all the rule needs; counting them all would grow with
+    // every order a table ever kept open.
+    const bool active =
+        _firstIntFromRow(executor.rawQuery(QStringLiteral("SELECT EXISTS (SELECT 1 FROM "
+                                                          "local_orders WHERE table_number = ? "
+                                                          "AND ") +
+                                               OfflineDesktopDatabase::kActiveOrderCondition +
+                                               QStringLiteral(") AS active"),
+                                           {table}),
+                         QStringLiteral("active")) > 0;
+    executor.rawUpdate(
+        QStringLiteral("UPDATE restaurant_tables SET status = ? WHERE table_number = ?"),
+        {active ? QStringLiteral("Occupied") : QStringLiteral("Available"), table});
+}
+
+std::optional<OrderData> OfflineDesktopLocalRepository::_orderFromRow(const SqlRow& row) {
+    const QString payload = row.value(QStringLiteral("payload_json")).toString().trimmed();
+    if (!payload.isEmpty() && payload != u"{}") {
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(payload.toUtf8(), &error);
+        if (error.error == QJsonParseError::NoError && document.isObject()) {
+            try {
+                return OrderData::fromJson(document.object());
+            } catch (const std::exception& e) {
+                qDebug() << "Local order payload unreadable, using its columns:" << e.what();
+            }
+        }
+    }
+    return _orderFromColumns(row);
+}
+
+OrderData OfflineDesktopLocalRepository::_orderFromColumns(const SqlRow& row) {
+    auto value = [&row](const char* column) { return row.value(QLatin1String(column)); };
+    OrderData order;
+    order.createdAt = parseIsoDateTime(_textOf(value("created_at")).value_or(QString()))
+                          .value_or(QDateTime::currentDateTime());
+    order.id = _asNullableInt(value("id")).value_or(0);
+    order.localUuid = _textOf(value("local_uuid"));
+    order.tableNumber = _textOf(value("table_number"));
+    order.paymentStatus = _textOf(value("payment_status"));
+    order.orderType = _textOf(value("order_type"));
+    order.guestName = _textOf(value("guest_name"));
+    order.guestPhone = _textOf(value("guest_phone"));
+    order.isOffline = _asBool(value("is_offline"), true);
+    order.status = _textOf(value("status")).value_or(QStringLiteral("Pending"));
+    order.totalPrice = _asDouble(value("total_price"));
+    order.paidAmount = _asDouble(value("paid_amount"));
+    order.subtotal = _asDouble(value("subtotal"));
+    order.taxAmount = _asDouble(value("tax_amount"));
+    order.discountTotal = _asDouble(value("discount_total"));
+    return order;
+}
+
+OrderItemData OfflineDesktopLocalRepository::_orderItemFromCart(const CartItem& line,
+                                                                int position) {
+    OrderItemData item;
+    item.id = line.sourceOrderItemId.value_or(position + 1);
+    item.menuItemId = line.menuItem.id;
+    item.menuItem = line.menuItem;
+    item.name = line.menuItem.name;
+    item.quantity = line.quantity;
+    item.price = line.unitPrice;
+    item.lineSubtotal = line.quantity * line.unitPrice;
+    item.menuItemVariationId = line.variationId;
+    item.variationName = line.variationName;
+    for (const CartAddon& addon : line.addons) {
+        item.addons << QJsonObject{{QStringLiteral("id"), addon.id},
+                                   {QStringLiteral("name"), addon.name},
+                                   {QStringLiteral("price"), addon.price},
+                                   {QStringLiteral("quantity"), addon.quantity},
+                                   {QStringLiteral("menu_item_id"), addon.id},
+                                   {QStringLiteral("unit_price"), addon.price}};
+    }
+    item.round = line.sourceRound.value_or(1);
+    item.lineId = line.lineId;
+    item.sourceOrderItemId = line.sourceOrderItemId.value_or(item.id);
+    item.isLocked = line.isLocked;
+    return item;
+}
+
+double OfflineDesktopLocalRepository::_resolvePaymentDiscount(const OrderData& order,
+                                                              const std::optional<QString>& type,
+                                                              std::optional<double> value) {
+    const double amount = value.value_or(0);
+    if (!(amount > 0) || !type || type->isEmpty()) {
+        return 0;
+    }
+    double discount = 0;
+    if (*type == u"percentage") {
+        discount = order.totalPrice * amount / 100;
+    } else if (*type == u"fixed" || *type == u"fixed_amount" || *type == u"flat") {
+        discount = amount;
+    }
+    // No discount takes more than the order's total, so the recorded discount is what was
+    // actually taken off.
+    return std::clamp(discount, 0.0, std::max(order.totalPrice, 0.0));
+}
+
+// ---- Writes ----
+
+QCoro::Task<OrderData>
+OfflineDesktopLocalRepository::createOrderFromCart(QList<CartItem> items, QString orderType,
+                                                   std::optional<QString> tableNumber) {
+    OrderData order;
+    order.localUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    order.isOffline = true;
+    order.tableNumber = tableNumber;
+    order.status = QStringLiteral("Pending");
+    order.paymentStatus = QStringLiteral("Unpaid");
+    order.subtotal = cartValue(items);
+    order.orderType = orderType;
+    order.createdAt = QDateTime::currentDateTime();
+    for (int i = 0; i < items.size(); ++i) {
+        order.items << _orderItemFromCart(items.at(i), i);
+    }
+
+    auto db = co_await _db();
+    auto saving = db->transaction([order](SqlExecutor& executor) mutable {
+        // Taxes are read inside the write, so the order is priced by the taxes in force when
+        // it is stored.
+        const TaxTotals totals = cartTaxTotals(order.subtotal, _getActiveTaxes(executor));
+        order.totalPrice = totals.total;
+        order.taxAmount = totals.taxAmount;
+        QVariantMap columns = orderColumns(order);
+        columns.insert(QStringLiteral("payload_json"), QStringLiteral("{}"));
+        order.id = executor.insert(QStringLiteral("local_orders"), columns);
+        _saveOrderWithExecutor(executor, order);
+        _syncTableOccupancy(executor, order.tableNumber);
+        return order;
+    });
+    OrderData stored = co_await saving;
+    co_return stored;
+}
+
+QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderFromCart(
+    qint64 orderId, QList<CartItem> items, std::optional<QString> tableNumber,
+    std::optional<QString> guestName, std::optional<QString> guestPhone) {
+    auto db = co_await _db();
+    auto saving = db->transaction(
+        [orderId, items, tableNumber, guestName, guestPhone](SqlExecutor& executor) {
+            const std::optional<OrderData> found = _getOrderDetailWithExecutor(executor, orderId);
+            if (!found) {
+                return false;
+            }
+            const double subtotal = cartValue(items);
+            const TaxTotals totals = cartTaxTotals(subtotal, _getActiveTaxes(executor));
+            OrderData order = *found;
+            order.tableNumber = tableNumber ? tableNumber : found->tableNumber;
+            order.guestName = guestName ? guestName : found->guestName;
+            order.guestPhone = guestPhone ? guestPhone : found->guestPhone;
+            order.subtotal = subtotal;
+            order.taxAmount = totals.taxAmount;
+            order.totalPrice = totals.total;
+            order.discountTotal = 0;
+            order.items.clear();
+            for (int i = 0; i < items.size(); ++i) {
+                order.items << _orderItemFromCart(items.at(i), i);
+            }
+            _saveOrderWithExecutor(executor, order);
+            _syncTableOccupancy(executor, found->tableNumber);
+            // Compared with case: a move from "t1" to "T1" names two tables, and both must be
+            // recomputed.
+            if (normalizedTable(order.tableNumber) != normalizedTable(found->tableNumber)) {
+                _syncTableOccupancy(executor, order.tableNumber);
+            }
+            return true;
+        });
+    co_return co_await saving;
+}
+
+QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderStatus(qint64 orderId, QString status) {
+    auto db = co_await _db();
+    auto saving = db->transaction([orderId, status](SqlExecutor& executor) {
+        std::optional<OrderData> order = _getOrderDetailWithExecutor(executor, orderId);
+        if (!order) {
+            return false;
+        }
+        order->status = status;
+        _saveOrderWithExecutor(executor, *order);
+        _syncTableOccupancy(executor, order->tableNumber);
+        return true;
+    });
+    co_return co_await saving;
+}
+
+QCoro::Task<QJsonObject> OfflineDesktopLocalRepository::completePayment(
+    qint64 orderId, QString paymentMethod, std::optional<double> amountTendered,
+    std::optional<QString> transactionId, std::optional<QString> paymentDiscountType,
+    std::optional<double> paymentDiscountValue) {
+    auto db = co_await _db();
+    auto paying = db->transaction([=](SqlExecutor& executor) {
+        const auto failure = [](const QString& message) {
+            return QJsonObject{{QStringLiteral("success"), false},
+                               {QStringLiteral("message"), message}};
+        };
+        std::optional<OrderData> order = _getOrderDetailWithExecutor(executor, orderId);
+        if (!order) {
+            return failure(kNotFoundMessage);
+        }
+        // A second payment would take the discount again from the already reduced total.
+        if (order->paymentStatus.value_or(QString()).trimmed().toLower() == u"paid") {
+            return failure(kPaidMessage);
+        }
+        if (order->status.trimmed().toLower() == u"cancelled") {
+            return failure(kCancelledMessage);
+        }
+        // Rounded as the payment sheet shows them, so what is stored is what was shown.
+        const double discount =
+            roundMoney(_resolvePaymentDiscount(*order, paymentDiscountType, paymentDiscountValue));
+        const double payable = roundMoney(std::max(order->totalPrice - discount, 0.0));
+        const double change = amountTendered && *amountTendered > payable
+                                  ? roundMoney(*amountTendered - payable)
+                                  : 0.0;
+
+        order->status = QStringLiteral("Completed");
+        order->paymentStatus = QStringLiteral("Paid");
+        order->paidAmount = payable;
+        order->totalPrice = payable;
+        order->discountTotal = roundMoney(order->discountTotal + discount);
+        order->offlinePaymentMethod = paymentMethod;
+        order->offlineAmountTendered = amountTendered;
+        order->offlineTransactionId = transactionId;
+        order->offlinePaymentDiscountType = paymentDiscountType;
+        order->offlinePaymentDiscountValue = paymentDiscountValue;
+        _saveOrderWithExecutor(executor, *order);
+        _syncTableOccupancy(executor, order->tableNumber);
+        return QJsonObject{{QStringLiteral("success"), true},
+                           {QStringLiteral("order"), order->toJson()},
+                           {QStringLiteral("change"), change}};
+    });
+    co_return co_await paying;
+}
+
+// ---- Reads ----
+
+QCoro::Task<LocalOrderPage> OfflineDesktopLocalRepository::getOrders(LocalOrderQuery query) {
+    const DateRange range{_parseDateOnly(query.dateFrom), _parseDateOnly(query.dateTo)};
+    auto db = co_await _db();
+    const SqlRows rows = co_await readOrderRows(db, range);
+    const QString search = _normalizeText(orNull(query.search));
+
+    // Statuses and dates are in the columns; a search also looks at the lines' names, so only
+    // then is every payload read. Otherwise only the page's orders are read whole.
+    QList<qsizetype> matching;
+    QList<OrderData> searched;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const OrderData columns = _orderFromColumns(rows.at(i));
+        if (!range.contains(columns.createdAt.date()) ||
+            !_matchesCsvFilter(columns.status, query.status) ||
+            !_matchesCsvFilter(columns.paymentStatus.value_or(QString()), query.paymentStatus)) {
+            continue;
+        }
+        if (search.isEmpty()) {
+            matching << i;
+            continue;
+        }
+        std::optional<OrderData> order = _orderFromRow(rows.at(i));
+        if (order && matchesSearch(*order, search)) {
+            searched << std::move(*order);
+        }
+    }
+
+    LocalOrderPage page;
+    page.total = int(search.isEmpty() ? matching.size() : searched.size());
+    page.lastPage = page.total == 0 ? 1 : (page.total - 1) / kOrdersPageSize + 1;
+    const qsizetype start = qsizetype(std::max(query.page, 1) - 1) * kOrdersPageSize;
+    if (!search.isEmpty()) {
+        if (start < searched.size()) {
+            page.orders = searched.mid(start, kOrdersPageSize);
+        }
+        co_return page;
+    }
+    for (qsizetype i = start; i < matching.size() && i < start + kOrdersPageSize; ++i) {
+        if (std::optional<OrderData> order = _orderFromRow(rows.at(matching.at(i)))) {
+            page.orders << std::move(*order);
+        }
+    }
+    co_return page;
+}
+
+QCoro::Task<std::optional<OrderData>>
+OfflineDesktopLocalRepository::getOrderDetail(qint64 orderId) {
+    auto db = co_await _db();
+    const QVariantList args{orderId};
+    const SqlRows rows = co_await db->rawQuery(
+        QStringLiteral("SELECT * FROM local_orders WHERE id = ? LIMIT 1"), args);
+    if (rows.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return _orderFromRow(rows.first());
+}
+
+QCoro::Task<QList<OrderData>>
+OfflineDesktopLocalRepository::getAllOrders(std::optional<QString> startDate,
+                                            std::optional<QString> endDate,
+                                            OrderDetailFilter needsPayload) {
+    const DateRange range{_parseDateOnly(startDate), _parseDateOnly(endDate)};
+    auto db = co_await _db();
+    const SqlRows rows = co_await readOrderRows(db, range);
+    co_return ordersInRange(rows, range, needsPayload);
+}

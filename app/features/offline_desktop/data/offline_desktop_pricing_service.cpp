@@ -1,0 +1,25 @@
+#include "features/offline_desktop/data/offline_desktop_pricing_service.h"
+
+#include "core/utils/money.h"
+
+OfflineDesktopPricingService::OfflineDesktopPricingService(
+    std::shared_ptr<OfflineDesktopLocalRepository> repository)
+    : _repository(std::move(repository)) {}
+
+double OfflineDesktopPricingService::_roundCurrency(double value) {
+    return roundMoney(value);
+}
+
+QCoro::Task<PricingQuote> OfflineDesktopPricingService::quote(QList<CartItem> items) {
+    const double subtotal = cartValue(items);
+    if (!(subtotal > 0)) {
+        co_return PricingQuote::fallback(0);
+    }
+    const QList<QJsonObject> taxes = co_await _repository->getActiveTaxes();
+    if (taxes.isEmpty()) {
+        co_return PricingQuote::fallback(subtotal);
+    }
+    const TaxTotals totals = OfflineDesktopLocalRepository::cartTaxTotals(subtotal, taxes);
+    const PricingQuote quote{subtotal, 0, totals.taxAmount, totals.total};
+    co_return quote;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include <QCoro/QCoroTask>
+#include <QList>
+
+#include "features/offline_desktop/data/offline_desktop_local_repository.h"
+#include "features/pos/models/cart_item.h"
+#include "features/pos/models/pricing_quote.h"
+#include "platform/providers/provider_container.h"
+
+// The cart's quote from the active taxes of the local database. Call from the UI thread.
+class OfflineDesktopPricingService final {
+public:
+    explicit OfflineDesktopPricingService(
+        std::shared_ptr<OfflineDesktopLocalRepository> repository);
+
+    // Subtotal, tax and total of the lines (no discount), by the same rule as the stored order.
+    // A database error reaches the caller.
+    QCoro::Task<PricingQuote> quote(QList<CartItem> items);
+
+    static double _roundCurrency(double value);
+
+private:
+    std::shared_ptr<OfflineDesktopLocalRepository> _repository;
+};
+
+inline const ServiceProvider<OfflineDesktopPricingService> offlineDesktopPricingServiceProvider{
+    "offlineDesktopPricingServiceProvider", [](Ref ref) {
+        return std::make_shared<OfflineDesktopPricingService>(
+            ref.watch(offlineDesktopLocalRepositoryProvider));
+    }};

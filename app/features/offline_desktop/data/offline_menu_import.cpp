@@ -1,0 +1,544 @@
+#include "features/offline_desktop/data/offline_menu_import.h"
+
+#include <algorithm>
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QSet>
+
+#include "features/offline_desktop/data/local_value_readers.h"
+
+namespace offline_menu_import {
+namespace {
+
+QList<QJsonObject> objectEntries(const QJsonArray& array) {
+    QList<QJsonObject> objects;
+    objects.reserve(array.size());
+    for (const QJsonValue& entry : array) {
+        if (entry.isObject()) {
+            objects << entry.toObject();
+        }
+    }
+    return objects;
+}
+
+QJsonArray toArray(const QList<QJsonObject>& objects) {
+    QJsonArray array;
+    for (const QJsonObject& object : objects) {
+        array.append(object);
+    }
+    return array;
+}
+
+std::optional<qint64> wholeNumber(const QJsonValue& value) {
+    return offline_local::_asNullableInt(offline_local::fromJson(value));
+}
+
+bool isAbsentOrNull(const QJsonValue& value) {
+    return value.isUndefined() || value.isNull();
+}
+
+// Parses one JSON value of any kind (QJsonDocument alone takes only objects and arrays).
+std::optional<QJsonValue> parseJsonValue(const QString& text) {
+    QJsonParseError error{};
+    const bool container = text.startsWith(u'{') || text.startsWith(u'[');
+    if (container) {
+        const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+        if (error.error != QJsonParseError::NoError) {
+            return std::nullopt;
+        }
+        return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
+    }
+    const QJsonDocument wrapped = QJsonDocument::fromJson((u'[' + text + u']').toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !wrapped.isArray() ||
+        wrapped.array().size() != 1) {
+        return std::nullopt;
+    }
+    return wrapped.array().first();
+}
+
+// A price read from the file; below 0 it is imported as 0 and counted.
+double importedPrice(std::optional<double> price, int& negativePriceCount) {
+    if (price && *price < 0) {
+        ++negativePriceCount;
+        return 0;
+    }
+    return price.value_or(0);
+}
+
+std::optional<double> importedOptionalPrice(std::optional<double> price, int& negativePriceCount) {
+    if (!price) {
+        return std::nullopt;
+    }
+    return importedPrice(price, negativePriceCount);
+}
+
+} // namespace
+
+// ---- Finding the payload ----
+
+std::optional<qsizetype> _findBalancedJsonEnd(const QString& text, qsizetype start) {
+    QList<char16_t> openers;
+    bool inString = false;
+    bool escaped = false;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == u'\\') {
+                escaped = true;
+            } else if (c == u'"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == u'"') {
+            inString = true;
+        } else if (c == u'{' || c == u'[') {
+            openers.append(c);
+        } else if (c == u'}' || c == u']') {
+            if (openers.isEmpty()) {
+                return std::nullopt;
+            }
+            const char16_t opener = openers.takeLast();
+            if ((c == u'}' && opener != u'{') || (c == u']' && opener != u'[')) {
+                return std::nullopt;
+            }
+            if (openers.isEmpty()) {
+                return i;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool _looksLikeMenuImportPayload(const QJsonObject& object) {
+    for (const char* key : {"categories", "items", "menu_items"}) {
+        if (object.value(QLatin1String(key)).isArray()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool _looksLikeImportedCategoryList(const QList<QJsonObject>& entries) {
+    if (entries.isEmpty()) {
+        return false;
+    }
+    return std::all_of(entries.cbegin(), entries.cend(), [](const QJsonObject& entry) {
+        return !_normalizeImportedString(entry.value(QLatin1String("name"))).isEmpty() &&
+               entry.value(QLatin1String("items")).isArray();
+    });
+}
+
+bool _looksLikeImportedItemList(const QList<QJsonObject>& entries) {
+    if (entries.isEmpty()) {
+        return false;
+    }
+    return std::all_of(entries.cbegin(), entries.cend(), [](const QJsonObject& entry) {
+        return !_normalizeImportedString(entry.value(QLatin1String("name"))).isEmpty() &&
+               !entry.contains(QLatin1String("items"));
+    });
+}
+
+QJsonObject _extractMenuImportRoot(const QJsonObject& object) {
+    if (_looksLikeMenuImportPayload(object)) {
+        return object;
+    }
+    const QJsonValue data = object.value(QLatin1String("data"));
+    if (data.isObject() && _looksLikeMenuImportPayload(data.toObject())) {
+        return data.toObject();
+    }
+    if (data.isArray()) {
+        const QList<QJsonObject> entries = objectEntries(data.toArray());
+        if (_looksLikeImportedCategoryList(entries)) {
+            return QJsonObject{{QStringLiteral("categories"), toArray(entries)}};
+        }
+        return QJsonObject{{QStringLiteral("items"), toArray(entries)}};
+    }
+    return object;
+}
+
+std::optional<QJsonObject> _decodeMenuImportCandidate(const QString& candidate) {
+    std::optional<QJsonValue> value = parseJsonValue(candidate);
+    if (!value) {
+        return std::nullopt;
+    }
+    if (value->isString()) {
+        const QString inner = value->toString().trimmed();
+        if (inner.startsWith(u'{') || inner.startsWith(u'[')) {
+            value = parseJsonValue(inner);
+            if (!value) {
+                return std::nullopt;
+            }
+        }
+    }
+    if (value->isArray()) {
+        const QList<QJsonObject> entries = objectEntries(value->toArray());
+        if (_looksLikeImportedCategoryList(entries)) {
+            return QJsonObject{{QStringLiteral("categories"), toArray(entries)}};
+        }
+        if (_looksLikeImportedItemList(entries)) {
+            return QJsonObject{{QStringLiteral("items"), toArray(entries)}};
+        }
+        return std::nullopt;
+    }
+    if (value->isObject()) {
+        const QJsonObject root = _extractMenuImportRoot(value->toObject());
+        if (_looksLikeMenuImportPayload(root)) {
+            return root;
+        }
+    }
+    return std::nullopt;
+}
+
+QJsonObject _decodeMenuImportPayload(const QString& text) {
+    // Counted in UTF-8 bytes, as the file was on disk.
+    if (text.size() > kMaxImportBytes || text.toUtf8().size() > kMaxImportBytes) {
+        throw MenuImportFormatError(kTooLargeMessage);
+    }
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        throw MenuImportFormatError(kEmptyFileMessage);
+    }
+    // The whole text first: a well-formed file is parsed once. Only when it is no payload are
+    // the bracketed stretches tried, one by one, in order of position.
+    if (auto payload = _decodeMenuImportCandidate(trimmed)) {
+        return *payload;
+    }
+    QSet<size_t> tried{qHash(trimmed)};
+    for (qsizetype start = 0; start < trimmed.size(); ++start) {
+        const QChar c = trimmed.at(start);
+        if (c != u'{' && c != u'[') {
+            continue;
+        }
+        const std::optional<qsizetype> end = _findBalancedJsonEnd(trimmed, start);
+        if (!end) {
+            continue;
+        }
+        const QString candidate = trimmed.mid(start, *end - start + 1).trimmed();
+        if (candidate.isEmpty()) {
+            continue;
+        }
+        // A candidate equal to one already tried would fail the same way.
+        const size_t hash = qHash(candidate);
+        if (tried.contains(hash)) {
+            continue;
+        }
+        tried.insert(hash);
+        if (auto payload = _decodeMenuImportCandidate(candidate)) {
+            return *payload;
+        }
+    }
+    throw MenuImportFormatError(kUnsupportedPayloadMessage);
+}
+
+// ---- Value readers ----
+
+QString _normalizeImportedString(const QJsonValue& value) {
+    return offline_local::_textOf(offline_local::fromJson(value)).value_or(QString()).trimmed();
+}
+
+std::optional<QString> _normalizeImportedNullableString(const QJsonValue& value) {
+    const QString text = _normalizeImportedString(value);
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+bool _normalizeImportedBool(const QJsonValue& value, bool fallback) {
+    return offline_local::_asBool(offline_local::fromJson(value), fallback);
+}
+
+std::optional<double> _normalizeImportedPrice(const QJsonValue& value) {
+    if (isAbsentOrNull(value)) {
+        return std::nullopt;
+    }
+    if (value.isDouble()) {
+        return value.toDouble();
+    }
+    const QString text = _normalizeImportedString(value);
+    if (text.isEmpty()) {
+        return std::nullopt;
+    }
+    // Start at the first digit, so the dot of "Rs." is not read as a decimal point. A point
+    // right before that digit counts unless it ends a word ("Rs.5"); a minus sign before it
+    // makes the number negative.
+    qsizetype start = -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i).isDigit() && text.at(i).unicode() < 128) {
+            start = i;
+            break;
+        }
+    }
+    if (start < 0) {
+        return std::nullopt;
+    }
+    if (start > 0 && text.at(start - 1) == u'.' && (start == 1 || !text.at(start - 2).isLetter())) {
+        --start;
+    }
+    if (start > 0 && text.at(start - 1) == u'-') {
+        --start;
+    }
+    QString number;
+    for (qsizetype i = start; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if ((c >= u'0' && c <= u'9') || c == u'.' || c == u'-') {
+            number.append(QChar(c));
+        }
+    }
+    bool ok = false;
+    const double parsed = number.toDouble(&ok);
+    if (!ok || !std::isfinite(parsed)) {
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+QString _slugifyImportedText(const QString& text) {
+    const QString lower = text.toLower().trimmed();
+    QString slug;
+    bool inRun = false;
+    for (const QChar ch : lower) {
+        const char16_t c = ch.unicode();
+        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) {
+            slug.append(ch);
+            inRun = false;
+        } else if (!inRun) {
+            slug.append(u'-');
+            inRun = true;
+        }
+    }
+    while (slug.startsWith(u'-')) {
+        slug.remove(0, 1);
+    }
+    while (slug.endsWith(u'-')) {
+        slug.chop(1);
+    }
+    return slug;
+}
+
+// ---- Normalising ----
+
+QString _resolveImportedCategoryName(const QJsonObject& entry, const QString& fallback) {
+    const QString own = _normalizeImportedString(entry.value(QLatin1String("category_name")));
+    if (!own.isEmpty()) {
+        return own;
+    }
+    const QJsonValue category = entry.value(QLatin1String("category"));
+    const QString nested =
+        category.isObject()
+            ? _normalizeImportedString(category.toObject().value(QLatin1String("name")))
+            : _normalizeImportedString(category);
+    if (!nested.isEmpty()) {
+        return nested;
+    }
+    if (!fallback.trimmed().isEmpty()) {
+        return fallback.trimmed();
+    }
+    return QStringLiteral("Uncategorized");
+}
+
+QJsonArray _normalizeImportedVariations(const QJsonValue& value, int& negativePriceCount) {
+    QJsonArray variations;
+    if (!value.isArray()) {
+        return variations;
+    }
+    const QJsonArray entries = value.toArray();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (!entries.at(i).isObject()) {
+            continue;
+        }
+        const QJsonObject entry = entries.at(i).toObject();
+        const QString name = _normalizeImportedString(entry.value(QLatin1String("name")));
+        if (name.isEmpty()) {
+            continue;
+        }
+        const std::optional<qint64> id = wholeNumber(entry.value(QLatin1String("id")));
+        const std::optional<qint64> sortOrder =
+            wholeNumber(entry.value(QLatin1String("sort_order")));
+        variations.append(QJsonObject{
+            {QStringLiteral("id"), id ? QJsonValue(*id) : QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("price"),
+             importedPrice(_normalizeImportedPrice(entry.value(QLatin1String("price"))),
+                           negativePriceCount)},
+            {QStringLiteral("is_available"),
+             _normalizeImportedBool(entry.value(QLatin1String("is_available")), true)},
+            {QStringLiteral("sort_order"), sortOrder.value_or(i)},
+        });
+    }
+    return variations;
+}
+
+QJsonArray _normalizeImportedAddons(const QJsonValue& value, int itemIndex,
+                                    int& negativePriceCount) {
+    QJsonArray addons;
+    if (!value.isArray()) {
+        return addons;
+    }
+    const QJsonArray entries = value.toArray();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        if (!entries.at(i).isObject()) {
+            continue;
+        }
+        const QJsonObject entry = entries.at(i).toObject();
+        const QString name = _normalizeImportedString(entry.value(QLatin1String("name")));
+        if (name.isEmpty()) {
+            continue;
+        }
+        const QJsonValue pivotValue = entry.value(QLatin1String("pivot"));
+        const QJsonObject pivot = pivotValue.isObject() ? pivotValue.toObject() : QJsonObject();
+        // The entry's own rule wins; the pivot's is used when the entry has none.
+        auto rule = [&](const char* key) {
+            const QJsonValue own = entry.value(QLatin1String(key));
+            return isAbsentOrNull(own) ? pivot.value(QLatin1String(key)) : own;
+        };
+
+        const qint64 id = wholeNumber(entry.value(QLatin1String("id")))
+                              .value_or(-((qint64(itemIndex) + 1) * 1000 + i + 1));
+        const double price = importedPrice(
+            _normalizeImportedPrice(entry.value(QLatin1String("price"))), negativePriceCount);
+        const double priceOverride =
+            importedOptionalPrice(
+                _normalizeImportedPrice(pivot.value(QLatin1String("price_override"))),
+                negativePriceCount)
+                .value_or(price);
+        const qint64 minQuantity =
+            std::max<qint64>(0, wholeNumber(rule("min_quantity")).value_or(0));
+        qint64 maxQuantity = wholeNumber(rule("max_quantity")).value_or(3);
+        if (maxQuantity <= 0) {
+            maxQuantity = 1;
+        }
+        // A rule set the cart could not honour (a maximum below the minimum, a default outside
+        // them) is made consistent here.
+        maxQuantity = std::max(maxQuantity, minQuantity);
+        const qint64 defaultQuantity = std::clamp<qint64>(
+            std::max<qint64>(0, wholeNumber(rule("default_quantity")).value_or(0)), minQuantity,
+            maxQuantity);
+
+        addons.append(QJsonObject{
+            {QStringLiteral("id"), id},
+            {QStringLiteral("name"), name},
+            {QStringLiteral("price"), price},
+            {QStringLiteral("is_available"),
+             _normalizeImportedBool(entry.value(QLatin1String("is_available")), true)},
+            {QStringLiteral("pivot"),
+             QJsonObject{
+                 {QStringLiteral("price_override"), priceOverride},
+                 {QStringLiteral("min_quantity"), minQuantity},
+                 {QStringLiteral("max_quantity"), maxQuantity},
+                 {QStringLiteral("is_required"),
+                  _normalizeImportedBool(rule("is_required"), false)},
+                 {QStringLiteral("default_quantity"), defaultQuantity},
+             }},
+        });
+    }
+    return addons;
+}
+
+std::optional<_ImportedOfflineMenuItem> _normalizeImportedMenuItem(const QJsonObject& entry,
+                                                                   const QString& fallbackCategory,
+                                                                   int index,
+                                                                   int& negativePriceCount) {
+    if (_normalizeImportedString(entry.value(QLatin1String("import_action"))) == u"skip") {
+        return std::nullopt;
+    }
+    if (_normalizeImportedBool(entry.value(QLatin1String("is_addon")), false)) {
+        return std::nullopt;
+    }
+    const QString name = _normalizeImportedString(entry.value(QLatin1String("name")));
+    if (name.isEmpty()) {
+        return std::nullopt;
+    }
+    // Counted on a copy so that a skipped item adds nothing to the warning.
+    int negatives = 0;
+    _ImportedOfflineMenuItem item;
+    item.name = name;
+    item.variations =
+        _normalizeImportedVariations(entry.value(QLatin1String("variations")), negatives);
+    item.addons = _normalizeImportedAddons(entry.value(QLatin1String("addons")), index, negatives);
+    item.categoryName = _resolveImportedCategoryName(entry, fallbackCategory);
+
+    const QJsonValue priceValue = entry.contains(QLatin1String("base_price"))
+                                      ? entry.value(QLatin1String("base_price"))
+                                      : entry.value(QLatin1String("price"));
+    const std::optional<double> price = _normalizeImportedPrice(priceValue);
+    if (price) {
+        item.price = importedPrice(price, negatives);
+    } else if (!item.variations.isEmpty()) {
+        item.price = item.variations.first().toObject().value(QLatin1String("price")).toDouble();
+    } else {
+        item.price = 0;
+    }
+
+    const QJsonValue typeName = entry.value(QLatin1String("variation_type_name"));
+    const QString variationType = _normalizeImportedString(
+        isAbsentOrNull(typeName) ? entry.value(QLatin1String("variation_type")) : typeName);
+    if (!variationType.isEmpty()) {
+        item.variationTypeName = variationType;
+    } else if (!item.variations.isEmpty()) {
+        item.variationTypeName = QStringLiteral("Options");
+    }
+
+    const QString slug = _normalizeImportedString(entry.value(QLatin1String("slug")));
+    item.slugGiven = !slug.isEmpty();
+    item.slug = item.slugGiven ? slug : _slugifyImportedText(name);
+    item.description = _normalizeImportedString(entry.value(QLatin1String("description")));
+    item.isAvailable = _normalizeImportedBool(entry.value(QLatin1String("is_available")), true);
+    item.prepTimeMinutes = wholeNumber(entry.value(QLatin1String("prep_time_minutes")));
+    negativePriceCount += negatives;
+    return item;
+}
+
+NormalizedMenuImport _normalizeImportedMenuItems(const QJsonObject& payload) {
+    NormalizedMenuImport result;
+    int index = 0;
+    const QJsonValue categories = payload.value(QLatin1String("categories"));
+    if (categories.isArray()) {
+        for (const QJsonValue& categoryValue : categories.toArray()) {
+            if (!categoryValue.isObject()) {
+                continue;
+            }
+            const QJsonObject category = categoryValue.toObject();
+            const QString categoryName =
+                _normalizeImportedString(category.value(QLatin1String("name")));
+            const QJsonValue items = category.value(QLatin1String("items"));
+            if (!items.isArray()) {
+                continue;
+            }
+            for (const QJsonValue& itemValue : items.toArray()) {
+                if (!itemValue.isObject()) {
+                    continue;
+                }
+                if (auto item = _normalizeImportedMenuItem(itemValue.toObject(), categoryName,
+                                                           index, result.negativePriceCount)) {
+                    result.items << std::move(*item);
+                }
+                ++index;
+            }
+        }
+    }
+    for (const char* key : {"items", "menu_items"}) {
+        const QJsonValue items = payload.value(QLatin1String(key));
+        if (!items.isArray()) {
+            continue;
+        }
+        for (const QJsonValue& itemValue : items.toArray()) {
+            if (!itemValue.isObject()) {
+                continue;
+            }
+            if (auto item = _normalizeImportedMenuItem(itemValue.toObject(),
+                                                       QStringLiteral("Uncategorized"), index,
+                                                       result.negativePriceCount)) {
+                result.items << std::move(*item);
+            }
+            ++index;
+        }
+    }
+    return result;
+}
+
+} // namespace offline_menu_import

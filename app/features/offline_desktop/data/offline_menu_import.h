@@ -1,0 +1,82 @@
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+
+// Reading a menu out of a JSON text: finding the payload (also inside a larger document, inside
+// surrounding prose or wrapped in a JSON string) and normalising its items. Pure functions; the
+// database write is OfflineDesktopLocalRepository::importMenuItemsFromJson.
+namespace offline_menu_import {
+
+inline const QString kEmptyFileMessage = QStringLiteral("The uploaded JSON file is empty.");
+inline const QString kUnsupportedPayloadMessage =
+    QStringLiteral("The uploaded file does not contain a supported menu JSON payload.");
+inline const QString kNoItemsMessage =
+    QStringLiteral("No menu items were found in the uploaded JSON file.");
+inline const QString kTooLargeMessage =
+    QStringLiteral("The uploaded JSON file is larger than 20 MB and cannot be imported.");
+inline constexpr qsizetype kMaxImportBytes = 20 * 1024 * 1024;
+
+// A menu file that cannot be imported; what() is the message shown to the operator.
+class MenuImportFormatError : public std::runtime_error {
+public:
+    explicit MenuImportFormatError(const QString& message)
+        : std::runtime_error(message.toStdString()) {}
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+struct _ImportedOfflineMenuItem {
+    QString name;
+    QString slug;           // as stored: the file's slug, else the slug of the name ("" = none)
+    bool slugGiven = false; // only a slug from the file may match an existing row by slug
+    QString categoryName;
+    QString description;
+    double price = 0;
+    bool isAvailable = true;
+    std::optional<qint64> prepTimeMinutes;
+    std::optional<QString> variationTypeName;
+    QJsonArray variations; // stored maps: id, name, price, is_available, sort_order
+    QJsonArray addons;     // stored maps: id, name, price, is_available, pivot{...}
+};
+
+struct NormalizedMenuImport {
+    QList<_ImportedOfflineMenuItem> items;
+    // Prices below 0 in the file (items, variations, add-ons, overrides), imported as 0.
+    int negativePriceCount = 0;
+};
+
+// The payload object; throws MenuImportFormatError with one of the messages above.
+QJsonObject _decodeMenuImportPayload(const QString& text);
+// Index of the bracket that closes the one at `start`, skipping JSON strings; none when the
+// brackets do not balance.
+std::optional<qsizetype> _findBalancedJsonEnd(const QString& text, qsizetype start);
+std::optional<QJsonObject> _decodeMenuImportCandidate(const QString& candidate);
+QJsonObject _extractMenuImportRoot(const QJsonObject& object);
+bool _looksLikeMenuImportPayload(const QJsonObject& object);
+bool _looksLikeImportedCategoryList(const QList<QJsonObject>& entries);
+bool _looksLikeImportedItemList(const QList<QJsonObject>& entries);
+
+NormalizedMenuImport _normalizeImportedMenuItems(const QJsonObject& payload);
+std::optional<_ImportedOfflineMenuItem> _normalizeImportedMenuItem(const QJsonObject& entry,
+                                                                   const QString& fallbackCategory,
+                                                                   int index,
+                                                                   int& negativePriceCount);
+QString _resolveImportedCategoryName(const QJsonObject& entry, const QString& fallback);
+QJsonArray _normalizeImportedVariations(const QJsonValue& value, int& negativePriceCount);
+QJsonArray _normalizeImportedAddons(const QJsonValue& value, int itemIndex,
+                                    int& negativePriceCount);
+
+QString _normalizeImportedString(const QJsonValue& value);
+std::optional<QString> _normalizeImportedNullableString(const QJsonValue& value);
+bool _normalizeImportedBool(const QJsonValue& value, bool fallback);
+// The number in a price text: a currency prefix ("Rs.", "₹", "INR") is skipped, then every
+// character but digits, "." and "-" is dropped. None for null, blank or no number.
+std::optional<double> _normalizeImportedPrice(const QJsonValue& value);
+QString _slugifyImportedText(const QString& text);
+
+} // namespace offline_menu_import

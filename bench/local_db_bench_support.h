@@ -1,0 +1,296 @@
+// Shared by the local database benchmarks: a restaurant's database with years of order history,
+// bare-SQLite floors, and a reporter that prints each measurement beside its floor.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/local_db/offline_desktop_database.h"
+#include "core/utils/iso_date_time.h"
+#include "features/offline_desktop/data/offline_desktop_local_repository.h"
+#include "platform/sql/sql_database.h"
+
+namespace bench_support {
+
+template <typename T> T await(QCoro::Task<T> task) {
+    return QCoro::waitFor(std::move(task));
+}
+inline void await(QCoro::Task<void> task) {
+    QCoro::waitFor(std::move(task));
+}
+
+// A database in its own folder: 10 categories, a 200-item menu (two sizes and two add-ons
+// each), 30 tables, one 5 % tax, and orders of five lines each. `oldOrders` lie between 31 days
+// and three years back; `recentOrders` are spread over today (local time).
+struct BenchDatabase {
+    QTemporaryDir dir;
+    std::shared_ptr<OfflineDesktopDatabase> holder;
+    std::shared_ptr<OfflineDesktopLocalRepository> repository;
+    QList<MenuItem> menu;
+
+    QString filePath() const { return holder->filePath(); }
+};
+
+inline QList<CartItem> cartOf(const QList<MenuItem>& menu, int first) {
+    QList<CartItem> lines;
+    for (int i = 0; i < 5; ++i) {
+        const MenuItem& item = menu.at((first + i * 37) % menu.size());
+        CartItem line;
+        line.menuItem = item;
+        line.variationId = item.variations.first().id;
+        line.variationName = item.variations.first().name;
+        line.basePrice = item.variations.first().price;
+        line.addons = {CartAddon{item.addons.first().id, item.addons.first().name,
+                                 item.addons.first().price, 1}};
+        line.unitPrice = line.basePrice + item.addons.first().price;
+        line.quantity = 1 + i % 3;
+        line.lineId = buildLineId(item.id, line.addons, line.variationId);
+        lines << line;
+    }
+    return lines;
+}
+
+inline void seedCatalogue(SqlExecutor& executor) {
+    for (int c = 1; c <= 10; ++c) {
+        executor.insert(
+            QStringLiteral("categories"),
+            {{"id", c}, {"name", QStringLiteral("Category %1").arg(c)}, {"sort_order", c}});
+    }
+    for (int i = 1; i <= 200; ++i) {
+        const double price = 50 + (i * 7) % 400;
+        const QString variations =
+            QStringLiteral(
+                R"([{"id":%1,"name":"Regular","price":%2,"is_available":true,"sort_order":0},)"
+                R"({"id":%3,"name":"Large","price":%4,"is_available":true,"sort_order":1}])")
+                .arg(i * 10)
+                .arg(price)
+                .arg(i * 10 + 1)
+                .arg(price + 40);
+        const QString addons =
+            QStringLiteral(
+                R"([{"id":%1,"name":"Extra cheese","price":30,"is_available":true,"pivot":{"price_override":30,"min_quantity":0,"max_quantity":3,"is_required":false,"default_quantity":0}},)"
+                R"({"id":%2,"name":"Dip","price":15,"is_available":true,"pivot":{"price_override":15,"min_quantity":0,"max_quantity":3,"is_required":false,"default_quantity":0}}])")
+                .arg(5000 + i * 2)
+                .arg(5001 + i * 2);
+        executor.insert(QStringLiteral("menu_items"),
+                        {{"id", i},
+                         {"name", QStringLiteral("Menu item %1").arg(i)},
+                         {"slug", QStringLiteral("menu-item-%1").arg(i)},
+                         {"description", QStringLiteral("A dish of the house, number %1").arg(i)},
+                         {"base_price", price},
+                         {"category_id", 1 + i % 10},
+                         {"has_variations", 1},
+                         {"variation_type_id", 1},
+                         {"variations_json", variations},
+                         {"addons_json", addons},
+                         {"sort_order", i}});
+    }
+    for (int t = 1; t <= 30; ++t) {
+        executor.insert(QStringLiteral("restaurant_tables"),
+                        {{"table_number", QStringLiteral("T%1").arg(t)}});
+    }
+    executor.insert(QStringLiteral("taxes"), {{"name", "GST"}, {"rate", 5.0}});
+}
+
+inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrders) {
+    auto bench = std::make_unique<BenchDatabase>();
+    bench->holder = std::make_shared<OfflineDesktopDatabase>(bench->dir.path());
+    bench->repository = std::make_shared<OfflineDesktopLocalRepository>(bench->holder);
+    auto db = await(bench->holder->open());
+    await(db->transaction([](SqlExecutor& executor) { seedCatalogue(executor); }));
+    bench->menu = await(bench->repository->getMenuItems());
+
+    const QList<MenuItem> menu = bench->menu;
+    const QDate today = QDate::currentDate();
+    auto writing = db->transaction([menu, today, oldOrders, recentOrders](SqlExecutor& executor) {
+        QRandomGenerator random(42);
+        const QStringList statuses{"Completed", "Completed", "Completed", "Completed", "Completed",
+                                   "Completed", "Completed", "Pending",   "Served",    "Cancelled"};
+        const QStringList methods{"Cash", "Card", "UPI", "Credit Card", "PhonePe"};
+        const QStringList types{"Dine-in", "Dine-in", "Takeaway", "Delivery"};
+        const int total = oldOrders + recentOrders;
+        for (int n = 0; n < total; ++n) {
+            const bool recent = n >= oldOrders;
+            const QDate day = recent ? today : today.addDays(-31 - random.bounded(1100));
+            const QTime time = QTime(0, 0).addSecs(random.bounded(86400));
+            const QList<CartItem> lines = cartOf(menu, random.bounded(200));
+            OrderData order;
+            order.id = n + 1;
+            order.localUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            order.isOffline = true;
+            order.tableNumber = QStringLiteral("T%1").arg(1 + random.bounded(30));
+            order.status = statuses.at(random.bounded(statuses.size()));
+            order.paymentStatus =
+                order.status == u"Completed" ? QStringLiteral("Paid") : QStringLiteral("Unpaid");
+            if (order.status == u"Completed") {
+                order.offlinePaymentMethod = methods.at(random.bounded(methods.size()));
+            }
+            order.orderType = types.at(random.bounded(types.size()));
+            order.subtotal = cartValue(lines);
+            order.taxAmount = order.subtotal * 0.05;
+            order.totalPrice = order.subtotal + order.taxAmount;
+            order.createdAt = QDateTime(day, time);
+            for (int i = 0; i < lines.size(); ++i) {
+                order.items << OfflineDesktopLocalRepository::_orderItemFromCart(lines.at(i), i);
+            }
+            executor.insert(QStringLiteral("local_orders"),
+                            {{"id", order.id},
+                             {"local_uuid", *order.localUuid},
+                             {"table_number", *order.tableNumber},
+                             {"status", order.status},
+                             {"payment_status", *order.paymentStatus},
+                             {"total_price", order.totalPrice},
+                             {"subtotal", order.subtotal},
+                             {"tax_amount", order.taxAmount},
+                             {"order_type", *order.orderType},
+                             {"created_at", toIsoUtcString(order.createdAt)},
+                             {"is_offline", 1},
+                             {"payload_json",
+                              QString::fromUtf8(
+                                  QJsonDocument(order.toJson()).toJson(QJsonDocument::Compact))}});
+        }
+    });
+    await(std::move(writing));
+    await(db->execute(QStringLiteral("ANALYZE")));
+    return bench;
+}
+
+// A plain connection on the calling thread, for the floors.
+class BareConnection {
+public:
+    explicit BareConnection(const QString& path)
+        : _name(QStringLiteral("bench_bare_%1").arg(quintptr(this))) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _name);
+        db.setDatabaseName(path);
+        db.open();
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+    }
+    ~BareConnection() { QSqlDatabase::removeDatabase(_name); }
+    QSqlDatabase db() const { return QSqlDatabase::database(_name, false); }
+
+private:
+    QString _name;
+};
+
+// The UTC text bounds of a span of local days, as created_at stores them.
+inline std::pair<QString, QString> utcBounds(const QDate& first, const QDate& last) {
+    return {toIsoUtcString(QDateTime(first, QTime(0, 0))),
+            toIsoUtcString(QDateTime(last.addDays(1), QTime(0, 0)))};
+}
+
+// Floor of every date-range read: one statement for the range's rows, each payload parsed.
+inline int readAndParsePayloads(const QSqlDatabase& db, const QDate& first, const QDate& last) {
+    const auto [from, to] = utcBounds(first, last);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral(
+        "SELECT payload_json FROM local_orders WHERE created_at >= ? AND created_at < ?"));
+    query.addBindValue(from);
+    query.addBindValue(to);
+    query.exec();
+    int parsed = 0;
+    while (query.next()) {
+        const QJsonDocument document = QJsonDocument::fromJson(query.value(0).toString().toUtf8());
+        parsed += document.isObject() ? 1 : 0;
+    }
+    return parsed;
+}
+
+// Prints the console report, then each named ratio with its limit.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    struct Ratio {
+        std::string label;
+        std::string measured;
+        std::string floor;
+        double limit;
+    };
+
+    // A measurement that must stay under an absolute time.
+    struct Limit {
+        std::string label;
+        std::string measured;
+        double seconds;
+    };
+
+    RatioReporter(std::vector<Ratio> ratios, std::vector<Limit> limits)
+        : _ratios(std::move(ratios)), _limits(std::move(limits)) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        // With repetitions, the median stands for the benchmark (the machine is shared).
+        for (const Run& run : runs) {
+            const std::string& name = run.run_name.function_name;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (median || (run.run_type == Run::RT_Iteration && !_fromMedian.count(name))) {
+                _times[name] = run.GetAdjustedRealTime();
+                _seconds[name] =
+                    run.real_accumulated_time / double(std::max<int64_t>(run.iterations, 1));
+            }
+            if (median) {
+                _fromMedian.insert(name);
+            }
+        }
+    }
+
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        for (const Limit& limit : _limits) {
+            const auto seconds = _seconds.find(limit.measured);
+            if (seconds != _seconds.end()) {
+                std::printf("%-58s %7.3fs %5.1fs %s\n", limit.label.c_str(), seconds->second,
+                            limit.seconds, seconds->second <= limit.seconds ? "ok" : "OVER");
+            }
+        }
+        if (_ratios.empty()) {
+            return;
+        }
+        std::printf("\n%-58s %8s %6s\n", "ratio", "measured", "limit");
+        for (const Ratio& ratio : _ratios) {
+            const auto measured = _times.find(ratio.measured);
+            const auto floor = _times.find(ratio.floor);
+            if (measured == _times.end() || floor == _times.end() || floor->second <= 0) {
+                continue;
+            }
+            const double value = measured->second / floor->second;
+            std::printf("%-58s %8.2f %6.1f %s\n", ratio.label.c_str(), value, ratio.limit,
+                        value <= ratio.limit ? "ok" : "OVER");
+        }
+    }
+
+private:
+    std::vector<Ratio> _ratios;
+    std::vector<Limit> _limits;
+    std::map<std::string, double> _times;
+    std::map<std::string, double> _seconds;
+    std::set<std::string> _fromMedian;
+};
+
+inline int runBenchmarks(int argc, char** argv, std::vector<RatioReporter::Ratio> ratios,
+                         std::vector<RatioReporter::Limit> limits = {}) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter(std::move(ratios), std::move(limits));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
+
+} // namespace bench_support

@@ -1,0 +1,561 @@
+#include "core/utils/iso_date_time.h"
+#include "features/offline_desktop/data/offline_desktop_local_repository.h"
+#include "features/offline_desktop/data/offline_desktop_pricing_service.h"
+#include "local_db/local_db_fixture.h"
+#include "platform/sql/sql_exception.h"
+#include "support/task_runner.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+
+#include <ctime>
+
+namespace {
+
+// Ten hours behind UTC all year: a local evening is the next UTC day, which the date filters
+// must see through.
+const bool kTimeZoneSet = [] {
+    qputenv("TZ", "HST10");
+    tzset();
+    return true;
+}();
+
+using Taxes = QList<QJsonObject>;
+
+void addTax(LocalDbFixture& f, const QJsonObject& tax) {
+    runTask(f.repository.createTax(tax));
+}
+
+void addTables(LocalDbFixture& f, const QStringList& numbers) {
+    for (const QString& number : numbers) {
+        runTask(f.repository.createTable(QJsonObject{{"table_number", number}}));
+    }
+}
+
+OrderData place(LocalDbFixture& f, const QList<CartItem>& lines,
+                const std::optional<QString>& table = std::nullopt,
+                const QString& type = QStringLiteral("Dine-in")) {
+    return runTask(f.repository.createOrderFromCart(lines, type, table));
+}
+
+OrderData placeSimple(LocalDbFixture& f, const std::optional<QString>& table, double price = 100) {
+    return place(f, {testLine(1, QStringLiteral("Tea"), 1, price)}, table);
+}
+
+QDateTime local(const QString& text) {
+    return QDateTime::fromString(text, Qt::ISODate);
+}
+
+QList<qint64> ids(const QList<OrderData>& orders) {
+    QList<qint64> result;
+    for (const OrderData& order : orders) {
+        result << order.id;
+    }
+    return result;
+}
+
+// The payload and the columns of an order row must tell the same story.
+void verifyColumnsMatchPayload(LocalDbFixture& f, qint64 id) {
+    const SqlRow row =
+        f.rows(QStringLiteral("SELECT * FROM local_orders WHERE id = ?"), {id}).first();
+    const QJsonObject payload =
+        QJsonDocument::fromJson(row.value(QStringLiteral("payload_json")).toString().toUtf8())
+            .object();
+    QCOMPARE(payload.value(QStringLiteral("id")).toInteger(), id);
+    for (const char* column : {"local_uuid", "table_number", "status", "payment_status",
+                               "order_type", "guest_name", "guest_phone", "created_at"}) {
+        QCOMPARE(row.value(QLatin1String(column)).toString(),
+                 payload.value(QLatin1String(column)).toString());
+    }
+    for (const char* column :
+         {"total_price", "paid_amount", "subtotal", "tax_amount", "discount_total"}) {
+        QCOMPARE(row.value(QLatin1String(column)).toDouble(),
+                 payload.value(QLatin1String(column)).toDouble());
+    }
+    QCOMPARE(row.value(QStringLiteral("is_offline")).toInt(),
+             payload.value(QStringLiteral("is_offline")).toBool() ? 1 : 0);
+}
+
+} // namespace
+
+class TestLocalOrders : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aNewOrderIsStoredWholeAndOccupiesItsTable() {
+        LocalDbFixture f;
+        addTables(f, {"T1", "T2"});
+        addTax(f, QJsonObject{{"name", "GST"}, {"rate", 5}, {"is_active", true}});
+        CartAddon cheese{77, QStringLiteral("Cheese"), 15, 2};
+        CartItem pizza = testLine(testMenuItem(9, QStringLiteral("Pizza"), 70), 2, 100, {cheese});
+        CartItem edited = testLine(10, QStringLiteral("Soup"), 1, 50);
+        edited.sourceOrderItemId = 555;
+        edited.sourceRound = 2;
+        edited.isLocked = true;
+
+        const QDateTime before = QDateTime::currentDateTime().addMSecs(-1);
+        const OrderData order = place(f, {pizza, edited}, QStringLiteral("T1"));
+        QVERIFY(order.id > 0);
+        QCOMPARE(order.subtotal, 250.0);
+        QCOMPARE(order.taxAmount, 12.5);
+        QCOMPARE(order.totalPrice, 262.5);
+        QCOMPARE(order.discountTotal, 0.0);
+        QCOMPARE(order.paidAmount, 0.0);
+        QCOMPARE(order.status, QStringLiteral("Pending"));
+        QCOMPARE(order.paymentStatus, std::optional<QString>(QStringLiteral("Unpaid")));
+        QCOMPARE(order.orderType, std::optional<QString>(QStringLiteral("Dine-in")));
+        QVERIFY(order.isOffline);
+        QCOMPARE(order.displayId(), QStringLiteral("OFF-%1").arg(order.id));
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f-]{36}$"))
+                    .match(order.localUuid.value_or(QString()))
+                    .hasMatch());
+        QVERIFY(order.createdAt > before && order.createdAt <= QDateTime::currentDateTime());
+        QVERIFY(order.billSplits.isEmpty());
+
+        QCOMPARE(order.items.size(), 2);
+        const OrderItemData first = order.items.at(0);
+        QCOMPARE(first.id, 1);
+        QCOMPARE(first.menuItemId, 9);
+        QCOMPARE(first.name, QStringLiteral("Pizza"));
+        QCOMPARE(first.quantity, 2);
+        QCOMPARE(first.price, 100.0);
+        QCOMPARE(first.lineSubtotal, 200.0);
+        QCOMPARE(first.round, 1);
+        QCOMPARE(first.sourceOrderItemId, std::optional<qint64>(1));
+        QCOMPARE(first.lineId, std::optional<QString>(pizza.lineId));
+        QCOMPARE(first.addons.size(), 1);
+        QCOMPARE(first.addons.first().value(QStringLiteral("menu_item_id")).toInteger(), 77);
+        QCOMPARE(first.addons.first().value(QStringLiteral("unit_price")).toDouble(), 15.0);
+        QCOMPARE(first.addons.first().value(QStringLiteral("quantity")).toInt(), 2);
+        const OrderItemData second = order.items.at(1);
+        QCOMPARE(second.id, 555);
+        QCOMPARE(second.sourceOrderItemId, std::optional<qint64>(555));
+        QCOMPARE(second.round, 2);
+        QVERIFY(second.isLocked);
+
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Occupied"));
+        QCOMPARE(f.tableStatus(QStringLiteral("T2")), QStringLiteral("Available"));
+        verifyColumnsMatchPayload(f, order.id);
+        // The payload holds the order (add-on entries gain their normalised keys on reading).
+        QCOMPARE(runTask(f.repository.getOrderDetail(order.id)),
+                 std::optional<OrderData>(OrderData::fromJson(order.toJson())));
+    }
+
+    void theStoredOrderAndTheQuoteAgreeOnTaxes_data() {
+        QTest::addColumn<QList<CartItem>>("lines");
+        QTest::addColumn<Taxes>("taxes");
+        QTest::addColumn<double>("tax");
+        QTest::addColumn<double>("total");
+        const auto lines = [](double unitPrice, int quantity) {
+            return QList<CartItem>{testLine(1, QStringLiteral("X"), quantity, unitPrice)};
+        };
+        const auto tax = [](double rate, const char* type, bool inclusive, bool active = true) {
+            return QJsonObject{{"name", "T"},
+                               {"rate", rate},
+                               {"type", type},
+                               {"is_inclusive", inclusive},
+                               {"is_active", active}};
+        };
+        QTest::newRow("exclusive 5% of 250")
+            << QList<CartItem>{testLine(1, "A", 2, 100), testLine(2, "B", 1, 50)}
+            << Taxes{tax(5, "percentage", false)} << 12.5 << 262.5;
+        QTest::newRow("inclusive 5% in 105")
+            << lines(105, 1) << Taxes{tax(5, "percentage", true)} << 5.0 << 105.0;
+        QTest::newRow("inclusive 18% in 118")
+            << lines(118, 1) << Taxes{tax(18, "PERCENTAGE", true)} << 18.0 << 118.0;
+        QTest::newRow("inclusive fixed above the subtotal")
+            << lines(20, 1) << Taxes{tax(30, "fixed", true)} << 20.0 << 20.0;
+        QTest::newRow("exclusive fixed in full")
+            << lines(20, 1) << Taxes{tax(30, "flat", false)} << 30.0 << 50.0;
+        QTest::newRow("both kinds")
+            << lines(100, 2) << Taxes{tax(5, "percentage", false), tax(10, "fixed", true)} << 20.0
+            << 210.0;
+        QTest::newRow("inactive, zero and negative rates")
+            << lines(100, 1)
+            << Taxes{tax(5, "percentage", false, false), tax(0, "percentage", false),
+                     tax(-3, "fixed", false)}
+            << 0.0 << 100.0;
+        QTest::newRow("rounded to cents")
+            << lines(33.33, 1) << Taxes{tax(7.5, "percentage", false)} << 2.5 << 35.83;
+        QTest::newRow("no taxes") << lines(10.25, 3) << Taxes{} << 0.0 << 30.75;
+        // A cart worth nothing carries no tax, in the quote and in the stored order alike.
+        QTest::newRow("zero value, exclusive fixed")
+            << lines(0, 2) << Taxes{tax(30, "fixed", false)} << 0.0 << 0.0;
+    }
+    void theStoredOrderAndTheQuoteAgreeOnTaxes() {
+        QFETCH(QList<CartItem>, lines);
+        QFETCH(Taxes, taxes);
+        QFETCH(double, tax);
+        QFETCH(double, total);
+        LocalDbFixture f;
+        for (const QJsonObject& row : taxes) {
+            addTax(f, row);
+        }
+        const OrderData order = place(f, lines);
+        QCOMPARE(order.taxAmount, tax);
+        QCOMPARE(order.totalPrice, total);
+        QCOMPARE(order.subtotal, cartValue(lines));
+
+        auto repository = std::make_shared<OfflineDesktopLocalRepository>(f.holder);
+        OfflineDesktopPricingService pricing(repository);
+        const PricingQuote quote = runTask(pricing.quote(lines));
+        QCOMPARE(quote.taxAmount, tax);
+        QCOMPARE(quote.total, total);
+        QCOMPARE(quote.discountTotal, 0.0);
+        QCOMPARE(quote.subtotal, cartValue(lines) > 0 ? cartValue(lines) : 0.0);
+    }
+
+    void taxRowsAreReadByTheirColumnRules_data() {
+        QTest::addColumn<QJsonObject>("row");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<bool>("percentage");
+        QTest::addColumn<bool>("inclusive");
+        QTest::newRow("plain") << QJsonObject{{"is_active", 1}, {"rate", 5}} << true << 5.0 << true
+                               << false;
+        QTest::newRow("text one is inactive")
+            << QJsonObject{{"is_active", "1"}, {"rate", "5"}, {"is_inclusive", "1"}} << false << 5.0
+            << true << false;
+        QTest::newRow("true flags")
+            << QJsonObject{{"is_active", true}, {"is_inclusive", true}, {"type", "Percentage"}}
+            << true << 0.0 << true << true;
+        QTest::newRow("absent active") << QJsonObject{{"rate", "abc"}, {"type", "fixed_amount"}}
+                                       << false << 0.0 << false << false;
+        QTest::newRow("numeric type")
+            << QJsonObject{{"is_active", 1}, {"type", 5}} << true << 0.0 << false << false;
+    }
+    void taxRowsAreReadByTheirColumnRules() {
+        QFETCH(QJsonObject, row);
+        QFETCH(bool, active);
+        QFETCH(double, rate);
+        QFETCH(bool, percentage);
+        QFETCH(bool, inclusive);
+        const TaxRule rule = OfflineDesktopLocalRepository::taxRuleFromRow(row);
+        QCOMPARE(rule.isActive, active);
+        QCOMPARE(rule.rate, rate);
+        QCOMPARE(rule.isPercentage, percentage);
+        QCOMPARE(rule.isInclusive, inclusive);
+    }
+
+    void theQuoteOfAnEmptyCartReadsNoTaxes() {
+        LocalDbFixture f;
+        auto repository = std::make_shared<OfflineDesktopLocalRepository>(f.holder);
+        OfflineDesktopPricingService pricing(repository);
+        // Without the taxes table the tax read fails: an empty cart never gets there.
+        runTask(f.db()->execute(QStringLiteral("DROP TABLE taxes")));
+        QCOMPARE(runTask(pricing.quote({})), PricingQuote::fallback(0));
+        QCOMPARE(runTask(pricing.quote({testLine(1, "Free", 3, 0)})), PricingQuote::fallback(0));
+        QVERIFY_THROWS_EXCEPTION(SqlException, runTask(pricing.quote({testLine(1, "Tea", 1, 10)})));
+    }
+
+    void updatesRewriteTheOrderAndRecomputeBothTables() {
+        LocalDbFixture f;
+        addTables(f, {"T1", "T2", "t3", "T3"});
+        addTax(f, QJsonObject{{"name", "Service"}, {"rate", 10}, {"is_active", 1}});
+        OrderData order = placeSimple(f, QStringLiteral("T1"));
+        runTask(f.repository.updateOrderStatus(order.id, QStringLiteral("Preparing")));
+
+        // New lines; taxes changed since the order was placed are read inside the write.
+        addTax(f, QJsonObject{{"name", "Fee"}, {"rate", 5}, {"type", "fixed"}, {"is_active", 1}});
+        QVERIFY(runTask(f.repository.updateOrderFromCart(
+            order.id, {testLine(2, QStringLiteral("Coffee"), 3, 40)}, QStringLiteral("T2"),
+            QStringLiteral("Asha"), QStringLiteral("98765"))));
+        const OrderData moved = *runTask(f.repository.getOrderDetail(order.id));
+        QCOMPARE(moved.tableNumber, std::optional<QString>(QStringLiteral("T2")));
+        QCOMPARE(moved.guestName, std::optional<QString>(QStringLiteral("Asha")));
+        QCOMPARE(moved.guestPhone, std::optional<QString>(QStringLiteral("98765")));
+        QCOMPARE(moved.subtotal, 120.0);
+        QCOMPARE(moved.taxAmount, 17.0);
+        QCOMPARE(moved.totalPrice, 137.0);
+        QCOMPARE(moved.status, QStringLiteral("Preparing"));
+        QCOMPARE(moved.paymentStatus, order.paymentStatus);
+        QCOMPARE(moved.localUuid, order.localUuid);
+        QCOMPARE(moved.createdAt, order.createdAt);
+        QCOMPARE(moved.items.size(), 1);
+        QCOMPARE(moved.items.first().name, QStringLiteral("Coffee"));
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Available"));
+        QCOMPARE(f.tableStatus(QStringLiteral("T2")), QStringLiteral("Occupied"));
+        verifyColumnsMatchPayload(f, order.id);
+
+        // Without a table, guest name or phone the order keeps its own.
+        QVERIFY(runTask(f.repository.updateOrderFromCart(
+            order.id, {testLine(2, QStringLiteral("Coffee"), 1, 40)})));
+        const OrderData kept = *runTask(f.repository.getOrderDetail(order.id));
+        QCOMPARE(kept.tableNumber, moved.tableNumber);
+        QCOMPARE(kept.guestName, moved.guestName);
+
+        // "t3" and "T3" are two tables: a move between them recomputes both.
+        const OrderData other = placeSimple(f, QStringLiteral("t3"));
+        QCOMPARE(f.tableStatus(QStringLiteral("t3")), QStringLiteral("Occupied"));
+        QVERIFY(runTask(f.repository.updateOrderFromCart(
+            other.id, {testLine(1, QStringLiteral("Tea"), 1, 10)}, QStringLiteral("T3"))));
+        QCOMPARE(f.tableStatus(QStringLiteral("t3")), QStringLiteral("Available"));
+        QCOMPARE(f.tableStatus(QStringLiteral("T3")), QStringLiteral("Occupied"));
+
+        QVERIFY(!runTask(f.repository.updateOrderFromCart(9999, {})));
+        QVERIFY(!runTask(f.repository.updateOrderStatus(9999, QStringLiteral("Served"))));
+    }
+
+    void statusChangesFreeTheTableOnlyWhenNoActiveOrderIsLeft() {
+        LocalDbFixture f;
+        addTables(f, {"T1"});
+        const OrderData a = placeSimple(f, QStringLiteral("T1"));
+        const OrderData b = placeSimple(f, QStringLiteral("T1"));
+        runTask(
+            f.db()->execute(QStringLiteral("UPDATE restaurant_tables SET status = 'Reserved'")));
+        QVERIFY(runTask(f.repository.updateOrderStatus(a.id, QStringLiteral("served"))));
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Occupied"));
+        QVERIFY(runTask(f.repository.updateOrderStatus(a.id, QStringLiteral("Cancelled"))));
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Occupied"));
+        QVERIFY(runTask(f.repository.updateOrderStatus(b.id, QStringLiteral("COMPLETED"))));
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Available"));
+        QCOMPARE(runTask(f.repository.getOrderDetail(b.id))->status, QStringLiteral("COMPLETED"));
+        verifyColumnsMatchPayload(f, b.id);
+
+        // A takeaway order touches no table.
+        const OrderData takeaway = placeSimple(f, QStringLiteral("   "));
+        QVERIFY(runTask(f.repository.updateOrderStatus(takeaway.id, QStringLiteral("Served"))));
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Available"));
+    }
+
+    void paymentAppliesTheDiscountOnceAndFreesTheTable_data() {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<std::optional<QString>>("type");
+        QTest::addColumn<std::optional<double>>("value");
+        QTest::addColumn<std::optional<double>>("tendered");
+        QTest::addColumn<double>("payable");
+        QTest::addColumn<double>("discount");
+        QTest::addColumn<double>("change");
+        using OS = std::optional<QString>;
+        using OD = std::optional<double>;
+        QTest::newRow("10% of 200, 500 given")
+            << 200.0 << OS("percentage") << OD(10) << OD(500) << 180.0 << 20.0 << 320.0;
+        QTest::newRow("capital P applies nothing")
+            << 200.0 << OS("Percentage") << OD(10) << OD(500) << 200.0 << 0.0 << 300.0;
+        QTest::newRow("fixed above the total")
+            << 50.0 << OS("fixed") << OD(80) << OD(100) << 0.0 << 50.0 << 100.0;
+        QTest::newRow("fixed_amount")
+            << 90.0 << OS("fixed_amount") << OD(15.5) << OD() << 74.5 << 15.5 << 0.0;
+        QTest::newRow("flat, exact money")
+            << 90.0 << OS("flat") << OD(10) << OD(80) << 80.0 << 10.0 << 0.0;
+        QTest::newRow("rounded as shown")
+            << 100.0 << OS("percentage") << OD(33.333) << OD(100) << 66.67 << 33.33 << 33.33;
+        QTest::newRow("no type") << 60.0 << OS() << OD(10) << OD(50) << 60.0 << 0.0 << 0.0;
+        QTest::newRow("negative value")
+            << 60.0 << OS("fixed") << OD(-10) << OD(70) << 60.0 << 0.0 << 10.0;
+        QTest::newRow("unknown type") << 60.0 << OS("bogo") << OD(10) << OD() << 60.0 << 0.0 << 0.0;
+    }
+    void paymentAppliesTheDiscountOnceAndFreesTheTable() {
+        QFETCH(double, price);
+        QFETCH(std::optional<QString>, type);
+        QFETCH(std::optional<double>, value);
+        QFETCH(std::optional<double>, tendered);
+        QFETCH(double, payable);
+        QFETCH(double, discount);
+        QFETCH(double, change);
+        LocalDbFixture f;
+        addTables(f, {"T1"});
+        const OrderData order = placeSimple(f, QStringLiteral("T1"), price);
+        const QJsonObject result = runTask(f.repository.completePayment(
+            order.id, QStringLiteral("Cash"), tendered, QStringLiteral("txn-1"), type, value));
+        QCOMPARE(result.value(QStringLiteral("success")).toBool(), true);
+        QCOMPARE(result.value(QStringLiteral("change")).toDouble(), change);
+        const OrderData paid =
+            OrderData::fromJson(result.value(QStringLiteral("order")).toObject());
+        QCOMPARE(paid.totalPrice, payable);
+        QCOMPARE(paid.paidAmount, payable);
+        QCOMPARE(paid.discountTotal, discount);
+        QCOMPARE(paid.status, QStringLiteral("Completed"));
+        QCOMPARE(paid.paymentStatus, std::optional<QString>(QStringLiteral("Paid")));
+        QCOMPARE(paid.offlinePaymentMethod, std::optional<QString>(QStringLiteral("Cash")));
+        QCOMPARE(paid.offlineAmountTendered, tendered);
+        QCOMPARE(paid.offlineTransactionId, std::optional<QString>(QStringLiteral("txn-1")));
+        QCOMPARE(paid.offlinePaymentDiscountType, type);
+        QCOMPARE(paid.offlinePaymentDiscountValue, value);
+        QCOMPARE(runTask(f.repository.getOrderDetail(order.id)), std::optional<OrderData>(paid));
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Available"));
+        verifyColumnsMatchPayload(f, order.id);
+    }
+
+    void paymentRefusesMissingPaidAndCancelledOrders() {
+        LocalDbFixture f;
+        addTables(f, {"T1"});
+        const OrderData order = placeSimple(f, QStringLiteral("T1"), 200);
+        const auto pay = [&](qint64 id) {
+            return runTask(f.repository.completePayment(id, QStringLiteral("Card"), 500.0,
+                                                        std::nullopt, QStringLiteral("percentage"),
+                                                        10.0));
+        };
+        QCOMPARE(pay(order.id).value(QStringLiteral("success")).toBool(), true);
+        const SqlRows afterFirst = f.rows(QStringLiteral("SELECT * FROM local_orders"));
+        QCOMPARE(pay(order.id),
+                 QJsonObject({{"success", false}, {"message", "Order already paid."}}));
+        QCOMPARE(f.rows(QStringLiteral("SELECT * FROM local_orders")), afterFirst);
+
+        const OrderData cancelled = placeSimple(f, QStringLiteral("T1"));
+        runTask(f.repository.updateOrderStatus(cancelled.id, QStringLiteral("cancelled")));
+        QCOMPARE(pay(cancelled.id),
+                 QJsonObject({{"success", false}, {"message", "Order is cancelled."}}));
+        QCOMPARE(pay(424242), QJsonObject({{"success", false}, {"message", "Order not found."}}));
+    }
+
+    void aFailedTableWriteLeavesNoOrderBehind() {
+        LocalDbFixture f;
+        addTables(f, {"T1"});
+        runTask(f.db()->execute(
+            QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF status ON restaurant_tables "
+                           "BEGIN SELECT RAISE(ABORT, 'table locked'); END")));
+        QVERIFY_THROWS_EXCEPTION(SqlException, placeSimple(f, QStringLiteral("T1")));
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM local_orders")).toInt(), 0);
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Available"));
+        // A takeaway order touches no table and is stored.
+        placeSimple(f, std::nullopt);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM local_orders")).toInt(), 1);
+    }
+
+    void historyPagesHoldTwentyOrdersNewestFirst() {
+        LocalDbFixture f;
+        QList<qint64> placed;
+        for (int i = 0; i < 41; ++i) {
+            placed.prepend(placeSimple(f, std::nullopt).id);
+        }
+        // Placed within the same second: the newer id comes first.
+        const LocalOrderPage first = runTask(f.repository.getOrders());
+        QCOMPARE(first.total, 41);
+        QCOMPARE(first.lastPage, 3);
+        QCOMPARE(ids(first.orders), placed.mid(0, 20));
+        QCOMPARE(ids(runTask(f.repository.getOrders({.page = 0})).orders), placed.mid(0, 20));
+        QCOMPARE(ids(runTask(f.repository.getOrders({.page = 2})).orders), placed.mid(20, 20));
+        QCOMPARE(ids(runTask(f.repository.getOrders({.page = 3})).orders), placed.mid(40));
+        const LocalOrderPage beyond = runTask(f.repository.getOrders({.page = 4}));
+        QVERIFY(beyond.orders.isEmpty());
+        QCOMPARE(beyond.lastPage, 3);
+        QCOMPARE(beyond.total, 41);
+
+        LocalDbFixture empty;
+        const LocalOrderPage none = runTask(empty.repository.getOrders());
+        QCOMPARE(none.lastPage, 1);
+        QCOMPARE(none.total, 0);
+    }
+
+    void historyFiltersByStatusPaymentAndSearch() {
+        LocalDbFixture f;
+        const OrderData pending = placeSimple(f, QStringLiteral("T1"));
+        const OrderData served = place(f, {testLine(5, QStringLiteral("Masala Dosa"), 1, 80)},
+                                       QStringLiteral("Patio 2"));
+        runTask(f.repository.updateOrderStatus(served.id, QStringLiteral("Served")));
+        const OrderData paid = placeSimple(f, std::nullopt);
+        runTask(f.repository.completePayment(paid.id, QStringLiteral("UPI")));
+        runTask(f.repository.updateOrderFromCart(pending.id, {testLine(1, "Tea", 1, 10)}, {},
+                                                 QStringLiteral("Ravi"),
+                                                 QStringLiteral("+91 98450 12345")));
+
+        const auto find = [&](LocalOrderQuery query) {
+            QList<qint64> result = ids(runTask(f.repository.getOrders(query)).orders);
+            std::sort(result.begin(), result.end());
+            return result;
+        };
+        const QList<qint64> all{pending.id, served.id, paid.id};
+        QCOMPARE(find({.status = QStringLiteral(" pending , ,SERVED")}),
+                 QList<qint64>({pending.id, served.id}));
+        QCOMPARE(find({.status = QStringLiteral(",,,")}), all);
+        QCOMPARE(find({.status = QStringLiteral("  ")}), all);
+        QCOMPARE(find({.paymentStatus = QStringLiteral("paid")}), QList<qint64>({paid.id}));
+        QCOMPARE(find({.paymentStatus = QStringLiteral("unpaid,")}),
+                 QList<qint64>({pending.id, served.id}));
+        QCOMPARE(find({.search = QStringLiteral("  off-%1 ").arg(served.id)}),
+                 QList<qint64>({served.id}));
+        QCOMPARE(find({.search = QStringLiteral("98450")}), QList<qint64>({pending.id}));
+        QCOMPARE(find({.search = QStringLiteral("ravi")}), QList<qint64>({pending.id}));
+        QCOMPARE(find({.search = QStringLiteral("DOSA")}), QList<qint64>({served.id}));
+        QCOMPARE(find({.search = QStringLiteral("patio 2")}), QList<qint64>({served.id}));
+        QCOMPARE(find({.status = QStringLiteral("served"), .search = QStringLiteral("tea")}),
+                 QList<qint64>());
+        QCOMPARE(find({.search = QStringLiteral("   ")}), all);
+    }
+
+    void dateFiltersUseLocalDates() {
+        LocalDbFixture f;
+        // HST is UTC-10: 21:30 local on 5 March is 07:30 UTC on 6 March.
+        const QList<std::pair<QString, QString>> times{
+            {"a", "2024-03-04T23:59:59"}, {"b", "2024-03-05T00:00:00"},
+            {"c", "2024-03-05T21:30:00"}, {"d", "2024-03-06T00:00:01"},
+            {"e", "2024-03-07T13:00:00"}, {"f", "2023-12-31T23:00:00"}};
+        QMap<QString, qint64> id;
+        for (const auto& [name, time] : times) {
+            id[name] = placeSimple(f, std::nullopt).id;
+            f.setCreatedAt(id[name], local(time));
+        }
+        const auto between = [&](const std::optional<QString>& from,
+                                 const std::optional<QString>& to) {
+            QStringList names;
+            for (const OrderData& order : runTask(f.repository.getAllOrders(from, to))) {
+                names << id.key(order.id);
+            }
+            return names.join(u',');
+        };
+        QCOMPARE(between(QStringLiteral("2024-03-05"), QStringLiteral("2024-03-05")),
+                 QStringLiteral("c,b"));
+        QCOMPARE(between(QStringLiteral("2024-03-05"), QStringLiteral("2024-03-06")),
+                 QStringLiteral("d,c,b"));
+        QCOMPARE(between(QStringLiteral("2024-03-06"), std::nullopt), QStringLiteral("e,d"));
+        QCOMPARE(between(std::nullopt, QStringLiteral("2024-03-04")), QStringLiteral("a,f"));
+        QCOMPARE(between(QStringLiteral(" 2024-03-05T08:00:00 "), QStringLiteral("nonsense")),
+                 QStringLiteral("e,d,c,b"));
+        QCOMPARE(between(QStringLiteral("2024-03-07"), QStringLiteral("2024-03-05")), QString());
+        QCOMPARE(between(std::nullopt, std::nullopt), QStringLiteral("e,d,c,b,a,f"));
+
+        const LocalOrderPage page = runTask(f.repository.getOrders(
+            {.dateFrom = QStringLiteral("2024-03-05"), .dateTo = QStringLiteral("2024-03-05")}));
+        QCOMPARE(ids(page.orders), QList<qint64>({id["c"], id["b"]}));
+        QCOMPARE(page.total, 2);
+    }
+
+    void rowsWithoutAReadablePayloadAreListedFromTheirColumns() {
+        LocalDbFixture f;
+        const OrderData good = placeSimple(f, QStringLiteral("T9"));
+        const auto addRow = [&](const QString& uuid, const QString& payload) {
+            return f.insert(QStringLiteral("local_orders"),
+                            {{"local_uuid", uuid},
+                             {"table_number", "T7"},
+                             {"status", "Served"},
+                             {"payment_status", "Unpaid"},
+                             {"total_price", "42.5"},
+                             {"subtotal", 40},
+                             {"order_type", "Takeaway"},
+                             {"guest_name", "Meera"},
+                             {"created_at", "2024-03-05T10:00:00.000Z"},
+                             {"is_offline", 1},
+                             {"payload_json", payload}});
+        };
+        const qint64 empty = addRow(QStringLiteral("u1"), QStringLiteral("  {} "));
+        const qint64 blank = addRow(QStringLiteral("u2"), QStringLiteral(""));
+        const qint64 broken = addRow(QStringLiteral("u3"), QStringLiteral("{\"id\": 5, "));
+        const qint64 mistyped = addRow(QStringLiteral("u4"), QStringLiteral("{\"id\": \"x\"}"));
+
+        for (const qint64 id : {empty, blank, broken, mistyped}) {
+            const std::optional<OrderData> order = runTask(f.repository.getOrderDetail(id));
+            QVERIFY(order);
+            QCOMPARE(order->id, id);
+            QCOMPARE(order->status, QStringLiteral("Served"));
+            QCOMPARE(order->totalPrice, 42.5);
+            QCOMPARE(order->guestName, std::optional<QString>(QStringLiteral("Meera")));
+            QCOMPARE(order->createdAt, local(QStringLiteral("2024-03-05T00:00:00")));
+            QVERIFY(order->items.isEmpty());
+            QVERIFY(order->isOffline);
+        }
+        QCOMPARE(runTask(f.repository.getOrders()).total, 5);
+        QCOMPARE(runTask(f.repository.getOrders({.search = QStringLiteral("meera")})).total, 4);
+        QCOMPARE(runTask(f.repository.getOrderDetail(good.id + 1000)), std::nullopt);
+        // The table totals use the columns.
+        runTask(f.repository.createTable(QJsonObject{{"table_number", "T7"}}));
+        QCOMPARE(runTask(f.repository.getTables()).first().activeOrderTotal,
+                 std::optional<double>(170.0));
+    }
+};
+
+VANDRELL_TEST_MAIN(TestLocalOrders)
+#include "tst_local_orders.moc"

@@ -1,0 +1,278 @@
+#include "features/offline_desktop/data/offline_desktop_local_repository.h"
+#include "local_db/local_db_fixture.h"
+#include "platform/sql/sql_exception.h"
+#include "support/task_runner.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QUuid>
+
+namespace {
+
+void addOrder(LocalDbFixture& fixture, const QString& table, const QString& status, double total) {
+    fixture.insert(QStringLiteral("local_orders"), {{"local_uuid", QUuid::createUuid().toString()},
+                                                    {"table_number", table},
+                                                    {"status", status},
+                                                    {"total_price", total},
+                                                    {"created_at", "2024-03-05T10:00:00.000Z"},
+                                                    {"payload_json", "{}"}});
+}
+
+QStringList tableNumbers(const QList<QJsonObject>& tables) {
+    QStringList numbers;
+    for (const QJsonObject& table : tables) {
+        numbers << table.value(QStringLiteral("table_number")).toString();
+    }
+    return numbers;
+}
+
+QJsonObject tableNamed(const QList<QJsonObject>& tables, const QString& number) {
+    for (const QJsonObject& table : tables) {
+        if (table.value(QStringLiteral("table_number")).toString() == number) {
+            return table;
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+class TestLocalTablesTaxesIngredients : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void tableListCarriesZoneAndTheTotalOfActiveOrders() {
+        LocalDbFixture f;
+        f.insert(QStringLiteral("pricing_zones"), {{"id", 3},
+                                                   {"name", "Patio"},
+                                                   {"default_adjustment_type", "percentage"},
+                                                   {"default_adjustment_value", 25.0},
+                                                   {"is_active", 0}});
+        f.insert(QStringLiteral("pricing_zones"), {{"id", 4}, {"name", "Gone"}});
+        f.insert(QStringLiteral("restaurant_tables"),
+                 {{"table_number", "t2"}, {"pricing_zone_id", 3}, {"zone", "Garden"}});
+        f.insert(QStringLiteral("restaurant_tables"), {{"table_number", "T1"}});
+        f.insert(QStringLiteral("restaurant_tables"),
+                 {{"table_number", "t10"}, {"pricing_zone_id", 4}});
+        runTask(f.db()->execute(QStringLiteral("DELETE FROM pricing_zones WHERE id = 4")));
+        addOrder(f, QStringLiteral("t2"), QStringLiteral("Pending"), 100);
+        addOrder(f, QStringLiteral("t2"), QStringLiteral("PENDING"), 50);
+        addOrder(f, QStringLiteral("t2"), QStringLiteral("Completed"), 70);
+        addOrder(f, QStringLiteral("T1"), QStringLiteral("served"), 30.5);
+        addOrder(f, QStringLiteral("T1"), QStringLiteral("Cancelled"), 99);
+        // Orders refer to tables by exact number: "t1" is another table.
+        addOrder(f, QStringLiteral("t1"), QStringLiteral("Pending"), 1000);
+
+        const QList<QJsonObject> tables = runTask(f.repository._loadTableRows());
+        QCOMPARE(tableNumbers(tables), QStringList({"T1", "t10", "t2"}));
+
+        const QJsonObject t2 = tableNamed(tables, QStringLiteral("t2"));
+        QCOMPARE(t2.value(QStringLiteral("active_order_total")).toDouble(), 150.0);
+        QCOMPARE(t2.value(QStringLiteral("zone")).toString(), QStringLiteral("Garden"));
+        QCOMPARE(t2.value(QStringLiteral("pricing_zone_id")).toInteger(), 3);
+        QCOMPARE(t2.value(QStringLiteral("pricing_zone")).toObject(),
+                 QJsonObject({{"id", 3},
+                              {"name", "Patio"},
+                              {"is_active", false},
+                              {"default_adjustment_type", "percentage"},
+                              {"default_adjustment_value", 25.0}}));
+
+        const QJsonObject t1 = tableNamed(tables, QStringLiteral("T1"));
+        QCOMPARE(t1.value(QStringLiteral("active_order_total")).toDouble(), 30.5);
+        QVERIFY(!t1.contains(QStringLiteral("pricing_zone")));
+        QCOMPARE(t1.value(QStringLiteral("capacity")).toInteger(), 4);
+        QCOMPARE(t1.value(QStringLiteral("status")).toString(), QStringLiteral("Available"));
+
+        const QJsonObject t10 = tableNamed(tables, QStringLiteral("t10"));
+        QVERIFY(!t10.contains(QStringLiteral("active_order_total")));
+        QVERIFY(!t10.contains(QStringLiteral("pricing_zone")));
+        QVERIFY(t10.value(QStringLiteral("pricing_zone_id")).isNull());
+    }
+
+    void tableWritesFillDefaultsAndRewriteEveryColumn() {
+        LocalDbFixture f;
+        runTask(f.repository.createTable(QJsonObject{{"table_number", " 7 "}}));
+        const QString columns = QStringLiteral(
+            "SELECT table_number, capacity, status, shape, zone, pricing_zone_id, position_x, "
+            "position_y, width, height FROM restaurant_tables");
+        QCOMPARE(f.rows(columns), SqlRows({{{"table_number", "7"},
+                                            {"capacity", qlonglong(4)},
+                                            {"status", "Available"},
+                                            {"shape", "square"},
+                                            {"zone", QVariant()},
+                                            {"pricing_zone_id", QVariant()},
+                                            {"position_x", 0.0},
+                                            {"position_y", 0.0},
+                                            {"width", 80.0},
+                                            {"height", 80.0}}}));
+        const qint64 id = f.scalar(QStringLiteral("SELECT id FROM restaurant_tables")).toLongLong();
+
+        f.insert(QStringLiteral("pricing_zones"), {{"id", 2}, {"name", "Bar"}});
+        runTask(f.repository.updateTable(id, QJsonObject{{"table_number", 7},
+                                                         {"capacity", "6"},
+                                                         {"status", "Reserved"},
+                                                         {"shape", "round"},
+                                                         {"zone", "  "},
+                                                         {"pricing_zone_id", "2"},
+                                                         {"position_x", "12.5"},
+                                                         {"position_y", "abc"},
+                                                         {"width", QJsonValue()},
+                                                         {"height", 100}}));
+        QCOMPARE(f.rows(columns), SqlRows({{{"table_number", "7"},
+                                            {"capacity", qlonglong(6)},
+                                            {"status", "Reserved"},
+                                            {"shape", "round"},
+                                            {"zone", QVariant()},
+                                            {"pricing_zone_id", qlonglong(2)},
+                                            {"position_x", 12.5},
+                                            {"position_y", 0.0},
+                                            {"width", 80.0},
+                                            {"height", 100.0}}}));
+
+        // Without a status the table goes back to "Available"; without a zone it loses it.
+        runTask(f.repository.updateTable(id, QJsonObject{{"table_number", "7"}}));
+        QCOMPARE(f.scalar(QStringLiteral("SELECT status FROM restaurant_tables")),
+                 QVariant(QStringLiteral("Available")));
+        QVERIFY(f.scalar(QStringLiteral("SELECT pricing_zone_id FROM restaurant_tables")).isNull());
+
+        QVERIFY_THROWS_EXCEPTION(
+            SqlException, runTask(f.repository.createTable(QJsonObject{{"table_number", "7"}})));
+        QVERIFY_THROWS_EXCEPTION(SqlException,
+                                 runTask(f.repository.createTable(
+                                     QJsonObject{{"table_number", "8"}, {"pricing_zone_id", 99}})));
+
+        runTask(f.repository.deleteTable(id));
+        runTask(f.repository.deleteTable(12345)); // a missing id changes nothing
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM restaurant_tables")).toInt(), 0);
+    }
+
+    void taxWritesStoreFlagsOnlyForTrueOrOne_data() {
+        QTest::addColumn<QJsonValue>("flag");
+        QTest::addColumn<int>("stored");
+        QTest::newRow("absent") << QJsonValue(QJsonValue::Undefined) << 0;
+        QTest::newRow("null") << QJsonValue() << 0;
+        QTest::newRow("true") << QJsonValue(true) << 1;
+        QTest::newRow("false") << QJsonValue(false) << 0;
+        QTest::newRow("1") << QJsonValue(1) << 1;
+        QTest::newRow("1.0") << QJsonValue(1.0) << 1;
+        QTest::newRow("2") << QJsonValue(2) << 0;
+        QTest::newRow("text 1") << QJsonValue(QStringLiteral("1")) << 0;
+        QTest::newRow("text true") << QJsonValue(QStringLiteral("true")) << 0;
+    }
+    void taxWritesStoreFlagsOnlyForTrueOrOne() {
+        QFETCH(QJsonValue, flag);
+        QFETCH(int, stored);
+        LocalDbFixture f;
+        QJsonObject values{{"name", " GST "}, {"rate", "5"}};
+        if (!flag.isUndefined()) {
+            values.insert(QStringLiteral("is_active"), flag);
+            values.insert(QStringLiteral("is_inclusive"), flag);
+        }
+        runTask(f.repository.createTax(values));
+        const QList<QJsonObject> taxes = runTask(f.repository.getTaxes());
+        QCOMPARE(taxes.size(), 1);
+        QCOMPARE(taxes.first().value(QStringLiteral("is_active")).toInt(), stored);
+        QCOMPARE(taxes.first().value(QStringLiteral("is_inclusive")).toInt(), stored);
+        QCOMPARE(taxes.first().value(QStringLiteral("name")).toString(), QStringLiteral("GST"));
+        QCOMPARE(taxes.first().value(QStringLiteral("rate")).toDouble(), 5.0);
+        QCOMPARE(taxes.first().value(QStringLiteral("type")).toString(),
+                 QStringLiteral("percentage"));
+        QVERIFY(taxes.first().value(QStringLiteral("description")).isNull());
+        QCOMPARE(runTask(f.repository.getActiveTaxes()).size(), stored);
+    }
+
+    void taxListsAreInIdOrderAndUpdatesRewriteTheRow() {
+        LocalDbFixture f;
+        runTask(f.repository.createTax(QJsonObject{{"name", "B"}, {"is_active", true}}));
+        runTask(f.repository.createTax(QJsonObject{{"name", "A"}, {"is_active", false}}));
+        runTask(f.repository.createTax(
+            QJsonObject{{"name", "C"}, {"is_active", 1}, {"type", "Fixed"}, {"rate", "abc"}}));
+        const QList<QJsonObject> taxes = runTask(f.repository.getTaxes());
+        QCOMPARE(taxes.size(), 3);
+        QCOMPARE(taxes.at(0).value(QStringLiteral("name")).toString(), QStringLiteral("B"));
+        QCOMPARE(taxes.at(2).value(QStringLiteral("type")).toString(), QStringLiteral("Fixed"));
+        QCOMPARE(taxes.at(2).value(QStringLiteral("rate")).toDouble(), 0.0);
+
+        const QList<QJsonObject> active = runTask(f.repository.getActiveTaxes());
+        QCOMPARE(active.size(), 2);
+        QCOMPARE(active.at(0).value(QStringLiteral("name")).toString(), QStringLiteral("B"));
+        QCOMPARE(active.at(1).value(QStringLiteral("name")).toString(), QStringLiteral("C"));
+
+        const qint64 id = taxes.at(0).value(QStringLiteral("id")).toInteger();
+        runTask(f.repository.updateTax(
+            id, QJsonObject{{"name", "B2"}, {"rate", 12}, {"description", " note "}}));
+        const QJsonObject updated = runTask(f.repository.getTaxes()).first();
+        QCOMPARE(updated.value(QStringLiteral("name")).toString(), QStringLiteral("B2"));
+        QCOMPARE(updated.value(QStringLiteral("is_active")).toInt(), 0);
+        QCOMPARE(updated.value(QStringLiteral("description")).toString(), QStringLiteral("note"));
+
+        runTask(f.repository.deleteTax(id));
+        QCOMPARE(runTask(f.repository.getTaxes()).size(), 2);
+    }
+
+    void ingredientsAreListedByNameAndWrittenLeniently() {
+        LocalDbFixture f;
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-1);
+        runTask(f.repository.createIngredient(QJsonObject{{"name", " tomato "},
+                                                          {"sku", "  "},
+                                                          {"stock_quantity", "2.5"},
+                                                          {"low_stock_threshold", 1},
+                                                          {"cost_per_unit", 10}}));
+        runTask(f.repository.createIngredient(QJsonObject{{"name", "Basil"}, {"unit", "g"}}));
+        const QList<Ingredient> ingredients = runTask(f.repository.getIngredients());
+        QCOMPARE(ingredients.size(), 2);
+        QCOMPARE(ingredients.at(0).name, QStringLiteral("Basil"));
+        QCOMPARE(ingredients.at(0).unit, QStringLiteral("g"));
+        QVERIFY(!ingredients.at(0).costPerUnit);
+        const Ingredient tomato = ingredients.at(1);
+        QCOMPARE(tomato.name, QStringLiteral("tomato"));
+        QVERIFY(!tomato.sku);
+        QCOMPARE(tomato.unit, QStringLiteral("pcs"));
+        QCOMPARE(tomato.stockQuantity, 2.5);
+        QCOMPARE(tomato.lowStockThreshold, 1.0);
+        QCOMPARE(tomato.costPerUnit, std::optional<double>(10));
+        QVERIFY(tomato.createdAt && tomato.createdAt->endsWith(u'Z'));
+        const QDateTime created = QDateTime::fromString(*tomato.createdAt, Qt::ISODateWithMs);
+        QVERIFY(created >= before && created <= QDateTime::currentDateTimeUtc());
+
+        // An update without a cost clears it, and keeps the creation time.
+        runTask(f.repository.updateIngredient(
+            tomato.id, QJsonObject{{"name", "Tomato"}, {"stock_quantity", 3}}));
+        const Ingredient updated = runTask(f.repository.getIngredients()).at(1);
+        QCOMPARE(updated.name, QStringLiteral("Tomato"));
+        QVERIFY(!updated.costPerUnit);
+        QCOMPARE(updated.createdAt, tomato.createdAt);
+
+        runTask(f.repository.deleteIngredient(tomato.id));
+        QCOMPARE(runTask(f.repository.getIngredients()).size(), 1);
+    }
+
+    void restockAddsToTheStoredStockAtomically() {
+        LocalDbFixture f;
+        runTask(f.repository.createIngredient(
+            QJsonObject{{"name", "Rice"}, {"stock_quantity", 2.5}, {"cost_per_unit", 40}}));
+        const qint64 id = runTask(f.repository.getIngredients()).first().id;
+
+        runTask(f.repository.restockIngredient(id, std::nullopt, 5));
+        Ingredient rice = runTask(f.repository.getIngredients()).first();
+        QCOMPARE(rice.stockQuantity, 7.5);
+        QCOMPARE(rice.costPerUnit, std::optional<double>(40));
+
+        // Two restocks in flight at once: both count.
+        auto first = f.repository.restockIngredient(id, 42.0, 1);
+        auto second = f.repository.restockIngredient(id, std::nullopt, 2);
+        runTask(std::move(first));
+        runTask(std::move(second));
+        rice = runTask(f.repository.getIngredients()).first();
+        QCOMPARE(rice.stockQuantity, 10.5);
+        QCOMPARE(rice.costPerUnit, std::optional<double>(42));
+
+        runTask(f.repository.restockIngredient(id + 1, 1.0, 100)); // missing: nothing happens
+        QCOMPARE(runTask(f.repository.getIngredients()).size(), 1);
+    }
+};
+
+VANDRELL_TEST_MAIN(TestLocalTablesTaxesIngredients)
+#include "tst_local_tables_taxes_ingredients.moc"
