@@ -7,7 +7,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "features/pos/providers/service_stand_ins.h"
+#include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/order_service.h"
 #include "pos_views_fixture.h"
 
 // A small menu, its categories and a floor of tables in three zones, served by provider

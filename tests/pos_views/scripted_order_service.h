@@ -9,13 +9,16 @@
 #include <QList>
 #include <QStringList>
 
-#include "features/pos/providers/service_stand_ins.h"
+#include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/order_service.h"
 
 // An order service over a list of orders held in memory: lists them with the status filter
 // (comma-separated, any case), the search text (in the table number) and pages, records every
 // call, and answers placements and updates as the test sets. A delay makes a listing wait.
 class ScriptedOrderService final : public OrderService {
 public:
+    explicit ScriptedOrderService(Ref ref) : OrderService(ref, nullptr) {}
+
     QList<OrderData> orders;
     int pageSize = 20;
     std::chrono::milliseconds listDelay{0};
@@ -92,3 +95,15 @@ public:
         co_return updateResult;
     }
 };
+
+// Puts a scripted order service in the container (made on first read).
+inline Override scriptedOrderServiceOverride() {
+    return orderServiceProvider.overrideWith([](Ref ref) {
+        return std::shared_ptr<OrderService>(std::make_shared<ScriptedOrderService>(ref));
+    });
+}
+
+// The container's scripted order service.
+inline std::shared_ptr<ScriptedOrderService> scriptedOrderService(ProviderContainer& container) {
+    return std::static_pointer_cast<ScriptedOrderService>(container.read(orderServiceProvider));
+}

@@ -62,7 +62,6 @@ class TestOrderCartController : public QObject {
 
 private Q_SLOTS:
     void init() {
-        _service = std::make_shared<ScriptedOrderService>();
         _store = std::make_shared<FailingDraftStore>();
         _tableLoads = std::make_shared<int>(0);
         _pendingLoads = std::make_shared<int>(0);
@@ -71,7 +70,7 @@ private Q_SLOTS:
         auto pending = _pendingLoads;
         auto details = _detailLoads;
         _container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            orderServiceProvider.overrideWithValue(_service),
+            scriptedOrderServiceOverride(),
             tableCartDraftStoreProvider.overrideWithValue(
                 std::shared_ptr<TableCartDraftStore>(_store)),
             tablesProvider.overrideWith([tables](Ref) -> QCoro::Task<QList<RestaurantTable>> {
@@ -87,6 +86,7 @@ private Q_SLOTS:
                     ++*details;
                     co_return std::nullopt;
                 })});
+        _service = scriptedOrderService(c());
         User operatorUser;
         operatorUser.id = 1;
         authStateProvider.set(c(), operatorUser);

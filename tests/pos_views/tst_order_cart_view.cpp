@@ -60,14 +60,20 @@ class TestOrderCartView : public QObject {
 
     void make(std::vector<Override> extra = {}, bool embedded = true) {
         std::vector<Override> overrides = _catalogue.overrides();
-        overrides.push_back(orderServiceProvider.overrideWithValue(_service));
+        overrides.push_back(scriptedOrderServiceOverride());
         // This edition counts no queued orders; drafts stay in memory.
         overrides.push_back(offlinePendingOrderCountProvider.overrideWith(
             [](Ref) -> QCoro::Task<int> { co_return 0; }));
         overrides.push_back(tableCartDraftStoreProvider.overrideWithValue(
             std::shared_ptr<TableCartDraftStore>(new InMemoryTableCartDraftStore())));
+        // The quote of this edition: the lines' sum without taxes.
+        overrides.push_back(
+            pricingQuoteProvider.overrideWith([](Ref ref) -> QCoro::Task<PricingQuote> {
+                co_return PricingQuote::fallback(cartValue(ref.watch(cartProvider)->state()));
+            }));
         overrides.insert(overrides.end(), extra.begin(), extra.end());
         _container = std::make_unique<ProviderContainer>(overrides);
+        _service = scriptedOrderService(c());
         User user;
         user.id = 1;
         authStateProvider.set(c(), user);
@@ -82,7 +88,6 @@ class TestOrderCartView : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { applyPosTheme(ThemeMode::light); }
-    void init() { _service = std::make_shared<ScriptedOrderService>(); }
     void cleanup() {
         _window.reset();
         _container.reset();
@@ -102,7 +107,7 @@ private Q_SLOTS:
         const QString id = cart()->state().first().lineId;
         find<QToolButton>(QStringLiteral("linePlus_") + id)->click();
         QTRY_COMPARE(text(QStringLiteral("lineQty_") + id), QStringLiteral("2"));
-        QCOMPARE(text(QStringLiteral("subtotalValue")), QStringLiteral("₹440.00"));
+        QTRY_COMPARE(text(QStringLiteral("subtotalValue")), QStringLiteral("₹440.00"));
         QTRY_COMPARE(text(QStringLiteral("totalValue")), QStringLiteral("₹440.00"));
         find<QToolButton>(QStringLiteral("lineMinus_") + id)->click();
         find<QToolButton>(QStringLiteral("lineMinus_") + id)->click();

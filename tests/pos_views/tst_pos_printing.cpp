@@ -60,16 +60,16 @@ class TestPosPrinting : public QObject {
             connectSystemPrinter(*_printer);
         }
         _printer->service->setAutoPrintKOT(autoPrint);
-        _service = std::make_shared<ScriptedOrderService>();
-        _service->placeResult.order = placedOrderJson();
         std::shared_ptr<PrinterService> printer = _printer->service;
         std::vector<Override> overrides = PosCatalogue().overrides();
         overrides.push_back(
             printerServiceProvider.overrideWith([printer](Ref) { return printer; }));
-        overrides.push_back(orderServiceProvider.overrideWithValue(_service));
+        overrides.push_back(scriptedOrderServiceOverride());
         overrides.push_back(offlinePendingOrderCountProvider.overrideWith(
             [](Ref) -> QCoro::Task<int> { co_return 0; }));
         _container = std::make_unique<ProviderContainer>(overrides);
+        _service = scriptedOrderService(c());
+        _service->placeResult.order = placedOrderJson();
         _printer->plugin.clearRecord();
     }
 

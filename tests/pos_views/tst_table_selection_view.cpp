@@ -104,9 +104,10 @@ class TestTableSelectionView : public QObject {
 
     void make(int width, bool picker = false, std::vector<Override> extra = {}) {
         std::vector<Override> overrides = _catalogue.overrides();
-        overrides.push_back(orderServiceProvider.overrideWithValue(_service));
+        overrides.push_back(scriptedOrderServiceOverride());
         overrides.insert(overrides.end(), extra.begin(), extra.end());
         _container = std::make_unique<ProviderContainer>(overrides);
+        _service = scriptedOrderService(c());
         offlineDesktopShellIndexProvider.set(c(), 4);
         _window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(_window.get());
@@ -120,10 +121,7 @@ class TestTableSelectionView : public QObject {
 
 private Q_SLOTS:
     void initTestCase() { applyPosTheme(ThemeMode::light); }
-    void init() {
-        _service = std::make_shared<ScriptedOrderService>();
-        _catalogue = PosCatalogue();
-    }
+    void init() { _catalogue = PosCatalogue(); }
     void cleanup() {
         _window.reset();
         _container.reset();

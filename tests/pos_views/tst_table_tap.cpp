@@ -87,12 +87,11 @@ class TestTableTap : public QObject {
 
 private Q_SLOTS:
     void init() {
-        _service = std::make_shared<ScriptedOrderService>();
         _store = std::make_shared<SwitchableDraftStore>();
-        _container = std::make_unique<ProviderContainer>(
-            std::vector<Override>{orderServiceProvider.overrideWithValue(_service),
-                                  tableCartDraftStoreProvider.overrideWithValue(
-                                      std::shared_ptr<TableCartDraftStore>(_store))});
+        _container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            scriptedOrderServiceOverride(), tableCartDraftStoreProvider.overrideWithValue(
+                                                std::shared_ptr<TableCartDraftStore>(_store))});
+        _service = scriptedOrderService(c());
         User operatorUser;
         operatorUser.id = 1;
         operatorUser.roles = {QStringLiteral("super_admin")};

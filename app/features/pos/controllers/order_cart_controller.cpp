@@ -10,7 +10,8 @@
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/order_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
-#include "features/pos/providers/service_stand_ins.h"
+#include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/order_service.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
 
 OrderCartController::OrderCartController(ProviderContainer& container)

@@ -7,7 +7,8 @@
 #include "features/admin/providers/branch_provider.h"
 #include "features/pos/controllers/table_tap_controller.h"
 #include "features/pos/providers/cart_provider.h"
-#include "features/pos/providers/service_stand_ins.h"
+#include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/order_service.h"
 
 TableInspectorController::TableInspectorController(ProviderContainer& container, QObject* parent)
     : QObject(parent), _container(&container) {}
