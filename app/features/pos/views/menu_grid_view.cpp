@@ -23,7 +23,7 @@
 #include "features/pos/providers/menu_provider.h"
 #include "features/pos/providers/order_service.h"
 #include "features/pos/views/customize_item_sheet.h"
-#include "features/pos/views/menu_image.h"
+#include "features/pos/views/menu_item_card.h"
 #include "features/pos/views/order_cart_view.h"
 #include "features/pos/views/pos_ui.h"
 #include "platform/providers/provider_container.h"
@@ -35,7 +35,6 @@
 namespace {
 
 constexpr int kRefreshWaitMs = 500;
-constexpr int kCardRadius = 16;
 
 QString hex(const QColor& c) {
     return c.name(QColor::HexArgb);
@@ -48,14 +47,6 @@ QScrollArea* plainScroll(QWidget* parent) {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
     return scroll;
-}
-
-Pill* badge(const QString& text, const QColor& color, QWidget* parent, const QString& objectName) {
-    auto* pill = new Pill(text, color, Pill::Style::tinted, parent);
-    pill->setObjectName(objectName);
-    pill->setTextSize(10);
-    pill->setTintOpacity(0.12, 0.3);
-    return pill;
 }
 
 } // namespace
@@ -301,22 +292,33 @@ void MenuGridView::_refreshItems() {
     const AsyncValue<QList<MenuItem>> menu = _container.read(menuItemsProvider);
     if (menu.hasValue()) {
         const QList<MenuItem> shown = filterMenuItems(menu.value(), _searchQuery);
-        while (QLayoutItem* item = _tiles->takeAt(0)) {
-            if (QWidget* w = item->widget()) {
-                w->hide();
-                w->deleteLater();
+        const std::shared_ptr<CartNotifier> cart = _container.read(cartProvider);
+        if (shown == _shownItems && shown.size() == _cards.size()) {
+            // Only the quantities moved: update the cards in place.
+            for (MenuItemCard* card : _cards) {
+                card->setQuantity(cart->totalQtyForItem(card->item().id));
             }
-            delete item;
-        }
-        if (shown.isEmpty()) {
-            _itemStates->setCurrentWidget(_emptyScroll);
         } else {
-            const std::shared_ptr<CartNotifier> cart = _container.read(cartProvider);
-            for (const MenuItem& item : shown) {
-                _tiles->addWidget(_buildMenuItemCard(item, cart->totalQtyForItem(item.id), _grid));
+            while (QLayoutItem* item = _tiles->takeAt(0)) {
+                if (QWidget* w = item->widget()) {
+                    w->hide();
+                    w->deleteLater();
+                }
+                delete item;
             }
-            _itemStates->setCurrentWidget(_gridScroll);
+            _cards.clear();
+            _shownItems = shown;
+            const std::shared_ptr<DownloadCache> downloads = _container.read(downloadCacheProvider);
+            for (const MenuItem& item : shown) {
+                auto* card =
+                    new MenuItemCard(item, cart->totalQtyForItem(item.id), downloads, _grid);
+                connect(card, &TapFrame::clicked, this, [this, item] { _handleAddClick(item); });
+                _tiles->addWidget(card);
+                _cards.append(card);
+            }
         }
+        _itemStates->setCurrentWidget(shown.isEmpty() ? static_cast<QWidget*>(_emptyScroll)
+                                                      : _gridScroll);
     } else if (menu.isError()) {
         _error->setText(QStringLiteral("Error: ") + menu.errorMessage());
         _itemStates->setCurrentWidget(_error);
@@ -326,110 +328,6 @@ void MenuGridView::_refreshItems() {
     _refreshButton->setEnabled(!menu.isError() || menu.hasValue());
     _applyWidth();
     _scheduleMenuPriceSync();
-}
-
-QWidget* MenuGridView::_buildMenuItemCard(const MenuItem& item, int quantityInCart,
-                                          QWidget* parent) {
-    auto* card = new TapFrame(parent);
-    card->setObjectName(QStringLiteral("menuItemCard_%1").arg(item.id));
-    card->setProperty("quantity", quantityInCart);
-    card->setAttribute(Qt::WA_StyledBackground);
-    const bool inCart = quantityInCart >= 1;
-    card->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid %4; "
-                       "border-radius: %5px; }")
-            .arg(card->objectName(), hex(AppTheme::cardColor()))
-            .arg(inCart ? 2 : 1)
-            .arg(hex(inCart ? PosColors::withAlpha(PosColors::accent(), 0.5) : PosColors::border()))
-            .arg(kCardRadius));
-    auto* layout = new QVBoxLayout(card);
-    const int inset = inCart ? 2 : 1;
-    layout->setContentsMargins(inset, inset, inset, 10);
-    layout->setSpacing(6);
-
-    auto* image = new MenuImage(_container.read(downloadCacheProvider), item.imagePath,
-                                kCardRadius - inset, card);
-    image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto* imageLayout = new QVBoxLayout(image);
-    imageLayout->setContentsMargins(8, 8, 8, 8);
-    if (quantityInCart > 0) {
-        auto* qty = new Pill(QString::number(quantityInCart), PosColors::accent(),
-                             Pill::Style::filled, image);
-        qty->setObjectName(QStringLiteral("menuItemQty"));
-        qty->setTextSize(12);
-        qty->setPadding(9, 3);
-        imageLayout->addWidget(qty, 0, Qt::AlignTop | Qt::AlignRight);
-    }
-    imageLayout->addStretch();
-    if (!item.isAvailable) {
-        auto* veil = new QLabel(QStringLiteral("UNAVAILABLE"), image);
-        veil->setObjectName(QStringLiteral("unavailableVeil"));
-        veil->setAlignment(Qt::AlignCenter);
-        veil->setStyleSheet(QStringLiteral("QLabel#unavailableVeil { background-color: rgba(0, 0, "
-                                           "0, 128); color: white; font-weight: 800; font-size: "
-                                           "13px; border-top-left-radius: %1px; "
-                                           "border-top-right-radius: %1px; }")
-                                .arg(kCardRadius - inset));
-        imageLayout->setContentsMargins(0, 0, 0, 0);
-        imageLayout->insertWidget(0, veil, 1);
-    }
-    layout->addWidget(image, 1);
-
-    auto* details = new QVBoxLayout;
-    details->setContentsMargins(12, 2, 12, 0);
-    details->setSpacing(6);
-    auto* name = new QLabel(item.name, card);
-    name->setObjectName(QStringLiteral("menuItemName"));
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setLabelStyle(name, AppTheme::textPrimary(), 14, 700);
-    details->addWidget(name);
-    const bool addons = hasAvailableAddons(item);
-    if (item.hasVariations || addons) {
-        auto* badges = new QHBoxLayout;
-        badges->setSpacing(6);
-        if (item.hasVariations) {
-            badges->addWidget(badge(QStringLiteral("Multiple Sizes"), PosColors::green(), card,
-                                    QStringLiteral("multipleSizesBadge")));
-        }
-        if (addons) {
-            badges->addWidget(badge(QStringLiteral("Add-ons"), PosColors::amber(), card,
-                                    QStringLiteral("addonsBadge")));
-        }
-        badges->addStretch();
-        details->addLayout(badges);
-    }
-    auto* priceRow = new QHBoxLayout;
-    auto* price = new QLabel(formatRupees(item.price), card);
-    price->setObjectName(QStringLiteral("menuItemPrice"));
-    setLabelStyle(price, PosColors::accent(), 15, 800);
-    priceRow->addWidget(price, 1);
-    if (item.isAvailable) {
-        const bool sheet = needsCustomization(item);
-        const QColor markColor = sheet ? PosColors::amber() : PosColors::accent();
-        auto* mark = new QLabel(card);
-        mark->setObjectName(sheet ? QStringLiteral("customizeMark") : QStringLiteral("addMark"));
-        mark->setFixedSize(28, 28);
-        mark->setAlignment(Qt::AlignCenter);
-        mark->setPixmap(AppIcons::pixmap(sheet ? QStringLiteral("tune") : QStringLiteral("add"),
-                                         Qt::white, 18, mark->devicePixelRatioF()));
-        mark->setStyleSheet(QStringLiteral("QLabel#%1 { background-color: %2; border-radius: "
-                                           "14px; }")
-                                .arg(mark->objectName(), hex(markColor)));
-        priceRow->addWidget(mark);
-    }
-    details->addLayout(priceRow);
-    layout->addLayout(details);
-
-    if (item.isAvailable) {
-        connect(card, &TapFrame::clicked, this, [this, item] { _handleAddClick(item); });
-    } else {
-        card->setEnabled(false);
-        card->setCursor(Qt::ArrowCursor);
-        auto* dim = new QGraphicsOpacityEffect(card);
-        dim->setOpacity(0.5);
-        card->setGraphicsEffect(dim);
-    }
-    return card;
 }
 
 void MenuGridView::_handleAddClick(const MenuItem& item) {

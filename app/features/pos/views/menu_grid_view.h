@@ -7,6 +7,7 @@
 #include "features/pos/models/menu_item.h"
 
 class ProviderContainer;
+class MenuItemCard;
 class OrderCartView;
 class QButtonGroup;
 class QHBoxLayout;
@@ -39,7 +40,6 @@ private:
     void _refreshItems();
     void _applyWidth();
     void _placeViewOrderButton();
-    QWidget* _buildMenuItemCard(const MenuItem& item, int quantityInCart, QWidget* parent);
     void _handleAddClick(const MenuItem& item);
     void _showCart();
     void _refreshMenu();
@@ -48,6 +48,8 @@ private:
 
     ProviderContainer& _container;
     QString _searchQuery;
+    QList<MenuItem> _shownItems;
+    QList<MenuItemCard*> _cards;
     int _shownQuantity = -1;
     bool _syncScheduled = false;
     bool _refreshing = false;
