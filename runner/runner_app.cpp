@@ -4,6 +4,8 @@
 #include "runner/desktop_printer/desktop_printer_plugin.h"
 #include "runner/main_window.h"
 
+#include "main_offline_desktop.h"
+
 #include <QApplication>
 
 RunnerApp::RunnerApp(DesktopPrinterSystem printerSystem)
@@ -16,6 +18,7 @@ RunnerApp::RunnerApp(DesktopPrinterSystem printerSystem)
 
     _window = std::make_unique<MainWindow>();
     // The application's entry point starts here, with the window to fill.
+    _application = mainOfflineDesktop(*_window);
 
     QApplication::setQuitOnLastWindowClosed(true);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, _printerPlugin.get(),
@@ -23,6 +26,7 @@ RunnerApp::RunnerApp(DesktopPrinterSystem printerSystem)
 }
 
 RunnerApp::~RunnerApp() {
+    _application.reset();
     _window.reset();
     _end();
     _printerPlugin.reset();

@@ -7,6 +7,7 @@
 class DesktopPrinterPlugin;
 class MainWindow;
 class MethodMessenger;
+class OfflineDesktopInstance;
 
 // The program in start-up order: the messenger that carries the application's channels, the
 // desktop printer plug-in on its channel, the application, the window. It ends when the last
@@ -29,4 +30,5 @@ private:
     std::unique_ptr<MethodMessenger> _messenger;
     std::unique_ptr<DesktopPrinterPlugin> _printerPlugin;
     std::unique_ptr<MainWindow> _window;
+    std::unique_ptr<OfflineDesktopInstance> _application;
 };

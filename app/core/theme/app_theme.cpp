@@ -493,6 +493,16 @@ QColor AppTheme::borderOverlay() {
     return colorsFor(_isDarkMode()).border;
 }
 
+QColor AppTheme::successColor() {
+    return QColor(0x22, 0xC5, 0x5E);
+}
+QColor AppTheme::errorColor() {
+    return QColor(0xEF, 0x44, 0x44);
+}
+QColor AppTheme::warningColor() {
+    return QColor(0xF5, 0x9E, 0x0B);
+}
+
 const AppThemeData& AppTheme::lightTheme() {
     static const AppThemeData theme = buildTheme(false);
     return theme;

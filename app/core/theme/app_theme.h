@@ -50,6 +50,10 @@ public:
     static QColor backgroundColor();
     static QColor cardColor();
     static QColor borderOverlay();
+    // Status colours, the same in both modes: success (green), error (red), warning (amber).
+    static QColor successColor(); // #22C55E
+    static QColor errorColor();   // #EF4444
+    static QColor warningColor(); // #F59E0B
 
     // Built on first use and kept for the life of the process.
     static const AppThemeData& lightTheme();

@@ -43,6 +43,11 @@ QCoro::Task<QList<OrderData>> rangeOrders(std::shared_ptr<OfflineDesktopLocalRep
 } // namespace
 
 OfflineDesktopAnalyticsService::OfflineDesktopAnalyticsService(
+    Ref ref, std::shared_ptr<ApiClient> client,
+    std::shared_ptr<OfflineDesktopLocalRepository> repository)
+    : AnalyticsService(ref, std::move(client)), _repository(std::move(repository)) {}
+
+OfflineDesktopAnalyticsService::OfflineDesktopAnalyticsService(
     std::shared_ptr<OfflineDesktopLocalRepository> repository)
     : _repository(std::move(repository)) {}
 
@@ -70,6 +75,11 @@ QCoro::Task<QList<SalesTrendPoint>> OfflineDesktopAnalyticsService::getSalesTren
         throw;
     }
 }
+
+OfflineDesktopReportsService::OfflineDesktopReportsService(
+    Ref ref, std::shared_ptr<ApiClient> client,
+    std::shared_ptr<OfflineDesktopLocalRepository> repository)
+    : ReportsService(ref, std::move(client)), _repository(std::move(repository)) {}
 
 OfflineDesktopReportsService::OfflineDesktopReportsService(
     std::shared_ptr<OfflineDesktopLocalRepository> repository)

@@ -1,0 +1,31 @@
+#include "core/widgets/app_logo.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+AppLogo::AppLogo(int size, QWidget* parent) : QLabel(parent) {
+    setObjectName(QStringLiteral("appLogo"));
+    setFixedSize(size, size);
+    setPixmap(roundPixmap(size, devicePixelRatioF()));
+}
+
+QString AppLogo::resourcePath() {
+    return QStringLiteral(":/assets/logos/logo.png");
+}
+
+QPixmap AppLogo::roundPixmap(int size, qreal devicePixelRatio) {
+    const int pixels = qRound(size * devicePixelRatio);
+    QPixmap result(pixels, pixels);
+    result.fill(Qt::transparent);
+    const QPixmap source(resourcePath());
+    QPainter painter(&result);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath circle;
+    circle.addEllipse(QRectF(0, 0, pixels, pixels));
+    painter.setClipPath(circle);
+    painter.drawPixmap(QRect(0, 0, pixels, pixels), source);
+    painter.end();
+    result.setDevicePixelRatio(devicePixelRatio);
+    return result;
+}

@@ -1,0 +1,311 @@
+#include "features/offline_desktop/data/offline_desktop_services.h"
+
+#include "core/network/api_client.h"
+#include "features/offline_desktop/data/offline_desktop_local_repository.h"
+#include "features/offline_desktop/data/offline_desktop_pricing_service.h"
+#include "features/pos/providers/selected_table_provider.h"
+
+// Each operation awaits through a local copy of the repository pointer, so a facade that is
+// dropped while an operation runs leaves the operation intact.
+
+// ---- Categories ----
+
+OfflineDesktopManagedCategoriesService::OfflineDesktopManagedCategoriesService(
+    Ref ref, std::shared_ptr<ApiClient> client,
+    std::shared_ptr<OfflineDesktopLocalRepository> repository)
+    : ManagedCategoriesService(ref, std::move(client)), _repository(std::move(repository)) {}
+
+QCoro::Task<QList<QJsonObject>> OfflineDesktopManagedCategoriesService::getCategories() {
+    const auto repository = _repository;
+    co_return co_await repository->getManagedCategories();
+}
+
+QCoro::Task<void> OfflineDesktopManagedCategoriesService::createCategory(QJsonObject payload) {
+    const auto repository = _repository;
+    co_await repository->createCategory(std::move(payload));
+}
+
+QCoro::Task<void> OfflineDesktopManagedCategoriesService::updateCategory(qint64 id,
+                                                                         QJsonObject payload) {
+    const auto repository = _repository;
+    co_await repository->updateCategory(id, std::move(payload));
+}
+
+QCoro::Task<void> OfflineDesktopManagedCategoriesService::deleteCategory(qint64 id) {
+    const auto repository = _repository;
+    co_await repository->deleteCategory(id);
+}
+
+// ---- Menu items ----
+
+OfflineDesktopManagedMenuItemsService::OfflineDesktopManagedMenuItemsService(
+    Ref ref, std::shared_ptr<ApiClient> client,
+    std::shared_ptr<OfflineDesktopLocalRepository> repository)
+    : ManagedMenuItemsService(ref, std::move(client)), _repository(std::move(repository)) {}
+
+QCoro::Task<QList<QJsonObject>> OfflineDesktopManagedMenuItemsService::getMenuItems() {
+    const auto repository = _repository;
+    co_return co_await repository->getManagedMenuItems();
+}
+
+QCoro::Task<QList<QJsonObject>> OfflineDesktopManagedMenuItemsService::getVariationTypes() {
+    const auto repository = _repository;
+    co_return co_await repository->getVariationTypes();
+}
+
+QCoro::Task<void> OfflineDesktopManagedMenuItemsService::createVariationType(QString name) {
+    const auto repository = _repository;
+    co_await repository->createVariationType(std::move(name));
+}
+
+QCoro::Task<void> OfflineDesktopManagedMenuItemsService::saveMenuItem(ManagedMenuItemDraft draft) {
+    const auto repository = _repository;
+    co_await repository->saveMenuItem(std::move(draft));
+}
+
+QCoro::Task<void> OfflineDesktopManagedMenuItemsService::deleteMenuItem(qint64 id) {
+    const auto repository = _repository;
+    co_await repository->deleteMenuItem(id);
+}
+
+QCoro::Task<int> OfflineDesktopManagedMenuItemsService::importMenuItemsFromJson(QString jsonText) {
+    const auto repository = _repository;
+    const MenuImportResult result =
+        co_await repository->importMenuItemsFromJson(std::move(jsonText));
+    co_return result.count;
+}
+
+// ---- Tables (management) ----
+
+OfflineDesktopManagedTablesService::OfflineDesktopManagedTablesService(
+    Ref ref, std::shared_ptr<ApiClient> client,
+    std::shared_ptr<OfflineDesktopLocalRepository> repository)
+    : ManagedTablesService(ref, std::move(client)), _repository(std::move(repository)) {}
+
+QCoro::Task<QList<QJsonObject>> OfflineDesktopManagedTablesService::getTables() {
+    const auto repository = _repository;
+    co_return co_await repository->_loadTableRows();
+}
+
+QCoro::Task<void> OfflineDesktopManagedTablesService::createTable(QJsonObject payload) {
+    const auto repository = _repository;
+    co_await repository->createTable(std::move(payload));
+}
+
+QCoro::Task<void> OfflineDesktopManagedTablesService::updateTable(qint64 id, QJsonObject payload) {
+    const auto repository = _repository;
+    co_await repository->updateTable(id, std::move(payload));
+}
+
+QCoro::Task<void> OfflineDesktopManagedTablesService::deleteTable(qint64 id) {
+    const auto repository = _repository;
+    co_await repository->deleteTable(id);
+}
+
+// ---- Taxes ----
+
+OfflineDesktopTaxService::OfflineDesktopTaxService(
+    Ref ref, std::shared_ptr<ApiClient> client,
+    std::shared_ptr<OfflineDesktopLocalRepository> repository)
+    : ManagedTaxesService(ref, std::move(client)), _repository(std::move(repository)) {}
+
+QCoro::Task<QList<QJsonObject>> OfflineDesktopTaxService::getTaxes() {
+    const auto repository = _repository;
+    co_return co_await repository->getTaxes();
+}
+
+QCoro::Task<QList<QJsonObject>> OfflineDesktopTaxService::getActiveTaxes() {
+    const auto repository = _repository;
+    co_return co_await repository->getActiveTaxes();
+}
+
+QCoro::Task<void> OfflineDesktopTaxService::createTax(QJsonObject payload) {
+    const auto repository = _repository;
+    co_await repository->createTax(std::move(payload));
+}
+
+QCoro::Task<void> OfflineDesktopTaxService::updateTax(qint64 id, QJsonObject payload) {
+    const auto repository = _repository;
+    co_await repository->updateTax(id, std::move(payload));
+}
+
+QCoro::Task<void> OfflineDesktopTaxService::deleteTax(qint64 id) {
+    const auto repository = _repository;
+    co_await repository->deleteTax(id);
+}
+
+// ---- Inventory ----
+
+OfflineDesktopInventoryService::OfflineDesktopInventoryService(
+    Ref ref, std::shared_ptr<ApiClient> client,
+    std::shared_ptr<OfflineDesktopLocalRepository> repository)
+    : InventoryService(ref, std::move(client)), _repository(std::move(repository)) {}
+
+QCoro::Task<QList<Ingredient>> OfflineDesktopInventoryService::getIngredients() {
+    const auto repository = _repository;
+    co_return co_await repository->getIngredients();
+}
+
+QCoro::Task<void> OfflineDesktopInventoryService::createIngredient(QJsonObject fields) {
+    const auto repository = _repository;
+    co_await repository->createIngredient(std::move(fields));
+}
+
+QCoro::Task<void> OfflineDesktopInventoryService::updateIngredient(qint64 id, QJsonObject fields) {
+    const auto repository = _repository;
+    co_await repository->updateIngredient(id, std::move(fields));
+}
+
+QCoro::Task<void> OfflineDesktopInventoryService::deleteIngredient(qint64 id) {
+    const auto repository = _repository;
+    co_await repository->deleteIngredient(id);
+}
+
+QCoro::Task<void> OfflineDesktopInventoryService::restockIngredient(qint64 ingredientId,
+                                                                    std::optional<double> unitCost,
+                                                                    double quantity) {
+    const auto repository = _repository;
+    co_await repository->restockIngredient(ingredientId, unitCost, quantity);
+}
+
+// ---- Tables (floor) and menu ----
+
+OfflineDesktopTableService::OfflineDesktopTableService(
+    Ref ref, std::shared_ptr<ApiClient> client,
+    std::shared_ptr<OfflineDesktopLocalRepository> repository)
+    : TableService(ref, std::move(client)), _repository(std::move(repository)) {}
+
+QCoro::Task<QList<RestaurantTable>> OfflineDesktopTableService::fetchTables() {
+    const auto repository = _repository;
+    co_return co_await repository->getTables();
+}
+
+OfflineDesktopMenuService::OfflineDesktopMenuService(
+    Ref ref, std::shared_ptr<ApiClient> client,
+    std::shared_ptr<OfflineDesktopLocalRepository> repository)
+    : MenuService(ref, std::move(client)), _repository(std::move(repository)) {}
+
+QCoro::Task<QList<Category>> OfflineDesktopMenuService::fetchCategories() {
+    const auto repository = _repository;
+    co_return co_await repository->getCategories();
+}
+
+QCoro::Task<QList<MenuItem>>
+OfflineDesktopMenuService::fetchMenuItems(std::optional<RestaurantTable> table) {
+    const auto repository = _repository;
+    co_return co_await repository->getMenuItems(std::move(table));
+}
+
+// ---- Pricing zones ----
+
+OfflineDesktopPricingZonesService::OfflineDesktopPricingZonesService(
+    Ref ref, std::shared_ptr<ApiClient> client,
+    std::shared_ptr<OfflineDesktopLocalRepository> repository)
+    : PricingZonesService(ref, std::move(client)), _repository(std::move(repository)) {}
+
+QCoro::Task<QList<PricingZone>> OfflineDesktopPricingZonesService::getZones() {
+    const auto repository = _repository;
+    co_return co_await repository->getPricingZones();
+}
+
+QCoro::Task<void> OfflineDesktopPricingZonesService::createZone(QJsonObject data) {
+    const auto repository = _repository;
+    co_await repository->createPricingZone(std::move(data));
+}
+
+QCoro::Task<void> OfflineDesktopPricingZonesService::updateZone(qint64 id, QJsonObject data) {
+    const auto repository = _repository;
+    co_await repository->updatePricingZone(id, std::move(data));
+}
+
+QCoro::Task<void> OfflineDesktopPricingZonesService::deleteZone(qint64 id) {
+    const auto repository = _repository;
+    co_await repository->deletePricingZone(id);
+}
+
+QCoro::Task<ZoneItemPrices> OfflineDesktopPricingZonesService::getZoneItemPrices(qint64 zoneId) {
+    const auto repository = _repository;
+    co_return co_await repository->getPricingZoneItemPrices(zoneId);
+}
+
+// ---- Orders ----
+
+OfflineDesktopOrderService::OfflineDesktopOrderService(
+    Ref ref, std::shared_ptr<ApiClient> client,
+    std::shared_ptr<OfflineDesktopLocalRepository> repository)
+    : OrderService(ref, std::move(client)), _repository(std::move(repository)) {}
+
+QString OfflineDesktopOrderService::savedLocallyMessage() {
+    return QStringLiteral("Order saved locally.");
+}
+
+QCoro::Task<OrderPlacementResult>
+OfflineDesktopOrderService::placeOrder(QList<CartItem> items, QString orderType,
+                                       std::optional<qint64>, std::optional<QString> tableNumber) {
+    const auto repository = _repository;
+    const OrderData order = co_await repository->createOrderFromCart(
+        std::move(items), std::move(orderType), std::move(tableNumber));
+    co_return OrderPlacementResult{true, false, savedLocallyMessage(), order.toJson()};
+}
+
+QCoro::Task<bool> OfflineDesktopOrderService::updateOrder(std::optional<OrderData> existingOrder,
+                                                          QList<CartItem> items, qint64 orderId,
+                                                          std::optional<qint64>) {
+    const auto repository = _repository;
+    const std::optional<RestaurantTable> selected = _ref.read(selectedTableProvider);
+    std::optional<QString> tableNumber;
+    if (selected) {
+        tableNumber = selected->tableNumber;
+    } else if (existingOrder) {
+        tableNumber = existingOrder->tableNumber;
+    }
+    std::optional<QString> guestName;
+    std::optional<QString> guestPhone;
+    if (existingOrder) {
+        guestName = existingOrder->guestName;
+        guestPhone = existingOrder->guestPhone;
+    }
+    co_return co_await repository->updateOrderFromCart(orderId, std::move(items),
+                                                       std::move(tableNumber), std::move(guestName),
+                                                       std::move(guestPhone));
+}
+
+QCoro::Task<std::optional<PricingQuote>>
+OfflineDesktopOrderService::quotePricing(QList<CartItem> items, std::optional<qint64>) {
+    const std::shared_ptr<OfflineDesktopPricingService> pricing =
+        _ref.read(offlineDesktopPricingServiceProvider);
+    co_return co_await pricing->quote(std::move(items));
+}
+
+QCoro::Task<OrderListing> OfflineDesktopOrderService::fetchOrders(OrderListQuery query) {
+    const auto repository = _repository;
+    LocalOrderQuery local;
+    local.status = query.status;
+    local.paymentStatus = query.paymentStatus;
+    local.search = query.search;
+    local.dateFrom = query.dateFrom;
+    local.dateTo = query.dateTo;
+    local.page = query.page;
+    const LocalOrderPage page = co_await repository->getOrders(std::move(local));
+    co_return OrderListing{page.orders, page.lastPage, page.total};
+}
+
+QCoro::Task<std::optional<OrderData>> OfflineDesktopOrderService::fetchOrderDetail(qint64 orderId) {
+    const auto repository = _repository;
+    co_return co_await repository->getOrderDetail(orderId);
+}
+
+QCoro::Task<bool> OfflineDesktopOrderService::updateOrderStatus(qint64 orderId, QString status) {
+    const auto repository = _repository;
+    co_return co_await repository->updateOrderStatus(orderId, std::move(status));
+}
+
+QCoro::Task<QJsonObject> OfflineDesktopOrderService::completePayment(
+    qint64 orderId, QString paymentMethod, std::optional<double> amountTendered,
+    std::optional<QString> transactionId, std::optional<QString> paymentDiscountType,
+    std::optional<double> paymentDiscountValue) {
+    const auto repository = _repository;
+    co_return co_await repository->completePayment(
+        orderId, std::move(paymentMethod), amountTendered, std::move(transactionId),
+        std::move(paymentDiscountType), paymentDiscountValue);
+}

@@ -1,0 +1,480 @@
+#include "features/offline_desktop/views/offline_desktop_shell.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/config/app_flavor_config.h"
+#include "core/theme/app_icons.h"
+#include "core/utils/responsive.h"
+#include "core/widgets/app_logo.h"
+#include "core/widgets/connectivity_health_center.h"
+#include "core/widgets/elided_label.h"
+#include "core/widgets/status_pill.h"
+#include "features/admin/providers/branch_provider.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
+#include "features/offline_desktop/providers/offline_desktop_theme_mode_provider.h"
+#include "features/offline_desktop/views/offline_desktop_pages.h"
+#include "platform/providers/provider_container.h"
+
+namespace {
+
+const QString operatorName = QStringLiteral("Offline Operator");
+const QString editionCaption = QStringLiteral("OFFLINE DESKTOP");
+const QString defaultBranchName = QStringLiteral("Offline Branch");
+
+QString argb(QColor color, qreal alpha) {
+    color.setAlphaF(alpha);
+    return color.name(QColor::HexArgb);
+}
+
+// The shell's own style hooks, in the colours of the current theme.
+QString shellStyleSheet() {
+    const QString card = AppTheme::cardColor().name();
+    const QString border = AppTheme::borderOverlay().name();
+    return QStringLiteral(
+               "QFrame#offlineDesktopAppBar { background-color: %1; border: none;"
+               " border-bottom: 1px solid %2; }"
+               "QFrame#appSideBar { background-color: %1; border: none;"
+               " border-right: 1px solid %2; }"
+               "QFrame#appDrawer { background-color: %1; border: none;"
+               " border-top-right-radius: 16px; border-bottom-right-radius: 16px; }"
+               "QFrame#navDivider { background-color: %2; border: none; }"
+               "QFrame#operatorCard { background-color: %3; border: none; border-radius: 14px; }"
+               "QLabel#operatorAvatar { background-color: %4; color: %5; border-radius: 18px;"
+               " font-size: 15px; font-weight: 800; }"
+               "QLabel#operatorName { color: %6; font-size: 14px; font-weight: 700;"
+               " background: transparent; }"
+               "QLabel#operatorCaption, QLabel#appBarGreeting, QLabel#drawerEditionLine"
+               " { color: %7; font-size: 12px; font-weight: 500; background: transparent; }"
+               "QLabel#operatorCaption { font-size: 10px; font-weight: 800; }"
+               "QLabel#appBarTitle, QLabel#drawerProductName { color: %6; font-size: 16px;"
+               " font-weight: 800; background: transparent; }"
+               "QScrollArea#navigationScroll, QScrollArea#navigationScroll > QWidget > QWidget"
+               " { background: transparent; }")
+        .arg(card, border, argb(AppTheme::textPrimary(), 0.04),
+             argb(AppTheme::primaryColor(), 0.15), AppTheme::primaryColor().name(),
+             AppTheme::textPrimary().name(), AppTheme::textSecondary().name());
+}
+
+QLabel* avatar(const QString& name, QWidget* parent) {
+    auto* label = new QLabel(name.left(1).toUpper(), parent);
+    label->setObjectName(QStringLiteral("operatorAvatar"));
+    label->setFixedSize(36, 36);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+// The avatar with the operator's name and, when given, a caption under it.
+QFrame* operatorCard(const QString& name, const QString& caption, QWidget* parent) {
+    auto* card = new QFrame(parent);
+    card->setObjectName(QStringLiteral("operatorCard"));
+    auto* layout = new QHBoxLayout(card);
+    layout->setContentsMargins(10, 8, 10, 8);
+    layout->setSpacing(12);
+    layout->addWidget(avatar(name, card));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto* nameLabel = new ElidedLabel(name, card);
+    nameLabel->setObjectName(QStringLiteral("operatorName"));
+    texts->addWidget(nameLabel);
+    if (!caption.isEmpty()) {
+        auto* captionLabel = new QLabel(caption, card);
+        captionLabel->setObjectName(QStringLiteral("operatorCaption"));
+        texts->addWidget(captionLabel);
+    }
+    layout->addLayout(texts, 1);
+    return card;
+}
+
+QScrollArea* scrollingNavigation(NavigationList* list, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("navigationScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(list);
+    return scroll;
+}
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("navDivider"));
+    line->setFixedHeight(1);
+    return line;
+}
+
+QToolButton* iconButton(const QString& objectName, const QString& icon, const QString& tooltip,
+                        QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setToolTip(tooltip);
+    button->setIcon(AppIcons::icon(icon, AppTheme::textPrimary(), 22));
+    button->setIconSize(QSize(22, 22));
+    button->setFixedSize(40, 40);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// The dimmed backdrop behind the open drawer; a click on it closes the drawer.
+class Scrim final : public QWidget {
+public:
+    Scrim(std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent), _onTap(std::move(onTap)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        QColor shade = palette().color(QPalette::Shadow);
+        shade.setAlphaF(0.45);
+        painter.fillRect(rect(), shade);
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        event->accept();
+        _onTap();
+    }
+
+private:
+    std::function<void()> _onTap;
+};
+
+// Fire and forget: a failed store keeps the new mode for this session.
+QCoro::Task<> toggleTheme(ProviderContainer* container) {
+    try {
+        co_await toggleOfflineDesktopThemeMode(*container);
+    } catch (const std::exception& e) {
+        qDebug() << "Toggle Theme Error:" << e.what();
+    }
+}
+
+} // namespace
+
+// ---- Drawer and side bar ----
+
+DrawerHeader::DrawerHeader(const QString& name, const QString& caption, QWidget* parent)
+    : QFrame(parent) {
+    setObjectName(QStringLiteral("drawerHeader"));
+    auto* layout = new QVBoxLayout(this);
+    // The window has no top inset on the desktop; the padding is the header's own.
+    layout->setContentsMargins(20, 24, 20, 16);
+    layout->setSpacing(16);
+    auto* brand = new QHBoxLayout;
+    brand->setSpacing(12);
+    auto* logo = new AppLogo(44, this);
+    logo->setObjectName(QStringLiteral("drawerLogo"));
+    brand->addWidget(logo);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto* product = new QLabel(QStringLiteral("Vandrell"), this);
+    product->setObjectName(QStringLiteral("drawerProductName"));
+    texts->addWidget(product);
+    auto* edition = new QLabel(QStringLiteral("Offline Desktop Edition"), this);
+    edition->setObjectName(QStringLiteral("drawerEditionLine"));
+    texts->addWidget(edition);
+    brand->addLayout(texts, 1);
+    layout->addLayout(brand);
+    layout->addWidget(operatorCard(name, caption, this));
+}
+
+SidebarFooter::SidebarFooter(const QString& name, QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("sidebarFooter"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->addWidget(operatorCard(name, {}, this));
+}
+
+AppDrawer::AppDrawer(int currentIndex, std::function<void(int)> onSelected,
+                     const std::vector<DrawerItemData>& items, const QString& name,
+                     const QString& caption, QWidget* parent)
+    : QFrame(parent), _navigation(new NavigationList(items, QStringLiteral("drawerItem"))) {
+    setObjectName(QStringLiteral("appDrawer"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new DrawerHeader(name, caption, this));
+    layout->addWidget(scrollingNavigation(_navigation, this), 1);
+    _navigation->setCurrentIndex(currentIndex);
+    connect(_navigation, &NavigationList::rowClicked, this,
+            [this, onSelected = std::move(onSelected)](int index) {
+                Q_EMIT closeRequested();
+                onSelected(index);
+            });
+}
+
+int AppDrawer::widthFor(int windowWidth) {
+    return windowWidth > 450 ? 360 : int(windowWidth * 0.8);
+}
+
+AppSideBar::AppSideBar(int currentIndex, std::function<void(int)> onSelected,
+                       const std::vector<DrawerItemData>& items, const QString& name,
+                       QWidget* parent)
+    : QFrame(parent), _navigation(new NavigationList(items, QStringLiteral("sidebarItem"))) {
+    setObjectName(QStringLiteral("appSideBar"));
+    setFixedWidth(sideBarWidth);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 12, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(scrollingNavigation(_navigation, this), 1);
+    layout->addWidget(divider(this));
+    layout->addWidget(new SidebarFooter(name, this));
+    _navigation->setCurrentIndex(currentIndex);
+    connect(_navigation, &NavigationList::rowClicked, this,
+            [onSelected = std::move(onSelected)](int index) { onSelected(index); });
+}
+
+// ---- Shell ----
+
+OfflineDesktopShell::OfflineDesktopShell(ProviderContainer& container, QWidget* parent)
+    : QWidget(parent)
+    , _container(container)
+    , _items(offlineDesktopNavigationItems())
+    , _builtMode(container.read(offlineDesktopThemeModeProvider)) {
+    setObjectName(QStringLiteral("offlineDesktopShell"));
+    setProperty("page", true);
+    setAttribute(Qt::WA_StyledBackground);
+
+    _rootLayout = new QVBoxLayout(this);
+    _rootLayout->setContentsMargins(0, 0, 0, 0);
+    _rootLayout->setSpacing(0);
+    _bodyLayout = new QHBoxLayout;
+    _bodyLayout->setContentsMargins(0, 0, 0, 0);
+    _bodyLayout->setSpacing(0);
+    _pageStack = new QStackedWidget(this);
+    _pageStack->setObjectName(QStringLiteral("offlineDesktopPages"));
+    // A page never holds the window wider or taller than the operator made it.
+    _pageStack->setMinimumSize(1, 1);
+    for (int i = 0; i < pageCount; ++i) {
+        // Pages never visited are empty boxes.
+        _pageStack->addWidget(new QWidget(_pageStack));
+    }
+    _bodyLayout->addWidget(_pageStack, 1);
+    _rootLayout->addLayout(_bodyLayout, 1);
+
+    _scrim = new Scrim([this] { closeDrawer(); }, this);
+    _scrim->hide();
+
+    _wide = !Responsive::isMobile(width());
+    _buildChrome();
+    _onWatchedChange();
+
+    const auto rebuild = [this](const auto&) { _onWatchedChange(); };
+    _container.listen(authStateProvider, this, rebuild);
+    _container.listen(offlineDesktopShellIndexProvider, this, rebuild);
+    _container.listen(currentBranchProvider, this, rebuild);
+    _container.listen(offlineDesktopThemeModeProvider, this, rebuild);
+}
+
+OfflineDesktopShell::~OfflineDesktopShell() = default;
+
+QString OfflineDesktopShell::pageKey(int index, ThemeMode mode) {
+    return QStringLiteral("offline-desktop-%1-%2").arg(index).arg(themeModeName(mode));
+}
+
+QWidget* OfflineDesktopShell::page(int index) const {
+    return _pages.at(index);
+}
+
+bool OfflineDesktopShell::isDrawerOpen() const {
+    return _drawer && _drawer->isVisible();
+}
+
+QString OfflineDesktopShell::_branchName() const {
+    const auto branch = _container.read(currentBranchProvider);
+    return branch ? branch->name : defaultBranchName;
+}
+
+void OfflineDesktopShell::_onWatchedChange() {
+    const ThemeMode mode = _container.read(offlineDesktopThemeModeProvider);
+    if (mode != _builtMode) {
+        _builtMode = mode;
+        _buildChrome();
+        _buildThemeRefreshedPages(mode);
+    }
+    const int index = _container.read(offlineDesktopShellIndexProvider);
+    if (index >= 0 && index < pageCount) {
+        _visited.insert(index);
+        _ensurePage(index, mode);
+    }
+    _showCurrentPage();
+    _branchPill->setLabel(_branchName());
+}
+
+void OfflineDesktopShell::_select(int index) {
+    offlineDesktopShellIndexProvider.set(_container, index);
+}
+
+void OfflineDesktopShell::_buildChrome() {
+    // Widgets of the old chrome may be the sender of the signal that brought us here.
+    const auto retire = [](QWidget* widget) {
+        if (widget) {
+            widget->hide();
+            widget->deleteLater();
+        }
+    };
+    retire(_appBar);
+    retire(_sideBar);
+    retire(_drawer);
+    _sideBar = nullptr;
+    _drawer = nullptr;
+
+    setStyleSheet(shellStyleSheet());
+    const int current = _container.read(offlineDesktopShellIndexProvider);
+    const auto onSelected = [this](int index) { _select(index); };
+
+    _appBar = _buildOfflineDesktopAppBar(_branchName());
+    _rootLayout->insertWidget(0, _appBar);
+    if (_wide) {
+        _sideBar = new AppSideBar(current, onSelected, _items, operatorName, this);
+        _bodyLayout->insertWidget(0, _sideBar);
+    } else {
+        _drawer = new AppDrawer(current, onSelected, _items, operatorName, editionCaption, this);
+        _drawer->hide();
+        connect(_drawer, &AppDrawer::closeRequested, this, &OfflineDesktopShell::closeDrawer);
+        _scrim->hide();
+        _placeDrawer();
+    }
+}
+
+QFrame* OfflineDesktopShell::_buildOfflineDesktopAppBar(const QString& branchName) {
+    const ThemeMode mode = _container.read(offlineDesktopThemeModeProvider);
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("offlineDesktopAppBar"));
+    bar->setFixedHeight(64);
+    // Narrow windows squeeze the bar's contents instead of being held wide by them.
+    bar->setMinimumWidth(1);
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(12, 0, 16, 0);
+    layout->setSpacing(10);
+
+    _menuButton = nullptr;
+    if (!_wide) {
+        _menuButton = iconButton(QStringLiteral("drawerMenuButton"), QStringLiteral("menu"),
+                                 QStringLiteral("Open navigation menu"), bar);
+        connect(_menuButton, &QToolButton::clicked, this, &OfflineDesktopShell::openDrawer);
+        layout->addWidget(_menuButton);
+    } else {
+        layout->addSpacing(8);
+    }
+
+    auto* logo = new AppLogo(32, bar);
+    logo->setObjectName(QStringLiteral("appBarLogo"));
+    // The shared-element tag of the logo, kept for the drawer and app bar to match.
+    logo->setProperty("heroTag", QStringLiteral("vandrell_logo_offline"));
+    layout->addWidget(logo);
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    auto* title = new ElidedLabel(QStringLiteral("Vandrell"), bar);
+    title->setObjectName(QStringLiteral("appBarTitle"));
+    titles->addWidget(title);
+    auto* greeting = new ElidedLabel(QStringLiteral("Hi, Offline Operator"), bar);
+    greeting->setObjectName(QStringLiteral("appBarGreeting"));
+    titles->addWidget(greeting);
+    layout->addLayout(titles, 1);
+
+    layout->addWidget(new ConnectivityHealthCenter(_container, bar));
+    auto* edition =
+        new StatusPill(QStringLiteral("desktop_windows"), AppFlavorConfig::editionLabel(), bar);
+    edition->setObjectName(QStringLiteral("editionPill"));
+    layout->addWidget(edition);
+    _branchPill = new StatusPill(offlineDesktopBranchIconName(), branchName, bar);
+    _branchPill->setObjectName(QStringLiteral("branchPill"));
+    layout->addWidget(_branchPill);
+
+    _themeToggle = iconButton(QStringLiteral("themeToggleButton"),
+                              mode == ThemeMode::dark ? QStringLiteral("light_mode")
+                                                      : QStringLiteral("dark_mode"),
+                              QStringLiteral("Toggle theme"), bar);
+    connect(_themeToggle, &QToolButton::clicked, this, [this] { toggleTheme(&_container); });
+    layout->addWidget(_themeToggle);
+    return bar;
+}
+
+void OfflineDesktopShell::_buildThemeRefreshedPages(ThemeMode mode) {
+    for (int index : _visited) {
+        if (QWidget* old = _pages[index]) {
+            _pageStack->removeWidget(old);
+            old->hide();
+            old->deleteLater();
+            _pages[index] = nullptr;
+            _pageStack->insertWidget(index, new QWidget(_pageStack));
+        }
+        _ensurePage(index, mode);
+    }
+}
+
+void OfflineDesktopShell::_ensurePage(int index, ThemeMode mode) {
+    if (_pages[index]) {
+        return;
+    }
+    auto* keyed = new QWidget(_pageStack);
+    keyed->setObjectName(pageKey(index, mode));
+    auto* layout = new QVBoxLayout(keyed);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* content = createOfflineDesktopPage(index, _container);
+    content->setParent(keyed);
+    layout->addWidget(content);
+
+    QWidget* empty = _pageStack->widget(index);
+    _pageStack->insertWidget(index, keyed);
+    _pageStack->removeWidget(empty);
+    empty->deleteLater();
+    _pages[index] = keyed;
+}
+
+void OfflineDesktopShell::_showCurrentPage() {
+    const int index = _container.read(offlineDesktopShellIndexProvider);
+    if (index >= 0 && index < pageCount) {
+        _pageStack->setCurrentIndex(index);
+    }
+    if (_sideBar) {
+        _sideBar->navigation()->setCurrentIndex(index);
+    }
+    if (_drawer) {
+        _drawer->navigation()->setCurrentIndex(index);
+    }
+}
+
+void OfflineDesktopShell::openDrawer() {
+    if (!_drawer) {
+        return;
+    }
+    _placeDrawer();
+    _scrim->show();
+    _scrim->raise();
+    _drawer->show();
+    _drawer->raise();
+}
+
+void OfflineDesktopShell::closeDrawer() {
+    if (_drawer) {
+        _drawer->hide();
+    }
+    _scrim->hide();
+}
+
+void OfflineDesktopShell::_placeDrawer() {
+    _scrim->setGeometry(rect());
+    if (_drawer) {
+        _drawer->setGeometry(0, 0, AppDrawer::widthFor(width()), height());
+    }
+}
+
+void OfflineDesktopShell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool wide = !Responsive::isMobile(width());
+    if (wide != _wide) {
+        _wide = wide;
+        closeDrawer();
+        _buildChrome();
+        _showCurrentPage();
+    }
+    _placeDrawer();
+}
