@@ -52,9 +52,10 @@ private Q_SLOTS:
         const QString file =
             screenshotFolder() + QStringLiteral("/shell-%1.png").arg(QTest::currentDataTag());
         QVERIFY(image.save(file));
-        // The theme reached the window: the page background is the theme's.
+        // The theme reached the window: the page background is the theme's (at the bottom of
+        // the middle, clear of the POS page's cart panel).
         if (!drawerOpen)
-            QCOMPARE(image.pixelColor(size.width() - 4, size.height() - 4).name(),
+            QCOMPARE(image.pixelColor(size.width() / 2, size.height() - 4).name(),
                      AppTheme::backgroundColor().name());
     }
 

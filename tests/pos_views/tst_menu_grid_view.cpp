@@ -5,6 +5,8 @@
 
 #include <QBuffer>
 #include <QLabel>
+
+#include "core/widgets/elided_label.h"
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -50,9 +52,9 @@ class TestMenuGridView : public QObject {
     }
     QStringList shownCards() const {
         QStringList names;
-        for (QLabel* label : _window->findChildren<QLabel*>(QStringLiteral("menuItemName"))) {
+        for (auto* label : _window->findChildren<ElidedLabel*>(QStringLiteral("menuItemName"))) {
             if (label->isVisibleTo(_window.get())) {
-                names.append(label->text());
+                names.append(label->fullText());
             }
         }
         return names;

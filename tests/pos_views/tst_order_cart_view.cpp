@@ -226,7 +226,8 @@ private Q_SLOTS:
         selectedTableProvider.set(c(), _table);
         _service->placeDelay = std::chrono::milliseconds(100);
         button->click();
-        QCOMPARE(button->text(), QStringLiteral("Processing..."));
+        QVERIFY(find(QStringLiteral("processingLabel")));
+        QCOMPARE(text(QStringLiteral("processingLabel")), QStringLiteral("Processing..."));
         QVERIFY(!button->isEnabled());
         button->click(); // no second order
         QTRY_COMPARE(snack(), QStringLiteral("Order saved locally."));

@@ -5,6 +5,8 @@
 #include "support/test_environment.h"
 
 #include <QLabel>
+
+#include "core/widgets/elided_label.h"
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -131,7 +133,7 @@ private Q_SLOTS:
         make(1280);
         QTRY_VERIFY(find(QStringLiteral("tableCard_2")));
         QStringList sections;
-        for (QLabel* name : _window->findChildren<QLabel*>(QStringLiteral("zoneName"))) {
+        for (auto* name : _window->findChildren<ElidedLabel*>(QStringLiteral("zoneName"))) {
             if (name->isVisibleTo(_window.get())) {
                 sections.append(
                     name->text() + u' ' +

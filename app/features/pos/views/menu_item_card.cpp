@@ -8,6 +8,7 @@
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "core/widgets/elided_label.h"
 #include "features/pos/controllers/menu_grid_logic.h"
 #include "features/pos/views/menu_image.h"
 #include "platform/widgets/pill.h"
@@ -67,9 +68,8 @@ MenuItemCard::MenuItemCard(const MenuItem& item, int quantityInCart,
     auto* details = new QVBoxLayout;
     details->setContentsMargins(12, 2, 12, 0);
     details->setSpacing(6);
-    auto* name = new QLabel(item.name, this);
+    auto* name = new ElidedLabel(item.name, this);
     name->setObjectName(QStringLiteral("menuItemName"));
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     setLabelStyle(name, AppTheme::textPrimary(), 14, 700);
     details->addWidget(name);
     const bool addons = hasAvailableAddons(item);

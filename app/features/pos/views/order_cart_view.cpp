@@ -323,6 +323,19 @@ QWidget* OrderCartView::_buildFooter() {
                                                 "font-weight: 700; border-radius: 14px; }"));
     setButtonHeight(_actionButton, 58);
     connect(_actionButton, &QPushButton::clicked, this, &OrderCartView::_handleOrderAction);
+    auto* busy = new QHBoxLayout(_actionButton);
+    busy->setContentsMargins(0, 0, 0, 0);
+    busy->setSpacing(10);
+    busy->addStretch();
+    _actionSpinner = progressIndicator(_actionButton, 20, Qt::white);
+    busy->addWidget(_actionSpinner);
+    _actionBusyLabel = new QLabel(QStringLiteral("Processing..."), _actionButton);
+    _actionBusyLabel->setObjectName(QStringLiteral("processingLabel"));
+    setLabelStyle(_actionBusyLabel, Qt::white, 16, 700);
+    busy->addWidget(_actionBusyLabel);
+    busy->addStretch();
+    _actionSpinner->hide();
+    _actionBusyLabel->hide();
     layout->addSpacing(4);
     layout->addWidget(_actionButton);
     return footer;
@@ -507,10 +520,15 @@ void OrderCartView::_refreshFooter() {
 
     const bool processing = c.read(orderCartControllerProvider)->isProcessing();
     const bool editing = c.read(editingOrderProvider).has_value();
+    _actionSpinner->setVisible(processing);
+    _actionBusyLabel->setVisible(processing);
     if (processing) {
-        _actionButton->setText(QStringLiteral("Processing..."));
+        // The spinner and its label stand in for the text; the button keeps the same name.
+        _actionButton->setText(QString());
         _actionButton->setIcon(QIcon());
+        _actionButton->setAccessibleName(QStringLiteral("Processing..."));
     } else {
+        _actionButton->setAccessibleName(QString());
         _actionButton->setText(editing ? QStringLiteral("Update Order")
                                        : QStringLiteral("Place Order"));
         _actionButton->setIcon(AppIcons::icon(

@@ -68,6 +68,7 @@ private:
     QLabel* _total = nullptr;
     QPushButton* _actionButton = nullptr;
     QWidget* _actionSpinner = nullptr;
+    QLabel* _actionBusyLabel = nullptr;
 };
 
 // The "Select Table" sheet: the table screen in picker mode, 70 % of the window's height,

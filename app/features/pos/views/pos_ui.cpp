@@ -4,13 +4,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "features/pos/controllers/screen_message.h"
+#include "platform/widgets/circular_progress_indicator.h"
 #include "platform/widgets/snack_bar.h"
 
 namespace {
@@ -24,10 +24,10 @@ QColor accent() {
     return AppTheme::primaryColor();
 }
 QColor green() {
-    return QColor(0x22, 0xC5, 0x5E);
+    return AppTheme::successColor();
 }
 QColor red() {
-    return QColor(0xEF, 0x44, 0x44);
+    return AppTheme::errorColor();
 }
 QColor orange() {
     return QColor(0xF9, 0x73, 0x16);
@@ -39,7 +39,7 @@ QColor purple() {
     return QColor(0xA8, 0x55, 0xF7);
 }
 QColor amber() {
-    return QColor(0xF5, 0x9E, 0x0B);
+    return AppTheme::warningColor();
 }
 QColor neutral() {
     return AppTheme::_isDarkMode() ? QColor(0x94, 0xA3, 0xB8) : QColor(0x64, 0x74, 0x8B);
@@ -141,12 +141,12 @@ void setButtonHeight(QPushButton* button, int height) {
 }
 
 QWidget* progressIndicator(QWidget* parent, int diameter, const QColor& color) {
-    auto* bar = new QProgressBar(parent);
-    bar->setObjectName(QStringLiteral("progressIndicator"));
-    bar->setRange(0, 0);
-    bar->setFixedSize(std::max(diameter * 2, 48), 6);
-    Q_UNUSED(color)
-    return bar;
+    auto* spinner = new CircularProgressIndicator(parent);
+    spinner->setObjectName(QStringLiteral("progressIndicator"));
+    spinner->setDiameter(diameter);
+    spinner->setStrokeWidth(diameter >= 30 ? 4 : 2.5);
+    spinner->setColor(color.isValid() ? color : PosColors::accent());
+    return spinner;
 }
 
 QWidget* grabHandle(QWidget* parent) {

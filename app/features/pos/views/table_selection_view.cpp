@@ -17,6 +17,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/elided_label.h"
 #include "features/pos/controllers/table_floor.h"
 #include "features/pos/controllers/table_inspector_controller.h"
 #include "features/pos/controllers/table_tap_controller.h"
@@ -389,9 +390,8 @@ void TableSelectionView::_rebuildFloor(const QList<RestaurantTable>& tables) {
         sectionLayout->setSpacing(10);
         auto* header = new QHBoxLayout;
         header->setSpacing(8);
-        auto* name = new QLabel(group.name, section);
+        auto* name = new ElidedLabel(group.name, section);
         name->setObjectName(QStringLiteral("zoneName"));
-        name->setMinimumWidth(1);
         setLabelStyle(name, AppTheme::textPrimary(), 16, 700);
         header->addWidget(name);
         auto* count = new Pill(tableCountLabel(group.tables.size()), PosColors::neutral(),
