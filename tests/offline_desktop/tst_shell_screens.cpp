@@ -83,9 +83,13 @@ private Q_SLOTS:
         app.resize(1280, 800);
         app.show();
         // The database answers through the event loop: until then the spinner shows.
+        // A worker that has already answered when the open is awaited resumes it at once, so
+        // the spinner may be gone already; its picture is taken only while it shows.
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        QVERIFY(!app.error() && !app.isReady());
-        QVERIFY(app.grab().save(screenshotFolder() + "/startup-loading-" + tag + ".png"));
+        QVERIFY(!app.isReady());
+        if (!app.error()) {
+            QVERIFY(app.grab().save(screenshotFolder() + "/startup-loading-" + tag + ".png"));
+        }
         QTRY_VERIFY(app.error());
         QTest::qWait(50);
         QVERIFY(app.grab().save(screenshotFolder() + "/startup-error-" + tag + ".png"));

@@ -58,7 +58,7 @@ private Q_SLOTS:
         QCOMPARE(find<QLabel>(sheet, QStringLiteral("addonRange_43"))->text(),
                  QStringLiteral("Qty (min 1 – max 2)"));
         QVERIFY(!find<QToolButton>(sheet, QStringLiteral("addonMinus_43"))->isEnabled());
-        QTest::mouseClick(find<QWidget>(sheet, QStringLiteral("variationCell_32")), Qt::LeftButton);
+        QTest::mouseClick(find<QWidget>(sheet, QStringLiteral("variationCell_1")), Qt::LeftButton);
         find<QToolButton>(sheet, QStringLiteral("addonPlus_41"))->click();
         find<QToolButton>(sheet, QStringLiteral("addonPlus_41"))->click();
         find<QToolButton>(sheet, QStringLiteral("addonMinus_42"))->click();
@@ -78,7 +78,7 @@ private Q_SLOTS:
 
         // The same configuration again makes the line 2, not a second line.
         sheet = showCustomizeSheet(&host, container, posPizza());
-        QTest::mouseClick(find<QWidget>(sheet, QStringLiteral("variationCell_32")), Qt::LeftButton);
+        QTest::mouseClick(find<QWidget>(sheet, QStringLiteral("variationCell_1")), Qt::LeftButton);
         find<QToolButton>(sheet, QStringLiteral("addonPlus_41"))->click();
         find<QToolButton>(sheet, QStringLiteral("addonPlus_41"))->click();
         find<QToolButton>(sheet, QStringLiteral("addonMinus_42"))->click();
@@ -111,7 +111,7 @@ private Q_SLOTS:
         addonsOnly.variations.clear(); // the flag alone shows no variation section
         addonsOnly.addons[0].isAvailable = false;
         CustomizeItemSheet* sheet = showCustomizeSheet(&host, container, addonsOnly);
-        QVERIFY(!sheet->findChild<QWidget*>(QStringLiteral("variationCell_31")));
+        QVERIFY(!sheet->findChild<QWidget*>(QStringLiteral("variationCell_0")));
         QVERIFY(!sheet->findChild<QWidget*>(QStringLiteral("addonCard_41")));
         QVERIFY(sheet->findChild<QWidget*>(QStringLiteral("addonCard_42")));
         QCOMPARE(find<QLabel>(sheet, QStringLiteral("estimatedTotal"))->text(),

@@ -45,10 +45,6 @@ QString frameSheet(const QString& objectName, const QColor& fill, int borderWidt
         .arg(radius);
 }
 
-QString idPart(const std::optional<qint64>& id, qsizetype index) {
-    return id ? QString::number(*id) : QStringLiteral("i%1").arg(index);
-}
-
 } // namespace
 
 CustomizeItemSheet::CustomizeItemSheet(ProviderContainer& container, MenuItem item, QWidget* parent)
@@ -113,7 +109,8 @@ QWidget* CustomizeItemSheet::_buildVariations(QWidget* parent) {
     for (qsizetype i = 0; i < variations.size(); ++i) {
         const MenuItemVariation& variation = variations.at(i);
         auto* cell = new TapFrame(grid);
-        cell->setObjectName(QStringLiteral("variationCell_%1").arg(idPart(variation.id, i)));
+        // By position: variations need not carry distinct ids.
+        cell->setObjectName(QStringLiteral("variationCell_%1").arg(i));
         auto* cellLayout = new QVBoxLayout(cell);
         cellLayout->setContentsMargins(12, 6, 12, 6);
         cellLayout->setSpacing(2);
