@@ -46,7 +46,13 @@ struct Start {
         }()) {
         app = std::make_unique<OfflineDesktopApp>(container);
     }
-    ~Start() { app.reset(); }
+    ~Start() {
+        // The POS page reads the database as well; closing it here frees the file for the next
+        // start instead of leaving that to whichever read ends last.
+        const auto database = container.read(offlineDesktopDatabaseProvider);
+        app.reset();
+        runTask(database->close());
+    }
     bool settled() const { return app->isReady() || app->error().has_value(); }
 };
 

@@ -52,9 +52,10 @@ private Q_SLOTS:
         const QString file =
             screenshotFolder() + QStringLiteral("/shell-%1.png").arg(QTest::currentDataTag());
         QVERIFY(image.save(file));
-        // The theme reached the window: the page background is the theme's.
+        // The theme reached the window: the page background is the theme's (at the bottom of
+        // the middle, clear of the POS page's cart panel).
         if (!drawerOpen)
-            QCOMPARE(image.pixelColor(size.width() - 4, size.height() - 4).name(),
+            QCOMPARE(image.pixelColor(size.width() / 2, size.height() - 4).name(),
                      AppTheme::backgroundColor().name());
     }
 
@@ -82,9 +83,13 @@ private Q_SLOTS:
         app.resize(1280, 800);
         app.show();
         // The database answers through the event loop: until then the spinner shows.
+        // A worker that has already answered when the open is awaited resumes it at once, so
+        // the spinner may be gone already; its picture is taken only while it shows.
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        QVERIFY(!app.error() && !app.isReady());
-        QVERIFY(app.grab().save(screenshotFolder() + "/startup-loading-" + tag + ".png"));
+        QVERIFY(!app.isReady());
+        if (!app.error()) {
+            QVERIFY(app.grab().save(screenshotFolder() + "/startup-loading-" + tag + ".png"));
+        }
         QTRY_VERIFY(app.error());
         QTest::qWait(50);
         QVERIFY(app.grab().save(screenshotFolder() + "/startup-error-" + tag + ".png"));

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QString>
+
 // Rounds an amount in rupees to two decimals by writing it with two fixed decimals and reading
 // the text back. Exact binary ties round away from zero (0.125 gives 0.13), unlike printf, which
 // rounds them to even; every money rounding in the application goes through here.
 // A non-finite amount gives 0, and -0.00 gives 0.
 double roundMoney(double amount);
+
+// An amount as the screens show it: "₹" and the amount with `decimals` fixed decimals (2 by
+// default, 0 for whole rupees), rounded like roundMoney (ties away from zero); never "-0".
+QString formatRupees(double amount, int decimals = 2);

@@ -3,10 +3,15 @@
 #include "core/updates/views/app_updates_settings_view.h"
 #include "core/widgets/placeholder_page.h"
 #include "features/offline_desktop/views/offline_desktop_navigation.h"
+#include "features/pos/views/menu_grid_view.h"
+#include "features/pos/views/table_selection_view.h"
 
 QWidget* createOfflineDesktopPage(int index, ProviderContainer& container) {
-    Q_UNUSED(container)
     switch (index) {
+    case 0:
+        return new MenuGridView(container);
+    case 4:
+        return new TableSelectionView(container, false);
     case 12:
         return new AppUpdatesSettingsView();
     default:

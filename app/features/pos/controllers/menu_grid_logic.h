@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "features/pos/models/menu_item.h"
+
+// Layout and filtering rules of the menu grid. All widths are the window's width.
+
+// 4 columns from 700, else 2.
+int menuGridColumns(double windowWidth);
+// A card's width-to-height ratio: 0.82 from 700 up to (not including) 1100, else 0.76.
+double menuCardAspectRatio(double windowWidth);
+// The cart panel beside the grid, shown from 850: 30 % of the width, kept within 340..440.
+bool menuShowsSideCart(double windowWidth);
+int menuSideCartWidth(double windowWidth);
+
+// The items whose lower-cased name contains the lower-cased query (not trimmed; the empty
+// query keeps all), in the given order.
+QList<MenuItem> filterMenuItems(const QList<MenuItem>& items, const QString& query);
+
+// At least one add-on is available.
+bool hasAvailableAddons(const MenuItem& item);
+// The customisation sheet opens for the item: it has variations (flag and a non-empty list) or
+// an available add-on. Otherwise a tap adds it directly.
+bool needsCustomization(const MenuItem& item);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include <QList>
+#include <QPointer>
+
+#include "features/pos/models/cart_item.h"
+#include "features/pos/models/menu_item.h"
+#include "platform/providers/provider_container.h"
+
+// Keeps the cart's prices in line with the menu of the selected table. The screens ask for a
+// sync after each of their builds; a sync runs only when the menu or the cart changed since the
+// last one, so that a sync does not undo the zone adjustment its predecessor just recorded
+// (a sync that finds nothing to re-price clears it). One per container. UI thread only.
+class MenuPriceSync final {
+public:
+    explicit MenuPriceSync(ProviderContainer& container) : _container(&container) {}
+
+    // Re-prices the cart from `menu` (the whole menu of the selected table) unless neither
+    // changed since the last sync. True when it ran.
+    bool syncIfChanged(const QList<MenuItem>& menu);
+
+private:
+    QPointer<ProviderContainer> _container;
+    QList<MenuItem> _lastMenu;
+    QList<CartItem> _lastCart;
+    bool _synced = false;
+};
+
+inline const Provider<std::shared_ptr<MenuPriceSync>> menuPriceSyncProvider{
+    "menuPriceSyncProvider",
+    [](Ref ref) { return std::make_shared<MenuPriceSync>(ref.container()); }};

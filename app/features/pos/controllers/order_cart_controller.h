@@ -1,0 +1,62 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+
+#include "features/pos/controllers/screen_message.h"
+#include "platform/providers/provider_container.h"
+
+// The cart panel's actions: placing the cart as a new order, writing it back into the order
+// being edited, cancelling an edit and switching the order type. One per container, so the
+// steps after a request finish whether or not a panel is still shown, and the busy state
+// (the notifier's state) is the same in every panel: one request at a time. UI thread only.
+class OrderCartController final : public Notifier<bool>,
+                                  public std::enable_shared_from_this<OrderCartController> {
+    Q_OBJECT
+public:
+    explicit OrderCartController(ProviderContainer& container);
+
+    bool isProcessing() const { return state(); }
+
+    // What a finished request tells the panel: the message to show, and whether it succeeded
+    // (a panel shown in a sheet then closes it).
+    struct Outcome {
+        ScreenMessage message;
+        bool succeeded = false;
+    };
+
+    // Places the cart, or updates the edited order; none while another request runs.
+    QCoro::Task<std::optional<Outcome>> handleOrderAction();
+    QCoro::Task<std::optional<Outcome>> placeOrder();
+    QCoro::Task<std::optional<Outcome>> updateOrder(qint64 orderId);
+
+    // Ends editing: drops the selected table's draft (saved without waiting), clears the
+    // edited order and the cart, and deselects the table.
+    void cancelEditing();
+    // "Dine-in" or "Takeaway"; "Takeaway" deselects the table.
+    void setOrderType(const QString& orderType);
+
+    static inline const QString dineIn = QStringLiteral("Dine-in");
+    static inline const QString takeaway = QStringLiteral("Takeaway");
+    static inline const QString selectTableFirstMessage =
+        QStringLiteral("Please select a table first!");
+    static inline const QString updatedMessage = QStringLiteral("Order updated successfully! 🔄");
+    static inline const QString updateFailedMessage = QStringLiteral("Failed to update order.");
+    static inline const QString kitchenTicketSkippedMessage =
+        QStringLiteral("Printer not connected: no kitchen ticket was printed.");
+
+private:
+    bool _alive() const;
+    // Removes the table's draft and waits for the save; a failed save is only logged, since
+    // the order itself is already stored.
+    QCoro::Task<> _dropTableDraft(qint64 tableId);
+
+    QPointer<ProviderContainer> _container;
+};
+
+inline const NotifierProvider<OrderCartController> orderCartControllerProvider{
+    "orderCartControllerProvider",
+    [](Ref ref) { return std::make_shared<OrderCartController>(ref.container()); }};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <optional>
+
+#include <QList>
+#include <QString>
+
+#include "features/pos/models/cart_item.h"
+#include "features/pos/models/pricing_quote.h"
+#include "features/pos/models/restaurant_table.h"
+#include "platform/providers/async_value.h"
+
+// Texts and figures of the order cart panel. Pure functions.
+
+// The footer's four amounts. While the first quote is computed (none received yet) they are
+// the local sums with the "Calculating pricing..." row; after a failure without any earlier
+// quote, the local sums alone; otherwise the last quote received, also while a newer one is
+// being computed.
+struct CartFooterFigures {
+    double subtotal = 0;
+    double discount = 0;
+    double tax = 0;
+    double total = 0;
+    bool calculating = false;
+    bool operator==(const CartFooterFigures&) const = default;
+};
+CartFooterFigures cartFooterFigures(const AsyncValue<PricingQuote>& quote,
+                                    const QList<CartItem>& lines);
+
+// "1 order is waiting to sync.", "3 orders are waiting to sync."; none below 1.
+std::optional<QString> pendingSyncBannerText(int count);
+
+// "<n> lines", also for one line.
+QString cartLinesLabel(qsizetype count);
+
+// The orange pill beside the table: the table's floor zone text as stored ("Zone" without
+// one), a blank, the sign and the amount: "Patio +₹24.00". None without a table or when the
+// amount is none or below 0.01 in magnitude.
+std::optional<QString> zoneAdjustmentPillText(const std::optional<RestaurantTable>& table,
+                                              std::optional<double> amount);
+
+// The summary's zone row: "Zone pricing (Patio)" and "+8.0%  (+₹24.00)". None when the
+// percentage is none or below 0.01 in magnitude. `increase` (the percentage is 0 or more) is
+// drawn orange, a decrease green.
+struct ZonePricingRow {
+    QString label;
+    QString value;
+    bool increase = true;
+    bool operator==(const ZonePricingRow&) const = default;
+};
+std::optional<ZonePricingRow> zonePricingRow(const std::optional<RestaurantTable>& table,
+                                             std::optional<double> percent,
+                                             std::optional<double> amount);
+
+// A line's add-ons: "+ Cheese ×2  + Mayo ×1"; empty without add-ons.
+QString cartLineAddonsText(const CartItem& line);
+// "₹120.00 / unit  •  ₹240.00".
+QString cartLinePriceText(const CartItem& line);
+
+// The pills under a line, in order: "Round n" (locked or open), "Locked", "New".
+struct CartLinePill {
+    enum class Kind { roundLocked, roundOpen, locked, fresh };
+    QString text;
+    Kind kind;
+    bool operator==(const CartLinePill&) const = default;
+};
+QList<CartLinePill> cartLinePills(const CartItem& line);

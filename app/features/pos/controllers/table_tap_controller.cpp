@@ -1,0 +1,176 @@
+#include "features/pos/controllers/table_tap_controller.h"
+
+#include <QDebug>
+
+#include "core/routing/shell_navigation.h"
+#include "features/pos/controllers/table_floor.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/order_provider.h"
+#include "features/pos/providers/selected_table_provider.h"
+#include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/order_service.h"
+#include "features/pos/providers/table_cart_drafts_provider.h"
+
+namespace {
+
+const QString kActiveStatuses = QStringLiteral("Pending,Preparing,Served");
+// A runaway listing (a service that never reports its last page) ends here.
+constexpr int kMaxActiveOrderPages = 500;
+
+} // namespace
+
+TableTapController::TableTapController(ProviderContainer& container) : _container(&container) {}
+
+bool TableTapController::_alive() const {
+    return _container && !_container->isDisposed();
+}
+
+QCoro::Task<> TableTapController::handleTableTap(RestaurantTable table) {
+    if (_tapRunning) {
+        _waitingTap = std::move(table);
+        co_return;
+    }
+    const auto self = shared_from_this();
+    _tapRunning = true;
+    std::optional<RestaurantTable> next = std::move(table);
+    while (next && _alive()) {
+        RestaurantTable current = *next;
+        _waitingTap.reset();
+        try {
+            co_await _runTap(current);
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "Table Tap Error:" << e.what();
+        }
+        next = _waitingTap;
+    }
+    _waitingTap.reset();
+    _tapRunning = false;
+}
+
+QCoro::Task<> TableTapController::_runTap(RestaurantTable table) {
+    ProviderContainer& c = *_container;
+    const std::optional<RestaurantTable> previous = c.read(selectedTableProvider);
+    const std::optional<OrderData> editing = c.read(editingOrderProvider);
+    const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
+    const QList<CartItem> lines = cart->snapshot();
+
+    QList<CartItem> carried;
+    if (!previous && !lines.isEmpty() && !editing) {
+        carried = lines;
+    } else if (previous && previous->id == table.id && editing) {
+        // Tapping the table again reloads its order; the lines added to it stay.
+        for (const CartItem& line : lines) {
+            if (!line.sourceOrderItemId) {
+                carried.append(line);
+            }
+        }
+    }
+
+    if (previous && !editing) {
+        const TableCartDrafts drafts =
+            withTableDraft(c.read(tableCartDraftsProvider), previous->id, lines);
+        tableCartDraftsProvider.set(c, drafts);
+        co_await persistTableDrafts(c, drafts);
+        if (!_alive()) {
+            co_return;
+        }
+    }
+
+    selectedTableProvider.set(c, table);
+    navigateToPosShell(c);
+
+    if (table.status == u"Occupied") {
+        co_await _loadActiveOrder(table, carried);
+        co_return;
+    }
+    editingOrderProvider.set(c, std::nullopt);
+    const TableCartDrafts drafts = c.read(tableCartDraftsProvider);
+    const auto draft = drafts.constFind(table.id);
+    if (draft != drafts.constEnd() && !draft->isEmpty()) {
+        cart->replaceCart(*draft);
+    } else if (carried.isEmpty()) {
+        cart->clearCart();
+    }
+}
+
+QCoro::Task<> TableTapController::_loadActiveOrder(RestaurantTable table, QList<CartItem> carried) {
+    ProviderContainer& c = *_container;
+    const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
+    if (const std::optional<OrderData> cached = cachedActiveOrder(table)) {
+        // The edited order is set first, so the loaded order is not filed as a draft.
+        editingOrderProvider.set(c, cached);
+        cart->loadOrderIntoCart(*cached, carried);
+        co_return;
+    }
+    std::optional<OrderData> fetched;
+    try {
+        fetched = co_await fetchActiveOrder(table);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "Load Active Order Error:" << e.what();
+        co_return;
+    }
+    if (!_alive()) {
+        co_return;
+    }
+    if (fetched) {
+        editingOrderProvider.set(c, fetched);
+        cart->loadOrderIntoCart(*fetched, carried);
+        co_return;
+    }
+    editingOrderProvider.set(c, std::nullopt);
+    if (carried.isEmpty()) {
+        cart->clearCart();
+    } else {
+        cart->replaceCart(carried);
+    }
+}
+
+std::optional<OrderData> TableTapController::cachedActiveOrder(const RestaurantTable& table) const {
+    if (!_alive()) {
+        return std::nullopt;
+    }
+    ProviderContainer& c = *_container;
+    if (const std::optional<OrderData> editing = c.read(editingOrderProvider)) {
+        if (isActiveOrderForTable(*editing, table)) {
+            return editing;
+        }
+    }
+    for (const OrderData& order : c.read(orderHistoryProvider)->state().orders) {
+        if (isActiveOrderForTable(order, table)) {
+            return order;
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<OrderData>> TableTapController::fetchActiveOrder(RestaurantTable table) {
+    const QString number = table.tableNumber.trimmed();
+    if (number.isEmpty() || !_alive()) {
+        co_return std::nullopt;
+    }
+    const auto self = shared_from_this();
+    const std::shared_ptr<OrderService> service = _container->read(orderServiceProvider);
+    for (int page = 1; page <= kMaxActiveOrderPages; ++page) {
+        OrderListQuery query;
+        query.search = number; // narrows the listing; the match below is exact
+        query.status = kActiveStatuses;
+        query.page = page;
+        const OrderListing listing = co_await service->fetchOrders(query);
+        for (const OrderData& order : listing.orders) {
+            if (isActiveOrderForTable(order, table)) {
+                co_return order;
+            }
+        }
+        if (listing.orders.isEmpty() || page >= listing.lastPage) {
+            break;
+        }
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<OrderData>> TableTapController::findActiveOrder(RestaurantTable table) {
+    if (std::optional<OrderData> cached = cachedActiveOrder(table)) {
+        co_return cached;
+    }
+    co_return co_await fetchActiveOrder(std::move(table));
+}

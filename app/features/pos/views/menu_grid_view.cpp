@@ -1,0 +1,376 @@
+#include "features/pos/views/menu_grid_view.h"
+
+#include <QButtonGroup>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/network/download_cache_provider.h"
+#include "core/theme/app_icons.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/money.h"
+#include "features/pos/controllers/menu_grid_logic.h"
+#include "features/pos/controllers/menu_price_sync.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/order_service.h"
+#include "features/pos/views/customize_item_sheet.h"
+#include "features/pos/views/menu_item_card.h"
+#include "features/pos/views/order_cart_view.h"
+#include "features/pos/views/pos_ui.h"
+#include "platform/providers/provider_container.h"
+#include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/chip.h"
+#include "platform/widgets/pill.h"
+#include "platform/widgets/tile_grid_layout.h"
+
+namespace {
+
+constexpr int kRefreshWaitMs = 500;
+
+QString hex(const QColor& c) {
+    return c.name(QColor::HexArgb);
+}
+
+QScrollArea* plainScroll(QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+} // namespace
+
+MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
+    : QFrame(parent), _container(container) {
+    setObjectName(QStringLiteral("menuGridView"));
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    auto* column = new QWidget(this);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(20, 16, 20, 0);
+    layout->setSpacing(8);
+
+    auto* searchRow = new QHBoxLayout;
+    searchRow->setSpacing(8);
+    _search = new QLineEdit(column);
+    _search->setObjectName(QStringLiteral("menuSearchField"));
+    _search->setPlaceholderText(QStringLiteral("Search menu items..."));
+    _search->setFixedHeight(48);
+    _search->addAction(AppIcons::icon(QStringLiteral("search"), PosColors::neutral(), 20),
+                       QLineEdit::LeadingPosition);
+    _search->setClearButtonEnabled(true);
+    connect(_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        _searchQuery = text;
+        _refreshItems();
+    });
+    searchRow->addWidget(_search, 1);
+    _refreshButton = iconButton(QStringLiteral("refresh"), AppTheme::textPrimary(),
+                                QStringLiteral("refreshMenuButton"), column);
+    _refreshButton->setToolTip(QStringLiteral("Refresh (F5)"));
+    connect(_refreshButton, &QToolButton::clicked, this, &MenuGridView::_refreshMenu);
+    searchRow->addWidget(_refreshButton);
+    layout->addLayout(searchRow);
+
+    _chipScroll = new QScrollArea(column);
+    _chipScroll->setObjectName(QStringLiteral("categoryChips"));
+    _chipScroll->setFixedHeight(60);
+    _chipScroll->setWidgetResizable(true);
+    _chipScroll->setFrameShape(QFrame::NoFrame);
+    _chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _chipScroll->viewport()->setAutoFillBackground(false);
+    _chipRow = new QWidget(_chipScroll);
+    _chipLayout = new QHBoxLayout(_chipRow);
+    _chipLayout->setContentsMargins(0, 10, 0, 10);
+    _chipLayout->setSpacing(8);
+    _chipScroll->setWidget(_chipRow);
+    _chipRow->setAutoFillBackground(false);
+    _chipGroup = new QButtonGroup(this);
+    _chipGroup->setExclusive(true);
+    layout->addWidget(_chipScroll);
+
+    _itemStates = new QStackedWidget(column);
+    _loading = new QWidget(_itemStates);
+    auto* loadingLayout = new QVBoxLayout(_loading);
+    loadingLayout->addWidget(progressIndicator(_loading), 0, Qt::AlignCenter);
+    _itemStates->addWidget(_loading);
+    _error = new QLabel(_itemStates);
+    _error->setObjectName(QStringLiteral("menuError"));
+    _error->setAlignment(Qt::AlignCenter);
+    _error->setWordWrap(true);
+    setLabelStyle(_error, PosColors::red(), 14, 500);
+    _itemStates->addWidget(_error);
+
+    _emptyScroll = plainScroll(_itemStates);
+    auto* empty = new QWidget(_emptyScroll);
+    empty->setObjectName(QStringLiteral("noItemsPlaceholder"));
+    auto* emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->addStretch();
+    emptyLayout->addWidget(iconLabel(QStringLiteral("search_off"),
+                                     PosColors::withAlpha(PosColors::neutral(), 0.6), 64, empty),
+                           0, Qt::AlignHCenter);
+    auto* emptyTitle = new QLabel(QStringLiteral("No items found"), empty);
+    setLabelStyle(emptyTitle, AppTheme::textPrimary(), 17, 700);
+    emptyLayout->addWidget(emptyTitle, 0, Qt::AlignHCenter);
+    auto* emptyHint = new QLabel(QStringLiteral("Try adjusting your search or filters"), empty);
+    setLabelStyle(emptyHint, PosColors::neutral(), 14);
+    emptyLayout->addWidget(emptyHint, 0, Qt::AlignHCenter);
+    emptyLayout->addStretch();
+    _emptyScroll->setWidget(empty);
+    empty->setAutoFillBackground(false);
+    _itemStates->addWidget(_emptyScroll);
+
+    _gridScroll = plainScroll(_itemStates);
+    _gridScroll->setObjectName(QStringLiteral("menuGrid"));
+    _grid = new QWidget(_gridScroll);
+    _tiles = new TileGridLayout(_grid);
+    _tiles->setSpacings(14, 14);
+    _tiles->setContentsMargins(0, 4, 4, 96); // room for the floating button at the end
+    _gridScroll->setWidget(_grid);
+    _grid->setAutoFillBackground(false);
+    _itemStates->addWidget(_gridScroll);
+    layout->addWidget(_itemStates, 1);
+    row->addWidget(column, 1);
+
+    _sideCart = new QFrame(this);
+    _sideCart->setObjectName(QStringLiteral("sideCart"));
+    _sideCart->setStyleSheet(QStringLiteral("QFrame#sideCart { border-left: 1px solid %1; }")
+                                 .arg(hex(PosColors::border())));
+    auto* sideLayout = new QVBoxLayout(_sideCart);
+    sideLayout->setContentsMargins(1, 0, 0, 0);
+    _cartView = new OrderCartView(container, true, _sideCart);
+    sideLayout->addWidget(_cartView);
+    row->addWidget(_sideCart);
+
+    _viewOrder = new QPushButton(QStringLiteral("View Order"), this);
+    _viewOrder->setObjectName(QStringLiteral("viewOrderButton"));
+    _viewOrder->setIcon(AppIcons::icon(QStringLiteral("shopping_cart"), Qt::white, 22));
+    _viewOrder->setIconSize(QSize(22, 22));
+    _viewOrder->setStyleSheet(QStringLiteral("QPushButton#viewOrderButton { border-radius: 18px; "
+                                             "font-size: 15px; padding-left: 18px; "
+                                             "padding-right: 22px; }"));
+    setButtonHeight(_viewOrder, 56);
+    _viewOrderBadge = new QLabel(_viewOrder);
+    _viewOrderBadge->setObjectName(QStringLiteral("viewOrderBadge"));
+    _viewOrderBadge->setAlignment(Qt::AlignCenter);
+    _viewOrderBadge->setMinimumSize(18, 18);
+    _viewOrderBadge->setStyleSheet(QStringLiteral("QLabel#viewOrderBadge { background-color: %1; "
+                                                  "color: white; border-radius: 9px; font-size: "
+                                                  "10px; font-weight: 800; padding: 0 4px; }")
+                                       .arg(hex(PosColors::red())));
+    connect(_viewOrder, &QPushButton::clicked, this, &MenuGridView::_showCart);
+    _viewOrder->hide();
+
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, &MenuGridView::_refreshMenu);
+
+    _container.listen(categoriesProvider, this, [this](auto&&) { _refreshCategories(); });
+    _container.listen(selectedCategoryIdProvider, this, [this](auto&&) {
+        _refreshCategories();
+        _refreshItems();
+    });
+    _container.listen(menuItemsProvider, this, [this](auto&&) { _refreshItems(); });
+    _container.listen(allMenuItemsProvider, this, [this](auto&&) { _scheduleMenuPriceSync(); });
+    _container.listen(cartProvider, this, [this](auto&&) {
+        // Only a change of the total quantity redraws the cards.
+        if (_totalQuantity() != _shownQuantity) {
+            _refreshItems();
+        }
+    });
+    _refreshAll();
+}
+
+int MenuGridView::_totalQuantity() const {
+    int total = 0;
+    for (const CartItem& line : _container.read(cartProvider)->state()) {
+        total += line.quantity;
+    }
+    return total;
+}
+
+void MenuGridView::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    _applyWidth();
+}
+
+void MenuGridView::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    _applyWidth();
+}
+
+void MenuGridView::_applyWidth() {
+    const int width = windowWidthOf(this);
+    const int columns = menuGridColumns(width);
+    const double ratio = menuCardAspectRatio(width);
+    if (columns != _tiles->columnCount() || ratio != _tiles->aspectRatio()) {
+        _tiles->setColumnCount(columns);
+        _tiles->setAspectRatio(ratio);
+    }
+    const bool side = menuShowsSideCart(width);
+    _sideCart->setVisible(side);
+    if (side) {
+        _sideCart->setFixedWidth(menuSideCartWidth(width));
+    }
+    _emptyScroll->widget()->setMinimumHeight(window()->height() / 2);
+    _viewOrder->setVisible(!side && _totalQuantity() != 0);
+    _placeViewOrderButton();
+}
+
+void MenuGridView::_placeViewOrderButton() {
+    if (!_viewOrder->isVisible()) {
+        return;
+    }
+    const int total = _totalQuantity();
+    _viewOrderBadge->setText(QString::number(total));
+    _viewOrderBadge->adjustSize();
+    _viewOrder->adjustSize();
+    _viewOrder->move(width() - _viewOrder->width() - 20, height() - _viewOrder->height() - 20);
+    _viewOrderBadge->move(18 + 22 - 8, 10);
+    _viewOrder->raise();
+}
+
+void MenuGridView::_refreshAll() {
+    _refreshCategories();
+    _refreshItems();
+}
+
+void MenuGridView::_refreshCategories() {
+    while (QLayoutItem* item = _chipLayout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    for (QAbstractButton* b : _chipGroup->buttons()) {
+        _chipGroup->removeButton(b);
+    }
+    const AsyncValue<QList<Category>> categories = _container.read(categoriesProvider);
+    if (!categories.hasValue()) {
+        if (categories.isError()) {
+            auto* error =
+                iconLabel(QStringLiteral("error_outline"), PosColors::red(), 22, _chipRow);
+            error->setObjectName(QStringLiteral("categoriesError"));
+            _chipLayout->addWidget(error);
+        } else {
+            _chipLayout->addWidget(progressIndicator(_chipRow, 18));
+        }
+        _chipLayout->addStretch();
+        return;
+    }
+    const qint64 selected = _container.read(selectedCategoryIdProvider);
+    QList<Category> chips{Category{0, QStringLiteral("All"), std::nullopt}};
+    chips.append(categories.value());
+    for (const Category& category : chips) {
+        auto* chip = new ChoiceChip(category.name, _chipRow);
+        chip->setObjectName(QStringLiteral("categoryChip_%1").arg(category.id));
+        chip->setChecked(category.id == selected);
+        _chipGroup->addButton(chip);
+        const qint64 id = category.id;
+        connect(chip, &ChoiceChip::clicked, this,
+                [this, id] { selectedCategoryIdProvider.set(_container, id); });
+        _chipLayout->addWidget(chip);
+    }
+    _chipLayout->addStretch();
+}
+
+void MenuGridView::_refreshItems() {
+    _shownQuantity = _totalQuantity();
+    const AsyncValue<QList<MenuItem>> menu = _container.read(menuItemsProvider);
+    if (menu.hasValue()) {
+        const QList<MenuItem> shown = filterMenuItems(menu.value(), _searchQuery);
+        const std::shared_ptr<CartNotifier> cart = _container.read(cartProvider);
+        if (shown == _shownItems && shown.size() == _cards.size()) {
+            // Only the quantities moved: update the cards in place.
+            for (MenuItemCard* card : _cards) {
+                card->setQuantity(cart->totalQtyForItem(card->item().id));
+            }
+        } else {
+            while (QLayoutItem* item = _tiles->takeAt(0)) {
+                if (QWidget* w = item->widget()) {
+                    w->hide();
+                    w->deleteLater();
+                }
+                delete item;
+            }
+            _cards.clear();
+            _shownItems = shown;
+            const std::shared_ptr<DownloadCache> downloads = _container.read(downloadCacheProvider);
+            for (const MenuItem& item : shown) {
+                auto* card =
+                    new MenuItemCard(item, cart->totalQtyForItem(item.id), downloads, _grid);
+                connect(card, &TapFrame::clicked, this, [this, item] { _handleAddClick(item); });
+                _tiles->addWidget(card);
+                _cards.append(card);
+            }
+        }
+        _itemStates->setCurrentWidget(shown.isEmpty() ? static_cast<QWidget*>(_emptyScroll)
+                                                      : _gridScroll);
+    } else if (menu.isError()) {
+        _error->setText(QStringLiteral("Error: ") + menu.errorMessage());
+        _itemStates->setCurrentWidget(_error);
+    } else {
+        _itemStates->setCurrentWidget(_loading);
+    }
+    _refreshButton->setEnabled(!menu.isError() || menu.hasValue());
+    _applyWidth();
+    _scheduleMenuPriceSync();
+}
+
+void MenuGridView::_handleAddClick(const MenuItem& item) {
+    if (needsCustomization(item)) {
+        showCustomizeSheet(this, _container, item);
+    } else {
+        _container.read(cartProvider)->addToCart(item);
+    }
+}
+
+void MenuGridView::_showCart() {
+    auto* cart = new OrderCartView(_container, false);
+    BottomSheetOptions options;
+    options.heightFactor = 0.9;
+    options.scrollControlled = true;
+    BottomSheet::open(this, cart, options);
+}
+
+void MenuGridView::_refreshMenu() {
+    if (_refreshing || _container.read(menuItemsProvider).isError()) {
+        return;
+    }
+    _refreshing = true;
+    _refreshButton->setEnabled(false);
+    _container.invalidate(categoriesProvider);
+    _container.invalidate(allMenuItemsProvider);
+    QTimer::singleShot(kRefreshWaitMs, this, [this] {
+        _refreshing = false;
+        _refreshButton->setEnabled(true);
+    });
+}
+
+void MenuGridView::_scheduleMenuPriceSync() {
+    const AsyncValue<QList<MenuItem>> menu = _container.read(allMenuItemsProvider);
+    if (_syncScheduled || !menu.hasValue() || menu.isLoading() || _totalQuantity() == 0) {
+        return;
+    }
+    _syncScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        _syncScheduled = false;
+        const AsyncValue<QList<MenuItem>> current = _container.read(allMenuItemsProvider);
+        if (current.hasValue() && !current.isLoading()) {
+            _container.read(menuPriceSyncProvider)->syncIfChanged(current.value());
+        }
+    });
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+
+#include "features/pos/models/menu_item.h"
+
+class ProviderContainer;
+class MenuItemCard;
+class OrderCartView;
+class QButtonGroup;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class TileGridLayout;
+
+// The "POS" page: the searchable menu of the selected table as a grid of item cards filtered
+// by category. A tap adds an item without choices to the cart and opens the customisation
+// sheet for the others. From a window width of 850 the cart panel stands beside the grid;
+// below, a "View Order" button opens it in a sheet.
+class MenuGridView final : public QFrame {
+    Q_OBJECT
+public:
+    explicit MenuGridView(ProviderContainer& container, QWidget* parent = nullptr);
+
+    QString searchQuery() const { return _searchQuery; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void _refreshAll();
+    void _refreshCategories();
+    void _refreshItems();
+    void _applyWidth();
+    void _placeViewOrderButton();
+    void _handleAddClick(const MenuItem& item);
+    void _showCart();
+    void _refreshMenu();
+    void _scheduleMenuPriceSync();
+    int _totalQuantity() const;
+
+    ProviderContainer& _container;
+    QString _searchQuery;
+    QList<MenuItem> _shownItems;
+    QList<MenuItemCard*> _cards;
+    int _shownQuantity = -1;
+    bool _syncScheduled = false;
+    bool _refreshing = false;
+
+    QLineEdit* _search = nullptr;
+    QToolButton* _refreshButton = nullptr;
+    QScrollArea* _chipScroll = nullptr;
+    QWidget* _chipRow = nullptr;
+    QHBoxLayout* _chipLayout = nullptr;
+    QButtonGroup* _chipGroup = nullptr;
+    QStackedWidget* _itemStates = nullptr;
+    QWidget* _loading = nullptr;
+    QLabel* _error = nullptr;
+    QScrollArea* _emptyScroll = nullptr;
+    QScrollArea* _gridScroll = nullptr;
+    QWidget* _grid = nullptr;
+    TileGridLayout* _tiles = nullptr;
+    QFrame* _sideCart = nullptr;
+    OrderCartView* _cartView = nullptr;
+    QPushButton* _viewOrder = nullptr;
+    QLabel* _viewOrderBadge = nullptr;
+};

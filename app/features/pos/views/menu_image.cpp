@@ -1,0 +1,135 @@
+#include "features/pos/views/menu_image.h"
+
+#include <QBuffer>
+#include <QCache>
+#include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QUrl>
+
+#include "core/theme/app_icons.h"
+#include "features/pos/views/pos_ui.h"
+#include "platform/network/download_cache.h"
+
+namespace {
+
+constexpr int kDecodedCacheKb = 48 * 1024;
+
+QCache<QString, QImage>& decodedImages() {
+    static QCache<QString, QImage> cache(kDecodedCacheKb);
+    return cache;
+}
+
+QImage decode(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(MenuImage::decodeAllocationLimitMb);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+// The decoded picture under `key`, decoding `bytes()` and keeping the result on a miss.
+template <typename Bytes> QImage decodedOnce(const QString& key, Bytes bytes) {
+    if (const QImage* hit = decodedImages().object(key)) {
+        return *hit;
+    }
+    const QImage image = decode(bytes());
+    if (!image.isNull()) {
+        decodedImages().insert(key, new QImage(image),
+                               std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    }
+    return image;
+}
+
+} // namespace
+
+MenuImage::MenuImage(std::shared_ptr<DownloadCache> downloads, const std::optional<QString>& path,
+                     int cornerRadius, QWidget* parent)
+    : QWidget(parent), _source(QStringLiteral("placeholder")), _radius(cornerRadius) {
+    setObjectName(QStringLiteral("menuImage"));
+    const QString trimmed = path ? path->trimmed() : QString();
+    if (trimmed.isEmpty()) {
+        return;
+    }
+    const QString lower = trimmed.toLower();
+    if (!lower.startsWith(u"http://") && !lower.startsWith(u"https://")) {
+        const QString file = lower.startsWith(u"file://") ? QUrl(trimmed).toLocalFile() : trimmed;
+        const QFileInfo info(file);
+        if (info.exists()) {
+            _source = QStringLiteral("file");
+            const QString key = QStringLiteral("file:%1@%2")
+                                    .arg(info.absoluteFilePath(),
+                                         QString::number(info.lastModified().toMSecsSinceEpoch()));
+            _setImage(decodedOnce(key, [&file] {
+                QFile f(file);
+                return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+            }));
+            return;
+        }
+    }
+    _source = QStringLiteral("network");
+    if (const std::optional<QByteArray> cached = downloads->cached(trimmed)) {
+        _setImage(decodedOnce(trimmed, [&cached] { return *cached; }));
+        if (hasImage()) {
+            return;
+        }
+    }
+    _download(QPointer<MenuImage>(this), std::move(downloads), trimmed);
+}
+
+QCoro::Task<> MenuImage::_download(QPointer<MenuImage> target,
+                                   std::shared_ptr<DownloadCache> downloads, QString address) {
+    try {
+        auto downloading = downloads->download(address, address, maxDownloadBytes);
+        co_await downloading;
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "Menu image failed for" << address << e.what();
+        co_return;
+    }
+    const std::optional<QByteArray> bytes = downloads->cached(address);
+    if (target && bytes) {
+        target->_setImage(decodedOnce(address, [&bytes] { return *bytes; }));
+    }
+}
+
+void MenuImage::_setImage(const QImage& image) {
+    _image = image;
+    update();
+}
+
+void MenuImage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath clip;
+    const QRectF area = rect();
+    clip.moveTo(area.bottomLeft());
+    clip.lineTo(area.left(), area.top() + _radius);
+    clip.quadTo(area.topLeft(), QPointF(area.left() + _radius, area.top()));
+    clip.lineTo(area.right() - _radius, area.top());
+    clip.quadTo(area.topRight(), QPointF(area.right(), area.top() + _radius));
+    clip.lineTo(area.bottomRight());
+    clip.closeSubpath();
+    painter.setClipPath(clip);
+    if (_image.isNull()) {
+        painter.fillRect(area, PosColors::withAlpha(PosColors::neutral(), 0.10));
+        const int size = std::max(24, std::min(width(), height()) / 3);
+        const QPixmap icon = AppIcons::pixmap(QStringLiteral("restaurant"),
+                                              PosColors::withAlpha(PosColors::neutral(), 0.7), size,
+                                              devicePixelRatioF());
+        painter.drawPixmap((width() - size) / 2, (height() - size) / 2, icon);
+        return;
+    }
+    const QSizeF scaled = QSizeF(_image.size()).scaled(area.size(), Qt::KeepAspectRatioByExpanding);
+    const QRectF target((area.width() - scaled.width()) / 2, (area.height() - scaled.height()) / 2,
+                        scaled.width(), scaled.height());
+    painter.drawImage(target, _image);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class DownloadCache;
+
+// An item's picture filling its area (cropped to cover it) with rounded top corners, or a
+// placeholder icon. A path is trimmed; "http://" and "https://" addresses come through the
+// download cache (fetched into it when missing); "file://" addresses and other paths name
+// local files, read at once when they exist; a missing file goes to the download cache, which
+// gives up on it. Decoded pictures are kept in memory, so redrawing the grid stays cheap.
+class MenuImage final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qint64 maxDownloadBytes = 10 * 1024 * 1024;
+    static constexpr int decodeAllocationLimitMb = 64;
+
+    MenuImage(std::shared_ptr<DownloadCache> downloads, const std::optional<QString>& path,
+              int cornerRadius, QWidget* parent = nullptr);
+
+    bool hasImage() const { return !_image.isNull(); }
+    // What was made of the path: "placeholder", "network" or "file".
+    QString source() const { return _source; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    static QCoro::Task<> _download(QPointer<MenuImage> target,
+                                   std::shared_ptr<DownloadCache> downloads, QString address);
+    void _setImage(const QImage& image);
+
+    QImage _image;
+    QString _source;
+    int _radius;
+};

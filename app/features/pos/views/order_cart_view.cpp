@@ -1,0 +1,584 @@
+#include "features/pos/views/order_cart_view.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/storage/offline_resource_cache.h"
+#include "core/theme/app_icons.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/money.h"
+#include "core/utils/responsive.h"
+#include "features/pos/controllers/menu_price_sync.h"
+#include "features/pos/controllers/order_cart_controller.h"
+#include "features/pos/controllers/order_cart_logic.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/offline_order_queue_provider.h"
+#include "features/pos/providers/order_service.h"
+#include "features/pos/providers/pricing_quote_provider.h"
+#include "features/pos/providers/selected_table_provider.h"
+#include "features/pos/views/pos_ui.h"
+#include "features/pos/views/swipe_to_delete_row.h"
+#include "features/pos/views/table_selection_view.h"
+#include "platform/providers/provider_container.h"
+#include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/pill.h"
+
+namespace {
+
+QString hex(const QColor& c) {
+    return c.name(QColor::HexArgb);
+}
+
+QWidget* summaryRow(const QString& label, QLabel** value, QWidget* parent,
+                    QLabel** labelOut = nullptr) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* name = new QLabel(label, row);
+    setLabelStyle(name, PosColors::neutral(), 14);
+    layout->addWidget(name);
+    layout->addStretch();
+    *value = new QLabel(row);
+    setLabelStyle(*value, AppTheme::textPrimary(), 14, 600);
+    layout->addWidget(*value);
+    if (labelOut) {
+        *labelOut = name;
+    }
+    return row;
+}
+
+QColor pillColor(CartLinePill::Kind kind) {
+    switch (kind) {
+    case CartLinePill::Kind::roundLocked:
+        return PosColors::orange();
+    case CartLinePill::Kind::roundOpen:
+        return PosColors::accent();
+    case CartLinePill::Kind::locked:
+        return PosColors::red();
+    case CartLinePill::Kind::fresh:
+        break;
+    }
+    return PosColors::green();
+}
+
+QCoro::Task<> runOrderAction(QPointer<OrderCartView> view,
+                             std::shared_ptr<OrderCartController> controller, bool embedded) {
+    const std::optional<OrderCartController::Outcome> outcome =
+        co_await controller->handleOrderAction();
+    // The order's own steps are done; only the message needs the panel.
+    if (!outcome || !view) {
+        co_return;
+    }
+    QWidget* window = view->window();
+    if (outcome->succeeded && !embedded) {
+        BottomSheet::closeSheetOf(view);
+    }
+    showScreenMessage(window, outcome->message);
+}
+
+} // namespace
+
+OrderCartView::OrderCartView(ProviderContainer& container, bool embedded, QWidget* parent)
+    : QFrame(parent), _container(container), _embedded(embedded) {
+    setObjectName(QStringLiteral("orderCartView"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QFrame#orderCartView { background-color: %1; }")
+                      .arg(hex(AppTheme::cardColor())));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (!embedded) {
+        layout->addWidget(grabHandle(this));
+    }
+    layout->addWidget(_buildPendingBanner());
+    layout->addWidget(_buildEditingBanner());
+    layout->addWidget(_buildOrderTypeToggle());
+    layout->addWidget(_buildHeader());
+    layout->addWidget(divider(this));
+
+    _scroll = new QScrollArea(this);
+    _scroll->setObjectName(QStringLiteral("cartLines"));
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->viewport()->setAutoFillBackground(false);
+    _linesHost = new QWidget(_scroll);
+    _linesLayout = new QVBoxLayout(_linesHost);
+    _linesLayout->setContentsMargins(0, 0, 0, 0);
+    _linesLayout->setSpacing(0);
+    _scroll->setWidget(_linesHost);
+    _linesHost->setAutoFillBackground(false);
+    layout->addWidget(_scroll, 1);
+
+    _emptyCart = new QWidget(this);
+    _emptyCart->setObjectName(QStringLiteral("emptyCartPlaceholder"));
+    auto* emptyLayout = new QVBoxLayout(_emptyCart);
+    emptyLayout->addStretch();
+    emptyLayout->addWidget(iconLabel(QStringLiteral("shopping_cart"),
+                                     PosColors::withAlpha(PosColors::neutral(), 0.5), 72,
+                                     _emptyCart),
+                           0, Qt::AlignHCenter);
+    auto* emptyText = new QLabel(QStringLiteral("Your cart is empty"), _emptyCart);
+    setLabelStyle(emptyText, PosColors::neutral(), 16, 500);
+    emptyLayout->addWidget(emptyText, 0, Qt::AlignHCenter);
+    emptyLayout->addStretch();
+    layout->addWidget(_emptyCart, 1);
+
+    layout->addWidget(_buildFooter());
+
+    const auto refresh = [this](auto&&) { _refresh(); };
+    _container.listen(cartProvider, this, refresh);
+    _container.listen(selectedTableProvider, this, refresh);
+    _container.listen(cartZoneAdjustmentPercentProvider, this, refresh);
+    _container.listen(cartZoneAdjustmentAmountProvider, this, refresh);
+    _container.listen(allMenuItemsProvider, this, refresh);
+    _container.listen(pricingQuoteProvider, this, refresh);
+    _container.listen(offlinePendingOrderCountProvider, this, refresh);
+    _container.listen(orderTypeProvider, this, refresh);
+    _container.listen(editingOrderProvider, this, refresh);
+    _container.listen(orderCartControllerProvider, this, refresh);
+    _refresh();
+}
+
+QWidget* OrderCartView::_buildPendingBanner() {
+    _pendingBanner = new QFrame(this);
+    _pendingBanner->setObjectName(QStringLiteral("pendingSyncBanner"));
+    const QColor orange = PosColors::orange();
+    _pendingBanner->setStyleSheet(
+        QStringLiteral("QFrame#pendingSyncBanner { background-color: %1; border-bottom: 1px solid "
+                       "%2; }")
+            .arg(hex(PosColors::withAlpha(orange, 0.10)), hex(PosColors::withAlpha(orange, 0.3))));
+    auto* layout = new QHBoxLayout(_pendingBanner);
+    layout->setContentsMargins(16, 8, 8, 8);
+    layout->addWidget(iconLabel(QStringLiteral("cloud_upload"), orange, 18, _pendingBanner));
+    _pendingText = new QLabel(_pendingBanner);
+    _pendingText->setObjectName(QStringLiteral("pendingSyncText"));
+    setLabelStyle(_pendingText, orange, 13, 600);
+    layout->addWidget(_pendingText, 1);
+    auto* sync = new QPushButton(QStringLiteral("Sync now"), _pendingBanner);
+    sync->setObjectName(QStringLiteral("syncNowButton"));
+    sync->setProperty("variant", QStringLiteral("text"));
+    connect(sync, &QPushButton::clicked, this, [this] {
+        // Started, not awaited: the count provider tells how it went.
+        runDetached(_container.read(offlineOrderSyncServiceProvider)->syncPendingOrders(),
+                    "Sync Pending Orders");
+    });
+    layout->addWidget(sync);
+    return _pendingBanner;
+}
+
+QWidget* OrderCartView::_buildEditingBanner() {
+    _editingBanner = new QFrame(this);
+    _editingBanner->setObjectName(QStringLiteral("editingBanner"));
+    const QColor accent = PosColors::accent();
+    _editingBanner->setStyleSheet(
+        QStringLiteral("QFrame#editingBanner { background-color: %1; border-bottom: 1px solid %2; "
+                       "}")
+            .arg(hex(PosColors::withAlpha(accent, 0.10)), hex(PosColors::withAlpha(accent, 0.3))));
+    auto* layout = new QHBoxLayout(_editingBanner);
+    layout->setContentsMargins(16, 10, 8, 10);
+    layout->addWidget(iconLabel(QStringLiteral("edit_note"), accent, 22, _editingBanner));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    _editingTitle = new QLabel(_editingBanner);
+    _editingTitle->setObjectName(QStringLiteral("editingTitle"));
+    setLabelStyle(_editingTitle, accent, 14, 700);
+    texts->addWidget(_editingTitle);
+    auto* subtitle = new QLabel(QStringLiteral("Adding items to existing order"), _editingBanner);
+    setLabelStyle(subtitle, PosColors::neutral(), 12);
+    texts->addWidget(subtitle);
+    layout->addLayout(texts, 1);
+    auto* cancel = iconButton(QStringLiteral("close"), PosColors::red(),
+                              QStringLiteral("cancelEditingButton"), _editingBanner);
+    connect(cancel, &QToolButton::clicked, this,
+            [this] { _container.read(orderCartControllerProvider)->cancelEditing(); });
+    layout->addWidget(cancel);
+    return _editingBanner;
+}
+
+QWidget* OrderCartView::_buildOrderTypeToggle() {
+    auto* holder = new QWidget(this);
+    auto* outer = new QHBoxLayout(holder);
+    outer->setContentsMargins(16, 14, 16, 4);
+    auto* track = new QFrame(holder);
+    track->setObjectName(QStringLiteral("orderTypeToggle"));
+    track->setStyleSheet(QStringLiteral("QFrame#orderTypeToggle { background-color: %1; "
+                                        "border-radius: 12px; }")
+                             .arg(hex(PosColors::withAlpha(PosColors::neutral(), 0.12))));
+    auto* layout = new QHBoxLayout(track);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(4);
+    _dineIn = new QPushButton(OrderCartController::dineIn, track);
+    _dineIn->setObjectName(QStringLiteral("dineInButton"));
+    _takeaway = new QPushButton(OrderCartController::takeaway, track);
+    _takeaway->setObjectName(QStringLiteral("takeawayButton"));
+    for (QPushButton* b : {_dineIn, _takeaway}) {
+        b->setIcon(AppIcons::icon(b == _dineIn ? QStringLiteral("restaurant")
+                                               : QStringLiteral("takeout_dining"),
+                                  PosColors::neutral(), 18));
+        layout->addWidget(b, 1);
+        connect(b, &QPushButton::clicked, this, [this, b] {
+            _container.read(orderCartControllerProvider)->setOrderType(b->text());
+        });
+    }
+    outer->addWidget(track);
+    return holder;
+}
+
+QWidget* OrderCartView::_buildHeader() {
+    auto* header = new QWidget(this);
+    auto* layout = new QHBoxLayout(header);
+    layout->setContentsMargins(16, 10, 16, 12);
+    auto* left = new QVBoxLayout;
+    left->setSpacing(4);
+    left->addWidget(styledLabel(QStringLiteral("Current Order"), "titleLarge", header));
+    auto* tableRow = new QHBoxLayout;
+    tableRow->setSpacing(6);
+    _tableLabel = new QLabel(header);
+    _tableLabel->setObjectName(QStringLiteral("tableRowLabel"));
+    tableRow->addWidget(_tableLabel);
+    _tableLink = new QPushButton(header);
+    _tableLink->setObjectName(QStringLiteral("changeTableButton"));
+    _tableLink->setCursor(Qt::PointingHandCursor);
+    _tableLink->setFlat(true);
+    _tableLink->setStyleSheet(
+        QStringLiteral("QPushButton#changeTableButton { background: transparent; border: none; "
+                       "padding: 0; min-height: 0; color: %1; text-decoration: underline; "
+                       "font-size: 13px; font-weight: 600; }")
+            .arg(hex(PosColors::accent())));
+    connect(_tableLink, &QPushButton::clicked, this, &OrderCartView::_showSelectTableSheet);
+    tableRow->addWidget(_tableLink);
+    _zonePill = new Pill(QString(), PosColors::orange(), Pill::Style::tinted, header);
+    _zonePill->setObjectName(QStringLiteral("zonePill"));
+    _zonePill->setTintOpacity(0.12, 0.3);
+    tableRow->addWidget(_zonePill);
+    tableRow->addStretch();
+    left->addLayout(tableRow);
+    layout->addLayout(left, 1);
+    _lineCount = new QLabel(header);
+    _lineCount->setObjectName(QStringLiteral("lineCountLabel"));
+    setLabelStyle(_lineCount, PosColors::neutral(), 13, 600);
+    layout->addWidget(_lineCount, 0, Qt::AlignTop);
+    return header;
+}
+
+QWidget* OrderCartView::_buildFooter() {
+    auto* footer = new QFrame(this);
+    footer->setObjectName(QStringLiteral("cartFooter"));
+    footer->setStyleSheet(QStringLiteral("QFrame#cartFooter { border-top: 1px solid %1; }")
+                              .arg(hex(PosColors::border())));
+    auto* layout = new QVBoxLayout(footer);
+    layout->setContentsMargins(16, 14, 16, 16);
+    layout->setSpacing(8);
+    layout->addWidget(summaryRow(QStringLiteral("Subtotal"), &_subtotal, footer));
+    _subtotal->setObjectName(QStringLiteral("subtotalValue"));
+    _discountRow = summaryRow(QStringLiteral("Discount"), &_discount, footer);
+    _discount->setObjectName(QStringLiteral("discountValue"));
+    setLabelStyle(_discount, PosColors::green(), 14, 600);
+    layout->addWidget(_discountRow);
+    _taxRow = summaryRow(QStringLiteral("Tax"), &_tax, footer);
+    _tax->setObjectName(QStringLiteral("taxValue"));
+    layout->addWidget(_taxRow);
+    _zoneRow = summaryRow(QString(), &_zoneValue, footer, &_zoneLabel);
+    _zoneRow->setObjectName(QStringLiteral("zonePricingRow"));
+    _zoneLabel->setObjectName(QStringLiteral("zonePricingLabel"));
+    _zoneValue->setObjectName(QStringLiteral("zonePricingValue"));
+    layout->addWidget(_zoneRow);
+
+    _calculatingRow = new QWidget(footer);
+    _calculatingRow->setObjectName(QStringLiteral("calculatingPricingRow"));
+    auto* calculating = new QHBoxLayout(_calculatingRow);
+    calculating->setContentsMargins(0, 0, 0, 0);
+    calculating->addWidget(
+        iconLabel(QStringLiteral("hourglass_empty"), PosColors::neutral(), 14, _calculatingRow));
+    auto* calculatingText = new QLabel(QStringLiteral("Calculating pricing..."), _calculatingRow);
+    setLabelStyle(calculatingText, PosColors::neutral(), 12);
+    calculating->addWidget(calculatingText);
+    calculating->addStretch();
+    layout->addWidget(_calculatingRow);
+
+    layout->addWidget(divider(footer));
+    auto* totalRow = new QHBoxLayout;
+    auto* totalLabel = new QLabel(QStringLiteral("Total Amount"), footer);
+    setLabelStyle(totalLabel, AppTheme::textPrimary(), 16, 700);
+    totalRow->addWidget(totalLabel);
+    totalRow->addStretch();
+    _total = new QLabel(footer);
+    _total->setObjectName(QStringLiteral("totalValue"));
+    setLabelStyle(_total, PosColors::accent(), 26, 800);
+    totalRow->addWidget(_total);
+    layout->addLayout(totalRow);
+
+    _actionButton = new QPushButton(footer);
+    _actionButton->setObjectName(QStringLiteral("placeOrderButton"));
+    _actionButton->setStyleSheet(QStringLiteral("QPushButton#placeOrderButton { font-size: 16px; "
+                                                "font-weight: 700; border-radius: 14px; }"));
+    setButtonHeight(_actionButton, 58);
+    connect(_actionButton, &QPushButton::clicked, this, &OrderCartView::_handleOrderAction);
+    auto* busy = new QHBoxLayout(_actionButton);
+    busy->setContentsMargins(0, 0, 0, 0);
+    busy->setSpacing(10);
+    busy->addStretch();
+    _actionSpinner = progressIndicator(_actionButton, 20, Qt::white);
+    busy->addWidget(_actionSpinner);
+    _actionBusyLabel = new QLabel(QStringLiteral("Processing..."), _actionButton);
+    _actionBusyLabel->setObjectName(QStringLiteral("processingLabel"));
+    setLabelStyle(_actionBusyLabel, Qt::white, 16, 700);
+    busy->addWidget(_actionBusyLabel);
+    busy->addStretch();
+    _actionSpinner->hide();
+    _actionBusyLabel->hide();
+    layout->addSpacing(4);
+    layout->addWidget(_actionButton);
+    return footer;
+}
+
+QWidget* OrderCartView::_buildCartItem(const CartItem& line, QWidget* parent) {
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("cartLine_%1").arg(line.lineId));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; }")
+                            .arg(card->objectName(), hex(AppTheme::cardColor())));
+    auto* layout = new QHBoxLayout(card);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(12);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(3);
+    auto* name = new QLabel(line.displayName(), card);
+    name->setObjectName(QStringLiteral("lineName"));
+    name->setWordWrap(true);
+    setLabelStyle(name, AppTheme::textPrimary(), 15, 600);
+    texts->addWidget(name);
+    if (!line.addons.isEmpty()) {
+        auto* addons = new QLabel(cartLineAddonsText(line), card);
+        addons->setObjectName(QStringLiteral("lineAddons"));
+        addons->setWordWrap(true);
+        setLabelStyle(addons, PosColors::neutral(), 12);
+        texts->addWidget(addons);
+    }
+    auto* price = new QLabel(cartLinePriceText(line), card);
+    price->setObjectName(QStringLiteral("linePrice"));
+    setLabelStyle(price, PosColors::accent(), 13, 600);
+    texts->addWidget(price);
+    const QList<CartLinePill> pills = cartLinePills(line);
+    if (!pills.isEmpty()) {
+        auto* pillRow = new QHBoxLayout;
+        pillRow->setSpacing(6);
+        for (const CartLinePill& p : pills) {
+            auto* pill = new Pill(p.text, pillColor(p.kind), Pill::Style::tinted, card);
+            pill->setObjectName(QStringLiteral("linePill"));
+            pill->setTextSize(10);
+            pillRow->addWidget(pill);
+        }
+        pillRow->addStretch();
+        texts->addLayout(pillRow);
+    }
+    layout->addLayout(texts, 1);
+
+    const bool locked = line.isLocked;
+    const QString id = line.lineId;
+    auto* minus =
+        stepperButton(QStringLiteral("remove"), QStringLiteral("lineMinus_%1").arg(id), card);
+    auto* quantity = new QLabel(QString::number(line.quantity), card);
+    quantity->setObjectName(QStringLiteral("lineQty_%1").arg(id));
+    quantity->setAlignment(Qt::AlignCenter);
+    quantity->setMinimumWidth(28);
+    setLabelStyle(quantity, AppTheme::textPrimary(), 15, 700);
+    auto* plus = stepperButton(QStringLiteral("add"), QStringLiteral("linePlus_%1").arg(id), card);
+    minus->setEnabled(!locked);
+    plus->setEnabled(!locked);
+    connect(minus, &QToolButton::clicked, this,
+            [this, id] { _container.read(cartProvider)->updateQuantity(id, -1); });
+    connect(plus, &QToolButton::clicked, this,
+            [this, id] { _container.read(cartProvider)->updateQuantity(id, 1); });
+    layout->addWidget(minus, 0, Qt::AlignVCenter);
+    layout->addWidget(quantity, 0, Qt::AlignVCenter);
+    layout->addWidget(plus, 0, Qt::AlignVCenter);
+
+    auto* row = new SwipeToDeleteRow(card, !locked, parent);
+    row->setObjectName(QStringLiteral("cartLineRow_%1").arg(id));
+    connect(row, &SwipeToDeleteRow::dismissed, this, [this, id] {
+        // Removing the line rebuilds the list, which deletes this row: leave its handler first.
+        QTimer::singleShot(0, this, [this, id] { _container.read(cartProvider)->removeItem(id); });
+    });
+    return row;
+}
+
+void OrderCartView::_refresh() {
+    ProviderContainer& c = _container;
+    const QList<CartItem> lines = c.read(cartProvider)->state();
+    const std::optional<RestaurantTable> table = c.read(selectedTableProvider);
+    const std::optional<OrderData> editing = c.read(editingOrderProvider);
+    const QString orderType = c.read(orderTypeProvider);
+
+    const AsyncValue<int> pending = c.read(offlinePendingOrderCountProvider);
+    const std::optional<QString> pendingText =
+        pending.hasValue() && !pending.isLoading() && !pending.hasError()
+            ? pendingSyncBannerText(pending.value())
+            : std::nullopt;
+    _pendingBanner->setVisible(pendingText.has_value());
+    _pendingText->setText(pendingText.value_or(QString()));
+
+    _editingBanner->setVisible(editing.has_value());
+    if (editing) {
+        _editingTitle->setText(QStringLiteral("Editing Order #%1").arg(editing->id));
+    }
+
+    for (QPushButton* b : {_dineIn, _takeaway}) {
+        const bool active = b->text() == orderType;
+        b->setProperty("active", active);
+        b->setIcon(AppIcons::icon(b == _dineIn ? QStringLiteral("restaurant")
+                                               : QStringLiteral("takeout_dining"),
+                                  active ? QColor(Qt::white) : PosColors::neutral(), 18));
+        b->setStyleSheet(active ? QStringLiteral("QPushButton { border-radius: 9px; padding: 8px; "
+                                                 "}")
+                                : QStringLiteral("QPushButton { background: transparent; border: "
+                                                 "none; color: %1; border-radius: 9px; padding: "
+                                                 "8px; } QPushButton:hover { background: %2; }")
+                                      .arg(hex(PosColors::neutral()),
+                                           hex(PosColors::withAlpha(PosColors::neutral(), 0.12))));
+    }
+
+    if (orderType == OrderCartController::takeaway) {
+        _tableLabel->setText(QStringLiteral("No table needed for takeaway"));
+        setLabelStyle(_tableLabel, PosColors::neutral(), 13, 500);
+        _tableLink->hide();
+    } else if (!table) {
+        _tableLabel->setText(QStringLiteral("No Table Selected ⚠️"));
+        setLabelStyle(_tableLabel, PosColors::red(), 13, 700);
+        _tableLink->setText(QStringLiteral("(Assign)"));
+        _tableLink->show();
+    } else {
+        _tableLabel->setText(QStringLiteral("Table ") + table->tableNumber);
+        setLabelStyle(_tableLabel, PosColors::accent(), 13, 700);
+        _tableLink->setText(QStringLiteral("(Change)"));
+        _tableLink->show();
+    }
+    const std::optional<QString> zonePill =
+        orderType == OrderCartController::takeaway
+            ? std::nullopt
+            : zoneAdjustmentPillText(table, c.read(cartZoneAdjustmentAmountProvider));
+    _zonePill->setVisible(zonePill.has_value());
+    _zonePill->setText(zonePill.value_or(QString()));
+    _lineCount->setText(cartLinesLabel(lines.size()));
+
+    _refreshLines();
+    _refreshFooter();
+    _scheduleMenuPriceSync();
+}
+
+void OrderCartView::_refreshLines() {
+    const QList<CartItem> lines = _container.read(cartProvider)->state();
+    while (QLayoutItem* item = _linesLayout->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            _linesLayout->addWidget(divider(_linesHost));
+        }
+        _linesLayout->addWidget(_buildCartItem(lines.at(i), _linesHost));
+    }
+    _linesLayout->addStretch(1);
+    _scroll->setVisible(!lines.isEmpty());
+    _emptyCart->setVisible(lines.isEmpty());
+}
+
+void OrderCartView::_refreshFooter() {
+    ProviderContainer& c = _container;
+    const QList<CartItem> lines = c.read(cartProvider)->state();
+    const CartFooterFigures figures = cartFooterFigures(c.read(pricingQuoteProvider), lines);
+    _subtotal->setText(formatRupees(figures.subtotal));
+    _discountRow->setVisible(figures.discount > 0);
+    _discount->setText(QStringLiteral("-") + formatRupees(figures.discount));
+    _taxRow->setVisible(figures.tax > 0);
+    _tax->setText(formatRupees(figures.tax));
+    const std::optional<ZonePricingRow> zone =
+        zonePricingRow(c.read(selectedTableProvider), c.read(cartZoneAdjustmentPercentProvider),
+                       c.read(cartZoneAdjustmentAmountProvider));
+    _zoneRow->setVisible(zone.has_value());
+    if (zone) {
+        _zoneLabel->setText(zone->label);
+        _zoneValue->setText(zone->value);
+        setLabelStyle(_zoneValue, zone->increase ? PosColors::orange() : PosColors::green(), 14,
+                      600);
+    }
+    _calculatingRow->setVisible(figures.calculating);
+    _total->setText(formatRupees(figures.total));
+
+    const bool processing = c.read(orderCartControllerProvider)->isProcessing();
+    const bool editing = c.read(editingOrderProvider).has_value();
+    _actionSpinner->setVisible(processing);
+    _actionBusyLabel->setVisible(processing);
+    if (processing) {
+        // The spinner and its label stand in for the text; the button keeps the same name.
+        _actionButton->setText(QString());
+        _actionButton->setIcon(QIcon());
+        _actionButton->setAccessibleName(QStringLiteral("Processing..."));
+    } else {
+        _actionButton->setAccessibleName(QString());
+        _actionButton->setText(editing ? QStringLiteral("Update Order")
+                                       : QStringLiteral("Place Order"));
+        _actionButton->setIcon(AppIcons::icon(
+            editing ? QStringLiteral("sync") : QStringLiteral("check_circle"), Qt::white, 20));
+    }
+    _actionButton->setEnabled(!lines.isEmpty() && !processing);
+}
+
+void OrderCartView::_scheduleMenuPriceSync() {
+    const AsyncValue<QList<MenuItem>> menu = _container.read(allMenuItemsProvider);
+    if (_syncScheduled || !menu.hasValue() || menu.isLoading() ||
+        _container.read(cartProvider)->state().isEmpty()) {
+        return;
+    }
+    _syncScheduled = true;
+    QTimer::singleShot(0, this, [this] {
+        _syncScheduled = false;
+        const AsyncValue<QList<MenuItem>> current = _container.read(allMenuItemsProvider);
+        if (current.hasValue() && !current.isLoading()) {
+            _container.read(menuPriceSyncProvider)->syncIfChanged(current.value());
+        }
+    });
+}
+
+void OrderCartView::_handleOrderAction() {
+    runOrderAction(QPointer<OrderCartView>(this), _container.read(orderCartControllerProvider),
+                   _embedded);
+}
+
+void OrderCartView::_showSelectTableSheet() {
+    showSelectTableSheet(this, _container);
+}
+
+QWidget* showSelectTableSheet(QWidget* context, ProviderContainer& container) {
+    auto* sheet = new QWidget;
+    sheet->setObjectName(QStringLiteral("selectTableSheet"));
+    auto* layout = new QVBoxLayout(sheet);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(grabHandle(sheet));
+    auto* heading = styledLabel(QStringLiteral("Select Table"), "titleLarge", sheet);
+    heading->setContentsMargins(20, 0, 20, 8);
+    layout->addWidget(heading);
+    layout->addWidget(new TableSelectionView(container, true, sheet), 1);
+    BottomSheetOptions options;
+    if (!Responsive::isMobile(windowWidthOf(context))) {
+        options.maxWidth = 540;
+    }
+    options.heightFactor = 0.7;
+    options.scrollControlled = true;
+    BottomSheet::open(context, sheet, options);
+    return sheet;
+}

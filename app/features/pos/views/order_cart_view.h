@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QFrame>
+#include <QPointer>
+
+class ProviderContainer;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QVBoxLayout;
+class Pill;
+
+// The panel of the current order: order type, table, cart lines with steppers, the priced
+// summary and the button that places the cart or updates the edited order. Shown beside the
+// menu grid (embedded) or on its own in a bottom sheet, which it closes after a successful
+// request. Everything it shows lives in providers, so it survives the panel.
+class OrderCartView final : public QFrame {
+    Q_OBJECT
+public:
+    OrderCartView(ProviderContainer& container, bool embedded, QWidget* parent = nullptr);
+
+    bool embedded() const { return _embedded; }
+
+private:
+    QWidget* _buildPendingBanner();
+    QWidget* _buildEditingBanner();
+    QWidget* _buildOrderTypeToggle();
+    QWidget* _buildHeader();
+    QWidget* _buildFooter();
+    QWidget* _buildCartItem(const struct CartItem& line, QWidget* parent);
+
+    void _refresh();
+    void _refreshLines();
+    void _refreshFooter();
+    void _scheduleMenuPriceSync();
+    void _handleOrderAction();
+    void _showSelectTableSheet();
+
+    ProviderContainer& _container;
+    const bool _embedded;
+    bool _syncScheduled = false;
+
+    QWidget* _pendingBanner = nullptr;
+    QLabel* _pendingText = nullptr;
+    QWidget* _editingBanner = nullptr;
+    QLabel* _editingTitle = nullptr;
+    QPushButton* _dineIn = nullptr;
+    QPushButton* _takeaway = nullptr;
+    QLabel* _tableLabel = nullptr;
+    QPushButton* _tableLink = nullptr;
+    Pill* _zonePill = nullptr;
+    QLabel* _lineCount = nullptr;
+    QScrollArea* _scroll = nullptr;
+    QWidget* _linesHost = nullptr;
+    QVBoxLayout* _linesLayout = nullptr;
+    QWidget* _emptyCart = nullptr;
+
+    QLabel* _subtotal = nullptr;
+    QWidget* _discountRow = nullptr;
+    QLabel* _discount = nullptr;
+    QWidget* _taxRow = nullptr;
+    QLabel* _tax = nullptr;
+    QWidget* _zoneRow = nullptr;
+    QLabel* _zoneLabel = nullptr;
+    QLabel* _zoneValue = nullptr;
+    QWidget* _calculatingRow = nullptr;
+    QLabel* _total = nullptr;
+    QPushButton* _actionButton = nullptr;
+    QWidget* _actionSpinner = nullptr;
+    QLabel* _actionBusyLabel = nullptr;
+};
+
+// The "Select Table" sheet: the table screen in picker mode, 70 % of the window's height,
+// at most 540 wide from a width of 850.
+QWidget* showSelectTableSheet(QWidget* context, ProviderContainer& container);

@@ -1,0 +1,256 @@
+#include "features/pos/views/pos_ui.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "core/theme/app_icons.h"
+#include "core/theme/app_theme.h"
+#include "features/pos/controllers/screen_message.h"
+#include "platform/widgets/circular_progress_indicator.h"
+#include "platform/widgets/snack_bar.h"
+
+namespace {
+
+constexpr int kLongPressMs = 500;
+
+} // namespace
+
+namespace PosColors {
+QColor accent() {
+    return AppTheme::primaryColor();
+}
+QColor green() {
+    return AppTheme::successColor();
+}
+QColor red() {
+    return AppTheme::errorColor();
+}
+QColor orange() {
+    return QColor(0xF9, 0x73, 0x16);
+}
+QColor blue() {
+    return QColor(0x3B, 0x82, 0xF6);
+}
+QColor purple() {
+    return QColor(0xA8, 0x55, 0xF7);
+}
+QColor amber() {
+    return AppTheme::warningColor();
+}
+QColor neutral() {
+    return AppTheme::_isDarkMode() ? QColor(0x94, 0xA3, 0xB8) : QColor(0x64, 0x74, 0x8B);
+}
+QColor border() {
+    return AppTheme::_isDarkMode() ? QColor(0x33, 0x41, 0x55) : QColor(0xE2, 0xE8, 0xF0);
+}
+QColor withAlpha(QColor color, double opacity) {
+    color.setAlphaF(float(opacity));
+    return color;
+}
+} // namespace PosColors
+
+QColor tableStatusColor(const QString& status) {
+    if (status == u"Available") {
+        return PosColors::green();
+    }
+    if (status == u"Occupied") {
+        return PosColors::red();
+    }
+    if (status == u"Reserved") {
+        return PosColors::orange();
+    }
+    return PosColors::neutral();
+}
+
+QLabel* styledLabel(const QString& text, const char* textStyle, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setProperty("textStyle", QString::fromLatin1(textStyle));
+    return label;
+}
+
+void setLabelStyle(QLabel* label, const QColor& color, int pixelSize, int weight) {
+    QString sheet = QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
+    if (pixelSize > 0) {
+        sheet += QStringLiteral(" font-size: %1px;").arg(pixelSize);
+    }
+    if (weight > 0) {
+        sheet += QStringLiteral(" font-weight: %1;").arg(weight);
+    }
+    label->setStyleSheet(sheet);
+}
+
+QLabel* iconLabel(const QString& iconName, const QColor& color, int size, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setPixmap(AppIcons::pixmap(iconName, color, size, label->devicePixelRatioF()));
+    label->setFixedSize(size, size);
+    label->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    return label;
+}
+
+QToolButton* iconButton(const QString& iconName, const QColor& color, const QString& objectName,
+                        QWidget* parent, int iconSize) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(AppIcons::icon(iconName, color, iconSize));
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QToolButton* stepperButton(const QString& iconName, const QString& objectName, QWidget* parent,
+                           int size) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    QIcon icon;
+    const int iconSize = size * 9 / 16;
+    for (const qreal ratio : {1.0, 2.0}) {
+        icon.addPixmap(AppIcons::pixmap(iconName, PosColors::accent(), iconSize, ratio),
+                       QIcon::Normal);
+        icon.addPixmap(AppIcons::pixmap(iconName, PosColors::neutral(), iconSize, ratio),
+                       QIcon::Disabled);
+    }
+    button->setIcon(icon);
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setFixedSize(size, size);
+    button->setCursor(Qt::PointingHandCursor);
+    const QColor accent = PosColors::accent();
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { background-color: %1; border: 1px solid %2; border-radius: "
+                       "8px; padding: 0; } QToolButton:hover { background-color: %3; } "
+                       "QToolButton:disabled { background-color: %4; border-color: %4; }")
+            .arg(PosColors::withAlpha(accent, 0.10).name(QColor::HexArgb),
+                 PosColors::withAlpha(accent, 0.25).name(QColor::HexArgb),
+                 PosColors::withAlpha(accent, 0.20).name(QColor::HexArgb),
+                 PosColors::withAlpha(PosColors::neutral(), 0.12).name(QColor::HexArgb)));
+    return button;
+}
+
+void setButtonHeight(QPushButton* button, int height) {
+    // 8 px padding and a 1 px border above and below the contents.
+    const int inner = std::max(0, height - 18);
+    button->setStyleSheet(button->styleSheet() +
+                          QStringLiteral(" QPushButton#%1 { min-height: %2px; max-height: %2px; "
+                                         "padding-top: 8px; padding-bottom: 8px; }")
+                              .arg(button->objectName())
+                              .arg(inner));
+}
+
+QWidget* progressIndicator(QWidget* parent, int diameter, const QColor& color) {
+    auto* spinner = new CircularProgressIndicator(parent);
+    spinner->setObjectName(QStringLiteral("progressIndicator"));
+    spinner->setDiameter(diameter);
+    spinner->setStrokeWidth(diameter >= 30 ? 4 : 2.5);
+    spinner->setColor(color.isValid() ? color : PosColors::accent());
+    return spinner;
+}
+
+QWidget* grabHandle(QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 10, 0, 6);
+    auto* bar = new QFrame(holder);
+    bar->setObjectName(QStringLiteral("grabHandle"));
+    bar->setFixedSize(40, 4);
+    bar->setStyleSheet(
+        QStringLiteral("QFrame#grabHandle { background-color: %1; border-radius: "
+                       "2px; }")
+            .arg(PosColors::withAlpha(PosColors::neutral(), 0.4).name(QColor::HexArgb)));
+    layout->addWidget(bar, 0, Qt::AlignHCenter);
+    return holder;
+}
+
+QFrame* divider(QWidget* parent, Qt::Orientation orientation) {
+    auto* line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("divider"));
+    if (orientation == Qt::Horizontal) {
+        line->setFixedHeight(1);
+    } else {
+        line->setFixedWidth(1);
+    }
+    line->setStyleSheet(QStringLiteral("QFrame#divider { background-color: %1; border: none; }")
+                            .arg(PosColors::border().name()));
+    return line;
+}
+
+void showScreenMessage(const QWidget* anchor, const ScreenMessage& message) {
+    SnackBarTone tone = SnackBarTone::plain;
+    switch (message.tone) {
+    case MessageTone::plain:
+        break;
+    case MessageTone::success:
+        tone = SnackBarTone::success;
+        break;
+    case MessageTone::error:
+        tone = SnackBarTone::error;
+        break;
+    case MessageTone::warning:
+        tone = SnackBarTone::warning;
+        break;
+    case MessageTone::info:
+        tone = SnackBarTone::info;
+        break;
+    }
+    showSnackBar(anchor, SnackBarRequest{message.text, tone});
+}
+
+int windowWidthOf(const QWidget* widget) {
+    return widget->window()->width();
+}
+
+TapFrame::TapFrame(QWidget* parent) : QFrame(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void TapFrame::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        _longPressFired = false;
+        if (_longPressEnabled) {
+            _pressTimer = startTimer(kLongPressMs);
+        }
+    } else if (event->button() == Qt::RightButton && _longPressEnabled) {
+        Q_EMIT longPressed();
+    }
+    event->accept();
+}
+
+void TapFrame::mouseReleaseEvent(QMouseEvent* event) {
+    if (_pressTimer) {
+        killTimer(_pressTimer);
+        _pressTimer = 0;
+    }
+    if (event->button() == Qt::LeftButton && !_longPressFired &&
+        rect().contains(event->position().toPoint())) {
+        Q_EMIT clicked();
+    }
+    event->accept();
+}
+
+void TapFrame::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+        event->key() == Qt::Key_Space) {
+        Q_EMIT clicked();
+        return;
+    }
+    if (event->key() == Qt::Key_Menu && _longPressEnabled) {
+        Q_EMIT longPressed();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void TapFrame::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == _pressTimer) {
+        killTimer(_pressTimer);
+        _pressTimer = 0;
+        _longPressFired = true;
+        Q_EMIT longPressed();
+        return;
+    }
+    QFrame::timerEvent(event);
+}

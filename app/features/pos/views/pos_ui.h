@@ -1,0 +1,85 @@
+#pragma once
+
+#include <functional>
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+
+struct ScreenMessage;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QWidget;
+
+// Colours and small building blocks shared by the point-of-sale screens.
+namespace PosColors {
+QColor accent();  // primary actions, selections and prices
+QColor green();   // money received, success, Quick Pay, "Available"
+QColor red();     // failure, "Occupied", "Locked"
+QColor orange();  // warnings, "Reserved", rounds of locked lines
+QColor blue();    // "Print Bill"
+QColor purple();  // "Transfer"
+QColor amber();   // add-ons, "REQUIRED"
+QColor neutral(); // secondary text and unknown statuses, per theme
+QColor border();  // thin borders and dividers, per theme
+QColor withAlpha(QColor color, double opacity);
+} // namespace PosColors
+
+// The colour of a table status: "Available" green, "Occupied" red, "Reserved" orange (exact),
+// else the neutral grey.
+QColor tableStatusColor(const QString& status);
+
+// A label with one of the theme's text styles ("titleLarge", "bodyMedium"...).
+QLabel* styledLabel(const QString& text, const char* textStyle, QWidget* parent);
+// Colours a label's text (and optionally its weight and pixel size) through its style sheet.
+void setLabelStyle(QLabel* label, const QColor& color, int pixelSize = 0, int weight = 0);
+// A label showing one icon of the icon font.
+QLabel* iconLabel(const QString& iconName, const QColor& color, int size, QWidget* parent);
+// A flat round icon button.
+QToolButton* iconButton(const QString& iconName, const QColor& color, const QString& objectName,
+                        QWidget* parent, int iconSize = 20);
+// A small square stepper button: accent-tinted when enabled, grey and inert when not.
+QToolButton* stepperButton(const QString& iconName, const QString& objectName, QWidget* parent,
+                           int size = 32);
+// Fixes a push button's outer height; the style sheet decides button sizes, so it goes there.
+// Call after any other setStyleSheet on the button; it needs an object name.
+void setButtonHeight(QPushButton* button, int height);
+
+// A busy indicator for loading states, `diameter` logical pixels across.
+QWidget* progressIndicator(QWidget* parent, int diameter = 36, const QColor& color = QColor());
+
+// The short rounded bar at the top of a sheet.
+QWidget* grabHandle(QWidget* parent);
+// A one-point line in the border colour.
+QFrame* divider(QWidget* parent, Qt::Orientation orientation = Qt::Horizontal);
+
+// Shows a controller's message in a floating snack bar of its tone on `anchor`'s window.
+void showScreenMessage(const QWidget* anchor, const ScreenMessage& message);
+
+// The width of the widget's window; the width classes of the screens follow it.
+int windowWidthOf(const QWidget* widget);
+
+// A frame that acts as a button: clicked on a left-button release inside it, on Enter or
+// Space while focused; long-pressed after 500 ms held, or on a right click.
+class TapFrame : public QFrame {
+    Q_OBJECT
+public:
+    explicit TapFrame(QWidget* parent = nullptr);
+    void setLongPressEnabled(bool enabled) { _longPressEnabled = enabled; }
+
+Q_SIGNALS:
+    void clicked();
+    void longPressed();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    int _pressTimer = 0;
+    bool _longPressFired = false;
+    bool _longPressEnabled = false;
+};

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+
+#include "features/pos/models/restaurant_table.h"
+
+class ProviderContainer;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class TableInspectorController;
+class TapFrame;
+
+// The floor of tables grouped by pricing zone. Outside picker mode on a window at least 850
+// wide, a tap opens the table in the inspector panel; otherwise a tap serves the table at once
+// (the table tap). A long press (or a right click) opens the table's actions in a sheet.
+class TableSelectionView final : public QFrame {
+    Q_OBJECT
+public:
+    TableSelectionView(ProviderContainer& container, bool picker, QWidget* parent = nullptr);
+
+    bool picker() const { return _picker; }
+    // Outside picker mode, at least 850 wide.
+    bool inspectorMode() const;
+    TableInspectorController* inspector() const { return _inspector; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* _buildLegend();
+    void _refresh();
+    void _rebuildFloor(const QList<RestaurantTable>& tables);
+    TapFrame* _buildTableCard(const RestaurantTable& table, bool selected, QWidget* parent);
+    void _refreshInspector();
+    QWidget* _buildInspectorSidebar(const RestaurantTable& table);
+    void _refreshTables();
+
+    void _handleCardTap(const RestaurantTable& table);
+    void _handleTableTap(const RestaurantTable& table);
+    void _showTableActions(const RestaurantTable& table);
+    void _quickPay(const RestaurantTable& table);
+    void _printBill(const RestaurantTable& table);
+    void _transferOrder(const RestaurantTable& table);
+
+    ProviderContainer& _container;
+    const bool _picker;
+    TableInspectorController* _inspector;
+    bool _lastInspectorMode = false;
+    bool _refreshing = false;
+
+    QToolButton* _refreshButton = nullptr;
+    QStackedWidget* _floorStates = nullptr;
+    QWidget* _loading = nullptr;
+    QLabel* _error = nullptr;
+    QScrollArea* _emptyScroll = nullptr;
+    QScrollArea* _floorScroll = nullptr;
+    QWidget* _floor = nullptr;
+    QVBoxLayout* _floorLayout = nullptr;
+    QFrame* _inspectorHolder = nullptr;
+    QPointer<QWidget> _inspectorPanel;
+};

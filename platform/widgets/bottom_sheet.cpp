@@ -1,0 +1,150 @@
+#include "platform/widgets/bottom_sheet.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QEvent>
+#include <QFrame>
+#include <QGraphicsDropShadowEffect>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double kDefaultHeightShare = 9.0 / 16.0;
+constexpr int kCornerRadius = 20;
+
+} // namespace
+
+BottomSheet* BottomSheet::open(QWidget* anchor, QWidget* content, BottomSheetOptions options) {
+    Q_ASSERT(anchor && content);
+    return new BottomSheet(anchor->window(), content, options);
+}
+
+BottomSheet::BottomSheet(QWidget* window, QWidget* content, BottomSheetOptions options)
+    : QWidget(window)
+    , _window(window)
+    , _panel(new QFrame(this))
+    , _content(content)
+    , _options(options) {
+    setObjectName(QStringLiteral("bottomSheet"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+
+    _panel->setObjectName(QStringLiteral("bottomSheetPanel"));
+    _panel->setAttribute(Qt::WA_StyledBackground);
+    _panel->setStyleSheet(QStringLiteral("QFrame#bottomSheetPanel { background-color: "
+                                         "palette(base); border-top-left-radius: %1px; "
+                                         "border-top-right-radius: %1px; }")
+                              .arg(kCornerRadius));
+    auto* shadow = new QGraphicsDropShadowEffect(_panel);
+    shadow->setBlurRadius(32);
+    shadow->setOffset(0, -4);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    _panel->setGraphicsEffect(shadow);
+    auto* layout = new QVBoxLayout(_panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    content->setParent(_panel);
+    layout->addWidget(content);
+
+    window->installEventFilter(this);
+    content->installEventFilter(this);
+    setGeometry(window->rect());
+    _layoutPanel();
+    raise();
+    show();
+    content->setFocus(Qt::OtherFocusReason);
+    if (!content->hasFocus()) {
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+BottomSheet* BottomSheet::of(const QWidget* widget) {
+    for (QObject* o = widget ? widget->parent() : nullptr; o; o = o->parent()) {
+        if (auto* sheet = qobject_cast<BottomSheet*>(o)) {
+            return sheet;
+        }
+    }
+    return nullptr;
+}
+
+bool BottomSheet::closeSheetOf(const QWidget* widget) {
+    BottomSheet* sheet = of(widget);
+    if (!sheet) {
+        return false;
+    }
+    sheet->close();
+    return true;
+}
+
+void BottomSheet::close() {
+    if (_closing) {
+        return;
+    }
+    _closing = true;
+    hide();
+    if (_window) {
+        _window->removeEventFilter(this);
+    }
+    Q_EMIT closed();
+    deleteLater();
+}
+
+bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (_closing) {
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == _window && event->type() == QEvent::Resize) {
+        setGeometry(_window->rect());
+        _layoutPanel();
+    } else if (watched == _content && event->type() == QEvent::LayoutRequest) {
+        _layoutPanel(); // the content's height may have changed
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void BottomSheet::_layoutPanel() {
+    const int windowWidth = width();
+    const int windowHeight = height();
+    const int panelWidth = std::min(windowWidth, _options.maxWidth.value_or(defaultMaxWidth));
+    int panelHeight = 0;
+    if (_options.heightFactor) {
+        panelHeight = int(std::lround(windowHeight * *_options.heightFactor));
+    } else {
+        QWidget* c = _content;
+        panelHeight =
+            c->hasHeightForWidth() ? c->heightForWidth(panelWidth) : c->sizeHint().height();
+        const int cap =
+            _options.scrollControlled ? windowHeight : int(windowHeight * kDefaultHeightShare);
+        panelHeight = std::min(panelHeight, cap);
+    }
+    if (_options.maxHeight) {
+        panelHeight = std::min(panelHeight, *_options.maxHeight);
+    }
+    panelHeight = std::clamp(panelHeight, 0, windowHeight);
+    _panel->setGeometry((windowWidth - panelWidth) / 2, windowHeight - panelHeight, panelWidth,
+                        panelHeight);
+}
+
+void BottomSheet::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), QColor(0, 0, 0, 138)); // the usual 54 % veil
+}
+
+void BottomSheet::mousePressEvent(QMouseEvent* event) {
+    if (!_panel->geometry().contains(event->position().toPoint()) && _options.dismissible) {
+        close();
+    }
+    event->accept();
+}
+
+void BottomSheet::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && _options.dismissible) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <optional>
+
+#include <QPointer>
+#include <QWidget>
+
+class QFrame;
+class QVBoxLayout;
+
+// How a bottom sheet is sized inside its window.
+struct BottomSheetOptions {
+    // Widest the panel may be; none gives the default of 640. Never wider than the window.
+    std::optional<int> maxWidth{};
+    // The panel's height as a share of the window's height, capped by maxHeight. Without it the
+    // panel takes its content's height, capped at 9/16 of the window's height unless
+    // scrollControlled, which lets it grow to the window's full height.
+    std::optional<double> heightFactor{};
+    std::optional<int> maxHeight{};
+    bool scrollControlled = false;
+    // A tap on the dimmed area or Escape closes the sheet.
+    bool dismissible = true;
+};
+
+// A modal panel anchored to the bottom centre of a window, over a dimmed veil that takes every
+// click meant for the window below. The sheet is a child of the window, so grabbing the window
+// shows it. UI thread only.
+class BottomSheet final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int defaultMaxWidth = 640;
+
+    // Opens `content` in a new sheet over `anchor`'s window and returns at once. The sheet
+    // owns the content and deletes itself (and the content) once closed.
+    static BottomSheet* open(QWidget* anchor, QWidget* content, BottomSheetOptions options = {});
+
+    // The innermost sheet holding `widget`, or null.
+    static BottomSheet* of(const QWidget* widget);
+    // Closes the sheet holding `widget`; false when it is in none.
+    static bool closeSheetOf(const QWidget* widget);
+
+    QWidget* content() const { return _content; }
+    QFrame* panel() const { return _panel; }
+    const BottomSheetOptions& options() const { return _options; }
+    bool isClosing() const { return _closing; }
+
+public Q_SLOTS:
+    // Closes the sheet: emits closed() once and deletes the sheet on the next event-loop turn.
+    void close();
+
+Q_SIGNALS:
+    void closed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    BottomSheet(QWidget* window, QWidget* content, BottomSheetOptions options);
+    void _layoutPanel();
+
+    QPointer<QWidget> _window;
+    QFrame* _panel;
+    QWidget* _content;
+    BottomSheetOptions _options;
+    bool _closing = false;
+};

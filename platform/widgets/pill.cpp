@@ -1,0 +1,126 @@
+#include "platform/widgets/pill.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int kIconGap = 4;
+
+QColor withOpacity(QColor c, double opacity) {
+    c.setAlphaF(float(opacity));
+    return c;
+}
+
+} // namespace
+
+Pill::Pill(const QString& text, const QColor& color, Style style, QWidget* parent)
+    : QWidget(parent), _text(text), _color(color), _style(style) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void Pill::setText(const QString& text) {
+    if (text != _text) {
+        _text = text;
+        _changed();
+    }
+}
+
+void Pill::setColor(const QColor& color) {
+    _color = color;
+    update();
+}
+
+void Pill::setTextColor(const QColor& color) {
+    _textColor = color;
+    update();
+}
+
+QColor Pill::textColor() const {
+    if (_style == Style::tinted) {
+        return _color;
+    }
+    return _textColor.isValid() ? _textColor : QColor(Qt::white);
+}
+
+void Pill::setIcon(const QPixmap& icon) {
+    _icon = icon;
+    _changed();
+}
+
+void Pill::setTextSize(int pixelSize) {
+    _textSize = pixelSize;
+    _changed();
+}
+
+void Pill::setTextWeight(QFont::Weight weight) {
+    _weight = weight;
+    _changed();
+}
+
+void Pill::setTintOpacity(double fill, double outline) {
+    _fillOpacity = fill;
+    _outlineOpacity = outline;
+    update();
+}
+
+void Pill::setPadding(int horizontal, int vertical) {
+    _hPadding = horizontal;
+    _vPadding = vertical;
+    _changed();
+}
+
+void Pill::_changed() {
+    updateGeometry();
+    update();
+}
+
+QFont Pill::_font() const {
+    QFont f = font();
+    f.setPixelSize(_textSize);
+    f.setWeight(_weight);
+    return f;
+}
+
+QSize Pill::sizeHint() const {
+    const QFontMetrics metrics(_font());
+    const QSizeF iconSize = _icon.isNull() ? QSizeF() : _icon.deviceIndependentSize();
+    int width = metrics.horizontalAdvance(_text) + 2 * _hPadding;
+    if (!_icon.isNull()) {
+        width += int(iconSize.width()) + (_text.isEmpty() ? 0 : kIconGap);
+    }
+    const int height = std::max(metrics.height(), int(iconSize.height())) + 2 * _vPadding;
+    return {width, height};
+}
+
+QSize Pill::minimumSizeHint() const {
+    return sizeHint();
+}
+
+void Pill::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = box.height() / 2;
+    if (_style == Style::tinted) {
+        painter.setBrush(withOpacity(_color, _fillOpacity));
+        painter.setPen(QPen(withOpacity(_color, _outlineOpacity), 1));
+    } else {
+        painter.setBrush(_color);
+        painter.setPen(Qt::NoPen);
+    }
+    painter.drawRoundedRect(box, radius, radius);
+
+    const QFontMetrics metrics(_font());
+    const QSizeF iconSize = _icon.isNull() ? QSizeF() : _icon.deviceIndependentSize();
+    const int contentWidth =
+        metrics.horizontalAdvance(_text) +
+        (_icon.isNull() ? 0 : int(iconSize.width()) + (_text.isEmpty() ? 0 : kIconGap));
+    qreal x = (width() - contentWidth) / 2.0;
+    if (!_icon.isNull()) {
+        painter.drawPixmap(QPointF(x, (height() - iconSize.height()) / 2.0), _icon);
+        x += iconSize.width() + kIconGap;
+    }
+    painter.setFont(_font());
+    painter.setPen(textColor());
+    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, _text);
+}

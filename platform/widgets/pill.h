@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QColor>
+#include <QPixmap>
+#include <QWidget>
+
+// A small fully rounded label. Tinted: the colour at a low opacity behind text in the colour,
+// with a faint outline of it. Filled: the colour behind text in a contrasting colour (white
+// unless set). An optional icon sits before the text.
+class Pill final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Style { tinted, filled };
+
+    Pill(const QString& text, const QColor& color, Style style = Style::tinted,
+         QWidget* parent = nullptr);
+
+    void setText(const QString& text);
+    QString text() const { return _text; }
+    void setColor(const QColor& color);
+    QColor color() const { return _color; }
+    Style pillStyle() const { return _style; }
+    void setTextColor(const QColor& color); // for filled pills
+    QColor textColor() const;
+    void setIcon(const QPixmap& icon);
+    // Text size in logical pixels (default 11) and weight (default bold).
+    void setTextSize(int pixelSize);
+    void setTextWeight(QFont::Weight weight);
+    // The tint and outline opacities of a tinted pill (defaults 10 % and 20 %).
+    void setTintOpacity(double fill, double outline);
+    void setPadding(int horizontal, int vertical);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont _font() const;
+    void _changed();
+
+    QString _text;
+    QColor _color;
+    QColor _textColor;
+    Style _style;
+    QPixmap _icon;
+    int _textSize = 11;
+    QFont::Weight _weight = QFont::Bold;
+    double _fillOpacity = 0.10;
+    double _outlineOpacity = 0.20;
+    int _hPadding = 8;
+    int _vPadding = 3;
+};

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+
+#include <QColor>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QTimer;
+class QWidget;
+
+// What a snack bar's colour says: plain (the theme's inverse surface), green for success, red
+// for failure, orange for warnings and queued work, blue for information.
+enum class SnackBarTone { plain, success, error, warning, info };
+
+// Floating bars hover above the bottom edge with rounded corners; fixed ones span it.
+enum class SnackBarBehavior { floating, fixed };
+
+struct SnackBarRequest {
+    QString message;
+    SnackBarTone tone = SnackBarTone::plain;
+    SnackBarBehavior behavior = SnackBarBehavior::floating;
+    std::chrono::milliseconds duration = std::chrono::seconds(4);
+};
+
+// The background of a tone (plain: the palette's tool-tip colour, the inverse surface).
+QColor snackBarToneColor(SnackBarTone tone, const QPalette& palette);
+
+// Queues `request` on the snack bar host of `anchor`'s window.
+void showSnackBar(const QWidget* anchor, SnackBarRequest request);
+
+// One per window: shows one snack bar at a time at the bottom of the window, the others wait
+// their turn in the order they came. Survives the widget that asked for a bar, so a message
+// can follow the closing of the sheet that sent it. UI thread only.
+class SnackBarHost final : public QObject {
+    Q_OBJECT
+public:
+    // The host of `anchor`'s window, created on first use.
+    static SnackBarHost* of(const QWidget* anchor);
+
+    void enqueue(SnackBarRequest request);
+    // The bar on screen, or none.
+    const std::optional<SnackBarRequest>& current() const { return _current; }
+    QList<SnackBarRequest> pending() const { return _pending; }
+    QFrame* currentBar() const { return _bar; }
+    // Hides the bar on screen at once; the next one, if any, follows.
+    void dismissCurrent();
+
+Q_SIGNALS:
+    void shown(const SnackBarRequest& request);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit SnackBarHost(QWidget* window);
+    void _showNext();
+    void _place();
+
+    QPointer<QWidget> _window;
+    QFrame* _bar = nullptr;
+    QLabel* _label = nullptr;
+    QTimer* _timer;
+    std::optional<SnackBarRequest> _current;
+    QList<SnackBarRequest> _pending;
+};

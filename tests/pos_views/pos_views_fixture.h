@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/theme_applier.h"
+#include "features/pos/models/menu_item.h"
+#include "features/pos/models/restaurant_table.h"
+
+// Installs the light or dark theme on the application, as the root view does.
+inline void applyPosTheme(ThemeMode mode) {
+    AppTheme::setThemeMode(mode);
+    ThemeApplier::apply(*qApp);
+}
+
+// Folder in the build tree where the screenshot tests leave their PNG files.
+inline QString posScreenshotFolder() {
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// Saves what `window` shows as screenshots/<name>.png; false when it cannot be written.
+inline bool savePosScreenshot(QWidget& window, const QString& name) {
+    return window.grab().toImage().save(posScreenshotFolder() + u'/' + name +
+                                        QStringLiteral(".png"));
+}
+
+// Small catalogue and floor records for the screens.
+inline MenuItem posMenuItem(qint64 id, const QString& name, double price, qint64 categoryId = 1) {
+    MenuItem item;
+    item.id = id;
+    item.name = name;
+    item.price = price;
+    item.categoryId = categoryId;
+    return item;
+}
+
+inline AddonItem posAddon(qint64 id, const QString& name, double price, int min = 0, int max = 5,
+                          int defaultQuantity = 0) {
+    AddonItem addon;
+    addon.id = id;
+    addon.name = name;
+    addon.price = price;
+    addon.minQuantity = min;
+    addon.maxQuantity = max;
+    addon.defaultQuantity = defaultQuantity;
+    return addon;
+}
+
+inline MenuItem posPizza() {
+    MenuItem pizza = posMenuItem(3, QStringLiteral("Margherita Pizza"), 250);
+    pizza.hasVariations = true;
+    pizza.variations = {MenuItemVariation{31, QStringLiteral("Regular"), 250, true, 0},
+                        MenuItemVariation{32, QStringLiteral("Large"), 390, true, 1}};
+    pizza.addons = {posAddon(41, QStringLiteral("Extra Cheese"), 40),
+                    posAddon(42, QStringLiteral("Jalapeños"), 25, 0, 3, 1),
+                    posAddon(43, QStringLiteral("Garlic Dip"), 30, 1, 2)};
+    pizza.addons[2].isRequired = true;
+    return pizza;
+}
+
+inline RestaurantTable posTable(qint64 id, const QString& number, const QString& status,
+                                int capacity = 4) {
+    RestaurantTable table;
+    table.id = id;
+    table.tableNumber = number;
+    table.status = status;
+    table.capacity = capacity;
+    return table;
+}

@@ -1,0 +1,257 @@
+#include "features/pos/views/menu_grid_view.h"
+#include "pos_catalogue_fixture.h"
+#include "support/loopback_http_server.h"
+#include "support/test_environment.h"
+
+#include <QBuffer>
+#include <QLabel>
+
+#include "core/widgets/elided_label.h"
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/views/customize_item_sheet.h"
+#include "features/pos/views/menu_image.h"
+#include "features/pos/views/order_cart_view.h"
+#include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/chip.h"
+#include "platform/widgets/pill.h"
+#include "platform/widgets/tile_grid_layout.h"
+
+namespace {
+
+// The menu the test serves; changing it reloads allMenuItemsProvider.
+inline const StateProvider<QList<MenuItem>> servedMenuProvider{
+    "servedMenuProvider", [](Ref) { return QList<MenuItem>(); }};
+
+} // namespace
+
+class TestMenuGridView : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _images;
+    std::unique_ptr<PosCatalogue> _catalogue;
+    std::unique_ptr<ProviderContainer> _container;
+    std::unique_ptr<QWidget> _window;
+    MenuGridView* _view = nullptr;
+
+    ProviderContainer& c() { return *_container; }
+    std::shared_ptr<CartNotifier> cart() { return c().read(cartProvider); }
+
+    template <typename T = QWidget> T* find(const QString& name) const {
+        const QList<T*> all = _window->findChildren<T*>(name);
+        for (T* w : all) {
+            if (w->isVisibleTo(_window.get())) {
+                return w;
+            }
+        }
+        return nullptr;
+    }
+    QStringList shownCards() const {
+        QStringList names;
+        for (auto* label : _window->findChildren<ElidedLabel*>(QStringLiteral("menuItemName"))) {
+            if (label->isVisibleTo(_window.get())) {
+                names.append(label->fullText());
+            }
+        }
+        return names;
+    }
+    TileGridLayout* tiles() const {
+        return qobject_cast<TileGridLayout*>(find(QStringLiteral("menuGrid"))
+                                                 ->findChild<QWidget*>()
+                                                 ->findChildren<QWidget*>()
+                                                 .first()
+                                                 ->parentWidget()
+                                                 ->layout());
+    }
+
+    void make(int width, int height = 800) {
+        _catalogue = std::make_unique<PosCatalogue>(_images.path());
+        std::vector<Override> overrides = _catalogue->overrides();
+        overrides.push_back(
+            allMenuItemsProvider.overrideWith([](Ref ref) -> QCoro::Task<QList<MenuItem>> {
+                co_return ref.watch(servedMenuProvider);
+            }));
+        _container = std::make_unique<ProviderContainer>(overrides);
+        servedMenuProvider.set(c(), _catalogue->menu);
+        _window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        _view = new MenuGridView(c());
+        layout->addWidget(_view);
+        _window->resize(width, height);
+        _window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+        QTRY_VERIFY(!shownCards().isEmpty());
+    }
+    // Waits for the card (a rebuilt grid shows its new cards on the next turn) and taps it.
+    void tapCard(qint64 id) {
+        const QString name = QStringLiteral("menuItemCard_%1").arg(id);
+        QTRY_VERIFY(find(name));
+        QTest::mouseClick(find(name), Qt::LeftButton);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { applyPosTheme(ThemeMode::light); }
+    void cleanup() {
+        _window.reset();
+        _container.reset();
+    }
+
+    void widths_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<double>("ratio");
+        QTest::addColumn<int>("cartWidth"); // 0: no side panel
+        QTest::newRow("1000") << 1000 << 4 << 0.82 << 340;
+        QTest::newRow("1600") << 1600 << 4 << 0.76 << 440;
+        QTest::newRow("800") << 800 << 4 << 0.82 << 0;
+        QTest::newRow("600") << 600 << 2 << 0.76 << 0;
+    }
+    void widths() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QFETCH(double, ratio);
+        QFETCH(int, cartWidth);
+        make(width);
+        QWidget* card = find(QStringLiteral("menuItemCard_1"));
+        QTRY_COMPARE(double(card->width()) / card->height() > ratio - 0.02, true);
+        QVERIFY(double(card->width()) / card->height() < ratio + 0.02);
+        QWidget* grid = card->parentWidget();
+        QCOMPARE(static_cast<TileGridLayout*>(grid->layout())->columnCount(), columns);
+        QWidget* side = _window->findChild<QWidget*>(QStringLiteral("sideCart"));
+        QCOMPARE(side->isVisibleTo(_window.get()), cartWidth > 0);
+        if (cartWidth > 0) {
+            QCOMPARE(side->width(), cartWidth);
+        }
+        // The "View Order" button shows on narrow windows once the cart holds something.
+        auto* viewOrder = _window->findChild<QPushButton*>(QStringLiteral("viewOrderButton"));
+        QVERIFY(!viewOrder->isVisibleTo(_window.get()));
+        tapCard(7);
+        tapCard(7);
+        QTRY_COMPARE(viewOrder->isVisibleTo(_window.get()), cartWidth == 0);
+        if (cartWidth == 0) {
+            QCOMPARE(_window->findChild<QLabel*>(QStringLiteral("viewOrderBadge"))->text(),
+                     QStringLiteral("2"));
+            viewOrder->click();
+            auto* sheetCart = _window->findChild<BottomSheet*>()->findChild<OrderCartView*>();
+            QVERIFY(sheetCart && !sheetCart->embedded());
+        }
+    }
+
+    void tapsAddOrCustomise() {
+        make(1280);
+        tapCard(7); // the variations flag without variations: added directly
+        QCOMPARE(cart()->state().size(), 1);
+        QCOMPARE(cart()->state().first().menuItem.id, 7);
+        tapCard(5); // unavailable: nothing
+        QCOMPARE(cart()->state().size(), 1);
+        QVERIFY(!_window->findChild<CustomizeItemSheet*>());
+        tapCard(3); // variations and add-ons: the sheet
+        QVERIFY(_window->findChild<CustomizeItemSheet*>());
+        QCOMPARE(cart()->state().size(), 1);
+        QVERIFY(find(QStringLiteral("menuItemCard_6"))
+                    ->findChild<QWidget*>(QStringLiteral("customizeMark")));
+        QVERIFY(
+            find(QStringLiteral("menuItemCard_7"))->findChild<QWidget*>(QStringLiteral("addMark")));
+        QVERIFY(find(QStringLiteral("menuItemCard_7"))
+                    ->findChild<QWidget*>(QStringLiteral("multipleSizesBadge")));
+        QVERIFY(!find(QStringLiteral("menuItemCard_5"))
+                     ->findChild<QWidget*>(QStringLiteral("addMark")));
+        QVERIFY(find(QStringLiteral("menuItemCard_5"))
+                    ->findChild<QWidget*>(QStringLiteral("unavailableVeil")));
+    }
+
+    void quantityCountsEveryLineOfAnItem() {
+        make(1280);
+        const MenuItem& biryani = _catalogue->menu.at(3);
+        cart()->addToCart(biryani, biryani.variations.at(0));
+        cart()->addToCart(biryani, biryani.variations.at(1));
+        cart()->addToCart(biryani, biryani.variations.at(1));
+        QTRY_VERIFY(find(QStringLiteral("menuItemCard_4")) &&
+                    find(QStringLiteral("menuItemCard_4"))->property("quantity").toInt() == 3);
+        QCOMPARE(find(QStringLiteral("menuItemCard_4"))
+                     ->findChild<Pill*>(QStringLiteral("menuItemQty"))
+                     ->text(),
+                 QStringLiteral("3"));
+    }
+
+    void searchAndCategories() {
+        make(1280);
+        auto* search = find<QLineEdit>(QStringLiteral("menuSearchField"));
+        QTest::keyClicks(search, QStringLiteral("cHiC"));
+        QTRY_COMPARE(shownCards(), QStringList{"Chicken Biryani"});
+        search->setText(QStringLiteral("a "));
+        QTRY_COMPARE(shownCards(), (QStringList{"Margherita Pizza", "Masala Chai"}));
+        search->setText(QStringLiteral("a"));
+        find<ChoiceChip>(QStringLiteral("categoryChip_3"))->click();
+        QTRY_COMPARE(shownCards(), (QStringList{"Mango Lassi", "Masala Chai"}));
+        QVERIFY(find<ChoiceChip>(QStringLiteral("categoryChip_3"))->isChecked());
+        QVERIFY(!find<ChoiceChip>(QStringLiteral("categoryChip_0"))->isChecked());
+
+        // A category that no longer exists: no chip is chosen and nothing is found.
+        search->clear();
+        selectedCategoryIdProvider.set(c(), 99);
+        QTRY_VERIFY(find(QStringLiteral("noItemsPlaceholder")));
+        for (ChoiceChip* chip : _window->findChildren<ChoiceChip*>()) {
+            QVERIFY(!chip->isVisibleTo(_window.get()) || !chip->isChecked());
+        }
+    }
+
+    void images() {
+        LoopbackHttpServer server;
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        server.on("GET", "/lassi.png", ScriptedResponse{200, {{"Content-Type", "image/png"}}, png});
+        make(1280);
+        QList<MenuItem> menu = _catalogue->menu;
+        menu[5].imagePath = server.url(QStringLiteral("/lassi.png")).toString() + u' ';
+        menu[6].imagePath = QUrl::fromLocalFile(menu[0].imagePath.value()).toString();
+        menu[1].imagePath = QStringLiteral("   ");
+        menu[2].imagePath = QStringLiteral("/no/such/picture.png");
+        servedMenuProvider.set(c(), menu);
+        QTRY_VERIFY(find(QStringLiteral("menuItemCard_6")));
+        const auto image = [this](qint64 id) {
+            return find(QStringLiteral("menuItemCard_%1").arg(id))->findChild<MenuImage*>();
+        };
+        QTRY_VERIFY(image(6)->hasImage());
+        QCOMPARE(image(6)->source(), QStringLiteral("network"));
+        QVERIFY(image(7)->hasImage()); // a file:// address
+        QCOMPARE(image(7)->source(), QStringLiteral("file"));
+        QVERIFY(image(1)->hasImage());
+        QCOMPARE(image(1)->source(), QStringLiteral("file"));
+        QCOMPARE(image(2)->source(), QStringLiteral("placeholder")); // blank
+        QVERIFY(!image(3)->hasImage()); // a missing file goes to the loader, which gives up
+        QCOMPARE(image(3)->source(), QStringLiteral("network"));
+        servedMenuProvider.set(c(), _catalogue->menu);
+    }
+
+    void zonePricesStay() {
+        make(1280);
+        tapCard(1);
+        tapCard(1);
+        QTest::qWait(20);
+        QList<MenuItem> zoned = _catalogue->menu;
+        zoned[0].price = 242; // the new table's zone adds 10 %
+        servedMenuProvider.set(c(), zoned);
+        QTRY_COMPARE(cart()->state().first().unitPrice, 242.0);
+        QTest::qWait(50); // later builds must not undo what the re-pricing recorded
+        QCOMPARE(c().read(cartZoneAdjustmentAmountProvider), std::optional<double>(44.0));
+        QVERIFY(qAbs(*c().read(cartZoneAdjustmentPercentProvider) - 10.0) < 1e-9);
+        QTRY_COMPARE(find<QLabel>(QStringLiteral("zonePricingValue"))->text(),
+                     QStringLiteral("+10.0%  (+₹44.00)"));
+        // A new line re-prices nothing: the figures clear.
+        tapCard(7);
+        QTRY_VERIFY(!c().read(cartZoneAdjustmentAmountProvider));
+    }
+};
+
+VANDRELL_TEST_MAIN(TestMenuGridView)
+#include "tst_menu_grid_view.moc"

@@ -1,0 +1,259 @@
+#include "features/pos/controllers/order_cart_controller.h"
+#include "pos_views_fixture.h"
+#include "scripted_order_service.h"
+#include "support/task_runner.h"
+#include "support/test_environment.h"
+
+#include "core/storage/offline_resource_cache.h"
+#include "core/storage/table_cart_draft_store.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/order_provider.h"
+#include "features/pos/providers/selected_table_provider.h"
+#include "features/pos/providers/table_cart_drafts_provider.h"
+
+namespace {
+
+class FailingDraftStore final : public InMemoryTableCartDraftStore {
+public:
+    bool failing = false;
+    QCoro::Task<> saveTableDrafts(qint64 branchId, QMap<qint64, QString> drafts) override {
+        if (failing) {
+            throw std::runtime_error("disk full");
+        }
+        co_await InMemoryTableCartDraftStore::saveTableDrafts(branchId, std::move(drafts));
+    }
+};
+
+OrderData editedOrder() {
+    OrderData order;
+    order.id = 42;
+    order.isOffline = true;
+    order.status = QStringLiteral("Pending");
+    order.tableNumber = QStringLiteral("5");
+    order.createdAt = QDateTime::currentDateTime();
+    return order;
+}
+
+} // namespace
+
+class TestOrderCartController : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<ScriptedOrderService> _service;
+    std::shared_ptr<FailingDraftStore> _store;
+    std::unique_ptr<ProviderContainer> _container;
+    std::shared_ptr<int> _tableLoads;
+    std::shared_ptr<int> _pendingLoads;
+    std::shared_ptr<int> _detailLoads;
+    RestaurantTable _table = posTable(5, QStringLiteral("5"), QStringLiteral("Available"));
+
+    ProviderContainer& c() { return *_container; }
+    std::shared_ptr<OrderCartController> controller() {
+        return c().read(orderCartControllerProvider);
+    }
+    std::shared_ptr<CartNotifier> cart() { return c().read(cartProvider); }
+    // Reads the counted providers so that an invalidation shows as one more load.
+    void touch() {
+        runTask(tablesProvider.future(c()));
+        runTask(offlinePendingOrderCountProvider.future(c()));
+        runTask(orderDetailProvider(42).future(c()));
+    }
+
+private Q_SLOTS:
+    void init() {
+        _store = std::make_shared<FailingDraftStore>();
+        _tableLoads = std::make_shared<int>(0);
+        _pendingLoads = std::make_shared<int>(0);
+        _detailLoads = std::make_shared<int>(0);
+        auto tables = _tableLoads;
+        auto pending = _pendingLoads;
+        auto details = _detailLoads;
+        _container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            scriptedOrderServiceOverride(),
+            tableCartDraftStoreProvider.overrideWithValue(
+                std::shared_ptr<TableCartDraftStore>(_store)),
+            tablesProvider.overrideWith([tables](Ref) -> QCoro::Task<QList<RestaurantTable>> {
+                ++*tables;
+                co_return QList<RestaurantTable>{};
+            }),
+            offlinePendingOrderCountProvider.overrideWith([pending](Ref) -> QCoro::Task<int> {
+                ++*pending;
+                co_return 0;
+            }),
+            orderDetailProvider.overrideWith(
+                [details](Ref, const qint64&) -> QCoro::Task<std::optional<OrderData>> {
+                    ++*details;
+                    co_return std::nullopt;
+                })});
+        _service = scriptedOrderService(c());
+        User operatorUser;
+        operatorUser.id = 1;
+        authStateProvider.set(c(), operatorUser);
+        touch();
+    }
+    void cleanup() { _container.reset(); }
+
+    void dineInNeedsATable() {
+        cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
+        const auto outcome = runTask(controller()->placeOrder());
+        QCOMPARE(outcome->message, (ScreenMessage{OrderCartController::selectTableFirstMessage,
+                                                  MessageTone::warning}));
+        QVERIFY(!outcome->succeeded);
+        QVERIFY(_service->placeCalls.isEmpty());
+        QVERIFY(!controller()->isProcessing());
+    }
+
+    void placingClearsTheTable() {
+        selectedTableProvider.set(c(), _table);
+        cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
+        QVERIFY(c().read(tableCartDraftsProvider).contains(5));
+        const auto historyBefore = c().read(orderHistoryProvider);
+        const auto outcome = runTask(controller()->handleOrderAction());
+        QCOMPARE(outcome->message,
+                 (ScreenMessage{QStringLiteral("Order saved locally."), MessageTone::success}));
+        QVERIFY(outcome->succeeded);
+        QCOMPARE(_service->placeCalls.size(), 1);
+        QCOMPARE(_service->placeCalls.first().tableId, std::optional<qint64>(5));
+        QCOMPARE(_service->placeCalls.first().tableNumber, std::optional<QString>("5"));
+        QCOMPARE(_service->placeCalls.first().orderType, QStringLiteral("Dine-in"));
+        QVERIFY(cart()->state().isEmpty());
+        QVERIFY(!c().read(tableCartDraftsProvider).contains(5));
+        QVERIFY(runTask(_store->getTableDrafts(1)).isEmpty());
+        QCOMPARE(c().read(selectedTableProvider)->id, 5); // the table stays selected
+        QVERIFY(c().read(orderHistoryProvider) != historyBefore);
+        touch();
+        QCOMPARE(*_tableLoads, 2);
+        QCOMPARE(*_pendingLoads, 2);
+        QCOMPARE(*_detailLoads, 1);
+    }
+
+    void takeawayAndQueuedOrders() {
+        controller()->setOrderType(OrderCartController::takeaway);
+        cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
+        _service->placeResult.queuedOffline = true;
+        _service->placeResult.message = QStringLiteral("Saved offline.");
+        const auto outcome = runTask(controller()->placeOrder());
+        QCOMPARE(outcome->message.tone, MessageTone::warning);
+        QCOMPARE(_service->placeCalls.first().orderType, QStringLiteral("Takeaway"));
+        QVERIFY(!_service->placeCalls.first().tableId);
+        QVERIFY(!_service->placeCalls.first().tableNumber);
+        QCOMPARE(c().read(orderTypeProvider), QStringLiteral("Dine-in"));
+        touch();
+        QCOMPARE(*_tableLoads, 1); // a queued order leaves the tables alone
+        QCOMPARE(*_pendingLoads, 2);
+    }
+
+    void failedPlacementsKeepTheCart_data() {
+        QTest::addColumn<bool>("throws");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("answered") << false << "Kitchen closed";
+        QTest::newRow("thrown") << true << "Failed to place order: database is locked";
+    }
+    void failedPlacementsKeepTheCart() {
+        QFETCH(bool, throws);
+        QFETCH(QString, message);
+        if (throws) {
+            _service->placeFailure = QStringLiteral("database is locked");
+        } else {
+            _service->placeResult = OrderPlacementResult{false, false, message, std::nullopt};
+        }
+        controller()->setOrderType(OrderCartController::takeaway);
+        cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
+        const auto outcome = runTask(controller()->placeOrder());
+        QCOMPARE(outcome->message, (ScreenMessage{message, MessageTone::error}));
+        QCOMPARE(cart()->state().size(), 1);
+        QCOMPARE(c().read(orderTypeProvider), QStringLiteral("Takeaway"));
+        QVERIFY(!controller()->isProcessing());
+    }
+
+    void aDraftThatCannotBeSavedIsNoFailure() {
+        selectedTableProvider.set(c(), _table);
+        cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
+        _store->failing = true;
+        const auto outcome = runTask(controller()->placeOrder());
+        QVERIFY(outcome->succeeded);
+        QCOMPARE(outcome->message.tone, MessageTone::success);
+        QVERIFY(cart()->state().isEmpty());
+    }
+
+    void oneRequestAtATime() {
+        _service->placeDelay = std::chrono::milliseconds(100);
+        controller()->setOrderType(OrderCartController::takeaway);
+        cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
+        auto first = controller()->placeOrder();
+        QVERIFY(controller()->isProcessing());
+        QVERIFY(!runTask(controller()->placeOrder()));
+        QVERIFY(!runTask(controller()->updateOrder(42)));
+        QVERIFY(runTask(std::move(first))->succeeded);
+        QCOMPARE(_service->placeCalls.size(), 1);
+        QVERIFY(!controller()->isProcessing());
+    }
+
+    void updatingWritesTheEdit() {
+        selectedTableProvider.set(c(), _table);
+        tableCartDraftsProvider.set(c(), TableCartDrafts{{5, {CartItem{}}}});
+        editingOrderProvider.set(c(), editedOrder());
+        cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
+        const auto outcome = runTask(controller()->handleOrderAction());
+        QCOMPARE(outcome->message,
+                 (ScreenMessage{OrderCartController::updatedMessage, MessageTone::info}));
+        QCOMPARE(_service->updateCalls.size(), 1);
+        QCOMPARE(_service->updateCalls.first().orderId, 42);
+        QCOMPARE(_service->updateCalls.first().tableId, std::optional<qint64>(5));
+        QCOMPARE(_service->updateCalls.first().order->id, 42);
+        QVERIFY(cart()->state().isEmpty());
+        QVERIFY(!c().read(editingOrderProvider));
+        QVERIFY(!c().read(tableCartDraftsProvider).contains(5));
+        QCOMPARE(c().read(selectedTableProvider)->id, 5);
+        touch();
+        QCOMPARE(*_tableLoads, 2);
+        QCOMPARE(*_detailLoads, 2);
+        QCOMPARE(*_pendingLoads, 1); // an update leaves the pending count alone
+    }
+
+    void failedUpdatesKeepEditing_data() {
+        QTest::addColumn<bool>("throws");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("false") << false << "Failed to update order.";
+        QTest::newRow("thrown") << true << "Failed to update order: no such table";
+    }
+    void failedUpdatesKeepEditing() {
+        QFETCH(bool, throws);
+        QFETCH(QString, message);
+        _service->updateResult = false;
+        if (throws) {
+            _service->updateFailure = QStringLiteral("no such table");
+        }
+        editingOrderProvider.set(c(), editedOrder());
+        cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
+        const auto outcome = runTask(controller()->handleOrderAction());
+        QCOMPARE(outcome->message, (ScreenMessage{message, MessageTone::error}));
+        QCOMPARE(cart()->state().size(), 1);
+        QVERIFY(c().read(editingOrderProvider));
+    }
+
+    void cancellingAnEdit() {
+        selectedTableProvider.set(c(), _table);
+        tableCartDraftsProvider.set(c(), TableCartDrafts{{5, {CartItem{}}}});
+        editingOrderProvider.set(c(), editedOrder());
+        cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
+        controller()->cancelEditing();
+        QVERIFY(!c().read(tableCartDraftsProvider).contains(5));
+        QVERIFY(!c().read(editingOrderProvider));
+        QVERIFY(cart()->state().isEmpty());
+        QVERIFY(!c().read(selectedTableProvider));
+    }
+
+    void orderTypeSwitch() {
+        selectedTableProvider.set(c(), _table);
+        controller()->setOrderType(OrderCartController::takeaway);
+        QVERIFY(!c().read(selectedTableProvider));
+        controller()->setOrderType(OrderCartController::dineIn);
+        QVERIFY(!c().read(selectedTableProvider));
+        QCOMPARE(c().read(orderTypeProvider), QStringLiteral("Dine-in"));
+    }
+};
+
+VANDRELL_TEST_MAIN(TestOrderCartController)
+#include "tst_order_cart_controller.moc"

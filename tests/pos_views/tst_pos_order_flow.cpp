@@ -1,0 +1,196 @@
+// The operator's road through the real screens and the edition's local services over a real
+// SQLite database: pick a table, add items (one with a variation and add-ons), place the order,
+// see the table occupied with its total, reopen it, add a second round and update it.
+#include "local_db/local_db_fixture.h"
+#include "pos_views_fixture.h"
+#include "support/offline_test_setup.h"
+#include "support/task_runner.h"
+#include "support/test_environment.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "features/admin/providers/branch_provider.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/offline_desktop/providers/offline_desktop_provider_overrides.h"
+#include "features/offline_desktop/providers/offline_desktop_session.h"
+#include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
+#include "features/offline_desktop/views/offline_desktop_shell.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/selected_table_provider.h"
+#include "features/pos/providers/table_cart_drafts_provider.h"
+#include "features/pos/views/customize_item_sheet.h"
+#include "platform/widgets/pill.h"
+#include "platform/widgets/snack_bar.h"
+
+namespace {
+
+const char* kMenu = R"({"categories": [
+    {"name": "Mains", "items": [
+        {"name": "Pizza", "price": 250,
+         "variations": [{"name": "Regular", "price": 250}, {"name": "Large", "price": 390}],
+         "addons": [{"name": "Cheese", "price": 40}]}]},
+    {"name": "Drinks", "items": [{"name": "Masala Tea", "price": 20}]}]})";
+
+} // namespace
+
+class TestPosOrderFlow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LocalDbFixture> _local;
+    QTemporaryDir _storeDir;
+    std::unique_ptr<ProviderContainer> _container;
+    std::unique_ptr<OfflineDesktopShell> _shell;
+
+    ProviderContainer& c() { return *_container; }
+
+    template <typename T = QWidget> T* find(const QString& name) const {
+        for (T* w : _shell->findChildren<T*>(name)) {
+            if (w->isVisibleTo(_shell.get())) {
+                return w;
+            }
+        }
+        return nullptr;
+    }
+    void tap(const QString& name) {
+        QTRY_VERIFY2(find(name), qPrintable(name));
+        QTest::mouseClick(find(name), Qt::LeftButton);
+    }
+    void click(const QString& name) {
+        QTRY_VERIFY2(find<QAbstractButton>(name) && find<QAbstractButton>(name)->isEnabled(),
+                     qPrintable(name));
+        find<QAbstractButton>(name)->click();
+    }
+    QString snack() const {
+        const auto& current = SnackBarHost::of(_shell.get())->current();
+        return current ? current->message : QString();
+    }
+    RestaurantTable table(const QString& number) {
+        for (const RestaurantTable& t : runTask(_local->repository.getTables())) {
+            if (t.tableNumber == number) {
+                return t;
+            }
+        }
+        return {};
+    }
+    qint64 menuItemId(const QString& name) {
+        return _local->scalar(QStringLiteral("SELECT id FROM menu_items WHERE name = ?"), {name})
+            .toLongLong();
+    }
+
+private Q_SLOTS:
+    void initTestCase() { applyPosTheme(ThemeMode::light); }
+
+    void init() {
+        _local = std::make_unique<LocalDbFixture>();
+        runTask(_local->repository.createTax(
+            QJsonObject{{"name", "GST"}, {"rate", 5}, {"is_active", 1}}));
+        runTask(_local->repository.createTable(
+            QJsonObject{{"table_number", "T1"}, {"capacity", 4}, {"zone", "Window"}}));
+        runTask(
+            _local->repository.createTable(QJsonObject{{"table_number", "T2"}, {"capacity", 2}}));
+        runTask(_local->repository.importMenuItemsFromJson(QString::fromUtf8(kMenu)));
+
+        auto overrides = offlineDesktopProviderOverrides();
+        overrides.push_back(offlineDesktopDatabaseProvider.overrideWithValue(_local->holder));
+        for (auto& o : offlineTestOverrides(_storeDir.filePath("vandrell_offline.db"))) {
+            overrides.push_back(std::move(o));
+        }
+        _container = std::make_unique<ProviderContainer>(overrides);
+        authStateProvider.set(c(), offlineDesktopSeedUser());
+        isAuthenticatedProvider.set(c(), true);
+        currentBranchProvider.set(c(), offlineDesktopDefaultBranch());
+        _shell = std::make_unique<OfflineDesktopShell>(c());
+        _shell->resize(1280, 800);
+        _shell->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_shell.get()));
+    }
+    void cleanup() {
+        _shell.reset();
+        _container->dispose();
+        _container.reset();
+        _local.reset();
+    }
+
+    void placeReopenAndUpdate() {
+        const RestaurantTable t1 = table(QStringLiteral("T1"));
+        const qint64 pizza = menuItemId(QStringLiteral("Pizza"));
+        const qint64 tea = menuItemId(QStringLiteral("Masala Tea"));
+
+        // Table POS: a wide window inspects, "New Order" serves the table.
+        offlineDesktopShellIndexProvider.set(c(), 4);
+        tap(QStringLiteral("tableCard_%1").arg(t1.id));
+        click(QStringLiteral("inspectorOrderButton"));
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), 0);
+        QCOMPARE(c().read(selectedTableProvider)->id, t1.id);
+
+        // The menu: tea goes straight in, the pizza through the sheet (Large with cheese).
+        tap(QStringLiteral("menuItemCard_%1").arg(tea));
+        tap(QStringLiteral("menuItemCard_%1").arg(pizza));
+        QTRY_VERIFY(_shell->findChild<CustomizeItemSheet*>());
+        const CustomizeItemSheet* sheet = _shell->findChild<CustomizeItemSheet*>();
+        const MenuItem& offered = sheet->customization().item();
+        QCOMPARE(offered.variations.size(), 2);
+        tap(QStringLiteral("variationCell_1")); // Large
+        const QList<AddonItem> addons = sheet->customization().availableAddons();
+        QCOMPARE(addons.size(), 1);
+        click(QStringLiteral("addonPlus_%1").arg(addons.first().id));
+        click(QStringLiteral("addToOrderButton"));
+        QTRY_COMPARE(c().read(cartProvider)->state().size(), 2);
+        QCOMPARE(c().read(cartProvider)->state().at(1).unitPrice, 430.0);
+        // The quote from the active 5 % tax: 450 + 22.50.
+        QTRY_COMPARE(find<QLabel>(QStringLiteral("totalValue"))->text(), QStringLiteral("₹472.50"));
+
+        click(QStringLiteral("placeOrderButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("Order saved locally."));
+        SnackBarHost::of(_shell.get())->dismissCurrent();
+        QVERIFY(c().read(cartProvider)->state().isEmpty());
+        const RestaurantTable placed = table(QStringLiteral("T1"));
+        QCOMPARE(placed.status, QStringLiteral("Occupied"));
+        QCOMPARE(placed.activeOrderTotal.value_or(0), 472.5);
+        QVERIFY(!c().read(tableCartDraftsProvider).contains(t1.id));
+
+        // Back on the floor the card carries the running total; reopening loads the order.
+        offlineDesktopShellIndexProvider.set(c(), 4);
+        QTRY_VERIFY(find(QStringLiteral("tableCard_%1").arg(t1.id)) &&
+                    find(QStringLiteral("tableCard_%1").arg(t1.id))
+                        ->findChild<Pill*>(QStringLiteral("tableCardTotal")));
+        QCOMPARE(find(QStringLiteral("tableCard_%1").arg(t1.id))
+                     ->findChild<Pill*>(QStringLiteral("tableCardTotal"))
+                     ->text(),
+                 QStringLiteral("₹473"));
+        tap(QStringLiteral("tableCard_%1").arg(t1.id));
+        QTRY_COMPARE(find<QLabel>(QStringLiteral("inspectorLineCount"))
+                         ? find<QLabel>(QStringLiteral("inspectorLineCount"))->text()
+                         : QString(),
+                     QStringLiteral("2 lines"));
+        click(QStringLiteral("inspectorOrderButton"));
+        QTRY_VERIFY(c().read(editingOrderProvider).has_value());
+        const qint64 orderId = c().read(editingOrderProvider)->id;
+        QTRY_COMPARE(c().read(cartProvider)->state().size(), 2);
+        QTRY_COMPARE(find<QPushButton>(QStringLiteral("placeOrderButton"))->text(),
+                     QStringLiteral("Update Order"));
+
+        // A second round: one more tea.
+        tap(QStringLiteral("menuItemCard_%1").arg(tea));
+        QTRY_COMPARE(c().read(cartProvider)->state().size(), 3);
+        QCOMPARE(c().read(cartProvider)->state().last().sourceRound, std::optional<int>(2));
+        click(QStringLiteral("placeOrderButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("Order updated successfully! 🔄"));
+        QTRY_VERIFY(!c().read(editingOrderProvider));
+        QVERIFY(c().read(cartProvider)->state().isEmpty());
+        const std::optional<OrderData> updated =
+            runTask(_local->repository.getOrderDetail(orderId));
+        QVERIFY(updated);
+        QCOMPARE(updated->items.size(), 3);
+        QCOMPARE(updated->items.last().round, 2);
+        QCOMPARE(updated->totalPrice, 493.5); // 470 + 5 %
+        QCOMPARE(table(QStringLiteral("T1")).status, QStringLiteral("Occupied"));
+    }
+};
+
+VANDRELL_TEST_MAIN(TestPosOrderFlow)
+#include "tst_pos_order_flow.moc"

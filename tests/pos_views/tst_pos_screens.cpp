@@ -1,0 +1,101 @@
+// Renders the point-of-sale pages, light and dark, to PNG files in the build tree
+// (tests/screenshots/) so that a person can look at what the operator sees.
+#include "pos_catalogue_fixture.h"
+#include "support/task_runner.h"
+#include "support/test_environment.h"
+
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+
+#include "features/pos/controllers/table_inspector_controller.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/selected_table_provider.h"
+#include "features/pos/views/menu_grid_view.h"
+#include "features/pos/views/table_selection_view.h"
+
+class TestPosScreens : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir _images;
+
+    static QString tag() { return QString::fromLatin1(QTest::currentDataTag()); }
+
+private Q_SLOTS:
+    void cleanup() { applyPosTheme(ThemeMode::light); }
+
+    void menuPage_data() {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide-light") << ThemeMode::light << QSize(1280, 800);
+        QTest::newRow("wide-dark") << ThemeMode::dark << QSize(1280, 800);
+        QTest::newRow("narrow-light") << ThemeMode::light << QSize(800, 600);
+        QTest::newRow("narrow-dark") << ThemeMode::dark << QSize(800, 600);
+    }
+    void menuPage() {
+        QFETCH(ThemeMode, mode);
+        QFETCH(QSize, size);
+        applyPosTheme(mode);
+        PosCatalogue catalogue(_images.path());
+        ProviderContainer container(catalogue.overrides());
+        RestaurantTable table = catalogue.tables.at(0);
+        table.zone = QStringLiteral("Main Hall");
+        selectedTableProvider.set(container, table);
+        const auto cart = container.read(cartProvider);
+        cart->addToCart(catalogue.menu.at(0));
+        cart->addToCart(catalogue.menu.at(0));
+        cart->addToCart(catalogue.menu.at(3), catalogue.menu.at(3).variations.at(1));
+        cart->addToCart(catalogue.menu.at(5), std::nullopt,
+                        {CartAddon{61, QStringLiteral("Extra Mango"), 20, 1}});
+        QWidget window;
+        window.setProperty("page", true);
+        window.setAttribute(Qt::WA_StyledBackground);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new MenuGridView(container, &window));
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(50);
+        // As a re-pricing for the table's zone leaves them (the first sync found nothing).
+        cartZoneAdjustmentAmountProvider.set(container, 24.0);
+        cartZoneAdjustmentPercentProvider.set(container, 8.0);
+        QTest::qWait(50);
+        QVERIFY(savePosScreenshot(window, QStringLiteral("pos-menu-%1").arg(tag())));
+    }
+
+    void tablePage_data() {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide-light") << ThemeMode::light << QSize(1280, 800);
+        QTest::newRow("wide-dark") << ThemeMode::dark << QSize(1280, 800);
+        QTest::newRow("narrow-light") << ThemeMode::light << QSize(800, 600);
+    }
+    void tablePage() {
+        QFETCH(ThemeMode, mode);
+        QFETCH(QSize, size);
+        applyPosTheme(mode);
+        PosCatalogue catalogue;
+        ProviderContainer container(catalogue.overrides());
+        QWidget window;
+        window.setProperty("page", true);
+        window.setAttribute(Qt::WA_StyledBackground);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new TableSelectionView(container, false, &window);
+        layout->addWidget(view);
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.findChild<QWidget*>(QStringLiteral("tableCard_2")));
+        if (view->inspectorMode()) {
+            runTask(view->inspector()->inspectTable(catalogue.tables.at(1)));
+        } else {
+            selectedTableProvider.set(container, catalogue.tables.at(0));
+        }
+        QTest::qWait(100);
+        QVERIFY(savePosScreenshot(window, QStringLiteral("pos-tables-%1").arg(tag())));
+    }
+};
+
+VANDRELL_TEST_MAIN(TestPosScreens)
+#include "tst_pos_screens.moc"

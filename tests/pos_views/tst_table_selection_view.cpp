@@ -1,0 +1,317 @@
+#include "features/pos/views/table_selection_view.h"
+#include "pos_catalogue_fixture.h"
+#include "scripted_order_service.h"
+#include "support/task_runner.h"
+#include "support/test_environment.h"
+
+#include <QLabel>
+
+#include "core/widgets/elided_label.h"
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
+#include "features/pos/controllers/table_inspector_controller.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/selected_table_provider.h"
+#include "features/pos/views/order_cart_view.h"
+#include "features/pos/views/pos_ui.h"
+#include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/pill.h"
+#include "platform/widgets/snack_bar.h"
+
+namespace {
+
+OrderData orderFor(const QString& table) {
+    OrderData order;
+    order.id = 77;
+    order.isOffline = true;
+    order.tableNumber = table;
+    order.status = QStringLiteral("Pending");
+    order.createdAt = QDateTime::currentDateTime();
+    OrderItemData line;
+    line.id = 1;
+    line.menuItemId = 1;
+    line.menuItem = posMenuItem(1, QStringLiteral("Paneer Tikka"), 220);
+    line.name = QStringLiteral("Paneer Tikka");
+    line.quantity = 2;
+    line.price = 240;
+    line.lineSubtotal = 480.5;
+    line.variationName = QStringLiteral("Large");
+    line.addons = {QJsonObject{{QStringLiteral("name"), QStringLiteral("Mint Dip")}},
+                   QJsonObject{{QStringLiteral("name"), QString()}},
+                   QJsonObject{{QStringLiteral("name"), QStringLiteral("Onion")}}};
+    OrderItemData plain = line;
+    plain.id = 2;
+    plain.name = QStringLiteral("Naan");
+    plain.variationName.reset();
+    plain.addons.clear();
+    order.items = {line, plain};
+    return order;
+}
+
+} // namespace
+
+class TestTableSelectionView : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<ScriptedOrderService> _service;
+    PosCatalogue _catalogue;
+    std::unique_ptr<ProviderContainer> _container;
+    std::unique_ptr<QWidget> _window;
+    TableSelectionView* _view = nullptr;
+
+    ProviderContainer& c() { return *_container; }
+
+    template <typename T = QWidget> T* find(const QString& name) const {
+        for (T* w : _window->findChildren<T*>(name)) {
+            if (w->isVisibleTo(_window.get())) {
+                return w;
+            }
+        }
+        return nullptr;
+    }
+    QString text(const QString& name) const {
+        auto* label = find<QLabel>(name);
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+    void tapCard(qint64 id, Qt::MouseButton button = Qt::LeftButton) {
+        const QString name = QStringLiteral("tableCard_%1").arg(id);
+        QTRY_VERIFY(find(name));
+        QTest::mouseClick(find(name), button);
+    }
+    // Waits for the button (the panel is rebuilt as actions start and end) and clicks it.
+    void click(const QString& name) {
+        QTRY_VERIFY(find<QPushButton>(name) && find<QPushButton>(name)->isEnabled());
+        find<QPushButton>(name)->click();
+    }
+    bool cardSelected(qint64 id) const {
+        QWidget* card = find(QStringLiteral("tableCard_%1").arg(id));
+        return card && card->property("selected").toBool();
+    }
+    QString snack() const {
+        const auto& current = SnackBarHost::of(_window.get())->current();
+        return current ? current->message : QString();
+    }
+    QStringList actionRows() const {
+        QStringList rows;
+        for (QWidget* w : _window->findChildren<QWidget*>()) {
+            if (w->objectName().startsWith(u"actionRow_") && w->isVisibleTo(_window.get())) {
+                rows.append(w->objectName().mid(10));
+            }
+        }
+        return rows;
+    }
+
+    void make(int width, bool picker = false, std::vector<Override> extra = {}) {
+        std::vector<Override> overrides = _catalogue.overrides();
+        overrides.push_back(scriptedOrderServiceOverride());
+        overrides.insert(overrides.end(), extra.begin(), extra.end());
+        _container = std::make_unique<ProviderContainer>(overrides);
+        _service = scriptedOrderService(c());
+        offlineDesktopShellIndexProvider.set(c(), 4);
+        _window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        _view = new TableSelectionView(c(), picker);
+        layout->addWidget(_view);
+        _window->resize(width, 700);
+        _window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { applyPosTheme(ThemeMode::light); }
+    void init() { _catalogue = PosCatalogue(); }
+    void cleanup() {
+        _window.reset();
+        _container.reset();
+    }
+
+    void floorSectionsAndCards() {
+        make(1280);
+        QTRY_VERIFY(find(QStringLiteral("tableCard_2")));
+        QStringList sections;
+        for (auto* name : _window->findChildren<ElidedLabel*>(QStringLiteral("zoneName"))) {
+            if (name->isVisibleTo(_window.get())) {
+                sections.append(
+                    name->text() + u' ' +
+                    name->parentWidget()->findChild<Pill*>(QStringLiteral("zoneCount"))->text());
+            }
+        }
+        QCOMPARE(sections,
+                 (QStringList{"Main Hall 3 tables", "patio 2 tables", "No Pricing Zone 2 tables"}));
+        // Within a zone: 2, 10, A1, left to right.
+        const int x2 = find(QStringLiteral("tableCard_2"))->x();
+        const int x10 = find(QStringLiteral("tableCard_10"))->x();
+        const int xA1 = find(QStringLiteral("tableCard_11"))->x();
+        QVERIFY(x2 < x10 && x10 < xA1);
+        QCOMPARE(find(QStringLiteral("tableCard_2"))
+                     ->findChild<Pill*>(QStringLiteral("tableCardTotal"))
+                     ->text(),
+                 QStringLiteral("₹1235"));
+        QCOMPARE(find(QStringLiteral("tableCard_10"))
+                     ->findChild<QLabel*>(QStringLiteral("tableCardSeats"))
+                     ->text(),
+                 QStringLiteral("6 seats"));
+        QVERIFY(find(QStringLiteral("tableCard_10"))->width() <= 108);
+        QCOMPARE(find(QStringLiteral("tableCard_10"))->height(), 88);
+    }
+
+    void tapByWidthAndMode_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("picker");
+        QTest::addColumn<bool>("inspects");
+        QTest::newRow("wide page inspects") << 1280 << false << true;
+        QTest::newRow("849 wide serves") << 849 << false << false;
+        QTest::newRow("wide picker serves") << 1280 << true << false;
+    }
+    void tapByWidthAndMode() {
+        QFETCH(int, width);
+        QFETCH(bool, picker);
+        QFETCH(bool, inspects);
+        make(width, picker);
+        tapCard(10);
+        if (inspects) {
+            QTRY_COMPARE(text(QStringLiteral("inspectorTitle")), QStringLiteral("Table 10"));
+            QVERIFY(!c().read(selectedTableProvider));
+            QCOMPARE(c().read(offlineDesktopShellIndexProvider), 4);
+            QTRY_VERIFY(cardSelected(10));
+            click(QStringLiteral("inspectorOrderButton"));
+        } else {
+            QVERIFY(!find(QStringLiteral("inspectorPanel")));
+        }
+        QTRY_COMPARE(c().read(selectedTableProvider).value_or(RestaurantTable{}).id, 10);
+        QCOMPARE(c().read(offlineDesktopShellIndexProvider), 0);
+        if (!inspects) {
+            QTRY_VERIFY(cardSelected(10));
+        }
+    }
+
+    void inspectorPanel() {
+        // A free table with a running total shows it in the panel, not on its card.
+        QList<RestaurantTable> tables = _catalogue.tables;
+        tables[1].status = QStringLiteral("Available");
+        tables[1].activeOrderTotal = 99;
+        _catalogue.tables = tables;
+        make(1280);
+        tapCard(2);
+        QTRY_COMPARE(text(QStringLiteral("inspectorMessage")),
+                     QStringLiteral("No current items for this table."));
+        QCOMPARE(find<Pill>(QStringLiteral("inspectorTotalPill"))->text(), QStringLiteral("₹99"));
+        QVERIFY(!find(QStringLiteral("tableCard_2"))
+                     ->findChild<Pill*>(QStringLiteral("tableCardTotal")));
+        QCOMPARE(find<Pill>(QStringLiteral("inspectorZonePill"))->text(), QStringLiteral("Window"));
+        QVERIFY(!find(QStringLiteral("inspectorQuickPayButton")));
+        QCOMPARE(find<QPushButton>(QStringLiteral("inspectorOrderButton"))->text(),
+                 QStringLiteral("New Order"));
+
+        // An occupied table without an order, then with one.
+        tapCard(21);
+        QTRY_COMPARE(text(QStringLiteral("inspectorMessage")),
+                     QStringLiteral("No active order found for this table."));
+        QVERIFY(find(QStringLiteral("inspectorPrintBillButton"))); // whatever the printer
+        _service->orders = {orderFor(QStringLiteral("P1"))};
+        tapCard(21);
+        QTRY_COMPARE(text(QStringLiteral("inspectorLineCount")), QStringLiteral("2 lines"));
+        QCOMPARE(text(QStringLiteral("inspectorItemAddons")), QStringLiteral("Mint Dip, Onion"));
+        QCOMPARE(text(QStringLiteral("inspectorItemVariation")), QStringLiteral("Large"));
+        QCOMPARE(_window->findChildren<QLabel*>(QStringLiteral("inspectorItemAddons")).size(), 1);
+        QCOMPARE(find<QPushButton>(QStringLiteral("inspectorOrderButton"))->text(),
+                 QStringLiteral("Update Order"));
+
+        find<QToolButton>(QStringLiteral("inspectorCloseButton"))->click();
+        QTRY_VERIFY(!find(QStringLiteral("inspectorPanel")));
+    }
+
+    void actionSheetRows() {
+        make(1280);
+        tapCard(10, Qt::RightButton);
+        QTRY_COMPARE(actionRows(), QStringList{"order"});
+        auto* sheet = _window->findChild<BottomSheet*>();
+        QCOMPARE(sheet->panel()->width(), 400);
+        sheet->close();
+        tapCard(2, Qt::RightButton);
+        QTRY_COMPARE(actionRows(), (QStringList{"order", "quickPay", "transfer"}));
+        QCOMPARE(find<Pill>(QStringLiteral("actionsTotalPill"))->text(), QStringLiteral("₹1235"));
+
+        // The first row closes the sheet and serves the table.
+        _service->orders = {orderFor(QStringLiteral("2"))};
+        QTest::mouseClick(find(QStringLiteral("actionRow_order")), Qt::LeftButton);
+        QTRY_COMPARE(c().read(selectedTableProvider).value_or(RestaurantTable{}).id, 2);
+        QTRY_COMPARE(c().read(editingOrderProvider).value_or(OrderData{}).id, 77);
+        QCOMPARE(c().read(cartProvider)->state().size(), 2);
+    }
+
+    void orderActions() {
+        make(1280);
+        tapCard(2);
+        QTRY_VERIFY(find(QStringLiteral("inspectorQuickPayButton")));
+        click(QStringLiteral("inspectorQuickPayButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("No active order found"));
+        SnackBarHost::of(_window.get())->dismissCurrent();
+        click(QStringLiteral("inspectorTransferButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("No active order found"));
+        SnackBarHost::of(_window.get())->dismissCurrent();
+
+        _service->orders = {orderFor(QStringLiteral("2"))};
+        click(QStringLiteral("inspectorTransferButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("Order transfer is not available yet."));
+        click(QStringLiteral("inspectorQuickPayButton"));
+        QTRY_COMPARE(c().read(quickPayOrderProvider).value_or(OrderData{}).id, 77);
+        QCOMPARE(c().read(offlineDesktopShellIndexProvider), 3);
+    }
+
+    void loadingStates() {
+        auto fail = std::make_shared<bool>(true);
+        auto empty = std::make_shared<bool>(false);
+        auto tables = _catalogue.tables;
+        auto loads = std::make_shared<int>(0);
+        make(1280, false,
+             {tablesProvider.overrideWith(
+                 [fail, empty, tables, loads](Ref) -> QCoro::Task<QList<RestaurantTable>> {
+                     ++*loads;
+                     if (*fail) {
+                         throw std::runtime_error("no such table: restaurant_tables");
+                     }
+                     co_return *empty ? QList<RestaurantTable>() : tables;
+                 })});
+        QTRY_COMPARE(text(QStringLiteral("tablesError")),
+                     QStringLiteral("Error: no such table: restaurant_tables"));
+        QVERIFY(!find(QStringLiteral("refreshTablesButton"))); // no refresh in that state
+        *fail = false;
+        *empty = true;
+        c().invalidate(tablesProvider);
+        QTRY_VERIFY(find(QStringLiteral("noTablesPlaceholder")));
+        *empty = false;
+        const int before = *loads;
+        auto* refresh = find<QToolButton>(QStringLiteral("refreshTablesButton"));
+        refresh->click();
+        QVERIFY(!refresh->isEnabled());
+        QTRY_VERIFY(find(QStringLiteral("tableCard_2")));
+        QCOMPARE(*loads, before + 1);
+        QTRY_VERIFY_WITH_TIMEOUT(refresh->isEnabled(), 2000); // after the 500 ms wait
+    }
+
+    void selectTableSheetFromTheCart() {
+        make(1000);
+        auto* cart = new OrderCartView(c(), true);
+        _window->layout()->addWidget(cart);
+        click(QStringLiteral("changeTableButton"));
+        auto* sheet = _window->findChild<BottomSheet*>();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->panel()->size(), QSize(540, 490));
+        auto* picker = sheet->findChild<TableSelectionView*>();
+        QVERIFY(picker->picker());
+        QTRY_VERIFY(picker->findChild<QWidget*>(QStringLiteral("tableCard_22")));
+        QTest::mouseClick(picker->findChild<QWidget*>(QStringLiteral("tableCard_22")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(c().read(selectedTableProvider).value_or(RestaurantTable{}).id, 22);
+        QVERIFY(sheet->isVisible()); // the operator closes it
+        QTRY_COMPARE(text(QStringLiteral("tableRowLabel")), QStringLiteral("Table P2"));
+    }
+};
+
+VANDRELL_TEST_MAIN(TestTableSelectionView)
+#include "tst_table_selection_view.moc"

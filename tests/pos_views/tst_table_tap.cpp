@@ -1,0 +1,355 @@
+#include "features/pos/controllers/table_inspector_controller.h"
+#include "features/pos/controllers/table_tap_controller.h"
+#include "pos_views_fixture.h"
+#include "scripted_order_service.h"
+#include "support/task_runner.h"
+#include "support/test_environment.h"
+
+#include "core/storage/table_cart_draft_store.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/order_provider.h"
+#include "features/pos/providers/selected_table_provider.h"
+#include "features/pos/providers/table_cart_drafts_provider.h"
+
+namespace {
+
+// Saves fail while `failing` is set; otherwise keeps drafts like the in-memory store.
+class SwitchableDraftStore final : public InMemoryTableCartDraftStore {
+public:
+    bool failing = false;
+    QCoro::Task<> saveTableDrafts(qint64 branchId, QMap<qint64, QString> drafts) override {
+        if (failing) {
+            throw std::runtime_error("disk full");
+        }
+        co_await InMemoryTableCartDraftStore::saveTableDrafts(branchId, std::move(drafts));
+    }
+};
+
+OrderData activeOrder(qint64 id, const QString& tableNumber, const QString& status = "Pending") {
+    OrderData order;
+    order.id = id;
+    order.isOffline = true;
+    order.tableNumber = tableNumber;
+    order.status = status;
+    order.createdAt = QDateTime::currentDateTime();
+    OrderItemData line;
+    line.id = id * 10;
+    line.menuItemId = 1;
+    line.menuItem = posMenuItem(1, QStringLiteral("Paneer Tikka"), 180);
+    line.name = line.menuItem->name;
+    line.quantity = 2;
+    line.price = 180;
+    line.lineSubtotal = 360;
+    line.round = 1;
+    line.sourceOrderItemId = line.id;
+    order.items = {line};
+    return order;
+}
+
+QStringList names(const QList<CartItem>& lines) {
+    QStringList out;
+    for (const CartItem& line : lines) {
+        out.append(
+            QStringLiteral("%1x%2%3")
+                .arg(line.menuItem.name)
+                .arg(line.quantity)
+                .arg(line.sourceRound ? QStringLiteral("@r%1").arg(*line.sourceRound) : QString()));
+    }
+    return out;
+}
+
+} // namespace
+
+class TestTableTap : public QObject {
+    Q_OBJECT
+
+    std::shared_ptr<ScriptedOrderService> _service;
+    std::shared_ptr<SwitchableDraftStore> _store;
+    std::unique_ptr<ProviderContainer> _container;
+
+    ProviderContainer& c() { return *_container; }
+    std::shared_ptr<CartNotifier> cart() { return c().read(cartProvider); }
+    void tap(const RestaurantTable& table) {
+        runTask(c().read(tableTapControllerProvider)->handleTableTap(table));
+    }
+    void add(qint64 id, const char* name, double price = 100) {
+        cart()->addToCart(posMenuItem(id, QString::fromUtf8(name), price));
+    }
+    QStringList draftOf(qint64 tableId) {
+        return names(c().read(tableCartDraftsProvider)[tableId]);
+    }
+
+    RestaurantTable free1 = posTable(1, QStringLiteral("1"), QStringLiteral("Available"));
+    RestaurantTable free2 = posTable(2, QStringLiteral("2"), QStringLiteral("Available"));
+    RestaurantTable busy3 = posTable(3, QStringLiteral("3"), QStringLiteral("Occupied"));
+
+private Q_SLOTS:
+    void init() {
+        _store = std::make_shared<SwitchableDraftStore>();
+        _container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            scriptedOrderServiceOverride(), tableCartDraftStoreProvider.overrideWithValue(
+                                                std::shared_ptr<TableCartDraftStore>(_store))});
+        _service = scriptedOrderService(c());
+        User operatorUser;
+        operatorUser.id = 1;
+        operatorUser.roles = {QStringLiteral("super_admin")};
+        authStateProvider.set(c(), operatorUser);
+        offlineDesktopShellIndexProvider.set(c(), 4);
+    }
+    void cleanup() { _container.reset(); }
+
+    void cartBuiltBeforeAnyTable_data() {
+        QTest::addColumn<bool>("occupied");
+        QTest::addColumn<bool>("hasDraft");
+        QTest::addColumn<bool>("hasOrder");
+        QTest::addColumn<QStringList>("cartAfter");
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QStringList>("draftAfter");
+        QTest::newRow("free, no draft: the lines stay")
+            << false << false << false << QStringList{"Lassix1"} << false << QStringList{};
+        QTest::newRow("free with a draft: the draft wins")
+            << false << true << false << QStringList{"Naanx1"} << false << QStringList{"Naanx1"};
+        QTest::newRow("occupied: the lines join the order as round 2")
+            << true << false << true << QStringList{"Paneer Tikkax2@r1", "Lassix1@r2"} << true
+            << QStringList{};
+        QTest::newRow("occupied without an order: the lines become its draft")
+            << true << true << false << QStringList{"Lassix1"} << false << QStringList{"Lassix1"};
+    }
+    void cartBuiltBeforeAnyTable() {
+        QFETCH(bool, occupied);
+        QFETCH(bool, hasDraft);
+        QFETCH(bool, hasOrder);
+        QFETCH(QStringList, cartAfter);
+        QFETCH(bool, editing);
+        QFETCH(QStringList, draftAfter);
+        RestaurantTable table = occupied ? busy3 : free1;
+        if (hasDraft) {
+            CartItem naan;
+            naan.lineId = QStringLiteral("9_base_no-addon");
+            naan.menuItem = posMenuItem(9, QStringLiteral("Naan"), 40);
+            naan.quantity = 1;
+            tableCartDraftsProvider.set(c(), TableCartDrafts{{table.id, {naan}}});
+        }
+        if (hasOrder) {
+            _service->orders = {activeOrder(42, QStringLiteral("3"))};
+        }
+        add(5, "Lassi");
+        tap(table);
+        QCOMPARE(c().read(selectedTableProvider), std::optional<RestaurantTable>(table));
+        QCOMPARE(c().read(offlineDesktopShellIndexProvider), 0);
+        QCOMPARE(names(cart()->state()), cartAfter);
+        QCOMPARE(c().read(editingOrderProvider).has_value(), editing);
+        QCOMPARE(draftOf(table.id), draftAfter);
+    }
+
+    void draftsFollowTheTables() {
+        tap(free1);
+        add(5, "Lassi");
+        add(6, "Chai");
+        QCOMPARE(draftOf(1), (QStringList{"Lassix1", "Chaix1"}));
+        tap(free2);
+        QVERIFY(cart()->state().isEmpty());
+        QCOMPARE(draftOf(1), (QStringList{"Lassix1", "Chaix1"}));
+        add(7, "Dosa");
+        tap(free1);
+        QCOMPARE(names(cart()->state()), (QStringList{"Lassix1", "Chaix1"}));
+        QCOMPARE(draftOf(2), QStringList{"Dosax1"});
+        // What reached the store is what the map holds.
+        const QMap<qint64, QString> stored = runTask(_store->getTableDrafts(1));
+        QCOMPARE(stored.keys(), (QList<qint64>{1, 2}));
+    }
+
+    void retapKeepsCarriedLines() {
+        add(5, "Lassi");
+        tap(free1);
+        QVERIFY(draftOf(1).isEmpty()); // carried over, not yet filed
+        tap(free1);
+        QCOMPARE(names(cart()->state()), QStringList{"Lassix1"});
+        QCOMPARE(draftOf(1), QStringList{"Lassix1"});
+
+        // The same for lines that joined an occupied table's order.
+        _container->read(cartProvider)->clearCart();
+        selectedTableProvider.set(c(), std::nullopt);
+        _service->orders = {activeOrder(42, QStringLiteral("3"))};
+        add(6, "Chai");
+        tap(busy3);
+        tap(busy3);
+        QCOMPARE(names(cart()->state()), (QStringList{"Paneer Tikkax2@r1", "Chaix1@r2"}));
+    }
+
+    void editingFilesNoDraft() {
+        _service->orders = {activeOrder(42, QStringLiteral("3"))};
+        tap(busy3);
+        add(5, "Lassi");
+        tap(free2);
+        QVERIFY(!c().read(tableCartDraftsProvider).contains(3));
+        QVERIFY(!c().read(editingOrderProvider));
+        QVERIFY(cart()->state().isEmpty());
+    }
+
+    void activeOrderIsAnExactMatchOverAllPages() {
+        // Table 1 is occupied; "11" also contains "1" and comes first; the real order of table
+        // 1 is on the third page.
+        _service->pageSize = 1;
+        _service->orders = {activeOrder(11, QStringLiteral("11")),
+                            activeOrder(12, QStringLiteral("1"), QStringLiteral("Completed")),
+                            activeOrder(13, QStringLiteral(" 1 "), QStringLiteral("served"))};
+        RestaurantTable one = busy3;
+        one.id = 1;
+        one.tableNumber = QStringLiteral("1");
+        const auto found = runTask(c().read(tableTapControllerProvider)->fetchActiveOrder(one));
+        QCOMPARE(found ? found->id : 0, 13);
+        QCOMPARE(_service->queries.first().status,
+                 std::optional<QString>(QStringLiteral("Pending,Preparing,Served")));
+
+        RestaurantTable blank = one;
+        blank.tableNumber = QStringLiteral("  ");
+        _service->queries.clear();
+        QVERIFY(!runTask(c().read(tableTapControllerProvider)->fetchActiveOrder(blank)));
+        QVERIFY(_service->queries.isEmpty());
+    }
+
+    void cachedOrderComesFirst() {
+        auto history = c().read(orderHistoryProvider);
+        OrderHistoryState state;
+        state.orders = {activeOrder(5, QStringLiteral("30")), activeOrder(6, QStringLiteral("3"))};
+        history->setState(state);
+        tap(busy3);
+        QCOMPARE(c().read(editingOrderProvider)->id, 6);
+        QVERIFY(_service->queries.isEmpty());
+    }
+
+    void failuresEndTheTapEarly() {
+        // A draft that cannot be saved ends the tap before the selection changes.
+        tap(free1);
+        add(5, "Lassi");
+        _store->failing = true;
+        tap(free2);
+        QCOMPARE(c().read(selectedTableProvider)->id, 1);
+        QCOMPARE(names(cart()->state()), QStringList{"Lassix1"});
+        _store->failing = false;
+
+        // A failing order search leaves the cart and the edited order as they were, while the
+        // table stays selected.
+        _service->listFailure = QStringLiteral("database locked");
+        tap(busy3);
+        QCOMPARE(c().read(selectedTableProvider)->id, 3);
+        QCOMPARE(names(cart()->state()), QStringList{"Lassix1"});
+        QVERIFY(!c().read(editingOrderProvider));
+    }
+
+    void laterTapWins() {
+        _service->orders = {activeOrder(42, QStringLiteral("3"))};
+        _service->listDelay = std::chrono::milliseconds(150);
+        tap(free1);
+        add(5, "Lassi");
+        auto controller = c().read(tableTapControllerProvider);
+        auto slow = controller->handleTableTap(busy3); // waits for its order search
+        QVERIFY(controller->isTapRunning());
+        runTask(controller->handleTableTap(free2)); // waits its turn
+        runTask(std::move(slow));
+        QTRY_VERIFY(!controller->isTapRunning());
+        QCOMPARE(c().read(selectedTableProvider)->id, 2);
+        QVERIFY(!c().read(editingOrderProvider));
+        QVERIFY(cart()->state().isEmpty());
+        QCOMPARE(draftOf(1), QStringList{"Lassix1"});
+        QVERIFY(!c().read(tableCartDraftsProvider).contains(3)); // no mixing into table 3
+    }
+
+    void inspectorStates() {
+        TableInspectorController inspector(c());
+        runTask(inspector.inspectTable(free1));
+        QCOMPARE(inspector.state(),
+                 (TableInspectorState{free1, std::nullopt, false, std::nullopt}));
+
+        runTask(inspector.inspectTable(busy3));
+        QCOMPARE(inspector.state().message,
+                 std::optional<QString>(TableInspectorController::noOrderForTableMessage));
+
+        _service->orders = {activeOrder(42, QStringLiteral("3"))};
+        runTask(inspector.inspectTable(busy3));
+        QCOMPARE(inspector.state().order->id, 42);
+        QVERIFY(!inspector.state().message);
+
+        _service->listFailure = QStringLiteral("boom");
+        runTask(inspector.inspectTable(busy3));
+        QCOMPARE(inspector.state().message,
+                 std::optional<QString>(TableInspectorController::loadFailedMessage));
+        QVERIFY(!inspector.state().loading);
+
+        RestaurantTable freed = busy3;
+        freed.status = QStringLiteral("Available");
+        QCOMPARE(inspector.resolveInspectedTable({free1, freed})->status,
+                 QStringLiteral("Available"));
+        QCOMPARE(inspector.resolveInspectedTable({free1})->status, QStringLiteral("Occupied"));
+        inspector.close();
+        QVERIFY(!inspector.resolveInspectedTable({free1}));
+    }
+
+    void inspectorDropsStaleAnswers() {
+        _service->orders = {activeOrder(42, QStringLiteral("3")),
+                            activeOrder(43, QStringLiteral("4"))};
+        RestaurantTable busy4 = busy3;
+        busy4.id = 4;
+        busy4.tableNumber = QStringLiteral("4");
+        TableInspectorController inspector(c());
+        _service->listDelay = std::chrono::milliseconds(200);
+        auto first = inspector.inspectTable(busy3);
+        QVERIFY(inspector.state().loading);
+        _service->listDelay = std::chrono::milliseconds(0);
+        runTask(inspector.inspectTable(busy4));
+        QCOMPARE(inspector.state().order->id, 43);
+        runTask(std::move(first));
+        QCOMPARE(inspector.state().table->id, 4);
+        QCOMPARE(inspector.state().order->id, 43);
+    }
+
+    void quickPayHandsTheOrderOver() {
+        TableInspectorController inspector(c());
+        QCOMPARE(runTask(inspector.quickPay(busy3)),
+                 std::optional<ScreenMessage>(
+                     {TableInspectorController::noActiveOrderMessage, MessageTone::plain}));
+        _service->orders = {activeOrder(42, QStringLiteral("3"))};
+        QVERIFY(!runTask(inspector.quickPay(busy3)));
+        QCOMPARE(c().read(quickPayOrderProvider)->id, 42);
+        QCOMPARE(c().read(offlineDesktopShellIndexProvider), 3);
+        _service->listFailure = QStringLiteral("x");
+        quickPayOrderProvider.set(c(), std::nullopt);
+        QCOMPARE(runTask(inspector.quickPay(busy3)),
+                 std::optional<ScreenMessage>(
+                     {TableInspectorController::fetchFailedMessage, MessageTone::error}));
+        QVERIFY(!c().read(quickPayOrderProvider));
+    }
+
+    void actionsRunOneAtATime() {
+        _service->orders = {activeOrder(42, QStringLiteral("3"))};
+        _service->listDelay = std::chrono::milliseconds(100);
+        TableInspectorController inspector(c());
+        QSignalSpy running(&inspector, &TableInspectorController::runningChanged);
+        auto first = inspector.quickPay(busy3);
+        QVERIFY(inspector.isRunning(TableAction::quickPay));
+        QVERIFY(!runTask(inspector.quickPay(busy3))); // refused at once
+        QCOMPARE(_service->queries.size(), 1);
+        runTask(std::move(first));
+        QVERIFY(!inspector.isRunning(TableAction::quickPay));
+        QCOMPARE(running.count(), 2);
+    }
+
+    void transferLookupAndAfterwards() {
+        TableInspectorController inspector(c());
+        QCOMPARE(runTask(inspector.findOrderForTransfer(busy3)).message->text,
+                 TableInspectorController::noActiveOrderMessage);
+        _service->orders = {activeOrder(42, QStringLiteral("3"))};
+        tap(busy3);
+        QCOMPARE(runTask(inspector.findOrderForTransfer(busy3)).order->id, 42);
+        inspector.onTransferred();
+        QVERIFY(cart()->state().isEmpty());
+        QVERIFY(!c().read(editingOrderProvider));
+        QVERIFY(!c().read(tableCartDraftsProvider).contains(3));
+    }
+};
+
+VANDRELL_TEST_MAIN(TestTableTap)
+#include "tst_table_tap.moc"
