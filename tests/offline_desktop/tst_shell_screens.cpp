@@ -27,6 +27,8 @@ private Q_SLOTS:
         QTest::newRow("phone-light-drawer") << QSize(400, 700) << ThemeMode::light << 0 << true;
         QTest::newRow("wide-light-updates") << QSize(1280, 800) << ThemeMode::light << 12 << false;
         QTest::newRow("wide-dark-updates") << QSize(1280, 800) << ThemeMode::dark << 12 << false;
+        QTest::newRow("wide-light-printer") << QSize(1280, 800) << ThemeMode::light << 11 << false;
+        QTest::newRow("narrow-dark-printer") << QSize(800, 700) << ThemeMode::dark << 11 << false;
     }
     void render() {
         QFETCH(QSize, size);

@@ -1,5 +1,6 @@
 #include "features/offline_desktop/views/offline_desktop_pages.h"
 
+#include "core/printer/views/printer_settings_view.h"
 #include "core/updates/views/app_updates_settings_view.h"
 #include "core/widgets/placeholder_page.h"
 #include "features/offline_desktop/views/offline_desktop_navigation.h"
@@ -12,6 +13,8 @@ QWidget* createOfflineDesktopPage(int index, ProviderContainer& container) {
         return new MenuGridView(container);
     case 4:
         return new TableSelectionView(container, false);
+    case 11:
+        return new PrinterSettingsView(container);
     case 12:
         return new AppUpdatesSettingsView();
     default:

@@ -1,0 +1,734 @@
+#include "core/printer/views/printer_settings_view.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/network/download_cache_provider.h"
+#include "core/printer/printer_exception.h"
+#include "core/printer/printer_service.h"
+#include "core/printer/printer_settings_controller.h"
+#include "core/printer/views/offline_branding_dialog.h"
+#include "core/printer/views/receipt_logo_preview.h"
+#include "core/theme/app_icons.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/responsive.h"
+#include "core/widgets/elided_label.h"
+#include "core/widgets/page_title_bar.h"
+#include "features/admin/providers/branch_provider.h"
+#include "features/pos/views/pos_ui.h"
+#include "platform/providers/provider_container.h"
+#include "platform/widgets/circular_progress_indicator.h"
+#include "platform/widgets/pill.h"
+#include "platform/widgets/snack_bar.h"
+#include "platform/widgets/toggle_switch.h"
+
+namespace {
+
+constexpr double kLeftColumnShare = 0.38;
+constexpr int kNarrowDeviceListMinHeight = 240;
+
+QString hex(const QColor& color) {
+    return color.name(QColor::HexArgb);
+}
+
+// Wired printer for system and direct USB printers, Bluetooth otherwise.
+QString typeIcon(PrinterConnectionType type) {
+    return type == PrinterConnectionType::bluetooth ? QStringLiteral("bluetooth")
+                                                    : QStringLiteral("print");
+}
+
+QColor connectionColor(PrinterConnectionView view) {
+    switch (view) {
+    case PrinterConnectionView::connected:
+        return PosColors::green();
+    case PrinterConnectionView::reconnecting:
+        return PosColors::blue();
+    case PrinterConnectionView::disconnected:
+        break;
+    }
+    return PosColors::amber();
+}
+
+QFrame* card(const QString& objectName, QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(objectName);
+    frame->setProperty("card", true);
+    return frame;
+}
+
+QPushButton* segment(const QString& text, const QString& objectName, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return button;
+}
+
+// A selected segment is filled with the accent, the others are outlined.
+void markSegment(QPushButton* button, bool selected) {
+    if (button->property("selected").isValid() && button->property("selected").toBool() == selected)
+        return;
+    button->setProperty("selected", selected);
+    button->setProperty("variant", selected ? QString() : QStringLiteral("outlined"));
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+}
+
+QWidget* segmentRow(QPushButton* first, QPushButton* second, const QString& objectName,
+                    QWidget* parent) {
+    auto* row = new QWidget(parent);
+    row->setObjectName(objectName);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    first->setParent(row);
+    second->setParent(row);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    return row;
+}
+
+// A small spinner at the left inside a button, shown while the button's work runs.
+CircularProgressIndicator* buttonSpinner(QPushButton* button, Qt::Alignment alignment,
+                                         const QColor& color) {
+    auto* inside = new QHBoxLayout(button);
+    inside->setContentsMargins(14, 0, 14, 0);
+    auto* spinner = static_cast<CircularProgressIndicator*>(progressIndicator(button, 16, color));
+    inside->addWidget(spinner, 0, alignment | Qt::AlignVCenter);
+    if (alignment & Qt::AlignLeft) {
+        inside->addStretch(1);
+    }
+    spinner->hide();
+    return spinner;
+}
+
+void clearLayout(QLayout* layout) {
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            delete widget;
+        }
+        delete item;
+    }
+}
+
+} // namespace
+
+PrinterSettingsView::PrinterSettingsView(ProviderContainer& container,
+                                         std::shared_ptr<PrinterClock> scanClock, QWidget* parent)
+    : QWidget(parent)
+    , _container(container)
+    , _controller(new PrinterSettingsController(container, std::move(scanClock), this))
+    , _downloads(container.read(downloadCacheProvider)) {
+    setObjectName(QStringLiteral("printerSettingsView"));
+    setProperty("page", true);
+    setAttribute(Qt::WA_StyledBackground);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* titleBar = new PageTitleBar(QStringLiteral("Printer Settings"), this);
+    _scanButton = iconButton(QStringLiteral("refresh"), AppTheme::textPrimary(),
+                             QStringLiteral("scanDevicesButton"), titleBar, 22);
+    _scanButton->setToolTip(QStringLiteral("Scan"));
+    titleBar->layout()->addWidget(_scanButton);
+    connect(_scanButton, &QToolButton::clicked, this, [this] { _controller->scanDevices(); });
+    layout->addWidget(titleBar);
+    _body = new QVBoxLayout;
+    _body->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(_body, 1);
+
+    _brandingCard = _buildBrandingCard();
+    _typeSelector = _buildTypeSelector();
+    _statusCard = _buildStatusCard();
+    _queueCard = _buildQueueCard();
+    _widthSelector = _buildWidthSelector();
+    _autoPrintRow = _buildAutoPrintRow();
+    _narrowDivider = divider(this);
+    _deviceHeader = _buildDeviceHeader();
+    _deviceList = _buildDeviceList();
+    _testPrintButton = new QPushButton(QStringLiteral("PRINT TEST PAGE"), this);
+    _testPrintButton->setObjectName(QStringLiteral("printTestPageButton"));
+    _testPrintButton->setIcon(AppIcons::icon(QStringLiteral("print"), Qt::white, 18));
+    setButtonHeight(_testPrintButton, 48);
+    connect(_testPrintButton, &QPushButton::clicked, this, [this] {
+        const std::optional<Branch> branch = _container.read(currentBranchProvider);
+        runDetached(
+            _container.read(printerServiceProvider)
+                ->printTestReceipt(branch ? std::optional<QString>(branch->name) : std::nullopt),
+            "Print Test Page");
+    });
+
+    _wide = !Responsive::isMobile(windowWidthOf(this));
+    _arrange();
+
+    _container.listen(printerServiceProvider, this,
+                      [this](const std::shared_ptr<PrinterService>&) { _render(); });
+    _container.listen(currentBranchProvider, this,
+                      [this](const std::optional<Branch>&) { _renderBranding(); });
+    connect(_controller, &PrinterSettingsController::devicesChanged, this,
+            [this] { _renderDevices(); });
+    _render();
+
+    // The first scan and the scan timer start after the first frame.
+    QTimer::singleShot(0, this, [this] { _controller->start(); });
+}
+
+PrinterSettingsView::~PrinterSettingsView() = default;
+
+template <typename F> void PrinterSettingsView::_apply(F&& change) {
+    try {
+        change(*_container.read(printerServiceProvider));
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "Printer settings error:" << printerErrorText(e);
+    }
+}
+
+QWidget* PrinterSettingsView::_buildBrandingCard() {
+    QFrame* frame = card(QStringLiteral("brandingCard"), this);
+    auto* layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(14);
+    _logoPreview = new ReceiptLogoPreview(_downloads, frame);
+    _logoPreview->setObjectName(QStringLiteral("brandingLogoPreview"));
+    layout->addWidget(_logoPreview, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = styledLabel(QStringLiteral("Receipt Branding"), "titleMedium", frame);
+    setLabelStyle(title, AppTheme::textPrimary(), 16, 700);
+    texts->addWidget(title);
+    _restaurantName = new ElidedLabel(QString(), frame);
+    _restaurantName->setObjectName(QStringLiteral("brandingRestaurantName"));
+    _restaurantName->setProperty("textStyle", QStringLiteral("bodyLarge"));
+    texts->addWidget(_restaurantName);
+    auto* note = styledLabel(QStringLiteral("Stored locally for offline desktop receipts."),
+                             "bodySmall", frame);
+    note->setWordWrap(true);
+    setLabelStyle(note, PosColors::neutral(), 12);
+    texts->addWidget(note);
+    layout->addLayout(texts, 1);
+    auto* edit = new QPushButton(QStringLiteral("Edit"), frame);
+    edit->setObjectName(QStringLiteral("brandingEditButton"));
+    edit->setProperty("variant", QStringLiteral("outlined"));
+    edit->setIcon(AppIcons::icon(QStringLiteral("edit"), PosColors::accent(), 16));
+    layout->addWidget(edit, 0, Qt::AlignTop);
+    connect(edit, &QPushButton::clicked, this, [this] { _showOfflineBrandingDialog(); });
+    return frame;
+}
+
+QWidget* PrinterSettingsView::_buildTypeSelector() {
+    _bluetoothSegment =
+        segment(QStringLiteral("Bluetooth"), QStringLiteral("typeBluetoothSegment"), this);
+    _bluetoothSegment->setIcon(
+        AppIcons::icon(QStringLiteral("bluetooth"), PosColors::neutral(), 18));
+    _systemSegment = segment(QStringLiteral("System"), QStringLiteral("typeSystemSegment"), this);
+    _systemSegment->setIcon(AppIcons::icon(QStringLiteral("print"), PosColors::neutral(), 18));
+    connect(_bluetoothSegment, &QPushButton::clicked, this,
+            [this] { _controller->selectType(PrinterConnectionType::bluetooth); });
+    connect(_systemSegment, &QPushButton::clicked, this,
+            [this] { _controller->selectType(PrinterConnectionType::usb); });
+    return segmentRow(_bluetoothSegment, _systemSegment, QStringLiteral("typeSelector"), this);
+}
+
+QWidget* PrinterSettingsView::_buildStatusCard() {
+    QFrame* frame = card(QStringLiteral("statusCard"), this);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(10);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(14);
+    _statusIconDisc = new QFrame(frame);
+    _statusIconDisc->setObjectName(QStringLiteral("statusIconDisc"));
+    _statusIconDisc->setFixedSize(48, 48);
+    auto* discLayout = new QVBoxLayout(_statusIconDisc);
+    discLayout->setContentsMargins(0, 0, 0, 0);
+    _statusIcon = new QStackedWidget(_statusIconDisc);
+    _statusIcon->setObjectName(QStringLiteral("statusIcon"));
+    _statusIcon->setStyleSheet(QStringLiteral("background: transparent;"));
+    _statusIconGlyph = new QLabel(_statusIcon);
+    _statusIconGlyph->setObjectName(QStringLiteral("statusIconGlyph"));
+    _statusIconGlyph->setAlignment(Qt::AlignCenter);
+    _statusIcon->addWidget(_statusIconGlyph);
+    auto* spinnerHolder = new QWidget(_statusIcon);
+    auto* spinnerLayout = new QVBoxLayout(spinnerHolder);
+    spinnerLayout->setContentsMargins(0, 0, 0, 0);
+    QWidget* spinner = progressIndicator(spinnerHolder, 22, PosColors::blue());
+    spinner->setObjectName(QStringLiteral("statusSpinner"));
+    spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    _statusIcon->addWidget(spinnerHolder);
+    discLayout->addWidget(_statusIcon);
+    top->addWidget(_statusIconDisc, 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    _statusTitle = styledLabel(QString(), "titleMedium", frame);
+    _statusTitle->setObjectName(QStringLiteral("printerStatusTitle"));
+    setLabelStyle(_statusTitle, AppTheme::textPrimary(), 16, 700);
+    texts->addWidget(_statusTitle);
+    _statusLine = styledLabel(QString(), "bodyMedium", frame);
+    _statusLine->setObjectName(QStringLiteral("printerStatusLine"));
+    _statusLine->setWordWrap(true);
+    texts->addWidget(_statusLine);
+    top->addLayout(texts, 1);
+    layout->addLayout(top);
+    _chipRow = new QHBoxLayout;
+    _chipRow->setSpacing(6);
+    layout->addLayout(_chipRow);
+    _lastPrint = styledLabel(QString(), "bodySmall", frame);
+    _lastPrint->setObjectName(QStringLiteral("lastPrintLabel"));
+    setLabelStyle(_lastPrint, PosColors::neutral(), 12);
+    layout->addWidget(_lastPrint);
+    _reconnectButton = new QPushButton(QStringLiteral("Reconnect Now"), frame);
+    _reconnectButton->setObjectName(QStringLiteral("reconnectNowButton"));
+    _reconnectButton->setIcon(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 18));
+    const QColor amber = PosColors::amber();
+    _reconnectButton->setStyleSheet(
+        QStringLiteral("QPushButton#reconnectNowButton { background-color: %1; border-color: %1; "
+                       "color: white; } QPushButton#reconnectNowButton:hover { background-color: "
+                       "%2; border-color: %2; }")
+            .arg(amber.name(), amber.darker(110).name()));
+    setButtonHeight(_reconnectButton, 44);
+    connect(_reconnectButton, &QPushButton::clicked, this, [this] {
+        runDetached(_container.read(printerServiceProvider)->triggerReconnect(),
+                    "Reconnect Printer");
+    });
+    layout->addWidget(_reconnectButton);
+    return frame;
+}
+
+QWidget* PrinterSettingsView::_buildQueueCard() {
+    QFrame* frame = card(QStringLiteral("queueCard"), this);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(8);
+    auto* title = styledLabel(QStringLiteral("Print queue"), "titleSmall", frame);
+    setLabelStyle(title, AppTheme::textPrimary(), 15, 700);
+    layout->addWidget(title);
+    _queueLine = styledLabel(QString(), "bodyMedium", frame);
+    _queueLine->setObjectName(QStringLiteral("queueLine"));
+    _queueLine->setWordWrap(true);
+    layout->addWidget(_queueLine);
+    _retryQueueButton = new QPushButton(frame);
+    _retryQueueButton->setObjectName(QStringLiteral("retryQueueButton"));
+    setButtonHeight(_retryQueueButton, 42);
+    _retryQueueSpinner = buttonSpinner(_retryQueueButton, Qt::AlignLeft, Qt::white);
+    _retryQueueSpinner->setObjectName(QStringLiteral("retryQueueSpinner"));
+    connect(_retryQueueButton, &QPushButton::clicked, this, [this] {
+        runDetached(_container.read(printerServiceProvider)->retryQueuedPrints(),
+                    "Retry Queued Prints");
+    });
+    layout->addWidget(_retryQueueButton);
+    _queueError = styledLabel(QString(), "bodySmall", frame);
+    _queueError->setObjectName(QStringLiteral("queueErrorLabel"));
+    _queueError->setWordWrap(true);
+    setLabelStyle(_queueError, PosColors::red(), 12);
+    layout->addWidget(_queueError);
+    return frame;
+}
+
+QWidget* PrinterSettingsView::_buildWidthSelector() {
+    _width58Segment = segment(QStringLiteral("58mm"), QStringLiteral("width58Segment"), this);
+    _width80Segment = segment(QStringLiteral("80mm"), QStringLiteral("width80Segment"), this);
+    connect(_width58Segment, &QPushButton::clicked, this,
+            [this] { _apply([](PrinterService& p) { p.setPrinterWidth(PrinterWidth::mm58); }); });
+    connect(_width80Segment, &QPushButton::clicked, this,
+            [this] { _apply([](PrinterService& p) { p.setPrinterWidth(PrinterWidth::mm80); }); });
+    return segmentRow(_width58Segment, _width80Segment, QStringLiteral("widthSelector"), this);
+}
+
+QWidget* PrinterSettingsView::_buildAutoPrintRow() {
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("autoPrintRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(12);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* title = styledLabel(QStringLiteral("Auto-Print KOT"), "titleSmall", row);
+    setLabelStyle(title, AppTheme::textPrimary(), 15, 600);
+    texts->addWidget(title);
+    auto* line = styledLabel(QStringLiteral("Automatically print kitchen tickets for new orders"),
+                             "bodyMedium", row);
+    line->setWordWrap(true);
+    texts->addWidget(line);
+    layout->addLayout(texts, 1);
+    _autoPrintSwitch = new ToggleSwitch(row);
+    _autoPrintSwitch->setObjectName(QStringLiteral("autoPrintSwitch"));
+    connect(_autoPrintSwitch, &ToggleSwitch::clicked, this,
+            [this](bool on) { _apply([on](PrinterService& p) { p.setAutoPrintKOT(on); }); });
+    layout->addWidget(_autoPrintSwitch, 0, Qt::AlignVCenter);
+    return row;
+}
+
+QWidget* PrinterSettingsView::_buildDeviceHeader() {
+    auto* row = new QWidget(this);
+    row->setObjectName(QStringLiteral("deviceHeader"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(4, 0, 4, 0);
+    layout->setSpacing(10);
+    _deviceHeaderLabel = styledLabel(QString(), "labelMedium", row);
+    _deviceHeaderLabel->setObjectName(QStringLiteral("deviceHeaderLabel"));
+    setLabelStyle(_deviceHeaderLabel, PosColors::neutral(), 12, 700);
+    layout->addWidget(_deviceHeaderLabel);
+    _deviceScanSpinner =
+        static_cast<CircularProgressIndicator*>(progressIndicator(row, 14, PosColors::accent()));
+    _deviceScanSpinner->setObjectName(QStringLiteral("deviceScanSpinner"));
+    layout->addWidget(_deviceScanSpinner);
+    layout->addStretch(1);
+    return row;
+}
+
+QWidget* PrinterSettingsView::_buildDeviceList() {
+    _deviceStack = new QStackedWidget(this);
+    _deviceStack->setObjectName(QStringLiteral("deviceList"));
+
+    auto* empty = new QWidget(_deviceStack);
+    empty->setObjectName(QStringLiteral("emptyDevicesState"));
+    auto* emptyLayout = new QVBoxLayout(empty);
+    emptyLayout->setContentsMargins(24, 24, 24, 24);
+    emptyLayout->setSpacing(8);
+    emptyLayout->addStretch(1);
+    _emptyIcon = new QLabel(empty);
+    _emptyIcon->setObjectName(QStringLiteral("emptyDevicesIcon"));
+    _emptyIcon->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(_emptyIcon);
+    _emptyTitle = styledLabel(QString(), "titleSmall", empty);
+    _emptyTitle->setObjectName(QStringLiteral("emptyDevicesTitle"));
+    _emptyTitle->setAlignment(Qt::AlignCenter);
+    setLabelStyle(_emptyTitle, PosColors::neutral(), 15, 600);
+    emptyLayout->addWidget(_emptyTitle);
+    _emptyHint = styledLabel(QString(), "bodySmall", empty);
+    _emptyHint->setObjectName(QStringLiteral("emptyDevicesHint"));
+    _emptyHint->setAlignment(Qt::AlignCenter);
+    _emptyHint->setWordWrap(true);
+    setLabelStyle(_emptyHint, PosColors::neutral(), 12);
+    emptyLayout->addWidget(_emptyHint);
+    emptyLayout->addStretch(1);
+    _deviceStack->addWidget(empty);
+
+    auto* scroll = new QScrollArea(_deviceStack);
+    scroll->setObjectName(QStringLiteral("deviceScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    _deviceTiles = new QWidget(scroll);
+    _deviceTiles->setObjectName(QStringLiteral("deviceTiles"));
+    _deviceTiles->setProperty("page", true);
+    _deviceTiles->setAttribute(Qt::WA_StyledBackground);
+    _deviceTilesLayout = new QVBoxLayout(_deviceTiles);
+    _deviceTilesLayout->setContentsMargins(0, 0, 4, 0);
+    _deviceTilesLayout->setSpacing(8);
+    scroll->setWidget(_deviceTiles);
+    _deviceStack->addWidget(scroll);
+    return _deviceStack;
+}
+
+void PrinterSettingsView::_arrange() {
+    const QList<QWidget*> sections{_brandingCard,  _typeSelector,   _statusCard,    _queueCard,
+                                   _widthSelector, _autoPrintRow,   _narrowDivider, _deviceHeader,
+                                   _deviceList,    _testPrintButton};
+    QWidget* previous = _content;
+    for (QWidget* section : sections) {
+        section->setParent(this);
+    }
+    auto* content = new QWidget(this);
+    content->setObjectName(_wide ? QStringLiteral("wideLayout") : QStringLiteral("narrowLayout"));
+
+    // A scrolling column of sections.
+    const auto column = [content](const QList<QWidget*>& widgets, QWidget* stretchWidget) {
+        auto* scroll = new QScrollArea(content);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        auto* inner = new QWidget(scroll);
+        inner->setProperty("page", true);
+        inner->setAttribute(Qt::WA_StyledBackground);
+        auto* layout = new QVBoxLayout(inner);
+        layout->setContentsMargins(16, 16, 16, 16);
+        layout->setSpacing(14);
+        for (QWidget* widget : widgets) {
+            widget->setParent(inner);
+            layout->addWidget(widget, widget == stretchWidget ? 1 : 0);
+        }
+        if (!stretchWidget) {
+            layout->addStretch(1);
+        }
+        scroll->setWidget(inner);
+        return scroll;
+    };
+
+    if (_wide) {
+        content->setObjectName(QStringLiteral("wideLayout"));
+        auto* row = new QHBoxLayout(content);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        QScrollArea* left = column({_brandingCard, _typeSelector, _statusCard, _queueCard,
+                                    _widthSelector, _autoPrintRow, _testPrintButton},
+                                   nullptr);
+        left->setObjectName(QStringLiteral("settingsColumn"));
+        left->setFixedWidth(int(windowWidthOf(this) * kLeftColumnShare));
+        row->addWidget(left);
+        row->addWidget(divider(content, Qt::Vertical));
+        auto* right = new QWidget(content);
+        right->setObjectName(QStringLiteral("devicesPane"));
+        auto* rightLayout = new QVBoxLayout(right);
+        rightLayout->setContentsMargins(16, 16, 16, 16);
+        rightLayout->setSpacing(10);
+        _deviceHeader->setParent(right);
+        _deviceList->setParent(right);
+        rightLayout->addWidget(_deviceHeader);
+        rightLayout->addWidget(_deviceList, 1);
+        row->addWidget(right, 1);
+        _narrowDivider->hide();
+        _deviceList->setMinimumHeight(0);
+    } else {
+        auto* layout = new QVBoxLayout(content);
+        layout->setContentsMargins(0, 0, 0, 0);
+        _deviceList->setMinimumHeight(kNarrowDeviceListMinHeight);
+        QScrollArea* scroll =
+            column({_brandingCard, _typeSelector, _statusCard, _queueCard, _widthSelector,
+                    _autoPrintRow, _narrowDivider, _deviceHeader, _deviceList, _testPrintButton},
+                   _deviceList);
+        scroll->setObjectName(QStringLiteral("settingsColumn"));
+        layout->addWidget(scroll);
+        _narrowDivider->show();
+    }
+    for (QWidget* section : sections) {
+        if (section != _narrowDivider) {
+            section->show();
+        }
+    }
+    _content = content;
+    _body->addWidget(content);
+    if (previous) {
+        _body->removeWidget(previous);
+        delete previous;
+    }
+    _arranged = true;
+    _render();
+}
+
+void PrinterSettingsView::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const bool wide = !Responsive::isMobile(windowWidthOf(this));
+    if (wide != _wide) {
+        _wide = wide;
+        _arrange();
+    } else if (_wide) {
+        if (auto* left = _content->findChild<QScrollArea*>(QStringLiteral("settingsColumn"))) {
+            left->setFixedWidth(int(windowWidthOf(this) * kLeftColumnShare));
+        }
+    }
+}
+
+void PrinterSettingsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    const bool wide = !Responsive::isMobile(windowWidthOf(this));
+    if (wide != _wide) {
+        _wide = wide;
+        _arrange();
+    }
+}
+
+void PrinterSettingsView::_render() {
+    if (!_arranged) {
+        return;
+    }
+    const PrinterState state = _container.read(printerServiceProvider)->state();
+    _scanButton->setEnabled(!state.isScanning);
+    markSegment(_bluetoothSegment, state.selectedType == PrinterConnectionType::bluetooth);
+    markSegment(_systemSegment, state.selectedType == PrinterConnectionType::usb);
+    markSegment(_width58Segment, state.printerWidth == PrinterWidth::mm58);
+    markSegment(_width80Segment, state.printerWidth == PrinterWidth::mm80);
+    _autoPrintSwitch->setChecked(state.autoPrintKOT);
+    _testPrintButton->setVisible(state.isConnected);
+    _renderBranding();
+    _renderStatus();
+    _renderQueue();
+    _renderDevices();
+}
+
+void PrinterSettingsView::_renderBranding() {
+    const std::optional<Branch> branch = _container.read(currentBranchProvider);
+    const PrinterState state = _container.read(printerServiceProvider)->state();
+    _restaurantName->setFullText(PrinterSettingsText::restaurantName(branch, state));
+    const QString letterSource = branch ? branch->name : QStringLiteral("Restaurant");
+    _logoPreview->setLogo(PrinterSettingsText::logoPath(branch, state),
+                          PrinterSettingsText::logoLetter(letterSource));
+}
+
+void PrinterSettingsView::_renderStatus() {
+    const PrinterState state = _container.read(printerServiceProvider)->state();
+    const PrinterConnectionView view = PrinterSettingsText::connectionView(state);
+    const QColor color = connectionColor(view);
+    _statusTitle->setText(PrinterSettingsText::statusTitle(state));
+    _statusLine->setText(PrinterSettingsText::statusLine(state));
+    _statusIconDisc->setStyleSheet(
+        QStringLiteral("QFrame#statusIconDisc { background-color: %1; border-radius: 24px; }")
+            .arg(hex(PosColors::withAlpha(color, 0.14))));
+    if (view == PrinterConnectionView::reconnecting) {
+        _statusIcon->setCurrentIndex(1);
+    } else {
+        PrinterConnectionType type = state.selectedType;
+        if (view == PrinterConnectionView::connected && state.connectedDevice) {
+            type = state.connectedDevice->type;
+        }
+        _statusIconGlyph->setProperty("icon", typeIcon(type));
+        _statusIconGlyph->setPixmap(
+            AppIcons::pixmap(typeIcon(type), color, 24, _statusIconGlyph->devicePixelRatioF()));
+        _statusIcon->setCurrentIndex(0);
+    }
+
+    clearLayout(_chipRow);
+    QWidget* owner = _statusCard;
+    const auto chip = [this, owner](const QString& text, const QColor& chipColor,
+                                    const QString& name) {
+        auto* pill = new Pill(text, chipColor, Pill::Style::tinted, owner);
+        pill->setObjectName(name);
+        _chipRow->addWidget(pill);
+    };
+    switch (view) {
+    case PrinterConnectionView::connected:
+        chip(QStringLiteral("Connected"), color, QStringLiteral("connectionChip"));
+        break;
+    case PrinterConnectionView::reconnecting:
+        chip(QStringLiteral("Reconnecting"), color, QStringLiteral("connectionChip"));
+        break;
+    case PrinterConnectionView::disconnected:
+        chip(QStringLiteral("Disconnected"), color, QStringLiteral("connectionChip"));
+        break;
+    }
+    if (state.isProcessingPrintQueue) {
+        chip(QStringLiteral("Printing queue"), PosColors::blue(),
+             QStringLiteral("printingQueueChip"));
+    }
+    if (state.pendingPrintJobs > 0) {
+        chip(QString::number(state.pendingPrintJobs) + QStringLiteral(" queued"),
+             PosColors::purple(), QStringLiteral("queuedChip"));
+    }
+    _chipRow->addStretch(1);
+
+    _lastPrint->setVisible(state.lastSuccessfulPrintAt.has_value());
+    if (state.lastSuccessfulPrintAt) {
+        _lastPrint->setText(QStringLiteral("Last print: ") +
+                            PrinterSettingsText::lastPrintTime(*state.lastSuccessfulPrintAt));
+    }
+    _reconnectButton->setVisible(view == PrinterConnectionView::disconnected);
+}
+
+void PrinterSettingsView::_renderQueue() {
+    const PrinterState state = _container.read(printerServiceProvider)->state();
+    _queueCard->setVisible(state.pendingPrintJobs > 0);
+    _queueLine->setText(PrinterSettingsText::queueLine(state));
+    _retryQueueButton->setText(PrinterSettingsText::queueButton(state));
+    _retryQueueButton->setEnabled(PrinterSettingsText::queueButtonEnabled(state));
+    _retryQueueButton->setIcon(state.isProcessingPrintQueue
+                                   ? QIcon()
+                                   : AppIcons::icon(QStringLiteral("replay"), Qt::white, 18));
+    _retryQueueSpinner->setVisible(state.isProcessingPrintQueue);
+    _queueError->setVisible(state.lastPrintError.has_value());
+    _queueError->setText(state.lastPrintError.value_or(QString()));
+}
+
+void PrinterSettingsView::_renderDevices() {
+    const PrinterState state = _container.read(printerServiceProvider)->state();
+    _deviceHeaderLabel->setText(PrinterSettingsText::deviceHeader(state.selectedType));
+    _deviceScanSpinner->setVisible(state.isScanning);
+
+    const QList<PrinterDevice>& devices = _controller->devices();
+    if (devices.isEmpty()) {
+        _emptyIcon->setPixmap(AppIcons::pixmap(
+            state.selectedType == PrinterConnectionType::bluetooth
+                ? QStringLiteral("bluetooth_disabled")
+                : QStringLiteral("print_disabled"),
+            PosColors::withAlpha(PosColors::neutral(), 0.7), 48, devicePixelRatioF()));
+        _emptyTitle->setText(PrinterSettingsText::emptyDevicesTitle(state.selectedType));
+        _emptyHint->setText(PrinterSettingsText::emptyDevicesHint(state.selectedType));
+        _deviceStack->setCurrentIndex(0);
+    } else {
+        _deviceStack->setCurrentIndex(1);
+    }
+    clearLayout(_deviceTilesLayout);
+    for (int i = 0; i < devices.size(); ++i) {
+        const PrinterDevice& device = devices.at(i);
+        const bool connected = PrinterSettingsController::isConnectedDevice(state, device);
+        auto* tile = new TapFrame(_deviceTiles);
+        const QString name = QStringLiteral("deviceTile_%1").arg(i);
+        tile->setObjectName(name);
+        tile->setProperty("connectedDevice", connected);
+        const QColor accent = PosColors::accent();
+        tile->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid "
+                                           "%4; border-radius: 12px; }")
+                                .arg(name, hex(connected ? PosColors::withAlpha(accent, 0.06)
+                                                         : AppTheme::cardColor()))
+                                .arg(connected ? 2 : 1)
+                                .arg(hex(connected ? accent : PosColors::border())));
+        auto* row = new QHBoxLayout(tile);
+        row->setContentsMargins(14, 12, 14, 12);
+        row->setSpacing(12);
+        auto* iconDisc = new QFrame(tile);
+        iconDisc->setObjectName(QStringLiteral("deviceIconDisc"));
+        iconDisc->setFixedSize(40, 40);
+        iconDisc->setStyleSheet(
+            QStringLiteral("QFrame#deviceIconDisc { background-color: %1; border: none; "
+                           "border-radius: 10px; }")
+                .arg(hex(PosColors::withAlpha(connected ? accent : PosColors::neutral(), 0.12))));
+        auto* iconLayout = new QVBoxLayout(iconDisc);
+        iconLayout->setContentsMargins(0, 0, 0, 0);
+        iconLayout->addWidget(iconLabel(typeIcon(device.type),
+                                        connected ? accent : PosColors::neutral(), 22, iconDisc),
+                              0, Qt::AlignCenter);
+        row->addWidget(iconDisc);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* title = new ElidedLabel(device.name, tile);
+        title->setObjectName(QStringLiteral("deviceName"));
+        setLabelStyle(title, AppTheme::textPrimary(), 15, 600);
+        texts->addWidget(title);
+        auto* address = new ElidedLabel(device.address.value_or(device.name), tile);
+        address->setObjectName(QStringLiteral("deviceAddress"));
+        setLabelStyle(address, PosColors::neutral(), 12);
+        texts->addWidget(address);
+        row->addLayout(texts, 1);
+        row->addWidget(iconLabel(
+            connected ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"),
+            connected ? PosColors::green() : PosColors::withAlpha(PosColors::neutral(), 0.6), 22,
+            tile));
+        // Deferred: the tap may rebuild the list, and with it this tile.
+        connect(tile, &TapFrame::clicked, this, [this, device] {
+            QTimer::singleShot(0, this, [this, device] { _tapDevice(device); });
+        });
+        _deviceTilesLayout->addWidget(tile);
+    }
+    _deviceTilesLayout->addStretch(1);
+}
+
+QCoro::Task<> PrinterSettingsView::_tapDevice(PrinterDevice device) {
+    QPointer<PrinterSettingsView> self(this);
+    std::optional<ScreenMessage> message;
+    try {
+        message = co_await _controller->tapDevice(device);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "Printer settings error:" << printerErrorText(e);
+    }
+    if (self && message) {
+        showSnackBar(self, SnackBarRequest{message->text, SnackBarTone::plain});
+    }
+}
+
+void PrinterSettingsView::_showOfflineBrandingDialog() {
+    const std::optional<Branch> branch = _container.read(currentBranchProvider);
+    const PrinterState state = _container.read(printerServiceProvider)->state();
+    auto* dialog = new OfflineBrandingDialog(
+        _container,
+        OfflineBrandingForm::forBranch(branch, PrinterSettingsText::restaurantName(branch, state)),
+        _downloads, this);
+    dialog->open();
+}

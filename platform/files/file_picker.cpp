@@ -1,0 +1,3 @@
+#include "platform/files/file_picker.h"
+
+FilePicker::~FilePicker() = default;
