@@ -515,6 +515,10 @@ private Q_SLOTS:
         QFETCH(ThemeMode, mode);
         applyPosTheme(mode);
         startRig();
+        Branch branch = offlineDesktopDefaultBranch();
+        branch.name = QStringLiteral("Spice Hut");
+        branch.logoPath = writeImage(_files.filePath("logo.png"), QColor(0xF9, 0x73, 0x16));
+        currentBranchProvider.set(c(), branch);
         _rig->plugin.printers = twoPrinters;
         connectSystemPrinter(*_rig);
         _rig->service->setAutoPrintKOT(true);

@@ -80,6 +80,11 @@ void markSegment(QPushButton* button, bool selected) {
         return;
     button->setProperty("selected", selected);
     button->setProperty("variant", selected ? QString() : QStringLiteral("outlined"));
+    const QString icon = button->property("iconName").toString();
+    if (!icon.isEmpty()) {
+        button->setIcon(
+            AppIcons::icon(icon, selected ? QColor(Qt::white) : PosColors::accent(), 18));
+    }
     button->style()->unpolish(button);
     button->style()->polish(button);
 }
@@ -228,10 +233,9 @@ QWidget* PrinterSettingsView::_buildBrandingCard() {
 QWidget* PrinterSettingsView::_buildTypeSelector() {
     _bluetoothSegment =
         segment(QStringLiteral("Bluetooth"), QStringLiteral("typeBluetoothSegment"), this);
-    _bluetoothSegment->setIcon(
-        AppIcons::icon(QStringLiteral("bluetooth"), PosColors::neutral(), 18));
+    _bluetoothSegment->setProperty("iconName", QStringLiteral("bluetooth"));
     _systemSegment = segment(QStringLiteral("System"), QStringLiteral("typeSystemSegment"), this);
-    _systemSegment->setIcon(AppIcons::icon(QStringLiteral("print"), PosColors::neutral(), 18));
+    _systemSegment->setProperty("iconName", QStringLiteral("print"));
     connect(_bluetoothSegment, &QPushButton::clicked, this,
             [this] { _controller->selectType(PrinterConnectionType::bluetooth); });
     connect(_systemSegment, &QPushButton::clicked, this,
