@@ -647,6 +647,17 @@ void PrinterSettingsView::_renderDevices() {
     _deviceScanSpinner->setVisible(state.isScanning);
 
     const QList<PrinterDevice>& devices = _controller->devices();
+    // Rebuilt only when what the tiles show changed, so a press is not lost to a redraw.
+    const std::optional<PrinterDevice> connected =
+        state.isConnected ? state.connectedDevice : std::nullopt;
+    if (_tilesShown && _shownDevices == devices && _shownConnected == connected &&
+        _shownType == state.selectedType) {
+        return;
+    }
+    _tilesShown = true;
+    _shownDevices = devices;
+    _shownConnected = connected;
+    _shownType = state.selectedType;
     if (devices.isEmpty()) {
         _emptyIcon->setPixmap(AppIcons::pixmap(
             state.selectedType == PrinterConnectionType::bluetooth

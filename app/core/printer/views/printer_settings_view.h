@@ -1,8 +1,10 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QCoro/QCoroTask>
+#include <QList>
 #include <QWidget>
 
 #include "core/printer/printer_models.h"
@@ -123,4 +125,9 @@ private:
     QLabel* _emptyTitle = nullptr;
     QLabel* _emptyHint = nullptr;
     QLabel* _emptyIcon = nullptr;
+    // What the device tiles show now.
+    bool _tilesShown = false;
+    QList<PrinterDevice> _shownDevices;
+    std::optional<PrinterDevice> _shownConnected;
+    PrinterConnectionType _shownType = PrinterConnectionType::bluetooth;
 };
