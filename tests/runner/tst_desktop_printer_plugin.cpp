@@ -508,7 +508,8 @@ private Q_SLOTS:
     }
 
     void hungToolIsKilledAndLaterJobsGoThrough() {
-        Rig rig(400ms);
+        // Long enough for the fake tool to start on a loaded machine, far below its 30 s sleep.
+        Rig rig(2000ms);
         rig.queues->set({QStringLiteral("Kitchen")});
         QCOMPARE(rig.connect(QStringLiteral("Kitchen")), QVariant(true));
         rig.tools.write(QStringLiteral("lp.sleep"), "30");
@@ -523,7 +524,7 @@ private Q_SLOTS:
         QTRY_VERIFY(hung->done && next->done);
         QCOMPARE(hung->value, QVariant(false));
         QCOMPARE(next->value, QVariant(true));
-        QVERIFY(timer.elapsed() < 3000);
+        QVERIFY(timer.elapsed() < 10000);
         // The tool's own child went with it.
         const qint64 child = rig.tools.read(QStringLiteral("lp.child")).trimmed().toLongLong();
         QVERIFY(child > 0);

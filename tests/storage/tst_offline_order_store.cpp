@@ -376,6 +376,20 @@ private Q_SLOTS:
         QVERIFY(runTask(store->database()) != first);
         runTask(store->close());
     }
+
+    // A caller still waiting for the opening when another caller releases the store gets an
+    // error instead of a crash.
+    void releaseBeforeAWaiterResumesFailsThatWaiter() {
+        Store store = makeStore();
+        auto first = [](Store kept) -> QCoro::Task<void> {
+            auto opening = kept->database();
+            co_await opening;
+            kept->release();
+        }(store);
+        auto second = store->database();
+        runTask(std::move(first));
+        QVERIFY_THROWS_EXCEPTION(SqlException, runTask(std::move(second)));
+    }
 };
 
 VANDRELL_TEST_MAIN(TestOfflineOrderStore)

@@ -7,6 +7,7 @@
 #include "core/utils/json_text.h"
 #include "features/auth/providers/auth_provider.h"
 #include "platform/sql/sql_database.h"
+#include "platform/sql/sql_exception.h"
 
 const QString OfflineOrderStore::syncInterruptedMessage =
     QStringLiteral("Sync interrupted. Retrying automatically.");
@@ -248,7 +249,11 @@ QCoro::Task<std::shared_ptr<SqlDatabase>> OfflineOrderStore::database() {
     if (state->database) {
         co_return std::shared_ptr<SqlDatabase>(state->database);
     }
-    std::rethrow_exception(state->error);
+    if (state->error) {
+        std::rethrow_exception(state->error);
+    }
+    // The opening succeeded, but the store was closed or released before this caller resumed.
+    throw SqlException(QStringLiteral("The offline store was closed."));
 }
 
 QCoro::Task<void> OfflineOrderStore::close() {
