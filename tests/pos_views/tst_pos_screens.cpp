@@ -4,6 +4,7 @@
 #include "support/task_runner.h"
 #include "support/test_environment.h"
 
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -157,6 +158,50 @@ private Q_SLOTS:
         }
         QTest::qWait(100);
         QVERIFY(savePosScreenshot(window, QStringLiteral("pos-tables-%1").arg(tag())));
+    }
+
+    // The long-press actions of an occupied table, and the cart in its sheet on a narrow window.
+    void sheets_data() {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::newRow("light") << ThemeMode::light;
+        QTest::newRow("dark") << ThemeMode::dark;
+    }
+    void sheets() {
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        PosCatalogue catalogue(_images.path());
+        ProviderContainer container(catalogue.overrides());
+        QWidget window;
+        window.setProperty("page", true);
+        window.setAttribute(Qt::WA_StyledBackground);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* tables = new TableSelectionView(container, false, &window);
+        layout->addWidget(tables);
+        window.resize(1280, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.findChild<QWidget*>(QStringLiteral("tableCard_2")));
+        QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("tableCard_2")),
+                          Qt::RightButton);
+        QTRY_VERIFY(window.findChild<QWidget*>(QStringLiteral("actionRow_transfer")));
+        QTest::qWait(50);
+        QVERIFY(savePosScreenshot(window, QStringLiteral("pos-table-actions-%1").arg(tag())));
+
+        delete tables;
+        selectedTableProvider.set(container, catalogue.tables.at(0));
+        const auto cart = container.read(cartProvider);
+        cart->addToCart(catalogue.menu.at(0));
+        cart->addToCart(catalogue.menu.at(3), catalogue.menu.at(3).variations.at(1));
+        cart->addToCart(catalogue.menu.at(5), std::nullopt,
+                        {CartAddon{61, QStringLiteral("Extra Mango"), 20, 1}});
+        layout->addWidget(new MenuGridView(container, &window));
+        window.resize(800, 600);
+        QTRY_VERIFY(window.findChild<QPushButton*>(QStringLiteral("viewOrderButton")) &&
+                    window.findChild<QPushButton*>(QStringLiteral("viewOrderButton"))->isVisible());
+        window.findChild<QPushButton*>(QStringLiteral("viewOrderButton"))->click();
+        QTest::qWait(200); // the lines are rebuilt once the first quote is in
+        QVERIFY(savePosScreenshot(window, QStringLiteral("pos-cart-sheet-%1").arg(tag())));
     }
 };
 
