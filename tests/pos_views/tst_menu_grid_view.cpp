@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "features/pos/providers/cart_provider.h"
@@ -68,13 +69,14 @@ class TestMenuGridView : public QObject {
                                                  ->layout());
     }
 
-    void make(int width, int height = 800) {
+    void make(int width, int height = 800, std::vector<Override> extra = {}) {
         _catalogue = std::make_unique<PosCatalogue>(_images.path());
         std::vector<Override> overrides = _catalogue->overrides();
         overrides.push_back(
             allMenuItemsProvider.overrideWith([](Ref ref) -> QCoro::Task<QList<MenuItem>> {
                 co_return ref.watch(servedMenuProvider);
             }));
+        overrides.insert(overrides.end(), extra.begin(), extra.end());
         _container = std::make_unique<ProviderContainer>(overrides);
         servedMenuProvider.set(c(), _catalogue->menu);
         _window = std::make_unique<QWidget>();
@@ -231,6 +233,26 @@ private Q_SLOTS:
         QVERIFY(!image(3)->hasImage()); // a missing file goes to the loader, which gives up
         QCOMPARE(image(3)->source(), QStringLiteral("network"));
         servedMenuProvider.set(c(), _catalogue->menu);
+    }
+
+    void refreshByButtonAndF5() {
+        auto loads = std::make_shared<int>(0);
+        make(1280, 800,
+             {categoriesProvider.overrideWith([loads](Ref) -> QCoro::Task<QList<Category>> {
+                 ++*loads;
+                 co_return QList<Category>{Category{1, QStringLiteral("Starters"), std::nullopt}};
+             })});
+        QTRY_COMPARE(*loads, 1);
+        auto* refresh = find<QToolButton>(QStringLiteral("refreshMenuButton"));
+        refresh->click();
+        QVERIFY(!refresh->isEnabled());
+        QTRY_COMPARE(*loads, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(refresh->isEnabled(), 2000); // after the 500 ms wait
+        // F5 works as soon as the page shows, without a click into it first.
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        QTest::keyClick(_window.get(), Qt::Key_F5);
+        QTRY_COMPARE(*loads, 3);
     }
 
     void zonePricesStay() {

@@ -163,6 +163,10 @@ private Q_SLOTS:
                      ->text(),
                  QStringLiteral("₹473"));
         tap(QStringLiteral("tableCard_%1").arg(t1.id));
+        QTRY_VERIFY(find<QLabel>(QStringLiteral("inspectorSubtitle")));
+        QCOMPARE(find<QLabel>(QStringLiteral("inspectorSubtitle"))->text(),
+                 QStringLiteral("Occupied · 4 seats"));
+        QCOMPARE(find<Pill>(QStringLiteral("inspectorTotalPill"))->text(), QStringLiteral("₹473"));
         QTRY_COMPARE(find<QLabel>(QStringLiteral("inspectorLineCount"))
                          ? find<QLabel>(QStringLiteral("inspectorLineCount"))->text()
                          : QString(),
@@ -189,6 +193,16 @@ private Q_SLOTS:
         QCOMPARE(updated->items.last().round, 2);
         QCOMPARE(updated->totalPrice, 493.5); // 470 + 5 %
         QCOMPARE(table(QStringLiteral("T1")).status, QStringLiteral("Occupied"));
+        QCOMPARE(c().read(selectedTableProvider)->id, t1.id);
+
+        // The floor shows the new running total.
+        offlineDesktopShellIndexProvider.set(c(), 4);
+        const auto cardTotal = [&]() -> QString {
+            QWidget* card = find(QStringLiteral("tableCard_%1").arg(t1.id));
+            Pill* total = card ? card->findChild<Pill*>(QStringLiteral("tableCardTotal")) : nullptr;
+            return total ? total->text() : QString();
+        };
+        QTRY_COMPARE(cardTotal(), QStringLiteral("₹494"));
     }
 };
 

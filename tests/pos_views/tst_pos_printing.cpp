@@ -15,6 +15,8 @@
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/views/table_selection_view.h"
+#include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/snack_bar.h"
 
 namespace {
 
@@ -150,6 +152,38 @@ private Q_SLOTS:
             (ScreenMessage{TableInspectorController::billQueuedMessage, MessageTone::warning}));
         settle();
         QTRY_COMPARE(_printer->state().pendingPrintJobs, 1);
+    }
+
+    void printBillButtonWaitsForItsJob() {
+        make(true, false);
+        _service->orders = {activeOrder()};
+        _printer->plugin.printMode = FakePrinterPlugin::PrintMode::Hold;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->addWidget(new TableSelectionView(c(), false));
+        window.resize(1280, 800);
+        window.show();
+        const auto find = [&window](const char* name) {
+            return window.findChild<QWidget*>(QString::fromLatin1(name));
+        };
+        QTRY_VERIFY(find("tableCard_2"));
+        QTest::mouseClick(find("tableCard_2"), Qt::LeftButton);
+        QTRY_VERIFY(find("inspectorPrintBillButton"));
+        QTest::mouseClick(find("inspectorPrintBillButton"), Qt::LeftButton);
+        QTRY_COMPARE(SnackBarHost::of(&window)->current().value_or(SnackBarRequest{}).message,
+                     TableInspectorController::billSentMessage);
+        // While the job is handed over, neither the panel nor the sheet offers a second bill.
+        QTRY_VERIFY(!find("inspectorPrintBillButton")->isEnabled());
+        QTest::mouseClick(find("inspectorPrintBillButton"), Qt::LeftButton);
+        QTest::mouseClick(find("tableCard_2"), Qt::RightButton);
+        QTRY_VERIFY(find("actionRow_printBill"));
+        QVERIFY(!find("actionRow_printBill")->isEnabled());
+        QTest::mouseClick(find("actionRow_printBill"), Qt::LeftButton);
+        window.findChild<BottomSheet*>()->close();
+        QTRY_COMPARE(_printer->plugin.heldPrints.size(), 1);
+        _printer->plugin.heldPrints.takeFirst().success(true);
+        QTRY_VERIFY(find("inspectorPrintBillButton")->isEnabled());
+        QCOMPARE(_printer->plugin.count(QStringLiteral("printBytes")), 1);
     }
 
     void sheetOffersPrintBillOnlyWithAPrinter_data() {

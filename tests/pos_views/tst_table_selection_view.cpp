@@ -292,6 +292,11 @@ private Q_SLOTS:
         QTRY_VERIFY(find(QStringLiteral("tableCard_2")));
         QCOMPARE(*loads, before + 1);
         QTRY_VERIFY_WITH_TIMEOUT(refresh->isEnabled(), 2000); // after the 500 ms wait
+        // F5 works as soon as the page shows, without a click into it first.
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        QTest::keyClick(_window.get(), Qt::Key_F5);
+        QTRY_COMPARE(*loads, before + 2);
     }
 
     void selectTableSheetFromTheCart() {

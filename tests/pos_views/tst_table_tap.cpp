@@ -177,6 +177,17 @@ private Q_SLOTS:
         tap(busy3);
         tap(busy3);
         QCOMPARE(names(cart()->state()), (QStringList{"Paneer Tikkax2@r1", "Chaix1@r2"}));
+
+        // And for an occupied table whose order is still not found.
+        editingOrderProvider.set(c(), std::nullopt);
+        cart()->clearCart();
+        selectedTableProvider.set(c(), std::nullopt);
+        _service->orders.clear();
+        add(7, "Naan");
+        tap(busy3);
+        tap(busy3);
+        QCOMPARE(names(cart()->state()), QStringList{"Naanx1"});
+        QCOMPARE(draftOf(3), QStringList{"Naanx1"});
     }
 
     void editingFilesNoDraft() {

@@ -5,10 +5,10 @@
 #include "core/routing/shell_navigation.h"
 #include "features/pos/controllers/table_floor.h"
 #include "features/pos/providers/cart_provider.h"
-#include "features/pos/providers/order_provider.h"
-#include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/order_provider.h"
 #include "features/pos/providers/order_service.h"
+#include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
 
 namespace {
@@ -57,8 +57,9 @@ QCoro::Task<> TableTapController::_runTap(RestaurantTable table) {
     QList<CartItem> carried;
     if (!previous && !lines.isEmpty() && !editing) {
         carried = lines;
-    } else if (previous && previous->id == table.id && editing) {
-        // Tapping the table again reloads its order; the lines added to it stay.
+    } else if (previous && previous->id == table.id) {
+        // Tapping the table again reloads its work; the lines added to it stay, also when an
+        // occupied table's order is still not found (which would otherwise empty the cart).
         for (const CartItem& line : lines) {
             if (!line.sourceOrderItemId) {
                 carried.append(line);

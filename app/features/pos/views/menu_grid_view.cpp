@@ -208,6 +208,7 @@ void MenuGridView::resizeEvent(QResizeEvent* event) {
 
 void MenuGridView::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
+    focusShownPage(this);
     _applyWidth();
 }
 
@@ -325,7 +326,8 @@ void MenuGridView::_refreshItems() {
     } else {
         _itemStates->setCurrentWidget(_loading);
     }
-    _refreshButton->setEnabled(!menu.isError() || menu.hasValue());
+    // No refresh in the error state, nor a second one during the wait.
+    _refreshButton->setEnabled(!_refreshing && (!menu.isError() || menu.hasValue()));
     _applyWidth();
     _scheduleMenuPriceSync();
 }
@@ -356,7 +358,8 @@ void MenuGridView::_refreshMenu() {
     _container.invalidate(allMenuItemsProvider);
     QTimer::singleShot(kRefreshWaitMs, this, [this] {
         _refreshing = false;
-        _refreshButton->setEnabled(true);
+        const AsyncValue<QList<MenuItem>> menu = _container.read(menuItemsProvider);
+        _refreshButton->setEnabled(!menu.isError() || menu.hasValue());
     });
 }
 

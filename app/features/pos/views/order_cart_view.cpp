@@ -90,8 +90,11 @@ OrderCartView::OrderCartView(ProviderContainer& container, bool embedded, QWidge
     : QFrame(parent), _container(container), _embedded(embedded) {
     setObjectName(QStringLiteral("orderCartView"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("QFrame#orderCartView { background-color: %1; }")
-                      .arg(hex(AppTheme::cardColor())));
+    // In a sheet the panel has the sheet's rounded top corners; beside the grid, square ones.
+    setStyleSheet(QStringLiteral("QFrame#orderCartView { background-color: %1; "
+                                 "border-top-left-radius: %2px; border-top-right-radius: %2px; }")
+                      .arg(hex(AppTheme::cardColor()))
+                      .arg(embedded ? 0 : 20));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -1,5 +1,6 @@
 #include "features/pos/views/pos_ui.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "features/pos/controllers/screen_message.h"
+#include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/circular_progress_indicator.h"
 #include "platform/widgets/snack_bar.h"
 
@@ -200,6 +202,15 @@ void showScreenMessage(const QWidget* anchor, const ScreenMessage& message) {
 
 int windowWidthOf(const QWidget* widget) {
     return widget->window()->width();
+}
+
+void focusShownPage(QWidget* page) {
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == page || page->isAncestorOf(focus) ||
+                  qobject_cast<const BottomSheet*>(focus) || BottomSheet::of(focus))) {
+        return;
+    }
+    page->setFocus(Qt::OtherFocusReason);
 }
 
 TapFrame::TapFrame(QWidget* parent) : QFrame(parent) {

@@ -60,6 +60,10 @@ void showScreenMessage(const QWidget* anchor, const ScreenMessage& message);
 // The width of the widget's window; the width classes of the screens follow it.
 int windowWidthOf(const QWidget* widget);
 
+// Gives a page that has just been shown the keyboard focus, unless the focus is already in it
+// or in a sheet, so that the page's own keys (F5 to refresh) work without a click first.
+void focusShownPage(QWidget* page);
+
 // A frame that acts as a button: clicked on a left-button release inside it, on Enter or
 // Space while focused; long-pressed after 500 ms held, or on a right click.
 class TapFrame : public QFrame {

@@ -298,6 +298,9 @@ void TableSelectionView::resizeEvent(QResizeEvent* event) {
 
 void TableSelectionView::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
+    if (!_picker) {
+        focusShownPage(this);
+    }
     if (inspectorMode() != _lastInspectorMode) {
         _refresh();
     }
