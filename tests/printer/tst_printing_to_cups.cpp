@@ -1,6 +1,8 @@
 #include "core/printer/kot_auto_print_service.h"
 #include "core/printer/printer_service.h"
 #include "core/printer/receipt_layouts.h"
+#include "core/printer/views/printer_settings_view.h"
+#include "features/pos/views/pos_ui.h"
 #include "platform/channel/method_messenger.h"
 #include "platform/escpos/escpos_generator.h"
 #include "platform/preferences/preferences.h"
@@ -11,11 +13,14 @@
 
 #include <QApplication>
 #include <QJsonArray>
+#include <QLabel>
 #include <QLocale>
+#include <QPushButton>
 #include <QRegularExpression>
 
 // The whole road of a kitchen ticket: a placed order, KOT auto-print, the printer service's
-// queue, the desktop printer channel, the plug-in, lp and a real CUPS queue.
+// queue, the desktop printer channel, the plug-in, lp and a real CUPS queue; and the printer
+// page finding that queue, connecting to it and printing a test page on it.
 class TestPrintingToCups : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -80,6 +85,56 @@ private Q_SLOTS:
         QCOMPARE(captured, buildKot(generator, kotTicketFromMap(order, printedAt), printedAt));
         QVERIFY(QDir(_jobFiles.path()).entryList(QDir::Files) ==
                 QStringList{QStringLiteral("preferences.ini")});
+        printer->dispose();
+    }
+
+    void printerPageConnectsToTheQueueAndPrintsATestPage() {
+        MethodMessenger messenger;
+        DesktopPrinterSystem system = DesktopPrinterSystem::platform();
+        system.temporaryDirectory = _jobFiles.path();
+        DesktopPrinterPlugin plugin(std::move(system));
+        plugin.registerWith(&messenger);
+        Preferences preferences(_jobFiles.filePath(QStringLiteral("page.ini")));
+        auto printer = PrinterService::create(PrinterServiceOptions{&messenger, &preferences});
+        printer->setSelectedType(PrinterConnectionType::usb);
+        ProviderContainer container(
+            {printerServiceProvider.overrideWith([printer](Ref) { return printer; })});
+
+        {
+            QWidget window;
+            window.resize(1280, 800);
+            auto* view = new PrinterSettingsView(container, {}, &window);
+            view->resize(window.size());
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+            TapFrame* kitchen = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT(
+                [&] {
+                    for (TapFrame* tile : window.findChildren<TapFrame*>(
+                             QRegularExpression(QStringLiteral("^deviceTile_")))) {
+                        for (QLabel* label : tile->findChildren<QLabel*>()) {
+                            if (label->text() == QStringLiteral("Kitchen")) {
+                                kitchen = tile;
+                            }
+                        }
+                    }
+                    return kitchen != nullptr;
+                }(),
+                15000);
+            QTest::mouseClick(kitchen, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(printer->state().isConnected, 15000);
+            QCOMPARE(printer->state().connectedDevice->name, QStringLiteral("Kitchen"));
+
+            auto* testPage = window.findChild<QPushButton*>(QStringLiteral("printTestPageButton"));
+            QTRY_VERIFY(testPage && testPage->isVisibleTo(&window));
+            QTest::mouseClick(testPage, Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(printer->state().lastSuccessfulPrintAt.has_value(), 15000);
+        }
+        // The queue's device file holds the last job.
+        QTRY_VERIFY_WITH_TIMEOUT(_cupsd.captured().contains("Paper: ") &&
+                                     _cupsd.captured().endsWith(QByteArray("\x1dV\x00", 3)),
+                                 10000);
         printer->dispose();
     }
 
