@@ -11,12 +11,12 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/widgets/screen_ui.h"
 #include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
 #include "features/pos/controllers/table_inspector_controller.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/views/order_cart_view.h"
-#include "features/pos/views/pos_ui.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/pill.h"
 #include "platform/widgets/snack_bar.h"

@@ -2,7 +2,7 @@
 #include "core/printer/printer_service.h"
 #include "core/printer/receipt_layouts.h"
 #include "core/printer/views/printer_settings_view.h"
-#include "features/pos/views/pos_ui.h"
+#include "core/widgets/screen_ui.h"
 #include "platform/channel/method_messenger.h"
 #include "platform/escpos/escpos_generator.h"
 #include "platform/preferences/preferences.h"

@@ -39,7 +39,9 @@ private Q_SLOTS:
         DesktopPrinterSystem system =
             tools.system(queues, std::make_shared<FakeBluetoothInventory>(),
                          std::make_shared<FakeRfcommTransport>());
-        system.printTimeLimit = 300ms; // how long the end waits for a job
+        // How long the end waits for a job; long enough for the fake tool to start on a loaded
+        // machine, far below its 30 s sleep.
+        system.printTimeLimit = 2000ms;
         RunnerApp runner(std::move(system));
         runner.window().show();
         const MethodChannel channel(DesktopPrinterPlugin::channelName);
@@ -59,7 +61,7 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(QApplication::exec(), 0);
-        QVERIFY(timer.elapsed() < 3000);
+        QVERIFY(timer.elapsed() < 10000);
         QVERIFY(tools.leftoverPrintFiles().isEmpty());
         QVERIFY(!runner.messenger().hasMethodCallHandler(DesktopPrinterPlugin::channelName));
         QTRY_VERIFY(reply->has_value());

@@ -11,8 +11,8 @@
 #include <QString>
 
 #include "core/printer/printer_models.h"
+#include "core/utils/screen_message.h"
 #include "features/admin/models/branch.h"
-#include "features/pos/controllers/screen_message.h"
 
 class FilePicker;
 class PrinterClock;

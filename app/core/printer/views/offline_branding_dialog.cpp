@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/printer/views/receipt_logo_preview.h"
-#include "features/pos/views/pos_ui.h"
+#include "core/widgets/screen_ui.h"
 #include "platform/files/file_picker.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/snack_bar.h"

@@ -24,8 +24,8 @@
 #include "core/utils/responsive.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/page_title_bar.h"
+#include "core/widgets/screen_ui.h"
 #include "features/admin/providers/branch_provider.h"
-#include "features/pos/views/pos_ui.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/circular_progress_indicator.h"
 #include "platform/widgets/pill.h"
@@ -50,13 +50,13 @@ QString typeIcon(PrinterConnectionType type) {
 QColor connectionColor(PrinterConnectionView view) {
     switch (view) {
     case PrinterConnectionView::connected:
-        return PosColors::green();
+        return ScreenColors::green();
     case PrinterConnectionView::reconnecting:
-        return PosColors::blue();
+        return ScreenColors::blue();
     case PrinterConnectionView::disconnected:
         break;
     }
-    return PosColors::amber();
+    return ScreenColors::amber();
 }
 
 QFrame* card(const QString& objectName, QWidget* parent) {
@@ -83,7 +83,7 @@ void markSegment(QPushButton* button, bool selected) {
     const QString icon = button->property("iconName").toString();
     if (!icon.isEmpty()) {
         button->setIcon(
-            AppIcons::icon(icon, selected ? QColor(Qt::white) : PosColors::accent(), 18));
+            AppIcons::icon(icon, selected ? QColor(Qt::white) : ScreenColors::accent(), 18));
     }
     button->style()->unpolish(button);
     button->style()->polish(button);
@@ -218,13 +218,13 @@ QWidget* PrinterSettingsView::_buildBrandingCard() {
     auto* note = styledLabel(QStringLiteral("Stored locally for offline desktop receipts."),
                              "bodySmall", frame);
     note->setWordWrap(true);
-    setLabelStyle(note, PosColors::neutral(), 12);
+    setLabelStyle(note, ScreenColors::neutral(), 12);
     texts->addWidget(note);
     layout->addLayout(texts, 1);
     auto* edit = new QPushButton(QStringLiteral("Edit"), frame);
     edit->setObjectName(QStringLiteral("brandingEditButton"));
     edit->setProperty("variant", QStringLiteral("outlined"));
-    edit->setIcon(AppIcons::icon(QStringLiteral("edit"), PosColors::accent(), 16));
+    edit->setIcon(AppIcons::icon(QStringLiteral("edit"), ScreenColors::accent(), 16));
     layout->addWidget(edit, 0, Qt::AlignTop);
     connect(edit, &QPushButton::clicked, this, [this] { _showOfflineBrandingDialog(); });
     return frame;
@@ -265,7 +265,7 @@ QWidget* PrinterSettingsView::_buildStatusCard() {
     auto* spinnerHolder = new QWidget(_statusIcon);
     auto* spinnerLayout = new QVBoxLayout(spinnerHolder);
     spinnerLayout->setContentsMargins(0, 0, 0, 0);
-    QWidget* spinner = progressIndicator(spinnerHolder, 22, PosColors::blue());
+    QWidget* spinner = progressIndicator(spinnerHolder, 22, ScreenColors::blue());
     spinner->setObjectName(QStringLiteral("statusSpinner"));
     spinnerLayout->addWidget(spinner, 0, Qt::AlignCenter);
     _statusIcon->addWidget(spinnerHolder);
@@ -288,12 +288,12 @@ QWidget* PrinterSettingsView::_buildStatusCard() {
     layout->addLayout(_chipRow);
     _lastPrint = styledLabel(QString(), "bodySmall", frame);
     _lastPrint->setObjectName(QStringLiteral("lastPrintLabel"));
-    setLabelStyle(_lastPrint, PosColors::neutral(), 12);
+    setLabelStyle(_lastPrint, ScreenColors::neutral(), 12);
     layout->addWidget(_lastPrint);
     _reconnectButton = new QPushButton(QStringLiteral("Reconnect Now"), frame);
     _reconnectButton->setObjectName(QStringLiteral("reconnectNowButton"));
     _reconnectButton->setIcon(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 18));
-    const QColor amber = PosColors::amber();
+    const QColor amber = ScreenColors::amber();
     _reconnectButton->setStyleSheet(
         QStringLiteral("QPushButton#reconnectNowButton { background-color: %1; border-color: %1; "
                        "color: white; } QPushButton#reconnectNowButton:hover { background-color: "
@@ -333,7 +333,7 @@ QWidget* PrinterSettingsView::_buildQueueCard() {
     _queueError = styledLabel(QString(), "bodySmall", frame);
     _queueError->setObjectName(QStringLiteral("queueErrorLabel"));
     _queueError->setWordWrap(true);
-    setLabelStyle(_queueError, PosColors::red(), 12);
+    setLabelStyle(_queueError, ScreenColors::red(), 12);
     layout->addWidget(_queueError);
     return frame;
 }
@@ -380,10 +380,10 @@ QWidget* PrinterSettingsView::_buildDeviceHeader() {
     layout->setSpacing(10);
     _deviceHeaderLabel = styledLabel(QString(), "labelMedium", row);
     _deviceHeaderLabel->setObjectName(QStringLiteral("deviceHeaderLabel"));
-    setLabelStyle(_deviceHeaderLabel, PosColors::neutral(), 12, 700);
+    setLabelStyle(_deviceHeaderLabel, ScreenColors::neutral(), 12, 700);
     layout->addWidget(_deviceHeaderLabel);
     _deviceScanSpinner =
-        static_cast<CircularProgressIndicator*>(progressIndicator(row, 14, PosColors::accent()));
+        static_cast<CircularProgressIndicator*>(progressIndicator(row, 14, ScreenColors::accent()));
     _deviceScanSpinner->setObjectName(QStringLiteral("deviceScanSpinner"));
     layout->addWidget(_deviceScanSpinner);
     layout->addStretch(1);
@@ -407,13 +407,13 @@ QWidget* PrinterSettingsView::_buildDeviceList() {
     _emptyTitle = styledLabel(QString(), "titleSmall", empty);
     _emptyTitle->setObjectName(QStringLiteral("emptyDevicesTitle"));
     _emptyTitle->setAlignment(Qt::AlignCenter);
-    setLabelStyle(_emptyTitle, PosColors::neutral(), 15, 600);
+    setLabelStyle(_emptyTitle, ScreenColors::neutral(), 15, 600);
     emptyLayout->addWidget(_emptyTitle);
     _emptyHint = styledLabel(QString(), "bodySmall", empty);
     _emptyHint->setObjectName(QStringLiteral("emptyDevicesHint"));
     _emptyHint->setAlignment(Qt::AlignCenter);
     _emptyHint->setWordWrap(true);
-    setLabelStyle(_emptyHint, PosColors::neutral(), 12);
+    setLabelStyle(_emptyHint, ScreenColors::neutral(), 12);
     emptyLayout->addWidget(_emptyHint);
     emptyLayout->addStretch(1);
     _deviceStack->addWidget(empty);
@@ -576,7 +576,7 @@ void PrinterSettingsView::_renderStatus() {
     _statusLine->setText(PrinterSettingsText::statusLine(state));
     _statusIconDisc->setStyleSheet(
         QStringLiteral("QFrame#statusIconDisc { background-color: %1; border-radius: 24px; }")
-            .arg(hex(PosColors::withAlpha(color, 0.14))));
+            .arg(hex(ScreenColors::withAlpha(color, 0.14))));
     if (view == PrinterConnectionView::reconnecting) {
         _statusIcon->setCurrentIndex(1);
     } else {
@@ -610,12 +610,12 @@ void PrinterSettingsView::_renderStatus() {
         break;
     }
     if (state.isProcessingPrintQueue) {
-        chip(QStringLiteral("Printing queue"), PosColors::blue(),
+        chip(QStringLiteral("Printing queue"), ScreenColors::blue(),
              QStringLiteral("printingQueueChip"));
     }
     if (state.pendingPrintJobs > 0) {
         chip(QString::number(state.pendingPrintJobs) + QStringLiteral(" queued"),
-             PosColors::purple(), QStringLiteral("queuedChip"));
+             ScreenColors::purple(), QStringLiteral("queuedChip"));
     }
     _chipRow->addStretch(1);
 
@@ -663,7 +663,7 @@ void PrinterSettingsView::_renderDevices() {
             state.selectedType == PrinterConnectionType::bluetooth
                 ? QStringLiteral("bluetooth_disabled")
                 : QStringLiteral("print_disabled"),
-            PosColors::withAlpha(PosColors::neutral(), 0.7), 48, devicePixelRatioF()));
+            ScreenColors::withAlpha(ScreenColors::neutral(), 0.7), 48, devicePixelRatioF()));
         _emptyTitle->setText(PrinterSettingsText::emptyDevicesTitle(state.selectedType));
         _emptyHint->setText(PrinterSettingsText::emptyDevicesHint(state.selectedType));
         _deviceStack->setCurrentIndex(0);
@@ -678,13 +678,13 @@ void PrinterSettingsView::_renderDevices() {
         const QString name = QStringLiteral("deviceTile_%1").arg(i);
         tile->setObjectName(name);
         tile->setProperty("connectedDevice", connected);
-        const QColor accent = PosColors::accent();
+        const QColor accent = ScreenColors::accent();
         tile->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid "
                                            "%4; border-radius: 12px; }")
-                                .arg(name, hex(connected ? PosColors::withAlpha(accent, 0.06)
+                                .arg(name, hex(connected ? ScreenColors::withAlpha(accent, 0.06)
                                                          : AppTheme::cardColor()))
                                 .arg(connected ? 2 : 1)
-                                .arg(hex(connected ? accent : PosColors::border())));
+                                .arg(hex(connected ? accent : ScreenColors::border())));
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
@@ -694,11 +694,12 @@ void PrinterSettingsView::_renderDevices() {
         iconDisc->setStyleSheet(
             QStringLiteral("QFrame#deviceIconDisc { background-color: %1; border: none; "
                            "border-radius: 10px; }")
-                .arg(hex(PosColors::withAlpha(connected ? accent : PosColors::neutral(), 0.12))));
+                .arg(hex(
+                    ScreenColors::withAlpha(connected ? accent : ScreenColors::neutral(), 0.12))));
         auto* iconLayout = new QVBoxLayout(iconDisc);
         iconLayout->setContentsMargins(0, 0, 0, 0);
         iconLayout->addWidget(iconLabel(typeIcon(device.type),
-                                        connected ? accent : PosColors::neutral(), 22, iconDisc),
+                                        connected ? accent : ScreenColors::neutral(), 22, iconDisc),
                               0, Qt::AlignCenter);
         row->addWidget(iconDisc);
         auto* texts = new QVBoxLayout;
@@ -709,13 +710,14 @@ void PrinterSettingsView::_renderDevices() {
         texts->addWidget(title);
         auto* address = new ElidedLabel(device.address.value_or(device.name), tile);
         address->setObjectName(QStringLiteral("deviceAddress"));
-        setLabelStyle(address, PosColors::neutral(), 12);
+        setLabelStyle(address, ScreenColors::neutral(), 12);
         texts->addWidget(address);
         row->addLayout(texts, 1);
-        row->addWidget(iconLabel(
-            connected ? QStringLiteral("check_circle") : QStringLiteral("radio_button_unchecked"),
-            connected ? PosColors::green() : PosColors::withAlpha(PosColors::neutral(), 0.6), 22,
-            tile));
+        row->addWidget(iconLabel(connected ? QStringLiteral("check_circle")
+                                           : QStringLiteral("radio_button_unchecked"),
+                                 connected ? ScreenColors::green()
+                                           : ScreenColors::withAlpha(ScreenColors::neutral(), 0.6),
+                                 22, tile));
         // Deferred: the tap may rebuild the list, and with it this tile.
         connect(tile, &TapFrame::clicked, this, [this, device] {
             QTimer::singleShot(0, this, [this, device] { _tapDevice(device); });

@@ -6,7 +6,7 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 
-#include "features/pos/controllers/screen_message.h"
+#include "core/utils/screen_message.h"
 #include "platform/providers/provider_container.h"
 
 // The cart panel's actions: placing the cart as a new order, writing it back into the order

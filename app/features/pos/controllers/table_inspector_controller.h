@@ -9,8 +9,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include "core/utils/screen_message.h"
 #include "features/orders/models/order_data.h"
-#include "features/pos/controllers/screen_message.h"
 #include "features/pos/models/restaurant_table.h"
 
 class ProviderContainer;

@@ -12,8 +12,8 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/screen_ui.h"
 #include "features/pos/providers/cart_provider.h"
-#include "features/pos/views/pos_ui.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/pill.h"
 #include "platform/widgets/tile_grid_layout.h"
@@ -22,13 +22,13 @@ namespace {
 
 QLabel* sectionLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    setLabelStyle(label, PosColors::neutral(), 13, 700);
+    setLabelStyle(label, ScreenColors::neutral(), 13, 700);
     return label;
 }
 
 Pill* requiredBadge(QWidget* parent) {
     auto* pill =
-        new Pill(QStringLiteral("REQUIRED"), PosColors::amber(), Pill::Style::tinted, parent);
+        new Pill(QStringLiteral("REQUIRED"), ScreenColors::amber(), Pill::Style::tinted, parent);
     pill->setObjectName(QStringLiteral("requiredBadge"));
     pill->setTextSize(10);
     pill->setTintOpacity(0.15, 0.35);
@@ -120,7 +120,7 @@ QWidget* CustomizeItemSheet::_buildVariations(QWidget* parent) {
         cellLayout->addWidget(name);
         auto* price = new QLabel(formatRupees(variation.price), cell);
         price->setAlignment(Qt::AlignCenter);
-        setLabelStyle(price, PosColors::neutral(), 12);
+        setLabelStyle(price, ScreenColors::neutral(), 12);
         cellLayout->addWidget(price);
         cellLayout->addStretch();
         tiles->addWidget(cell);
@@ -157,13 +157,13 @@ QWidget* CustomizeItemSheet::_buildAddons(QWidget* parent) {
         cardLayout->addLayout(titleRow);
         auto* price =
             new QLabel(formatRupees(addon.effectivePrice()) + QStringLiteral(" each"), card);
-        setLabelStyle(price, PosColors::neutral(), 13);
+        setLabelStyle(price, ScreenColors::neutral(), 13);
         cardLayout->addWidget(price);
 
         auto* stepRow = new QHBoxLayout;
         auto* range = new QLabel(ItemCustomization::rangeLabel(addon), card);
         range->setObjectName(QStringLiteral("addonRange_%1").arg(id));
-        setLabelStyle(range, PosColors::neutral(), 12);
+        setLabelStyle(range, ScreenColors::neutral(), 12);
         stepRow->addWidget(range, 1);
         auto* minus =
             stepperButton(QStringLiteral("remove"), QStringLiteral("addonMinus_%1").arg(id), card);
@@ -199,12 +199,12 @@ QWidget* CustomizeItemSheet::_buildFooter() {
     layout->setSpacing(12);
     auto* totalRow = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("Estimated Total"), footer);
-    setLabelStyle(label, PosColors::neutral(), 14, 600);
+    setLabelStyle(label, ScreenColors::neutral(), 14, 600);
     totalRow->addWidget(label);
     totalRow->addStretch();
     _estimate = new QLabel(footer);
     _estimate->setObjectName(QStringLiteral("estimatedTotal"));
-    setLabelStyle(_estimate, PosColors::accent(), 24, 800);
+    setLabelStyle(_estimate, ScreenColors::accent(), 24, 800);
     totalRow->addWidget(_estimate);
     layout->addLayout(totalRow);
 
@@ -227,17 +227,17 @@ QWidget* CustomizeItemSheet::_buildFooter() {
 }
 
 void CustomizeItemSheet::_refresh() {
-    const QColor accent = PosColors::accent();
+    const QColor accent = ScreenColors::accent();
     const auto& selected = _model.selectedVariation();
     for (const VariationCell& cell : _variationCells) {
         const bool isSelected =
             selected && selected->id == cell.variation.id && selected->name == cell.variation.name;
         cell.cell->setProperty("selected", isSelected);
-        cell.cell->setStyleSheet(
-            isSelected
-                ? frameSheet(cell.cell->objectName(), PosColors::withAlpha(accent, 0.10), 2, accent)
-                : frameSheet(cell.cell->objectName(), AppTheme::cardColor(), 1,
-                             PosColors::border()));
+        cell.cell->setStyleSheet(isSelected
+                                     ? frameSheet(cell.cell->objectName(),
+                                                  ScreenColors::withAlpha(accent, 0.10), 2, accent)
+                                     : frameSheet(cell.cell->objectName(), AppTheme::cardColor(), 1,
+                                                  ScreenColors::border()));
         setLabelStyle(cell.name, isSelected ? accent : AppTheme::textPrimary(), 14,
                       isSelected ? 700 : 500);
     }
@@ -248,10 +248,10 @@ void CustomizeItemSheet::_refresh() {
         controls.plus->setEnabled(_model.canIncrement(controls.addon));
         controls.card->setStyleSheet(
             quantity > 0
-                ? frameSheet(controls.card->objectName(), PosColors::withAlpha(accent, 0.06), 1,
-                             PosColors::withAlpha(accent, 0.5))
+                ? frameSheet(controls.card->objectName(), ScreenColors::withAlpha(accent, 0.06), 1,
+                             ScreenColors::withAlpha(accent, 0.5))
                 : frameSheet(controls.card->objectName(), AppTheme::cardColor(), 1,
-                             PosColors::border()));
+                             ScreenColors::border()));
     }
     _estimate->setText(formatRupees(_model.estimatedUnitPrice()));
 }

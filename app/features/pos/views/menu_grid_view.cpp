@@ -17,6 +17,7 @@
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "core/widgets/screen_ui.h"
 #include "features/pos/controllers/menu_grid_logic.h"
 #include "features/pos/controllers/menu_price_sync.h"
 #include "features/pos/providers/cart_provider.h"
@@ -25,7 +26,6 @@
 #include "features/pos/views/customize_item_sheet.h"
 #include "features/pos/views/menu_item_card.h"
 #include "features/pos/views/order_cart_view.h"
-#include "features/pos/views/pos_ui.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/chip.h"
@@ -69,7 +69,7 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
     _search->setObjectName(QStringLiteral("menuSearchField"));
     _search->setPlaceholderText(QStringLiteral("Search menu items..."));
     _search->setFixedHeight(48);
-    _search->addAction(AppIcons::icon(QStringLiteral("search"), PosColors::neutral(), 20),
+    _search->addAction(AppIcons::icon(QStringLiteral("search"), ScreenColors::neutral(), 20),
                        QLineEdit::LeadingPosition);
     _search->setClearButtonEnabled(true);
     connect(_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -110,7 +110,7 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
     _error->setObjectName(QStringLiteral("menuError"));
     _error->setAlignment(Qt::AlignCenter);
     _error->setWordWrap(true);
-    setLabelStyle(_error, PosColors::red(), 14, 500);
+    setLabelStyle(_error, ScreenColors::red(), 14, 500);
     _itemStates->addWidget(_error);
 
     _emptyScroll = plainScroll(_itemStates);
@@ -119,13 +119,14 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch();
     emptyLayout->addWidget(iconLabel(QStringLiteral("search_off"),
-                                     PosColors::withAlpha(PosColors::neutral(), 0.6), 64, empty),
+                                     ScreenColors::withAlpha(ScreenColors::neutral(), 0.6), 64,
+                                     empty),
                            0, Qt::AlignHCenter);
     auto* emptyTitle = new QLabel(QStringLiteral("No items found"), empty);
     setLabelStyle(emptyTitle, AppTheme::textPrimary(), 17, 700);
     emptyLayout->addWidget(emptyTitle, 0, Qt::AlignHCenter);
     auto* emptyHint = new QLabel(QStringLiteral("Try adjusting your search or filters"), empty);
-    setLabelStyle(emptyHint, PosColors::neutral(), 14);
+    setLabelStyle(emptyHint, ScreenColors::neutral(), 14);
     emptyLayout->addWidget(emptyHint, 0, Qt::AlignHCenter);
     emptyLayout->addStretch();
     _emptyScroll->setWidget(empty);
@@ -147,7 +148,7 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
     _sideCart = new QFrame(this);
     _sideCart->setObjectName(QStringLiteral("sideCart"));
     _sideCart->setStyleSheet(QStringLiteral("QFrame#sideCart { border-left: 1px solid %1; }")
-                                 .arg(hex(PosColors::border())));
+                                 .arg(hex(ScreenColors::border())));
     auto* sideLayout = new QVBoxLayout(_sideCart);
     sideLayout->setContentsMargins(1, 0, 0, 0);
     _cartView = new OrderCartView(container, true, _sideCart);
@@ -169,7 +170,7 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
     _viewOrderBadge->setStyleSheet(QStringLiteral("QLabel#viewOrderBadge { background-color: %1; "
                                                   "color: white; border-radius: 9px; font-size: "
                                                   "10px; font-weight: 800; padding: 0 4px; }")
-                                       .arg(hex(PosColors::red())));
+                                       .arg(hex(ScreenColors::red())));
     connect(_viewOrder, &QPushButton::clicked, this, &MenuGridView::_showCart);
     _viewOrder->hide();
 
@@ -263,7 +264,7 @@ void MenuGridView::_refreshCategories() {
     if (!categories.hasValue()) {
         if (categories.isError()) {
             auto* error =
-                iconLabel(QStringLiteral("error_outline"), PosColors::red(), 22, _chipRow);
+                iconLabel(QStringLiteral("error_outline"), ScreenColors::red(), 22, _chipRow);
             error->setObjectName(QStringLiteral("categoriesError"));
             _chipLayout->addWidget(error);
         } else {

@@ -14,7 +14,7 @@
 #include <QUrl>
 
 #include "core/theme/app_icons.h"
-#include "features/pos/views/pos_ui.h"
+#include "core/widgets/screen_ui.h"
 #include "platform/network/download_cache.h"
 
 namespace {
@@ -120,11 +120,11 @@ void MenuImage::paintEvent(QPaintEvent*) {
     clip.closeSubpath();
     painter.setClipPath(clip);
     if (_image.isNull()) {
-        painter.fillRect(area, PosColors::withAlpha(PosColors::neutral(), 0.10));
+        painter.fillRect(area, ScreenColors::withAlpha(ScreenColors::neutral(), 0.10));
         const int size = std::max(24, std::min(width(), height()) / 3);
         const QPixmap icon = AppIcons::pixmap(QStringLiteral("restaurant"),
-                                              PosColors::withAlpha(PosColors::neutral(), 0.7), size,
-                                              devicePixelRatioF());
+                                              ScreenColors::withAlpha(ScreenColors::neutral(), 0.7),
+                                              size, devicePixelRatioF());
         painter.drawPixmap((width() - size) / 2, (height() - size) / 2, icon);
         return;
     }

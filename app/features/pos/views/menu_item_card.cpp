@@ -45,7 +45,7 @@ MenuItemCard::MenuItemCard(const MenuItem& item, int quantityInCart,
     image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     auto* imageLayout = new QVBoxLayout(image);
     imageLayout->setContentsMargins(8, 8, 8, 8);
-    _quantityPill = new Pill(QString(), PosColors::accent(), Pill::Style::filled, image);
+    _quantityPill = new Pill(QString(), ScreenColors::accent(), Pill::Style::filled, image);
     _quantityPill->setObjectName(QStringLiteral("menuItemQty"));
     _quantityPill->setTextSize(12);
     _quantityPill->setPadding(9, 3);
@@ -77,11 +77,11 @@ MenuItemCard::MenuItemCard(const MenuItem& item, int quantityInCart,
         auto* badges = new QHBoxLayout;
         badges->setSpacing(6);
         if (item.hasVariations) {
-            badges->addWidget(badge(QStringLiteral("Multiple Sizes"), PosColors::green(), this,
+            badges->addWidget(badge(QStringLiteral("Multiple Sizes"), ScreenColors::green(), this,
                                     QStringLiteral("multipleSizesBadge")));
         }
         if (addons) {
-            badges->addWidget(badge(QStringLiteral("Add-ons"), PosColors::amber(), this,
+            badges->addWidget(badge(QStringLiteral("Add-ons"), ScreenColors::amber(), this,
                                     QStringLiteral("addonsBadge")));
         }
         badges->addStretch();
@@ -90,7 +90,7 @@ MenuItemCard::MenuItemCard(const MenuItem& item, int quantityInCart,
     auto* priceRow = new QHBoxLayout;
     auto* price = new QLabel(formatRupees(item.price), this);
     price->setObjectName(QStringLiteral("menuItemPrice"));
-    setLabelStyle(price, PosColors::accent(), 15, 800);
+    setLabelStyle(price, ScreenColors::accent(), 15, 800);
     priceRow->addWidget(price, 1);
     if (item.isAvailable) {
         const bool sheet = needsCustomization(item);
@@ -100,10 +100,10 @@ MenuItemCard::MenuItemCard(const MenuItem& item, int quantityInCart,
         mark->setAlignment(Qt::AlignCenter);
         mark->setPixmap(AppIcons::pixmap(sheet ? QStringLiteral("tune") : QStringLiteral("add"),
                                          Qt::white, 18, mark->devicePixelRatioF()));
-        mark->setStyleSheet(
-            QStringLiteral("QLabel#%1 { background-color: %2; border-radius: "
-                           "14px; }")
-                .arg(mark->objectName(), hex(sheet ? PosColors::amber() : PosColors::accent())));
+        mark->setStyleSheet(QStringLiteral("QLabel#%1 { background-color: %2; border-radius: "
+                                           "14px; }")
+                                .arg(mark->objectName(),
+                                     hex(sheet ? ScreenColors::amber() : ScreenColors::accent())));
         priceRow->addWidget(mark);
     }
     details->addLayout(priceRow);
@@ -129,12 +129,12 @@ void MenuItemCard::setQuantity(int quantity) {
     _quantityPill->setVisible(quantity > 0);
     const bool inCart = quantity >= 1;
     // A 1-point border sits inside a 1-point margin so that the 2-point one takes its place.
-    setStyleSheet(
-        QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid %4; "
-                       "border-radius: %5px; margin: %6px; }")
-            .arg(objectName(), hex(AppTheme::cardColor()))
-            .arg(inCart ? 2 : 1)
-            .arg(hex(inCart ? PosColors::withAlpha(PosColors::accent(), 0.5) : PosColors::border()))
-            .arg(kCardRadius)
-            .arg(inCart ? 0 : 1));
+    setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid %4; "
+                                 "border-radius: %5px; margin: %6px; }")
+                      .arg(objectName(), hex(AppTheme::cardColor()))
+                      .arg(inCart ? 2 : 1)
+                      .arg(hex(inCart ? ScreenColors::withAlpha(ScreenColors::accent(), 0.5)
+                                      : ScreenColors::border()))
+                      .arg(kCardRadius)
+                      .arg(inCart ? 0 : 1));
 }

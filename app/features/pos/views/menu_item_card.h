@@ -2,8 +2,8 @@
 
 #include <memory>
 
+#include "core/widgets/screen_ui.h"
 #include "features/pos/models/menu_item.h"
-#include "features/pos/views/pos_ui.h"
 
 class DownloadCache;
 class Pill;

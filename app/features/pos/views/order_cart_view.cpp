@@ -15,6 +15,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/screen_ui.h"
 #include "features/pos/controllers/menu_price_sync.h"
 #include "features/pos/controllers/order_cart_controller.h"
 #include "features/pos/controllers/order_cart_logic.h"
@@ -24,7 +25,6 @@
 #include "features/pos/providers/order_service.h"
 #include "features/pos/providers/pricing_quote_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
-#include "features/pos/views/pos_ui.h"
 #include "features/pos/views/swipe_to_delete_row.h"
 #include "features/pos/views/table_selection_view.h"
 #include "platform/providers/provider_container.h"
@@ -43,7 +43,7 @@ QWidget* summaryRow(const QString& label, QLabel** value, QWidget* parent,
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* name = new QLabel(label, row);
-    setLabelStyle(name, PosColors::neutral(), 14);
+    setLabelStyle(name, ScreenColors::neutral(), 14);
     layout->addWidget(name);
     layout->addStretch();
     *value = new QLabel(row);
@@ -58,15 +58,15 @@ QWidget* summaryRow(const QString& label, QLabel** value, QWidget* parent,
 QColor pillColor(CartLinePill::Kind kind) {
     switch (kind) {
     case CartLinePill::Kind::roundLocked:
-        return PosColors::orange();
+        return ScreenColors::orange();
     case CartLinePill::Kind::roundOpen:
-        return PosColors::accent();
+        return ScreenColors::accent();
     case CartLinePill::Kind::locked:
-        return PosColors::red();
+        return ScreenColors::red();
     case CartLinePill::Kind::fresh:
         break;
     }
-    return PosColors::green();
+    return ScreenColors::green();
 }
 
 QCoro::Task<> runOrderAction(QPointer<OrderCartView> view,
@@ -126,11 +126,11 @@ OrderCartView::OrderCartView(ProviderContainer& container, bool embedded, QWidge
     auto* emptyLayout = new QVBoxLayout(_emptyCart);
     emptyLayout->addStretch();
     emptyLayout->addWidget(iconLabel(QStringLiteral("shopping_cart"),
-                                     PosColors::withAlpha(PosColors::neutral(), 0.5), 72,
+                                     ScreenColors::withAlpha(ScreenColors::neutral(), 0.5), 72,
                                      _emptyCart),
                            0, Qt::AlignHCenter);
     auto* emptyText = new QLabel(QStringLiteral("Your cart is empty"), _emptyCart);
-    setLabelStyle(emptyText, PosColors::neutral(), 16, 500);
+    setLabelStyle(emptyText, ScreenColors::neutral(), 16, 500);
     emptyLayout->addWidget(emptyText, 0, Qt::AlignHCenter);
     emptyLayout->addStretch();
     layout->addWidget(_emptyCart, 1);
@@ -154,11 +154,12 @@ OrderCartView::OrderCartView(ProviderContainer& container, bool embedded, QWidge
 QWidget* OrderCartView::_buildPendingBanner() {
     _pendingBanner = new QFrame(this);
     _pendingBanner->setObjectName(QStringLiteral("pendingSyncBanner"));
-    const QColor orange = PosColors::orange();
+    const QColor orange = ScreenColors::orange();
     _pendingBanner->setStyleSheet(
         QStringLiteral("QFrame#pendingSyncBanner { background-color: %1; border-bottom: 1px solid "
                        "%2; }")
-            .arg(hex(PosColors::withAlpha(orange, 0.10)), hex(PosColors::withAlpha(orange, 0.3))));
+            .arg(hex(ScreenColors::withAlpha(orange, 0.10)),
+                 hex(ScreenColors::withAlpha(orange, 0.3))));
     auto* layout = new QHBoxLayout(_pendingBanner);
     layout->setContentsMargins(16, 8, 8, 8);
     layout->addWidget(iconLabel(QStringLiteral("cloud_upload"), orange, 18, _pendingBanner));
@@ -181,11 +182,12 @@ QWidget* OrderCartView::_buildPendingBanner() {
 QWidget* OrderCartView::_buildEditingBanner() {
     _editingBanner = new QFrame(this);
     _editingBanner->setObjectName(QStringLiteral("editingBanner"));
-    const QColor accent = PosColors::accent();
+    const QColor accent = ScreenColors::accent();
     _editingBanner->setStyleSheet(
         QStringLiteral("QFrame#editingBanner { background-color: %1; border-bottom: 1px solid %2; "
                        "}")
-            .arg(hex(PosColors::withAlpha(accent, 0.10)), hex(PosColors::withAlpha(accent, 0.3))));
+            .arg(hex(ScreenColors::withAlpha(accent, 0.10)),
+                 hex(ScreenColors::withAlpha(accent, 0.3))));
     auto* layout = new QHBoxLayout(_editingBanner);
     layout->setContentsMargins(16, 10, 8, 10);
     layout->addWidget(iconLabel(QStringLiteral("edit_note"), accent, 22, _editingBanner));
@@ -196,10 +198,10 @@ QWidget* OrderCartView::_buildEditingBanner() {
     setLabelStyle(_editingTitle, accent, 14, 700);
     texts->addWidget(_editingTitle);
     auto* subtitle = new QLabel(QStringLiteral("Adding items to existing order"), _editingBanner);
-    setLabelStyle(subtitle, PosColors::neutral(), 12);
+    setLabelStyle(subtitle, ScreenColors::neutral(), 12);
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
-    auto* cancel = iconButton(QStringLiteral("close"), PosColors::red(),
+    auto* cancel = iconButton(QStringLiteral("close"), ScreenColors::red(),
                               QStringLiteral("cancelEditingButton"), _editingBanner);
     connect(cancel, &QToolButton::clicked, this,
             [this] { _container.read(orderCartControllerProvider)->cancelEditing(); });
@@ -215,7 +217,7 @@ QWidget* OrderCartView::_buildOrderTypeToggle() {
     track->setObjectName(QStringLiteral("orderTypeToggle"));
     track->setStyleSheet(QStringLiteral("QFrame#orderTypeToggle { background-color: %1; "
                                         "border-radius: 12px; }")
-                             .arg(hex(PosColors::withAlpha(PosColors::neutral(), 0.12))));
+                             .arg(hex(ScreenColors::withAlpha(ScreenColors::neutral(), 0.12))));
     auto* layout = new QHBoxLayout(track);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
@@ -226,7 +228,7 @@ QWidget* OrderCartView::_buildOrderTypeToggle() {
     for (QPushButton* b : {_dineIn, _takeaway}) {
         b->setIcon(AppIcons::icon(b == _dineIn ? QStringLiteral("restaurant")
                                                : QStringLiteral("takeout_dining"),
-                                  PosColors::neutral(), 18));
+                                  ScreenColors::neutral(), 18));
         layout->addWidget(b, 1);
         connect(b, &QPushButton::clicked, this, [this, b] {
             _container.read(orderCartControllerProvider)->setOrderType(b->text());
@@ -256,10 +258,10 @@ QWidget* OrderCartView::_buildHeader() {
         QStringLiteral("QPushButton#changeTableButton { background: transparent; border: none; "
                        "padding: 0; min-height: 0; color: %1; text-decoration: underline; "
                        "font-size: 13px; font-weight: 600; }")
-            .arg(hex(PosColors::accent())));
+            .arg(hex(ScreenColors::accent())));
     connect(_tableLink, &QPushButton::clicked, this, &OrderCartView::_showSelectTableSheet);
     tableRow->addWidget(_tableLink);
-    _zonePill = new Pill(QString(), PosColors::orange(), Pill::Style::tinted, header);
+    _zonePill = new Pill(QString(), ScreenColors::orange(), Pill::Style::tinted, header);
     _zonePill->setObjectName(QStringLiteral("zonePill"));
     _zonePill->setTintOpacity(0.12, 0.3);
     tableRow->addWidget(_zonePill);
@@ -268,7 +270,7 @@ QWidget* OrderCartView::_buildHeader() {
     layout->addLayout(left, 1);
     _lineCount = new QLabel(header);
     _lineCount->setObjectName(QStringLiteral("lineCountLabel"));
-    setLabelStyle(_lineCount, PosColors::neutral(), 13, 600);
+    setLabelStyle(_lineCount, ScreenColors::neutral(), 13, 600);
     layout->addWidget(_lineCount, 0, Qt::AlignTop);
     return header;
 }
@@ -277,7 +279,7 @@ QWidget* OrderCartView::_buildFooter() {
     auto* footer = new QFrame(this);
     footer->setObjectName(QStringLiteral("cartFooter"));
     footer->setStyleSheet(QStringLiteral("QFrame#cartFooter { border-top: 1px solid %1; }")
-                              .arg(hex(PosColors::border())));
+                              .arg(hex(ScreenColors::border())));
     auto* layout = new QVBoxLayout(footer);
     layout->setContentsMargins(16, 14, 16, 16);
     layout->setSpacing(8);
@@ -285,7 +287,7 @@ QWidget* OrderCartView::_buildFooter() {
     _subtotal->setObjectName(QStringLiteral("subtotalValue"));
     _discountRow = summaryRow(QStringLiteral("Discount"), &_discount, footer);
     _discount->setObjectName(QStringLiteral("discountValue"));
-    setLabelStyle(_discount, PosColors::green(), 14, 600);
+    setLabelStyle(_discount, ScreenColors::green(), 14, 600);
     layout->addWidget(_discountRow);
     _taxRow = summaryRow(QStringLiteral("Tax"), &_tax, footer);
     _tax->setObjectName(QStringLiteral("taxValue"));
@@ -301,9 +303,9 @@ QWidget* OrderCartView::_buildFooter() {
     auto* calculating = new QHBoxLayout(_calculatingRow);
     calculating->setContentsMargins(0, 0, 0, 0);
     calculating->addWidget(
-        iconLabel(QStringLiteral("hourglass_empty"), PosColors::neutral(), 14, _calculatingRow));
+        iconLabel(QStringLiteral("hourglass_empty"), ScreenColors::neutral(), 14, _calculatingRow));
     auto* calculatingText = new QLabel(QStringLiteral("Calculating pricing..."), _calculatingRow);
-    setLabelStyle(calculatingText, PosColors::neutral(), 12);
+    setLabelStyle(calculatingText, ScreenColors::neutral(), 12);
     calculating->addWidget(calculatingText);
     calculating->addStretch();
     layout->addWidget(_calculatingRow);
@@ -316,7 +318,7 @@ QWidget* OrderCartView::_buildFooter() {
     totalRow->addStretch();
     _total = new QLabel(footer);
     _total->setObjectName(QStringLiteral("totalValue"));
-    setLabelStyle(_total, PosColors::accent(), 26, 800);
+    setLabelStyle(_total, ScreenColors::accent(), 26, 800);
     totalRow->addWidget(_total);
     layout->addLayout(totalRow);
 
@@ -365,12 +367,12 @@ QWidget* OrderCartView::_buildCartItem(const CartItem& line, QWidget* parent) {
         auto* addons = new QLabel(cartLineAddonsText(line), card);
         addons->setObjectName(QStringLiteral("lineAddons"));
         addons->setWordWrap(true);
-        setLabelStyle(addons, PosColors::neutral(), 12);
+        setLabelStyle(addons, ScreenColors::neutral(), 12);
         texts->addWidget(addons);
     }
     auto* price = new QLabel(cartLinePriceText(line), card);
     price->setObjectName(QStringLiteral("linePrice"));
-    setLabelStyle(price, PosColors::accent(), 13, 600);
+    setLabelStyle(price, ScreenColors::accent(), 13, 600);
     texts->addWidget(price);
     const QList<CartLinePill> pills = cartLinePills(line);
     if (!pills.isEmpty()) {
@@ -441,28 +443,29 @@ void OrderCartView::_refresh() {
         b->setProperty("active", active);
         b->setIcon(AppIcons::icon(b == _dineIn ? QStringLiteral("restaurant")
                                                : QStringLiteral("takeout_dining"),
-                                  active ? QColor(Qt::white) : PosColors::neutral(), 18));
-        b->setStyleSheet(active ? QStringLiteral("QPushButton { border-radius: 9px; padding: 8px; "
-                                                 "}")
-                                : QStringLiteral("QPushButton { background: transparent; border: "
-                                                 "none; color: %1; border-radius: 9px; padding: "
-                                                 "8px; } QPushButton:hover { background: %2; }")
-                                      .arg(hex(PosColors::neutral()),
-                                           hex(PosColors::withAlpha(PosColors::neutral(), 0.12))));
+                                  active ? QColor(Qt::white) : ScreenColors::neutral(), 18));
+        b->setStyleSheet(
+            active ? QStringLiteral("QPushButton { border-radius: 9px; padding: 8px; "
+                                    "}")
+                   : QStringLiteral("QPushButton { background: transparent; border: "
+                                    "none; color: %1; border-radius: 9px; padding: "
+                                    "8px; } QPushButton:hover { background: %2; }")
+                         .arg(hex(ScreenColors::neutral()),
+                              hex(ScreenColors::withAlpha(ScreenColors::neutral(), 0.12))));
     }
 
     if (orderType == OrderCartController::takeaway) {
         _tableLabel->setText(QStringLiteral("No table needed for takeaway"));
-        setLabelStyle(_tableLabel, PosColors::neutral(), 13, 500);
+        setLabelStyle(_tableLabel, ScreenColors::neutral(), 13, 500);
         _tableLink->hide();
     } else if (!table) {
         _tableLabel->setText(QStringLiteral("No Table Selected ⚠️"));
-        setLabelStyle(_tableLabel, PosColors::red(), 13, 700);
+        setLabelStyle(_tableLabel, ScreenColors::red(), 13, 700);
         _tableLink->setText(QStringLiteral("(Assign)"));
         _tableLink->show();
     } else {
         _tableLabel->setText(QStringLiteral("Table ") + table->tableNumber);
-        setLabelStyle(_tableLabel, PosColors::accent(), 13, 700);
+        setLabelStyle(_tableLabel, ScreenColors::accent(), 13, 700);
         _tableLink->setText(QStringLiteral("(Change)"));
         _tableLink->show();
     }
@@ -515,8 +518,8 @@ void OrderCartView::_refreshFooter() {
     if (zone) {
         _zoneLabel->setText(zone->label);
         _zoneValue->setText(zone->value);
-        setLabelStyle(_zoneValue, zone->increase ? PosColors::orange() : PosColors::green(), 14,
-                      600);
+        setLabelStyle(_zoneValue, zone->increase ? ScreenColors::orange() : ScreenColors::green(),
+                      14, 600);
     }
     _calculatingRow->setVisible(figures.calculating);
     _total->setText(formatRupees(figures.total));

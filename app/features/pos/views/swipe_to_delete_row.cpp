@@ -7,7 +7,7 @@
 #include <QPainter>
 
 #include "core/theme/app_icons.h"
-#include "features/pos/views/pos_ui.h"
+#include "core/widgets/screen_ui.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ void SwipeToDeleteRow::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
-    painter.fillRect(rect(), PosColors::red());
+    painter.fillRect(rect(), ScreenColors::red());
     const QPixmap bin =
         AppIcons::pixmap(QStringLiteral("delete"), Qt::white, 24, devicePixelRatioF());
     painter.drawPixmap(width() - 24 - 20, (height() - 24) / 2, bin);

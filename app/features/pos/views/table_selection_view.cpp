@@ -18,13 +18,13 @@
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/elided_label.h"
+#include "core/widgets/screen_ui.h"
 #include "features/pos/controllers/table_floor.h"
 #include "features/pos/controllers/table_inspector_controller.h"
 #include "features/pos/controllers/table_tap_controller.h"
 #include "features/pos/providers/menu_provider.h"
 #include "features/pos/providers/order_service.h"
 #include "features/pos/providers/selected_table_provider.h"
-#include "features/pos/views/pos_ui.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/pill.h"
@@ -100,9 +100,9 @@ QPushButton* actionButton(const QString& text, const QString& icon, const QColor
             QStringLiteral("QPushButton#%1 { background-color: %2; border: 1px solid %3; color: "
                            "%4; border-radius: 12px; } QPushButton#%1:hover { background-color: "
                            "%5; } QPushButton#%1:disabled { color: %6; }")
-                .arg(objectName, hex(PosColors::withAlpha(color, 0.08)),
-                     hex(PosColors::withAlpha(color, 0.20)), hex(color),
-                     hex(PosColors::withAlpha(color, 0.16)), hex(PosColors::neutral())));
+                .arg(objectName, hex(ScreenColors::withAlpha(color, 0.08)),
+                     hex(ScreenColors::withAlpha(color, 0.20)), hex(color),
+                     hex(ScreenColors::withAlpha(color, 0.16)), hex(ScreenColors::neutral())));
     }
     setButtonHeight(button, 42);
     return button;
@@ -227,7 +227,7 @@ TableSelectionView::TableSelectionView(ProviderContainer& container, bool picker
     _error->setObjectName(QStringLiteral("tablesError"));
     _error->setAlignment(Qt::AlignCenter);
     _error->setWordWrap(true);
-    setLabelStyle(_error, PosColors::red(), 14, 500);
+    setLabelStyle(_error, ScreenColors::red(), 14, 500);
     _floorStates->addWidget(_error);
 
     _emptyScroll = plainScroll(_floorStates);
@@ -236,10 +236,11 @@ TableSelectionView::TableSelectionView(ProviderContainer& container, bool picker
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->addStretch();
     emptyLayout->addWidget(iconLabel(QStringLiteral("table_restaurant"),
-                                     PosColors::withAlpha(PosColors::neutral(), 0.6), 64, empty),
+                                     ScreenColors::withAlpha(ScreenColors::neutral(), 0.6), 64,
+                                     empty),
                            0, Qt::AlignHCenter);
     auto* emptyText = new QLabel(QStringLiteral("No tables configured"), empty);
-    setLabelStyle(emptyText, PosColors::neutral(), 16, 500);
+    setLabelStyle(emptyText, ScreenColors::neutral(), 16, 500);
     emptyLayout->addWidget(emptyText, 0, Qt::AlignHCenter);
     emptyLayout->addStretch();
     _emptyScroll->setWidget(empty);
@@ -265,7 +266,7 @@ TableSelectionView::TableSelectionView(ProviderContainer& container, bool picker
     _inspectorHolder->setStyleSheet(
         QStringLiteral("QFrame#inspectorHolder { background-color: %1; border-left: 1px solid %2; "
                        "}")
-            .arg(hex(AppTheme::cardColor()), hex(PosColors::border())));
+            .arg(hex(AppTheme::cardColor()), hex(ScreenColors::border())));
     auto* holderLayout = new QVBoxLayout(_inspectorHolder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     _inspectorHolder->hide();
@@ -318,7 +319,7 @@ QWidget* TableSelectionView::_buildLegend() {
         entry->setSpacing(6);
         entry->addWidget(new Dot(tableStatusColor(status), 10, row));
         auto* label = new QLabel(status, row);
-        setLabelStyle(label, PosColors::neutral(), 13, 500);
+        setLabelStyle(label, ScreenColors::neutral(), 13, 500);
         entry->addWidget(label);
         layout->addLayout(entry);
     }
@@ -397,7 +398,7 @@ void TableSelectionView::_rebuildFloor(const QList<RestaurantTable>& tables) {
         name->setObjectName(QStringLiteral("zoneName"));
         setLabelStyle(name, AppTheme::textPrimary(), 16, 700);
         header->addWidget(name);
-        auto* count = new Pill(tableCountLabel(group.tables.size()), PosColors::neutral(),
+        auto* count = new Pill(tableCountLabel(group.tables.size()), ScreenColors::neutral(),
                                Pill::Style::tinted, section);
         count->setObjectName(QStringLiteral("zoneCount"));
         header->addWidget(count);
@@ -427,8 +428,8 @@ TapFrame* TableSelectionView::_buildTableCard(const RestaurantTable& table, bool
     card->setStyleSheet(
         QStringLiteral("QFrame#%1 { background-color: %2; border: 1.5px solid %3; "
                        "border-radius: 16px; }")
-            .arg(card->objectName(), hex(selected ? PosColors::accent() : AppTheme::cardColor()),
-                 hex(selected ? PosColors::accent() : PosColors::withAlpha(status, 0.30))));
+            .arg(card->objectName(), hex(selected ? ScreenColors::accent() : AppTheme::cardColor()),
+                 hex(selected ? ScreenColors::accent() : ScreenColors::withAlpha(status, 0.30))));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(6, 10, 6, 10);
     layout->setSpacing(6);
@@ -436,8 +437,8 @@ TapFrame* TableSelectionView::_buildTableCard(const RestaurantTable& table, bool
     const QColor text = selected ? QColor(Qt::white) : AppTheme::textPrimary();
     layout->addWidget(
         numberBadge(table.tableNumber, text,
-                    selected ? QColor(255, 255, 255, 50) : PosColors::withAlpha(status, 0.12), 34,
-                    17, card),
+                    selected ? QColor(255, 255, 255, 50) : ScreenColors::withAlpha(status, 0.12),
+                    34, 17, card),
         0, Qt::AlignHCenter);
     if (cardShowsRunningTotal(table)) {
         auto* total = new Pill(tableCardCaption(table), selected ? QColor(Qt::white) : status,
@@ -448,7 +449,7 @@ TapFrame* TableSelectionView::_buildTableCard(const RestaurantTable& table, bool
     } else {
         auto* seats = new QLabel(tableCardCaption(table), card);
         seats->setObjectName(QStringLiteral("tableCardSeats"));
-        setLabelStyle(seats, selected ? QColor(Qt::white) : PosColors::neutral(), 12, 500);
+        setLabelStyle(seats, selected ? QColor(Qt::white) : ScreenColors::neutral(), 12, 500);
         layout->addWidget(seats, 0, Qt::AlignHCenter);
     }
     layout->addStretch();
@@ -514,8 +515,8 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    header->addWidget(
-        numberBadge(table.tableNumber, status, PosColors::withAlpha(status, 0.12), 48, 14, panel));
+    header->addWidget(numberBadge(table.tableNumber, status, ScreenColors::withAlpha(status, 0.12),
+                                  48, 14, panel));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Table ") + table.tableNumber, panel);
@@ -524,7 +525,7 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
     titles->addWidget(title);
     auto* subtitle = new QLabel(statusLine(table), panel);
     subtitle->setObjectName(QStringLiteral("inspectorSubtitle"));
-    setLabelStyle(subtitle, PosColors::neutral(), 13);
+    setLabelStyle(subtitle, ScreenColors::neutral(), 13);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
     auto* close = iconButton(QStringLiteral("close"), AppTheme::textPrimary(),
@@ -534,15 +535,15 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
     layout->addLayout(header);
 
     auto* stats = new WrapRow(8, panel);
-    stats->add(statPill(seatsLabel(table.capacity), PosColors::neutral(), stats,
+    stats->add(statPill(seatsLabel(table.capacity), ScreenColors::neutral(), stats,
                         QStringLiteral("inspectorSeatsPill")));
     stats->add(statPill(table.status, status, stats, QStringLiteral("inspectorStatusPill")));
     if (table.zone && !table.zone->trimmed().isEmpty()) {
-        stats->add(
-            statPill(*table.zone, PosColors::accent(), stats, QStringLiteral("inspectorZonePill")));
+        stats->add(statPill(*table.zone, ScreenColors::accent(), stats,
+                            QStringLiteral("inspectorZonePill")));
     }
     if (table.activeOrderTotal && *table.activeOrderTotal > 0) {
-        stats->add(statPill(formatRupees(*table.activeOrderTotal, 0), PosColors::green(), stats,
+        stats->add(statPill(formatRupees(*table.activeOrderTotal, 0), ScreenColors::green(), stats,
                             QStringLiteral("inspectorTotalPill")));
     }
     layout->addWidget(stats);
@@ -550,25 +551,25 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
     auto* actions = new WrapRow(10, panel);
     auto* order =
         actionButton(occupied ? QStringLiteral("Update Order") : QStringLiteral("New Order"),
-                     occupied ? QStringLiteral("edit") : QStringLiteral("add"), PosColors::accent(),
-                     true, QStringLiteral("inspectorOrderButton"), actions);
+                     occupied ? QStringLiteral("edit") : QStringLiteral("add"),
+                     ScreenColors::accent(), true, QStringLiteral("inspectorOrderButton"), actions);
     connect(order, &QPushButton::clicked, this, [this, table] { _handleTableTap(table); });
     actions->add(order);
     if (occupied) {
         auto* quickPay = actionButton(QStringLiteral("Quick Pay"), QStringLiteral("payments"),
-                                      PosColors::green(), false,
+                                      ScreenColors::green(), false,
                                       QStringLiteral("inspectorQuickPayButton"), actions);
         quickPay->setEnabled(!_inspector->isRunning(TableAction::quickPay));
         connect(quickPay, &QPushButton::clicked, this, [this, table] { _quickPay(table); });
         actions->add(quickPay);
-        auto* print =
-            actionButton(QStringLiteral("Print Bill"), QStringLiteral("print"), PosColors::blue(),
-                         false, QStringLiteral("inspectorPrintBillButton"), actions);
+        auto* print = actionButton(QStringLiteral("Print Bill"), QStringLiteral("print"),
+                                   ScreenColors::blue(), false,
+                                   QStringLiteral("inspectorPrintBillButton"), actions);
         print->setEnabled(!_inspector->isRunning(TableAction::printBill));
         connect(print, &QPushButton::clicked, this, [this, table] { _printBill(table); });
         actions->add(print);
         auto* transfer = actionButton(QStringLiteral("Transfer"), QStringLiteral("swap_horiz"),
-                                      PosColors::purple(), false,
+                                      ScreenColors::purple(), false,
                                       QStringLiteral("inspectorTransferButton"), actions);
         transfer->setEnabled(!_inspector->isRunning(TableAction::transfer));
         connect(transfer, &QPushButton::clicked, this, [this, table] { _transferOrder(table); });
@@ -587,7 +588,7 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
     if (occupied && state.order) {
         auto* count = new QLabel(QStringLiteral("%1 lines").arg(state.order->items.size()), panel);
         count->setObjectName(QStringLiteral("inspectorLineCount"));
-        setLabelStyle(count, PosColors::neutral(), 13, 600);
+        setLabelStyle(count, ScreenColors::neutral(), 13, 600);
         itemsHeader->addWidget(count);
     }
     layout->addLayout(itemsHeader);
@@ -623,8 +624,8 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
             qty->setStyleSheet(QStringLiteral("QLabel#inspectorItemQty { background-color: %1; "
                                               "color: %2; border-radius: 8px; font-weight: 800; "
                                               "font-size: 13px; }")
-                                   .arg(hex(PosColors::withAlpha(PosColors::accent(), 0.12)),
-                                        hex(PosColors::accent())));
+                                   .arg(hex(ScreenColors::withAlpha(ScreenColors::accent(), 0.12)),
+                                        hex(ScreenColors::accent())));
             tileLayout->addWidget(qty, 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(2);
@@ -636,7 +637,7 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
             if (item.variationName && !item.variationName->isEmpty()) {
                 auto* variation = new QLabel(*item.variationName, tile);
                 variation->setObjectName(QStringLiteral("inspectorItemVariation"));
-                setLabelStyle(variation, PosColors::neutral(), 12);
+                setLabelStyle(variation, ScreenColors::neutral(), 12);
                 texts->addWidget(variation);
             }
             QStringList addonNames;
@@ -651,7 +652,7 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
                 addons->setObjectName(QStringLiteral("inspectorItemAddons"));
                 addons->setWordWrap(true);
                 addons->setMaximumHeight(addons->fontMetrics().lineSpacing() * 2 + 4);
-                setLabelStyle(addons, PosColors::neutral(), 12);
+                setLabelStyle(addons, ScreenColors::neutral(), 12);
                 texts->addWidget(addons);
             }
             tileLayout->addLayout(texts, 1);
@@ -669,11 +670,11 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
         box->setObjectName(QStringLiteral("inspectorEmpty"));
         box->setStyleSheet(QStringLiteral("QFrame#inspectorEmpty { background-color: %1; "
                                           "border-radius: 14px; }")
-                               .arg(hex(PosColors::withAlpha(PosColors::neutral(), 0.08))));
+                               .arg(hex(ScreenColors::withAlpha(ScreenColors::neutral(), 0.08))));
         auto* boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(20, 24, 20, 24);
         boxLayout->addWidget(
-            iconLabel(QStringLiteral("receipt_long"), PosColors::neutral(), 36, box), 0,
+            iconLabel(QStringLiteral("receipt_long"), ScreenColors::neutral(), 36, box), 0,
             Qt::AlignHCenter);
         const QString text =
             state.message.value_or(occupied ? QStringLiteral("This table has no loaded items yet.")
@@ -682,7 +683,7 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
         message->setObjectName(QStringLiteral("inspectorMessage"));
         message->setAlignment(Qt::AlignCenter);
         message->setWordWrap(true);
-        setLabelStyle(message, PosColors::neutral(), 13);
+        setLabelStyle(message, ScreenColors::neutral(), 13);
         boxLayout->addWidget(message);
         layout->addWidget(box);
         layout->addStretch(1);
@@ -703,20 +704,20 @@ void TableSelectionView::_showTableActions(const RestaurantTable& table) {
     auto* header = new QHBoxLayout;
     header->setContentsMargins(20, 4, 20, 14);
     header->setSpacing(12);
-    header->addWidget(
-        numberBadge(table.tableNumber, status, PosColors::withAlpha(status, 0.12), 44, 12, sheet));
+    header->addWidget(numberBadge(table.tableNumber, status, ScreenColors::withAlpha(status, 0.12),
+                                  44, 12, sheet));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Table ") + table.tableNumber, sheet);
     setLabelStyle(title, AppTheme::textPrimary(), 17, 800);
     titles->addWidget(title);
     auto* subtitle = new QLabel(statusLine(table), sheet);
-    setLabelStyle(subtitle, PosColors::neutral(), 13);
+    setLabelStyle(subtitle, ScreenColors::neutral(), 13);
     titles->addWidget(subtitle);
     header->addLayout(titles, 1);
     if (cardShowsRunningTotal(table)) {
-        auto* total = statPill(formatRupees(*table.activeOrderTotal, 0), PosColors::green(), sheet,
-                               QStringLiteral("actionsTotalPill"));
+        auto* total = statPill(formatRupees(*table.activeOrderTotal, 0), ScreenColors::green(),
+                               sheet, QStringLiteral("actionsTotalPill"));
         header->addWidget(total);
     }
     layout->addLayout(header);
@@ -728,9 +729,9 @@ void TableSelectionView::_showTableActions(const RestaurantTable& table) {
         auto* row = new TapFrame(sheet);
         row->setObjectName(QStringLiteral("actionRow_%1").arg(key));
         row->setEnabled(enabled);
-        row->setStyleSheet(
-            QStringLiteral("QFrame#%1:hover { background-color: %2; }")
-                .arg(row->objectName(), hex(PosColors::withAlpha(PosColors::neutral(), 0.08))));
+        row->setStyleSheet(QStringLiteral("QFrame#%1:hover { background-color: %2; }")
+                               .arg(row->objectName(),
+                                    hex(ScreenColors::withAlpha(ScreenColors::neutral(), 0.08))));
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(20, 10, 20, 10);
         rowLayout->setSpacing(14);
@@ -741,13 +742,13 @@ void TableSelectionView::_showTableActions(const RestaurantTable& table) {
         iconBox->setPixmap(AppIcons::pixmap(icon, color, 22, iconBox->devicePixelRatioF()));
         iconBox->setStyleSheet(QStringLiteral("QLabel#actionIcon { background-color: %1; "
                                               "border-radius: 10px; }")
-                                   .arg(hex(PosColors::withAlpha(color, 0.12))));
+                                   .arg(hex(ScreenColors::withAlpha(color, 0.12))));
         rowLayout->addWidget(iconBox);
         auto* label = new QLabel(text, row);
-        setLabelStyle(label, enabled ? AppTheme::textPrimary() : PosColors::neutral(), 15, 600);
+        setLabelStyle(label, enabled ? AppTheme::textPrimary() : ScreenColors::neutral(), 15, 600);
         rowLayout->addWidget(label, 1);
         rowLayout->addWidget(
-            iconLabel(QStringLiteral("chevron_right"), PosColors::neutral(), 20, row));
+            iconLabel(QStringLiteral("chevron_right"), ScreenColors::neutral(), 20, row));
         connect(row, &TapFrame::clicked, row, [row, effect] {
             BottomSheet::closeSheetOf(row);
             effect();
@@ -757,7 +758,7 @@ void TableSelectionView::_showTableActions(const RestaurantTable& table) {
     addRow(
         QStringLiteral("order"),
         occupied ? QStringLiteral("Update Order") : QStringLiteral("New Order"),
-        occupied ? QStringLiteral("edit") : QStringLiteral("add"), PosColors::accent(),
+        occupied ? QStringLiteral("edit") : QStringLiteral("add"), ScreenColors::accent(),
         [self, table] {
             if (self) {
                 self->_handleTableTap(table);
@@ -767,7 +768,7 @@ void TableSelectionView::_showTableActions(const RestaurantTable& table) {
     if (occupied) {
         addRow(
             QStringLiteral("quickPay"), QStringLiteral("Quick Pay"), QStringLiteral("payments"),
-            PosColors::green(),
+            ScreenColors::green(),
             [self, table] {
                 if (self) {
                     self->_quickPay(table);
@@ -777,7 +778,7 @@ void TableSelectionView::_showTableActions(const RestaurantTable& table) {
         if (printerConnected) {
             addRow(
                 QStringLiteral("printBill"), QStringLiteral("Print Bill"), QStringLiteral("print"),
-                PosColors::blue(),
+                ScreenColors::blue(),
                 [self, table] {
                     if (self) {
                         self->_printBill(table);
@@ -787,7 +788,7 @@ void TableSelectionView::_showTableActions(const RestaurantTable& table) {
         }
         addRow(
             QStringLiteral("transfer"), QStringLiteral("Transfer Order"),
-            QStringLiteral("swap_horiz"), PosColors::purple(),
+            QStringLiteral("swap_horiz"), ScreenColors::purple(),
             [self, table] {
                 if (self) {
                     self->_transferOrder(table);

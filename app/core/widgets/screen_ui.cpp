@@ -1,4 +1,4 @@
-#include "features/pos/views/pos_ui.h"
+#include "core/widgets/screen_ui.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -10,7 +10,7 @@
 
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
-#include "features/pos/controllers/screen_message.h"
+#include "core/utils/screen_message.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/circular_progress_indicator.h"
 #include "platform/widgets/snack_bar.h"
@@ -21,7 +21,7 @@ constexpr int kLongPressMs = 500;
 
 } // namespace
 
-namespace PosColors {
+namespace ScreenColors {
 QColor accent() {
     return AppTheme::primaryColor();
 }
@@ -53,19 +53,19 @@ QColor withAlpha(QColor color, double opacity) {
     color.setAlphaF(float(opacity));
     return color;
 }
-} // namespace PosColors
+} // namespace ScreenColors
 
 QColor tableStatusColor(const QString& status) {
     if (status == u"Available") {
-        return PosColors::green();
+        return ScreenColors::green();
     }
     if (status == u"Occupied") {
-        return PosColors::red();
+        return ScreenColors::red();
     }
     if (status == u"Reserved") {
-        return PosColors::orange();
+        return ScreenColors::orange();
     }
-    return PosColors::neutral();
+    return ScreenColors::neutral();
 }
 
 QLabel* styledLabel(const QString& text, const char* textStyle, QWidget* parent) {
@@ -111,24 +111,24 @@ QToolButton* stepperButton(const QString& iconName, const QString& objectName, Q
     QIcon icon;
     const int iconSize = size * 9 / 16;
     for (const qreal ratio : {1.0, 2.0}) {
-        icon.addPixmap(AppIcons::pixmap(iconName, PosColors::accent(), iconSize, ratio),
+        icon.addPixmap(AppIcons::pixmap(iconName, ScreenColors::accent(), iconSize, ratio),
                        QIcon::Normal);
-        icon.addPixmap(AppIcons::pixmap(iconName, PosColors::neutral(), iconSize, ratio),
+        icon.addPixmap(AppIcons::pixmap(iconName, ScreenColors::neutral(), iconSize, ratio),
                        QIcon::Disabled);
     }
     button->setIcon(icon);
     button->setIconSize(QSize(iconSize, iconSize));
     button->setFixedSize(size, size);
     button->setCursor(Qt::PointingHandCursor);
-    const QColor accent = PosColors::accent();
+    const QColor accent = ScreenColors::accent();
     button->setStyleSheet(
         QStringLiteral("QToolButton { background-color: %1; border: 1px solid %2; border-radius: "
                        "8px; padding: 0; } QToolButton:hover { background-color: %3; } "
                        "QToolButton:disabled { background-color: %4; border-color: %4; }")
-            .arg(PosColors::withAlpha(accent, 0.10).name(QColor::HexArgb),
-                 PosColors::withAlpha(accent, 0.25).name(QColor::HexArgb),
-                 PosColors::withAlpha(accent, 0.20).name(QColor::HexArgb),
-                 PosColors::withAlpha(PosColors::neutral(), 0.12).name(QColor::HexArgb)));
+            .arg(ScreenColors::withAlpha(accent, 0.10).name(QColor::HexArgb),
+                 ScreenColors::withAlpha(accent, 0.25).name(QColor::HexArgb),
+                 ScreenColors::withAlpha(accent, 0.20).name(QColor::HexArgb),
+                 ScreenColors::withAlpha(ScreenColors::neutral(), 0.12).name(QColor::HexArgb)));
     return button;
 }
 
@@ -147,7 +147,7 @@ QWidget* progressIndicator(QWidget* parent, int diameter, const QColor& color) {
     spinner->setObjectName(QStringLiteral("progressIndicator"));
     spinner->setDiameter(diameter);
     spinner->setStrokeWidth(diameter >= 30 ? 4 : 2.5);
-    spinner->setColor(color.isValid() ? color : PosColors::accent());
+    spinner->setColor(color.isValid() ? color : ScreenColors::accent());
     return spinner;
 }
 
@@ -161,7 +161,7 @@ QWidget* grabHandle(QWidget* parent) {
     bar->setStyleSheet(
         QStringLiteral("QFrame#grabHandle { background-color: %1; border-radius: "
                        "2px; }")
-            .arg(PosColors::withAlpha(PosColors::neutral(), 0.4).name(QColor::HexArgb)));
+            .arg(ScreenColors::withAlpha(ScreenColors::neutral(), 0.4).name(QColor::HexArgb)));
     layout->addWidget(bar, 0, Qt::AlignHCenter);
     return holder;
 }
@@ -175,7 +175,7 @@ QFrame* divider(QWidget* parent, Qt::Orientation orientation) {
         line->setFixedWidth(1);
     }
     line->setStyleSheet(QStringLiteral("QFrame#divider { background-color: %1; border: none; }")
-                            .arg(PosColors::border().name()));
+                            .arg(ScreenColors::border().name()));
     return line;
 }
 

@@ -12,8 +12,8 @@ class QPushButton;
 class QToolButton;
 class QWidget;
 
-// Colours and small building blocks shared by the point-of-sale screens.
-namespace PosColors {
+// Colours and small building blocks shared by the screens.
+namespace ScreenColors {
 QColor accent();  // primary actions, selections and prices
 QColor green();   // money received, success, Quick Pay, "Available"
 QColor red();     // failure, "Occupied", "Locked"
@@ -24,7 +24,7 @@ QColor amber();   // add-ons, "REQUIRED"
 QColor neutral(); // secondary text and unknown statuses, per theme
 QColor border();  // thin borders and dividers, per theme
 QColor withAlpha(QColor color, double opacity);
-} // namespace PosColors
+} // namespace ScreenColors
 
 // The colour of a table status: "Available" green, "Occupied" red, "Reserved" orange (exact),
 // else the neutral grey.
