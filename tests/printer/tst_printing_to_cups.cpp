@@ -18,6 +18,32 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
+namespace {
+
+// The printer service on the real plug-in, which prints through lp; its job files and
+// preferences live in `folder`.
+struct PluginPrinter {
+    explicit PluginPrinter(const QTemporaryDir& folder, const QString& preferencesFile)
+        : plugin(systemIn(folder)), preferences(folder.filePath(preferencesFile)) {
+        plugin.registerWith(&messenger);
+        printer = PrinterService::create(PrinterServiceOptions{&messenger, &preferences});
+    }
+    ~PluginPrinter() { printer->dispose(); }
+
+    static DesktopPrinterSystem systemIn(const QTemporaryDir& folder) {
+        DesktopPrinterSystem system = DesktopPrinterSystem::platform();
+        system.temporaryDirectory = folder.path();
+        return system;
+    }
+
+    MethodMessenger messenger;
+    DesktopPrinterPlugin plugin;
+    Preferences preferences;
+    std::shared_ptr<PrinterService> printer;
+};
+
+} // namespace
+
 // The whole road of a kitchen ticket: a placed order, KOT auto-print, the printer service's
 // queue, the desktop printer channel, the plug-in, lp and a real CUPS queue; and the printer
 // page finding that queue, connecting to it and printing a test page on it.
@@ -33,14 +59,8 @@ private Q_SLOTS:
     void cleanupTestCase() { _cupsd.stop(); }
 
     void placedOrderTicketReachesTheQueue() {
-        MethodMessenger messenger;
-        DesktopPrinterSystem system = DesktopPrinterSystem::platform();
-        system.temporaryDirectory = _jobFiles.path();
-        DesktopPrinterPlugin plugin(std::move(system));
-        plugin.registerWith(&messenger);
-        Preferences preferences(_jobFiles.filePath(QStringLiteral("preferences.ini")));
-
-        auto printer = PrinterService::create(PrinterServiceOptions{&messenger, &preferences});
+        PluginPrinter rig(_jobFiles, QStringLiteral("preferences.ini"));
+        const std::shared_ptr<PrinterService> printer = rig.printer;
         const QList<PrinterDevice> devices =
             runTask(printer->getDevices(), std::chrono::seconds(15));
         const auto kitchen = std::find_if(devices.begin(), devices.end(), [](const auto& d) {
@@ -85,17 +105,11 @@ private Q_SLOTS:
         QCOMPARE(captured, buildKot(generator, kotTicketFromMap(order, printedAt), printedAt));
         QVERIFY(QDir(_jobFiles.path()).entryList(QDir::Files) ==
                 QStringList{QStringLiteral("preferences.ini")});
-        printer->dispose();
     }
 
     void printerPageConnectsToTheQueueAndPrintsATestPage() {
-        MethodMessenger messenger;
-        DesktopPrinterSystem system = DesktopPrinterSystem::platform();
-        system.temporaryDirectory = _jobFiles.path();
-        DesktopPrinterPlugin plugin(std::move(system));
-        plugin.registerWith(&messenger);
-        Preferences preferences(_jobFiles.filePath(QStringLiteral("page.ini")));
-        auto printer = PrinterService::create(PrinterServiceOptions{&messenger, &preferences});
+        PluginPrinter rig(_jobFiles, QStringLiteral("page.ini"));
+        const std::shared_ptr<PrinterService> printer = rig.printer;
         printer->setSelectedType(PrinterConnectionType::usb);
         ProviderContainer container(
             {printerServiceProvider.overrideWith([printer](Ref) { return printer; })});
@@ -135,7 +149,6 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(_cupsd.captured().contains("Paper: ") &&
                                      _cupsd.captured().endsWith(QByteArray("\x1dV\x00", 3)),
                                  10000);
-        printer->dispose();
     }
 
 private:
