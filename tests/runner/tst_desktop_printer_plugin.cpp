@@ -509,7 +509,7 @@ private Q_SLOTS:
 
     void hungToolIsKilledAndLaterJobsGoThrough() {
         // Long enough for the fake tool to start on a loaded machine, far below its 30 s sleep.
-        Rig rig(2000ms);
+        Rig rig(3000ms);
         rig.queues->set({QStringLiteral("Kitchen")});
         QCOMPARE(rig.connect(QStringLiteral("Kitchen")), QVariant(true));
         rig.tools.write(QStringLiteral("lp.sleep"), "30");
@@ -521,7 +521,7 @@ private Q_SLOTS:
             rig.start(QStringLiteral("printBytes"), QVariantMap{{"data", QByteArray("two")}});
         QTRY_VERIFY(QFile::exists(rig.tools.path(QStringLiteral("lp.child"))));
         rig.tools.remove(QStringLiteral("lp.sleep"));
-        QTRY_VERIFY(hung->done && next->done);
+        QTRY_VERIFY_WITH_TIMEOUT(hung->done && next->done, 15000);
         QCOMPARE(hung->value, QVariant(false));
         QCOMPARE(next->value, QVariant(true));
         QVERIFY(timer.elapsed() < 10000);

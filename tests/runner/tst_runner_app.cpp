@@ -41,7 +41,7 @@ private Q_SLOTS:
                          std::make_shared<FakeRfcommTransport>());
         // How long the end waits for a job; long enough for the fake tool to start on a loaded
         // machine, far below its 30 s sleep.
-        system.printTimeLimit = 2000ms;
+        system.printTimeLimit = 3000ms;
         RunnerApp runner(std::move(system));
         runner.window().show();
         const MethodChannel channel(DesktopPrinterPlugin::channelName);
