@@ -156,7 +156,8 @@ private Q_SLOTS:
         } else {
             selectedTableProvider.set(container, catalogue.tables.at(0));
         }
-        QTest::qWait(100);
+        // The inspector's item list settles its scroll bar a few frames after it is built.
+        QTest::qWait(500);
         QVERIFY(savePosScreenshot(window, QStringLiteral("pos-tables-%1").arg(tag())));
     }
 
