@@ -205,9 +205,13 @@ private Q_SLOTS:
             co_return PricingQuote{200, 20, 9, 189};
         })});
         cart()->addToCart(posMenuItem(8, QStringLiteral("Thali"), 200));
+        // The new line is on screen at once, and the quote's arrival leaves it in place.
+        QWidget* row = find(QStringLiteral("cartLine_") + cart()->state().first().lineId);
+        QVERIFY(row && row->isVisible());
         QVERIFY(shown(QStringLiteral("calculatingPricingRow")));
         QCOMPARE(text(QStringLiteral("totalValue")), QStringLiteral("₹200.00"));
         QTRY_VERIFY(!shown(QStringLiteral("calculatingPricingRow")));
+        QCOMPARE(find(QStringLiteral("cartLine_") + cart()->state().first().lineId), row);
         QCOMPARE(text(QStringLiteral("discountValue")), QStringLiteral("-₹20.00"));
         QCOMPARE(text(QStringLiteral("taxValue")), QStringLiteral("₹9.00"));
         QCOMPARE(text(QStringLiteral("totalValue")), QStringLiteral("₹189.00"));

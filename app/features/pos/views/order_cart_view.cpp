@@ -484,6 +484,10 @@ void OrderCartView::_refresh() {
 
 void OrderCartView::_refreshLines() {
     const QList<CartItem> lines = _container.read(cartProvider)->state();
+    if (_shownLines == lines) {
+        return;
+    }
+    _shownLines = lines;
     while (QLayoutItem* item = _linesLayout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -492,10 +496,16 @@ void OrderCartView::_refreshLines() {
         delete item;
     }
     for (qsizetype i = 0; i < lines.size(); ++i) {
+        // Shown now: a layout shows a new child of a visible parent only on a later pass, and
+        // the panel would paint one frame without its lines.
         if (i > 0) {
-            _linesLayout->addWidget(divider(_linesHost));
+            QFrame* rule = divider(_linesHost);
+            _linesLayout->addWidget(rule);
+            rule->show();
         }
-        _linesLayout->addWidget(_buildCartItem(lines.at(i), _linesHost));
+        QWidget* row = _buildCartItem(lines.at(i), _linesHost);
+        _linesLayout->addWidget(row);
+        row->show();
     }
     _linesLayout->addStretch(1);
     _scroll->setVisible(!lines.isEmpty());

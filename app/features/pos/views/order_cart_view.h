@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QFrame>
+#include <QList>
 #include <QPointer>
+
+#include <optional>
+
+#include "features/pos/models/cart_item.h"
 
 class ProviderContainer;
 class QLabel;
@@ -28,7 +33,7 @@ private:
     QWidget* _buildOrderTypeToggle();
     QWidget* _buildHeader();
     QWidget* _buildFooter();
-    QWidget* _buildCartItem(const struct CartItem& line, QWidget* parent);
+    QWidget* _buildCartItem(const CartItem& line, QWidget* parent);
 
     void _refresh();
     void _refreshLines();
@@ -54,6 +59,8 @@ private:
     QScrollArea* _scroll = nullptr;
     QWidget* _linesHost = nullptr;
     QVBoxLayout* _linesLayout = nullptr;
+    // The lines the rows show; a change elsewhere (a quote arriving) leaves the rows alone.
+    std::optional<QList<CartItem>> _shownLines;
     QWidget* _emptyCart = nullptr;
 
     QLabel* _subtotal = nullptr;

@@ -414,6 +414,8 @@ void TableSelectionView::_rebuildFloor(const QList<RestaurantTable>& tables) {
         }
         sectionLayout->addWidget(grid);
         _floorLayout->addWidget(section);
+        // Shown now rather than on the layout's later pass, so no frame goes without the floor.
+        section->show();
     }
     _floorLayout->addStretch(1);
 }
@@ -500,6 +502,8 @@ void TableSelectionView::_refreshInspector() {
     if (table) {
         _inspectorPanel = _buildInspectorSidebar(*table);
         _inspectorHolder->layout()->addWidget(_inspectorPanel);
+        // Shown now rather than on the layout's later pass, so no frame goes without the panel.
+        _inspectorPanel->show();
     }
 }
 
