@@ -597,6 +597,7 @@ void PrinterSettingsView::_renderStatus() {
         auto* pill = new Pill(text, chipColor, Pill::Style::tinted, owner);
         pill->setObjectName(name);
         _chipRow->addWidget(pill);
+        pill->show(); // at once, not on the layout's later pass
     };
     switch (view) {
     case PrinterConnectionView::connected:
@@ -723,6 +724,7 @@ void PrinterSettingsView::_renderDevices() {
             QTimer::singleShot(0, this, [this, device] { _tapDevice(device); });
         });
         _deviceTilesLayout->addWidget(tile);
+        tile->show(); // at once, not on the layout's later pass
     }
     _deviceTilesLayout->addStretch(1);
 }

@@ -285,6 +285,7 @@ void MenuGridView::_refreshCategories() {
         connect(chip, &ChoiceChip::clicked, this,
                 [this, id] { selectedCategoryIdProvider.set(_container, id); });
         _chipLayout->addWidget(chip);
+        chip->show(); // at once, not on the layout's later pass
     }
     _chipLayout->addStretch();
 }
@@ -316,6 +317,7 @@ void MenuGridView::_refreshItems() {
                     new MenuItemCard(item, cart->totalQtyForItem(item.id), downloads, _grid);
                 connect(card, &TapFrame::clicked, this, [this, item] { _handleAddClick(item); });
                 _tiles->addWidget(card);
+                card->show(); // at once, not on the layout's later pass
                 _cards.append(card);
             }
         }
