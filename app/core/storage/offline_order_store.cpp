@@ -42,6 +42,13 @@ template <typename R> QList<R> recordsOf(const SqlRows& rows) {
     return records;
 }
 
+template <typename R> std::optional<R> firstRecordOf(const SqlRows& rows) {
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    return R::fromMap(rows.first());
+}
+
 template <typename R> QList<OfflineQueueEntry<R>> entriesOf(const SqlRows& rows) {
     QList<OfflineQueueEntry<R>> entries;
     entries.reserve(rows.size());
@@ -414,11 +421,7 @@ OfflineOrderStore::getQueuedMutationByUuid(QString localUuid) {
     auto step = db->rawQuery(
         QStringLiteral("SELECT * FROM offline_mutation_queue WHERE local_uuid = ? LIMIT 1"),
         {localUuid});
-    const SqlRows rows = co_await step;
-    if (rows.isEmpty()) {
-        co_return std::nullopt;
-    }
-    co_return OfflineQueuedMutation::fromMap(rows.first());
+    co_return firstRecordOf<OfflineQueuedMutation>(co_await step);
 }
 
 QCoro::Task<void> OfflineOrderStore::markMutationSyncing(QString localUuid) {
@@ -509,11 +512,7 @@ OfflineOrderStore::getLocalOrderById(qint64 localOrderId) {
     auto step = db->rawQuery(
         QStringLiteral("SELECT * FROM offline_local_orders WHERE local_order_id = ? LIMIT 1"),
         {localOrderId});
-    const SqlRows rows = co_await step;
-    if (rows.isEmpty()) {
-        co_return std::nullopt;
-    }
-    co_return OfflineLocalOrderRecord::fromMap(rows.first());
+    co_return firstRecordOf<OfflineLocalOrderRecord>(co_await step);
 }
 
 QCoro::Task<void> OfflineOrderStore::deleteLocalOrderByUuid(QString localUuid) {
@@ -587,11 +586,7 @@ OfflineOrderStore::getCachedBranchResource(qint64 branchId, QString resourceKey)
                        "FROM offline_branch_resource_cache "
                        "WHERE user_id = ? AND branch_id = ? AND resource_key = ? LIMIT 1"),
         {user.userId, branchId, resourceKey});
-    const SqlRows rows = co_await step;
-    if (rows.isEmpty()) {
-        co_return std::nullopt;
-    }
-    co_return OfflineCachedResource::fromMap(rows.first());
+    co_return firstRecordOf<OfflineCachedResource>(co_await step);
 }
 
 QCoro::Task<QString> OfflineOrderStore::updateCachedBranchResource(

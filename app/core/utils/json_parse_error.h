@@ -58,4 +58,42 @@ std::optional<QString> looseText(const QJsonValue& value);
 inline bool isTrue(const QJsonValue& value) {
     return value.isBool() && value.toBool();
 }
+
+inline QJsonValue field(const QJsonObject& json, const char* key) {
+    return json.value(QLatin1String(key));
+}
+// Text under `key` (strict), or `fallback` for null/absent.
+inline QString textOr(const QJsonObject& json, const char* key, const QString& fallback) {
+    return optionalText(field(json, key), QLatin1String(key)).value_or(fallback);
+}
+// The records of the object list under `key` (strict), each read with T::fromJson.
+template <typename T> QList<T> listOf(const QJsonObject& json, const char* key) {
+    QList<T> records;
+    for (const QJsonObject& entry : objectList(field(json, key), QLatin1String(key))) {
+        records << T::fromJson(entry);
+    }
+    return records;
+}
 } // namespace json_read
+
+namespace json_write {
+// The text, or JSON null for none.
+inline QJsonValue textOrNull(const std::optional<QString>& text) {
+    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
+}
+inline QJsonArray arrayOf(const QList<QJsonObject>& objects) {
+    QJsonArray array;
+    for (const QJsonObject& object : objects) {
+        array.append(object);
+    }
+    return array;
+}
+// Records written with their toJson.
+template <typename T> QJsonArray arrayOf(const QList<T>& records) {
+    QJsonArray array;
+    for (const T& record : records) {
+        array.append(record.toJson());
+    }
+    return array;
+}
+} // namespace json_write

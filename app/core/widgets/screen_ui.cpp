@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
@@ -149,6 +151,51 @@ QWidget* progressIndicator(QWidget* parent, int diameter, const QColor& color) {
     spinner->setStrokeWidth(diameter >= 30 ? 4 : 2.5);
     spinner->setColor(color.isValid() ? color : ScreenColors::accent());
     return spinner;
+}
+
+QScrollArea* plainScroll(QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
+}
+
+QWidget* loadingState(QWidget* parent) {
+    auto* loading = new QWidget(parent);
+    auto* layout = new QVBoxLayout(loading);
+    layout->addWidget(progressIndicator(loading), 0, Qt::AlignCenter);
+    return loading;
+}
+
+QLabel* errorState(const QString& objectName, QWidget* parent) {
+    auto* error = new QLabel(parent);
+    error->setObjectName(objectName);
+    error->setAlignment(Qt::AlignCenter);
+    error->setWordWrap(true);
+    setLabelStyle(error, ScreenColors::red(), 14, 500);
+    return error;
+}
+
+QScrollArea* emptyState(const QString& objectName, const QString& iconName,
+                        const QList<QLabel*>& lines, QWidget* parent) {
+    QScrollArea* scroll = plainScroll(parent);
+    auto* empty = new QWidget(scroll);
+    empty->setObjectName(objectName);
+    auto* layout = new QVBoxLayout(empty);
+    layout->addStretch();
+    layout->addWidget(
+        iconLabel(iconName, ScreenColors::withAlpha(ScreenColors::neutral(), 0.6), 64, empty), 0,
+        Qt::AlignHCenter);
+    for (QLabel* line : lines) {
+        line->setParent(empty);
+        layout->addWidget(line, 0, Qt::AlignHCenter);
+    }
+    layout->addStretch();
+    scroll->setWidget(empty);
+    empty->setAutoFillBackground(false);
+    return scroll;
 }
 
 QWidget* grabHandle(QWidget* parent) {

@@ -9,6 +9,7 @@
 struct ScreenMessage;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QToolButton;
 class QWidget;
 
@@ -48,6 +49,16 @@ void setButtonHeight(QPushButton* button, int height);
 
 // A busy indicator for loading states, `diameter` logical pixels across.
 QWidget* progressIndicator(QWidget* parent, int diameter = 36, const QColor& color = QColor());
+
+// A frameless, vertically scrolling area that lets the page background show through.
+QScrollArea* plainScroll(QWidget* parent);
+// The states a data screen switches between while its data loads or fails: a centred spinner,
+// and a centred red error text.
+QWidget* loadingState(QWidget* parent);
+QLabel* errorState(const QString& objectName, QWidget* parent);
+// A scrolling placeholder: a large faded icon above `lines`, all centred.
+QScrollArea* emptyState(const QString& objectName, const QString& iconName,
+                        const QList<QLabel*>& lines, QWidget* parent);
 
 // The short rounded bar at the top of a sheet.
 QWidget* grabHandle(QWidget* parent);

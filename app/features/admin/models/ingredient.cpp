@@ -4,10 +4,7 @@
 #include "core/utils/json_parse_error.h"
 
 namespace {
-
-QJsonValue textOrNull(const std::optional<QString>& text) {
-    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
-}
+using json_write::textOrNull;
 
 } // namespace
 

@@ -8,36 +8,10 @@
 #include "core/utils/json_parse_error.h"
 
 namespace {
+using json_write::arrayOf;
+using json_write::textOrNull;
 
 using namespace json_read;
-
-QJsonValue field(const QJsonObject& json, const char* key) {
-    return json.value(QLatin1String(key));
-}
-
-QString textOr(const QJsonObject& json, const char* key, const QString& fallback) {
-    return optionalText(field(json, key), QLatin1String(key)).value_or(fallback);
-}
-
-QJsonValue textOrNull(const std::optional<QString>& text) {
-    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
-}
-
-template <typename T> QList<T> listOf(const QJsonObject& json, const char* key) {
-    QList<T> records;
-    for (const QJsonObject& entry : objectList(field(json, key), QLatin1String(key))) {
-        records << T::fromJson(entry);
-    }
-    return records;
-}
-
-template <typename T> QJsonArray arrayOf(const QList<T>& records) {
-    QJsonArray array;
-    for (const T& record : records) {
-        array.append(record.toJson());
-    }
-    return array;
-}
 
 // The first value that is present and not blank in its text form, trimmed.
 std::optional<QString> firstNonBlank(std::initializer_list<QJsonValue> values) {

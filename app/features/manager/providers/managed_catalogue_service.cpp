@@ -11,14 +11,7 @@
 #include "core/utils/json_parse_error.h"
 
 namespace {
-QJsonArray arrayOf(const QList<QJsonObject>& rows) {
-    QJsonArray array;
-    for (const QJsonObject& row : rows) {
-        array.append(row);
-    }
-    return array;
-}
-
+using json_write::arrayOf;
 QCoro::Task<QJsonValue> fetchList(std::shared_ptr<ApiClient> client, QString path,
                                   QVariantMap query, QString nestedKey) {
     auto sending = client->get(path, query);

@@ -12,11 +12,8 @@
 #include "features/pos/providers/order_service.h"
 
 namespace {
+using json_write::textOrNull;
 constexpr int kOrdersPerPage = 20;
-
-QJsonValue textOrNull(const std::optional<QString>& text) {
-    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
-}
 
 // One JSON value as compact text.
 QString compactJson(const QJsonValue& value) {

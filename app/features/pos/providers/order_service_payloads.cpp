@@ -1,4 +1,6 @@
 // Request bodies of the order service and the order snapshots it keeps on this machine.
+
+#include "core/utils/json_parse_error.h"
 #include "features/pos/providers/order_service.h"
 
 #include <chrono>
@@ -8,9 +10,7 @@
 #include "features/pos/providers/cart_provider.h"
 
 namespace {
-QJsonValue textOrNull(const std::optional<QString>& text) {
-    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
-}
+using json_write::textOrNull;
 bool hasText(const std::optional<QString>& text) {
     return text && !text->isEmpty();
 }

@@ -15,13 +15,7 @@
 using namespace order_service_detail;
 
 namespace {
-QJsonArray arrayOf(const QList<QJsonObject>& rows) {
-    QJsonArray array;
-    for (const QJsonObject& row : rows) {
-        array.append(row);
-    }
-    return array;
-}
+using json_write::arrayOf;
 
 QCoro::Task<QJsonValue> cachedValue(std::shared_ptr<OfflineResourceCacheService> cache,
                                     QString key) {

@@ -71,12 +71,8 @@ CustomizeItemSheet::CustomizeItemSheet(ProviderContainer& container, MenuItem it
     layout->addLayout(header);
     layout->addWidget(divider(this));
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = plainScroll(this);
     scroll->setObjectName(QStringLiteral("customizeBody"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* body = new QWidget(scroll);
     auto* bodyLayout = new QVBoxLayout(body);
     bodyLayout->setContentsMargins(24, 16, 24, 16);

@@ -40,15 +40,6 @@ QString hex(const QColor& c) {
     return c.name(QColor::HexArgb);
 }
 
-QScrollArea* plainScroll(QWidget* parent) {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    return scroll;
-}
-
 } // namespace
 
 MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
@@ -102,35 +93,17 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
     layout->addWidget(_chipScroll);
 
     _itemStates = new QStackedWidget(column);
-    _loading = new QWidget(_itemStates);
-    auto* loadingLayout = new QVBoxLayout(_loading);
-    loadingLayout->addWidget(progressIndicator(_loading), 0, Qt::AlignCenter);
+    _loading = loadingState(_itemStates);
     _itemStates->addWidget(_loading);
-    _error = new QLabel(_itemStates);
-    _error->setObjectName(QStringLiteral("menuError"));
-    _error->setAlignment(Qt::AlignCenter);
-    _error->setWordWrap(true);
-    setLabelStyle(_error, ScreenColors::red(), 14, 500);
+    _error = errorState(QStringLiteral("menuError"), _itemStates);
     _itemStates->addWidget(_error);
 
-    _emptyScroll = plainScroll(_itemStates);
-    auto* empty = new QWidget(_emptyScroll);
-    empty->setObjectName(QStringLiteral("noItemsPlaceholder"));
-    auto* emptyLayout = new QVBoxLayout(empty);
-    emptyLayout->addStretch();
-    emptyLayout->addWidget(iconLabel(QStringLiteral("search_off"),
-                                     ScreenColors::withAlpha(ScreenColors::neutral(), 0.6), 64,
-                                     empty),
-                           0, Qt::AlignHCenter);
-    auto* emptyTitle = new QLabel(QStringLiteral("No items found"), empty);
+    auto* emptyTitle = new QLabel(QStringLiteral("No items found"));
     setLabelStyle(emptyTitle, AppTheme::textPrimary(), 17, 700);
-    emptyLayout->addWidget(emptyTitle, 0, Qt::AlignHCenter);
-    auto* emptyHint = new QLabel(QStringLiteral("Try adjusting your search or filters"), empty);
+    auto* emptyHint = new QLabel(QStringLiteral("Try adjusting your search or filters"));
     setLabelStyle(emptyHint, ScreenColors::neutral(), 14);
-    emptyLayout->addWidget(emptyHint, 0, Qt::AlignHCenter);
-    emptyLayout->addStretch();
-    _emptyScroll->setWidget(empty);
-    empty->setAutoFillBackground(false);
+    _emptyScroll = emptyState(QStringLiteral("noItemsPlaceholder"), QStringLiteral("search_off"),
+                              {emptyTitle, emptyHint}, _itemStates);
     _itemStates->addWidget(_emptyScroll);
 
     _gridScroll = plainScroll(_itemStates);

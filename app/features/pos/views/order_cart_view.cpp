@@ -107,12 +107,8 @@ OrderCartView::OrderCartView(ProviderContainer& container, bool embedded, QWidge
     layout->addWidget(_buildHeader());
     layout->addWidget(divider(this));
 
-    _scroll = new QScrollArea(this);
+    _scroll = plainScroll(this);
     _scroll->setObjectName(QStringLiteral("cartLines"));
-    _scroll->setWidgetResizable(true);
-    _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->viewport()->setAutoFillBackground(false);
     _linesHost = new QWidget(_scroll);
     _linesLayout = new QVBoxLayout(_linesHost);
     _linesLayout->setContentsMargins(0, 0, 0, 0);

@@ -165,15 +165,6 @@ private:
     QList<QWidget*> _items;
 };
 
-QScrollArea* plainScroll(QWidget* parent) {
-    auto* scroll = new QScrollArea(parent);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    return scroll;
-}
-
 QCoro::Task<> showActionOutcome(QPointer<TableSelectionView> view,
                                 QCoro::Task<std::optional<ScreenMessage>> running) {
     const std::optional<ScreenMessage> message = co_await std::move(running);
@@ -218,33 +209,15 @@ TableSelectionView::TableSelectionView(ProviderContainer& container, bool picker
     layout->addWidget(_buildLegend());
 
     _floorStates = new QStackedWidget(main);
-    _loading = new QWidget(_floorStates);
-    auto* loadingLayout = new QVBoxLayout(_loading);
-    loadingLayout->addWidget(progressIndicator(_loading), 0, Qt::AlignCenter);
+    _loading = loadingState(_floorStates);
     _floorStates->addWidget(_loading);
-
-    _error = new QLabel(_floorStates);
-    _error->setObjectName(QStringLiteral("tablesError"));
-    _error->setAlignment(Qt::AlignCenter);
-    _error->setWordWrap(true);
-    setLabelStyle(_error, ScreenColors::red(), 14, 500);
+    _error = errorState(QStringLiteral("tablesError"), _floorStates);
     _floorStates->addWidget(_error);
 
-    _emptyScroll = plainScroll(_floorStates);
-    auto* empty = new QWidget(_emptyScroll);
-    empty->setObjectName(QStringLiteral("noTablesPlaceholder"));
-    auto* emptyLayout = new QVBoxLayout(empty);
-    emptyLayout->addStretch();
-    emptyLayout->addWidget(iconLabel(QStringLiteral("table_restaurant"),
-                                     ScreenColors::withAlpha(ScreenColors::neutral(), 0.6), 64,
-                                     empty),
-                           0, Qt::AlignHCenter);
-    auto* emptyText = new QLabel(QStringLiteral("No tables configured"), empty);
+    auto* emptyText = new QLabel(QStringLiteral("No tables configured"));
     setLabelStyle(emptyText, ScreenColors::neutral(), 16, 500);
-    emptyLayout->addWidget(emptyText, 0, Qt::AlignHCenter);
-    emptyLayout->addStretch();
-    _emptyScroll->setWidget(empty);
-    empty->setAutoFillBackground(false);
+    _emptyScroll = emptyState(QStringLiteral("noTablesPlaceholder"),
+                              QStringLiteral("table_restaurant"), {emptyText}, _floorStates);
     _floorStates->addWidget(_emptyScroll);
 
     _floorScroll = plainScroll(_floorStates);
