@@ -6,16 +6,6 @@
 
 namespace providers_detail {
 
-QString messageOf(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
-
 ElementBase::ElementBase(ProviderContainer& container, const ProviderBase& provider)
     : _container(container), _provider(provider) {}
 

@@ -18,6 +18,7 @@
 #include <QPointer>
 
 #include "platform/providers/async_value.h"
+#include "platform/providers/exception_text.h"
 
 // A small typed container of lazily created, observable values ("providers").
 //
@@ -334,10 +335,6 @@ private:
 
 // ---- FutureProvider<T>: a value computed by a task, seen as an AsyncValue. ----
 
-namespace providers_detail {
-QString messageOf(std::exception_ptr error);
-}
-
 template <typename T> class FutureProvider final : public ProviderBase {
 public:
     using Factory = std::function<QCoro::Task<T>(Ref)>;
@@ -371,7 +368,7 @@ public:
                 result = AsyncValue<T>::data(co_await factory(ref));
             } catch (...) {
                 auto error = std::current_exception();
-                result = AsyncValue<T>::error(error, providers_detail::messageOf(error));
+                result = AsyncValue<T>::error(error, exceptionText(error));
             }
             if (alive.expired() || self->generation() != generation) {
                 co_return; // dropped or superseded by a newer computation

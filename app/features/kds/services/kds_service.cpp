@@ -6,6 +6,7 @@
 #include "core/network/api_paths.h"
 #include "core/storage/offline_keys.h"
 #include "core/storage/offline_resource_cache.h"
+#include "platform/providers/exception_text.h"
 
 namespace {
 
@@ -18,16 +19,6 @@ QCoro::Task<QJsonValue> fetchActiveOrders(std::shared_ptr<ApiClient> client) {
     }
     const QJsonValue data = body.value(QStringLiteral("data"));
     co_return data.isUndefined() || data.isNull() ? QJsonValue(QJsonArray()) : data;
-}
-
-QString describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
 }
 
 } // namespace
@@ -52,6 +43,6 @@ QCoro::Task<QList<QJsonObject>> KDSService::getActiveOrders() {
     } catch (...) {
         error = std::current_exception();
     }
-    qDebug().noquote() << QStringLiteral("KDS getActiveOrders Error: ") + describe(error);
+    qDebug().noquote() << QStringLiteral("KDS getActiveOrders Error: ") + exceptionText(error);
     std::rethrow_exception(error);
 }

@@ -20,22 +20,13 @@
 #include "features/offline_desktop/providers/offline_desktop_theme_mode_provider.h"
 #include "features/offline_desktop/views/offline_desktop_shell.h"
 #include "platform/preferences/preferences.h"
+#include "platform/providers/exception_text.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/circular_progress_indicator.h"
 
 namespace {
 
 constexpr int themeFadeMilliseconds = 200;
-
-QString describe(std::exception_ptr error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 
 // Fades a picture of the window as it was over the newly themed one.
 void crossFade(QWidget* root, const QPixmap& before) {
@@ -219,7 +210,7 @@ QCoro::Task<> OfflineDesktopApp::_runBootstrap(QPointer<OfflineDesktopApp> self,
         co_return;
     }
     if (failure) {
-        self->_error = describe(failure);
+        self->_error = exceptionText(failure);
     } else {
         self->_ready = true;
     }

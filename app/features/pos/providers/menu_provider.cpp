@@ -9,18 +9,9 @@
 #include "features/admin/providers/branch_provider.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/offline_pos_cache_provider.h"
+#include "platform/providers/exception_text.h"
 
 namespace {
-QString errorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
-
 QJsonObject bodyOf(const ApiResponse& response) {
     return response.data.toObject();
 }
@@ -79,7 +70,7 @@ QCoro::Task<QList<Category>> MenuService::fetchCategories() {
         co_return *cached;
     }
     throw std::runtime_error(
-        (QStringLiteral("Failed to fetch categories: ") + errorText(error)).toStdString());
+        (QStringLiteral("Failed to fetch categories: ") + exceptionText(error)).toStdString());
 }
 
 QCoro::Task<QList<MenuItem>> MenuService::_fetchMenuItemsOnce(std::optional<qint64> tableId) {
@@ -121,7 +112,8 @@ QCoro::Task<ZoneItemPrices> MenuService::_loadZoneItemPrices(PricingZoneSnapshot
     }
     qDebug().noquote() << QStringLiteral("[MenuService] Falling back to cached pricing overrides "
                                          "for zone ") +
-                              QString::number(zone.id) + QStringLiteral(": ") + errorText(error);
+                              QString::number(zone.id) + QStringLiteral(": ") +
+                              exceptionText(error);
     auto cached = zones->getCachedZoneItemPrices(zone.id);
     co_return co_await cached;
 }
@@ -197,9 +189,9 @@ QCoro::Task<QList<MenuItem>> MenuService::fetchMenuItems(std::optional<Restauran
     auto readingBase = cache->getFallbackCachedMenuItems();
     const std::optional<QList<MenuItem>> base = co_await readingBase;
     if (!base) {
-        qDebug().noquote() << QStringLiteral("Fetch Error: ") + errorText(error);
+        qDebug().noquote() << QStringLiteral("Fetch Error: ") + exceptionText(error);
         throw std::runtime_error(
-            (QStringLiteral("Failed to fetch menu items: ") + errorText(error)).toStdString());
+            (QStringLiteral("Failed to fetch menu items: ") + exceptionText(error)).toStdString());
     }
     if (!zone) {
         co_return *base;
@@ -261,9 +253,9 @@ QCoro::Task<QList<RestaurantTable>> TableService::fetchTables() {
     if (std::optional<QList<RestaurantTable>> cached = co_await reading) {
         co_return *cached;
     }
-    qDebug().noquote() << QStringLiteral("Fetch Tables Error: ") + errorText(error);
+    qDebug().noquote() << QStringLiteral("Fetch Tables Error: ") + exceptionText(error);
     throw std::runtime_error(
-        (QStringLiteral("Failed to fetch tables: ") + errorText(error)).toStdString());
+        (QStringLiteral("Failed to fetch tables: ") + exceptionText(error)).toStdString());
 }
 
 // ---- Providers ----

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "core/utils/json_parse_error.h"
+#include "platform/providers/exception_text.h"
 
 namespace order_service_detail {
 
@@ -24,21 +25,9 @@ inline QString messageOr(const QJsonValue& body, const QString& fallback) {
         .value_or(fallback);
 }
 
-inline QString errorText(const std::exception_ptr& error) {
-    try {
-        if (error) {
-            std::rethrow_exception(error);
-        }
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-    }
-    return QStringLiteral("unknown error");
-}
-
 // A debug line: the operation's label followed by the error.
 inline void logError(const char* label, const std::exception_ptr& error) {
-    qDebug().noquote() << QString::fromUtf8(label) + errorText(error);
+    qDebug().noquote() << QString::fromUtf8(label) + exceptionText(error);
 }
 
 inline QJsonObject failure(const QString& message) {
