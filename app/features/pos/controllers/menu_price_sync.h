@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QList>
+#include <QObject>
 #include <QPointer>
 
 #include "features/pos/models/cart_item.h"
@@ -20,9 +21,15 @@ public:
     // Re-prices the cart from `menu` (the whole menu of the selected table) unless neither
     // changed since the last sync. True when it ran.
     bool syncIfChanged(const QList<MenuItem>& menu);
+    // Asks for a sync against the loaded menu once the current event is handled; requests made
+    // before then (by either screen) run as one. Nothing happens while the menu is loading or
+    // the cart is empty.
+    void scheduleSync();
 
 private:
     QPointer<ProviderContainer> _container;
+    QObject _timerContext; // a pending sync ends with this object
+    bool _scheduled = false;
     QList<MenuItem> _lastMenu;
     QList<CartItem> _lastCart;
     bool _synced = false;

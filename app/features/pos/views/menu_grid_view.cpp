@@ -157,7 +157,8 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
         _refreshItems();
     });
     _container.listen(menuItemsProvider, this, [this](auto&&) { _refreshItems(); });
-    _container.listen(allMenuItemsProvider, this, [this](auto&&) { _scheduleMenuPriceSync(); });
+    _container.listen(allMenuItemsProvider, this,
+                      [this](auto&&) { _container.read(menuPriceSyncProvider)->scheduleSync(); });
     _container.listen(cartProvider, this, [this](auto&&) {
         // Only a change of the total quantity redraws the cards.
         if (_totalQuantity() != _shownQuantity) {
@@ -305,7 +306,7 @@ void MenuGridView::_refreshItems() {
     // No refresh in the error state, nor a second one during the wait.
     _refreshButton->setEnabled(!_refreshing && (!menu.isError() || menu.hasValue()));
     _applyWidth();
-    _scheduleMenuPriceSync();
+    _container.read(menuPriceSyncProvider)->scheduleSync();
 }
 
 void MenuGridView::_handleAddClick(const MenuItem& item) {
@@ -336,20 +337,5 @@ void MenuGridView::_refreshMenu() {
         _refreshing = false;
         const AsyncValue<QList<MenuItem>> menu = _container.read(menuItemsProvider);
         _refreshButton->setEnabled(!menu.isError() || menu.hasValue());
-    });
-}
-
-void MenuGridView::_scheduleMenuPriceSync() {
-    const AsyncValue<QList<MenuItem>> menu = _container.read(allMenuItemsProvider);
-    if (_syncScheduled || !menu.hasValue() || menu.isLoading() || _totalQuantity() == 0) {
-        return;
-    }
-    _syncScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        _syncScheduled = false;
-        const AsyncValue<QList<MenuItem>> current = _container.read(allMenuItemsProvider);
-        if (current.hasValue() && !current.isLoading()) {
-            _container.read(menuPriceSyncProvider)->syncIfChanged(current.value());
-        }
     });
 }

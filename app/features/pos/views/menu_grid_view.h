@@ -43,7 +43,6 @@ private:
     void _handleAddClick(const MenuItem& item);
     void _showCart();
     void _refreshMenu();
-    void _scheduleMenuPriceSync();
     int _totalQuantity() const;
 
     ProviderContainer& _container;
@@ -51,7 +50,6 @@ private:
     QList<MenuItem> _shownItems;
     QList<MenuItemCard*> _cards;
     int _shownQuantity = -1;
-    bool _syncScheduled = false;
     bool _refreshing = false;
 
     QLineEdit* _search = nullptr;

@@ -475,7 +475,7 @@ void OrderCartView::_refresh() {
 
     _refreshLines();
     _refreshFooter();
-    _scheduleMenuPriceSync();
+    _container.read(menuPriceSyncProvider)->scheduleSync();
 }
 
 void OrderCartView::_refreshLines() {
@@ -547,22 +547,6 @@ void OrderCartView::_refreshFooter() {
             editing ? QStringLiteral("sync") : QStringLiteral("check_circle"), Qt::white, 20));
     }
     _actionButton->setEnabled(!lines.isEmpty() && !processing);
-}
-
-void OrderCartView::_scheduleMenuPriceSync() {
-    const AsyncValue<QList<MenuItem>> menu = _container.read(allMenuItemsProvider);
-    if (_syncScheduled || !menu.hasValue() || menu.isLoading() ||
-        _container.read(cartProvider)->state().isEmpty()) {
-        return;
-    }
-    _syncScheduled = true;
-    QTimer::singleShot(0, this, [this] {
-        _syncScheduled = false;
-        const AsyncValue<QList<MenuItem>> current = _container.read(allMenuItemsProvider);
-        if (current.hasValue() && !current.isLoading()) {
-            _container.read(menuPriceSyncProvider)->syncIfChanged(current.value());
-        }
-    });
 }
 
 void OrderCartView::_handleOrderAction() {

@@ -38,13 +38,11 @@ private:
     void _refresh();
     void _refreshLines();
     void _refreshFooter();
-    void _scheduleMenuPriceSync();
     void _handleOrderAction();
     void _showSelectTableSheet();
 
     ProviderContainer& _container;
     const bool _embedded;
-    bool _syncScheduled = false;
 
     QWidget* _pendingBanner = nullptr;
     QLabel* _pendingText = nullptr;
