@@ -226,7 +226,8 @@ QFrame* divider(QWidget* parent, Qt::Orientation orientation) {
     return line;
 }
 
-void showScreenMessage(const QWidget* anchor, const ScreenMessage& message) {
+void showScreenMessage(const QWidget* anchor, const ScreenMessage& message,
+                       const QWidget* keepClear) {
     SnackBarTone tone = SnackBarTone::plain;
     switch (message.tone) {
     case MessageTone::plain:
@@ -244,7 +245,9 @@ void showScreenMessage(const QWidget* anchor, const ScreenMessage& message) {
         tone = SnackBarTone::info;
         break;
     }
-    showSnackBar(anchor, SnackBarRequest{message.text, tone});
+    SnackBarRequest request{message.text, tone};
+    request.keepClear = keepClear;
+    showSnackBar(anchor, request);
 }
 
 int windowWidthOf(const QWidget* widget) {

@@ -65,8 +65,10 @@ QWidget* grabHandle(QWidget* parent);
 // A one-point line in the border colour.
 QFrame* divider(QWidget* parent, Qt::Orientation orientation = Qt::Horizontal);
 
-// Shows a controller's message in a floating snack bar of its tone on `anchor`'s window.
-void showScreenMessage(const QWidget* anchor, const ScreenMessage& message);
+// Shows a controller's message in a floating snack bar of its tone on `anchor`'s window; the
+// bar leaves `keepClear` (the control that asked, when given) uncovered.
+void showScreenMessage(const QWidget* anchor, const ScreenMessage& message,
+                       const QWidget* keepClear = nullptr);
 
 // The width of the widget's window; the width classes of the screens follow it.
 int windowWidthOf(const QWidget* widget);
