@@ -4,6 +4,7 @@
 #include "support/loopback_http_server.h"
 #include "support/test_environment.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QLabel>
 
@@ -280,10 +281,15 @@ private Q_SLOTS:
         auto* grid = find<QScrollArea>(QStringLiteral("menuGrid"));
         QTRY_VERIFY(grid->verticalScrollBar()->maximum() > 1000);
         grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
-        find<ChoiceChip>(QStringLiteral("categoryChip_2"))->click();
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        QTest::mouseClick(find<ChoiceChip>(QStringLiteral("categoryChip_2")), Qt::LeftButton);
         QTRY_VERIFY(!find(QStringLiteral("menuItemCard_140")));
         QTRY_VERIFY(grid->verticalScrollBar()->maximum() > 0);
         QCOMPARE(grid->verticalScrollBar()->value(), 0);
+        // The tapped chip keeps the keyboard (the rebuilt row's chip of that category).
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("categoryChip_2"));
         // The same category again keeps the place.
         grid->verticalScrollBar()->setValue(300);
         find<ChoiceChip>(QStringLiteral("categoryChip_2"))->click();

@@ -263,6 +263,26 @@ void focusShownPage(QWidget* page) {
     page->setFocus(Qt::OtherFocusReason);
 }
 
+KeptFocus::KeptFocus(QWidget* area, QWidget* holder) : _area(area) {
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && area->isAncestorOf(focus) && !focus->objectName().isEmpty()) {
+        _name = focus->objectName();
+        holder->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void KeptFocus::restore() {
+    if (_name.isEmpty()) {
+        return;
+    }
+    for (QWidget* w : _area->findChildren<QWidget*>(_name)) {
+        if (w->isVisibleTo(_area)) { // not one of the widgets that go
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
 TapFrame::TapFrame(QWidget* parent) : QFrame(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);

@@ -77,6 +77,21 @@ int windowWidthOf(const QWidget* widget);
 // or in a sheet, so that the page's own keys (F5 to refresh) work without a click first.
 void focusShownPage(QWidget* page);
 
+// Keeps the keyboard focus in place while the children of `area` are replaced. When a widget
+// inside `area` has the focus, `holder` takes it meanwhile and restore() hands it to the new
+// widget of the same object name. Without this, Qt passes the focus of a hidden widget on to
+// the next one in the tab order (possibly behind a sheet) and the scroll area around that one
+// scrolls to it.
+class KeptFocus final {
+public:
+    KeptFocus(QWidget* area, QWidget* holder);
+    void restore();
+
+private:
+    QWidget* _area;
+    QString _name;
+};
+
 // A frame that acts as a button: clicked on a left-button release inside it, on Enter or
 // Space while focused; long-pressed after 500 ms held, or on a right click.
 class TapFrame : public QFrame {

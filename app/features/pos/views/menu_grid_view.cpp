@@ -231,6 +231,7 @@ void MenuGridView::_refreshAll() {
 }
 
 void MenuGridView::_refreshCategories() {
+    KeptFocus focus(_chipRow, this); // the tapped chip keeps the keyboard
     while (QLayoutItem* item = _chipLayout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -269,6 +270,7 @@ void MenuGridView::_refreshCategories() {
         chip->show(); // at once, not on the layout's later pass
     }
     _chipLayout->addStretch();
+    focus.restore();
 }
 
 void MenuGridView::_refreshItems() {
@@ -283,6 +285,7 @@ void MenuGridView::_refreshItems() {
                 card->setQuantity(cart->totalQtyForItem(card->item().id));
             }
         } else {
+            KeptFocus focus(_grid, this);
             while (QLayoutItem* item = _tiles->takeAt(0)) {
                 if (QWidget* w = item->widget()) {
                     w->hide();
@@ -301,6 +304,7 @@ void MenuGridView::_refreshItems() {
                 card->show(); // at once, not on the layout's later pass
                 _cards.append(card);
             }
+            focus.restore();
         }
         _itemStates->setCurrentWidget(shown.isEmpty() ? static_cast<QWidget*>(_emptyScroll)
                                                       : _gridScroll);

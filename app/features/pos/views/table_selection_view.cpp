@@ -1,6 +1,5 @@
 #include "features/pos/views/table_selection_view.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -298,15 +297,9 @@ void TableSelectionView::_refresh() {
 }
 
 void TableSelectionView::_rebuildFloor(const QList<RestaurantTable>& tables) {
-    // A focused card that goes would hand the keyboard on to the next widget in the tab order:
-    // the floor would scroll to that one, or it would lie outside the sheet holding this
-    // screen. The view holds the focus while the cards are replaced, and then the new card of
-    // the same table takes it.
-    QString focusedCard;
-    if (const QWidget* focus = QApplication::focusWidget(); focus && _floor->isAncestorOf(focus)) {
-        focusedCard = focus->objectName();
-        setFocus(Qt::OtherFocusReason);
-    }
+    // A tapped card keeps the keyboard (the new card of its table takes it), so the floor does
+    // not scroll and the focus does not leave the sheet that may hold this screen.
+    KeptFocus focus(_floor, this);
     while (QLayoutItem* item = _floorLayout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -354,14 +347,7 @@ void TableSelectionView::_rebuildFloor(const QList<RestaurantTable>& tables) {
         section->show();
     }
     _floorLayout->addStretch(1);
-    if (!focusedCard.isEmpty()) {
-        for (QWidget* card : _floor->findChildren<QWidget*>(focusedCard)) {
-            if (card->isVisibleTo(_floor)) { // not one of the cards that go
-                card->setFocus(Qt::OtherFocusReason);
-                break;
-            }
-        }
-    }
+    focus.restore();
 }
 
 TapFrame* TableSelectionView::_buildTableCard(const RestaurantTable& table, bool selected,
