@@ -99,6 +99,9 @@ FormDialog::FormDialog(const QString& objectName, const QString& iconName, const
 
 void FormDialog::openOver(QWidget* anchor, int maxWidth, int sideInset) {
     openCentred(anchor, this, maxWidth, sideInset);
+    if (auto* first = findChild<QLineEdit*>()) {
+        first->setFocus(Qt::OtherFocusReason); // the operator can type at once
+    }
     if (BottomSheet* sheet = BottomSheet::of(this)) {
         // The veil, Escape and "Cancel" all end here.
         connect(sheet, &BottomSheet::closed, this, [this] {
