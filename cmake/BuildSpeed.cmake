@@ -11,9 +11,6 @@ if(CCACHE_PROGRAM)
         "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
         "CCACHE_NOHASHDIR=1"
         "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
-        # Qt Test puts the absolute test folders into every test's command line; no test
-        # expands them (VANDRELL_TEST_MAIN does not set a main source path).
-        "CCACHE_IGNOREOPTIONS=-DQT_TESTCASE_BUILDDIR=* -DQT_TESTCASE_SOURCEDIR=*"
         "${CCACHE_PROGRAM}")
 endif()
 
