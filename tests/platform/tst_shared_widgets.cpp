@@ -127,7 +127,7 @@ private Q_SLOTS:
         showSnackBar(child, {QStringLiteral("First"), SnackBarTone::success,
                              SnackBarBehavior::floating, std::chrono::milliseconds(50)});
         showSnackBar(child, {QStringLiteral("Second"), SnackBarTone::error, SnackBarBehavior::fixed,
-                             std::chrono::milliseconds(50)});
+                             std::chrono::milliseconds(1000)}); // long enough to be seen under load
         delete child; // the host belongs to the window, not to the asker
         QCOMPARE(host->current()->message, QStringLiteral("First"));
         QCOMPARE(host->pending().size(), 1);
