@@ -48,7 +48,7 @@ set(VANDRELL_PCH_CORE
 set(VANDRELL_PCH_WIDGETS
     <QApplication> <QColor> <QFrame> <QHBoxLayout> <QLabel> <QPainter> <QPushButton>
     <QScrollArea> <QToolButton> <QVBoxLayout> <QWidget>)
-set(VANDRELL_PCH_TESTS <QTemporaryDir> <QtTest>)
+set(VANDRELL_PCH_TESTS <QSignalSpy> <QTemporaryDir> <QTest>)
 
 # vandrell_precompile(<target> CORE|WIDGETS|TESTS): gives <target> its own precompiled header
 # with the core headers, plus the widget headers (WIDGETS) or widget and test headers (TESTS).
@@ -61,4 +61,12 @@ function(vandrell_precompile target kind)
         list(APPEND headers ${VANDRELL_PCH_TESTS})
     endif()
     target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# vandrell_skip_moc_precompile(<target>): a test program's moc collection file is all but empty
+# (its test class's moc is included by the test file itself), yet loading the precompiled header,
+# with the template instantiations it carries, costs it seconds of compile time.
+function(vandrell_skip_moc_precompile target)
+    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
+                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()

@@ -1,3 +1,6 @@
 #include "platform/files/file_picker.h"
 
 FilePicker::~FilePicker() = default;
+
+const ServiceProvider<FilePicker> filePickerProvider{"filePickerProvider",
+                                                     [](Ref) { return makeDialogFilePicker(); }};

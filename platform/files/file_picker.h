@@ -24,5 +24,4 @@ public:
 // The platform's open-file dialog (defined with the widgets, which the logic never sees).
 std::shared_ptr<FilePicker> makeDialogFilePicker();
 
-inline const ServiceProvider<FilePicker> filePickerProvider{
-    "filePickerProvider", [](Ref) { return makeDialogFilePicker(); }};
+extern const ServiceProvider<FilePicker> filePickerProvider;

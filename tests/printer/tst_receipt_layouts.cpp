@@ -8,6 +8,7 @@
 #include "support/test_environment.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QJsonArray>
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // Gives a test program a fresh, private HOME and XDG folders, so that no test touches a real
 // profile. Must exist before the application object is created.

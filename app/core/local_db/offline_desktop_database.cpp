@@ -266,3 +266,10 @@ void OfflineDesktopDatabase::_upgrade(SqlExecutor& executor, int oldVersion) {
 }
 
 #include "offline_desktop_database.moc"
+
+const ServiceProvider<OfflineDesktopDatabase> offlineDesktopDatabaseProvider{
+    "offlineDesktopDatabaseProvider", [](Ref ref) {
+        auto database = std::make_shared<OfflineDesktopDatabase>();
+        ref.onDispose([database] { database->release(); });
+        return database;
+    }};

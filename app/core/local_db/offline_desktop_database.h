@@ -75,9 +75,4 @@ private:
     std::unique_ptr<QObject> _openingSignals;
 };
 
-inline const ServiceProvider<OfflineDesktopDatabase> offlineDesktopDatabaseProvider{
-    "offlineDesktopDatabaseProvider", [](Ref ref) {
-        auto database = std::make_shared<OfflineDesktopDatabase>();
-        ref.onDispose([database] { database->release(); });
-        return database;
-    }};
+extern const ServiceProvider<OfflineDesktopDatabase> offlineDesktopDatabaseProvider;

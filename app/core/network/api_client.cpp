@@ -388,3 +388,6 @@ QCoro::Task<ApiResponse> ApiClient::send(ApiRequestOptions request) {
     }
     co_return response;
 }
+
+const ServiceProvider<ApiClient> ApiClient::provider{
+    "ApiClient.provider", [](Ref) { return std::make_shared<ApiClient>(); }};

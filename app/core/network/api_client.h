@@ -115,6 +115,3 @@ private:
     QUrl _baseUrl;
     std::unique_ptr<QNetworkAccessManager> _network;
 };
-
-inline const ServiceProvider<ApiClient> ApiClient::provider{
-    "ApiClient.provider", [](Ref) { return std::make_shared<ApiClient>(); }};

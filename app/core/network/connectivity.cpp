@@ -115,3 +115,19 @@ void ConnectivityStream::fail(const QString& error) {
     QObject::disconnect(_monitor.get(), nullptr, this, nullptr);
     setState(ConnectivityStreamState{state().snapshot, error});
 }
+
+const ServiceProvider<ConnectivityMonitor> connectivityMonitorProvider{
+    "connectivityMonitorProvider",
+    [](Ref) { return std::shared_ptr<ConnectivityMonitor>(new SystemConnectivityMonitor()); }};
+const NotifierProvider<ConnectivityStream> connectivitySnapshotProvider{
+    "connectivitySnapshotProvider", [](Ref ref) {
+        return std::make_shared<ConnectivityStream>(ref.read(connectivityMonitorProvider));
+    }};
+const Provider<AppConnectivityStatus> connectivityStatusProvider{
+    "connectivityStatusProvider", [](Ref ref) {
+        const auto& state = ref.watch(connectivitySnapshotProvider)->state();
+        if (state.error || !state.snapshot) {
+            return AppConnectivityStatus::unknown;
+        }
+        return state.snapshot->status();
+    }};

@@ -75,20 +75,8 @@ private:
     std::shared_ptr<ConnectivityMonitor> _monitor;
 };
 
-inline const ServiceProvider<ConnectivityMonitor> connectivityMonitorProvider{
-    "connectivityMonitorProvider",
-    [](Ref) { return std::shared_ptr<ConnectivityMonitor>(new SystemConnectivityMonitor()); }};
+extern const ServiceProvider<ConnectivityMonitor> connectivityMonitorProvider;
 
-inline const NotifierProvider<ConnectivityStream> connectivitySnapshotProvider{
-    "connectivitySnapshotProvider", [](Ref ref) {
-        return std::make_shared<ConnectivityStream>(ref.read(connectivityMonitorProvider));
-    }};
+extern const NotifierProvider<ConnectivityStream> connectivitySnapshotProvider;
 
-inline const Provider<AppConnectivityStatus> connectivityStatusProvider{
-    "connectivityStatusProvider", [](Ref ref) {
-        const auto& state = ref.watch(connectivitySnapshotProvider)->state();
-        if (state.error || !state.snapshot) {
-            return AppConnectivityStatus::unknown;
-        }
-        return state.snapshot->status();
-    }};
+extern const Provider<AppConnectivityStatus> connectivityStatusProvider;

@@ -4,5 +4,4 @@
 #include "platform/providers/provider_container.h"
 
 // The image download cache of the application, over the default folder.
-inline const ServiceProvider<DownloadCache> downloadCacheProvider{
-    "downloadCacheProvider", [](Ref) { return std::make_shared<DownloadCache>(); }};
+extern const ServiceProvider<DownloadCache> downloadCacheProvider;

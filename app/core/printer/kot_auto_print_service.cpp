@@ -346,3 +346,14 @@ void KOTAutoPrintService::dispose() {
     stopBackgroundPoll();
     _forget();
 }
+
+const ServiceProvider<KOTAutoPrintService> kotAutoPrintServiceProvider{
+    "kotAutoPrintServiceProvider", [](Ref ref) {
+        auto service = std::make_shared<KOTAutoPrintService>(ref);
+        ref.onDispose([weak = std::weak_ptr<KOTAutoPrintService>(service)] {
+            if (auto alive = weak.lock()) {
+                alive->dispose();
+            }
+        });
+        return service;
+    }};

@@ -53,13 +53,4 @@ private:
     bool _checkRequested = false;
 };
 
-inline const ServiceProvider<KOTAutoPrintService> kotAutoPrintServiceProvider{
-    "kotAutoPrintServiceProvider", [](Ref ref) {
-        auto service = std::make_shared<KOTAutoPrintService>(ref);
-        ref.onDispose([weak = std::weak_ptr<KOTAutoPrintService>(service)] {
-            if (auto alive = weak.lock()) {
-                alive->dispose();
-            }
-        });
-        return service;
-    }};
+extern const ServiceProvider<KOTAutoPrintService> kotAutoPrintServiceProvider;

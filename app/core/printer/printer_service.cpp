@@ -456,3 +456,19 @@ void PrinterService::dispose() {
     // Ends the waits of retries and sends, so every running operation winds down.
     _clock->stop();
 }
+
+const NotifierProvider<PrinterService> printerServiceProvider{
+    "printerServiceProvider", [](Ref ref) {
+        PrinterServiceOptions options;
+        // The download cache is reached only when a web logo is first printed.
+        options.readRemoteLogo = [ref](QString url) {
+            return readLogoThroughDownloadCache(ref.read(downloadCacheProvider), url);
+        };
+        std::shared_ptr<PrinterService> service = PrinterService::create(std::move(options));
+        ref.onDispose([weak = std::weak_ptr<PrinterService>(service)] {
+            if (auto alive = weak.lock()) {
+                alive->dispose();
+            }
+        });
+        return service;
+    }};

@@ -197,18 +197,4 @@ private:
 };
 
 // The application's printer service, created on first read and disposed with the container.
-inline const NotifierProvider<PrinterService> printerServiceProvider{
-    "printerServiceProvider", [](Ref ref) {
-        PrinterServiceOptions options;
-        // The download cache is reached only when a web logo is first printed.
-        options.readRemoteLogo = [ref](QString url) {
-            return readLogoThroughDownloadCache(ref.read(downloadCacheProvider), url);
-        };
-        std::shared_ptr<PrinterService> service = PrinterService::create(std::move(options));
-        ref.onDispose([weak = std::weak_ptr<PrinterService>(service)] {
-            if (auto alive = weak.lock()) {
-                alive->dispose();
-            }
-        });
-        return service;
-    }};
+extern const NotifierProvider<PrinterService> printerServiceProvider;

@@ -635,3 +635,6 @@ std::shared_ptr<OfflineOrderStore> makeOfflineOrderStore(Ref ref, QString path) 
     });
     return store;
 }
+
+const ServiceProvider<OfflineOrderStore> offlineOrderStoreProvider{
+    "offlineOrderStoreProvider", [](Ref ref) { return makeOfflineOrderStore(ref); }};

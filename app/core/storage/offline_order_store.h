@@ -158,5 +158,4 @@ makeOfflineOrderStore(Ref ref, QString path = OfflineOrderStore::defaultPath());
 
 // One store per container over the default file, writing rows of the signed-in user;
 // disposing the provider closes it.
-inline const ServiceProvider<OfflineOrderStore> offlineOrderStoreProvider{
-    "offlineOrderStoreProvider", [](Ref ref) { return makeOfflineOrderStore(ref); }};
+extern const ServiceProvider<OfflineOrderStore> offlineOrderStoreProvider;

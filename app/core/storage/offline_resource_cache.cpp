@@ -198,3 +198,18 @@ QCoro::Task<int> offlinePendingSyncItemCount(Ref ref) {
     const int mutationCount = co_await mutations;
     co_return orderCount + mutationCount;
 }
+
+const ServiceProvider<OfflineResourceCacheService> offlineResourceCacheServiceProvider{
+    "offlineResourceCacheServiceProvider",
+    [](Ref ref) { return std::make_shared<OfflineResourceCacheService>(ref); }};
+const ServiceProvider<OfflineMutationQueueService> offlineMutationQueueServiceProvider{
+    "offlineMutationQueueServiceProvider",
+    [](Ref ref) { return std::make_shared<OfflineMutationQueueService>(ref); }};
+const FutureProvider<int> offlinePendingOrderCountProvider{
+    "offlinePendingOrderCountProvider", [](Ref ref) { return offlinePendingOrderCount(ref); }};
+const FutureProvider<int> offlinePendingMutationCountProvider{
+    "offlinePendingMutationCountProvider",
+    [](Ref ref) { return offlinePendingMutationCount(ref); }};
+const FutureProvider<int> offlinePendingSyncItemCountProvider{
+    "offlinePendingSyncItemCountProvider",
+    [](Ref ref) { return offlinePendingSyncItemCount(ref); }};

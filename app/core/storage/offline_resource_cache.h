@@ -107,29 +107,20 @@ bool shouldQueueOfflineMutation(const TransportFailure& failure);
 // The same for any error; false for anything that is not a transport failure.
 bool shouldQueueOfflineMutation(const std::exception_ptr& error);
 
-inline const ServiceProvider<OfflineResourceCacheService> offlineResourceCacheServiceProvider{
-    "offlineResourceCacheServiceProvider",
-    [](Ref ref) { return std::make_shared<OfflineResourceCacheService>(ref); }};
+extern const ServiceProvider<OfflineResourceCacheService> offlineResourceCacheServiceProvider;
 
-inline const ServiceProvider<OfflineMutationQueueService> offlineMutationQueueServiceProvider{
-    "offlineMutationQueueServiceProvider",
-    [](Ref ref) { return std::make_shared<OfflineMutationQueueService>(ref); }};
+extern const ServiceProvider<OfflineMutationQueueService> offlineMutationQueueServiceProvider;
 
 QCoro::Task<int> offlinePendingOrderCount(Ref ref);
 QCoro::Task<int> offlinePendingMutationCount(Ref ref);
 QCoro::Task<int> offlinePendingSyncItemCount(Ref ref);
 
 // Queued orders of the current branch (1 when none), whatever their status; 0 without a user.
-inline const FutureProvider<int> offlinePendingOrderCountProvider{
-    "offlinePendingOrderCountProvider", [](Ref ref) { return offlinePendingOrderCount(ref); }};
+extern const FutureProvider<int> offlinePendingOrderCountProvider;
 // Queued mutations of the user in every branch, whatever their status; 0 without a user.
-inline const FutureProvider<int> offlinePendingMutationCountProvider{
-    "offlinePendingMutationCountProvider",
-    [](Ref ref) { return offlinePendingMutationCount(ref); }};
+extern const FutureProvider<int> offlinePendingMutationCountProvider;
 // The sum of the two, once both are known.
-inline const FutureProvider<int> offlinePendingSyncItemCountProvider{
-    "offlinePendingSyncItemCountProvider",
-    [](Ref ref) { return offlinePendingSyncItemCount(ref); }};
+extern const FutureProvider<int> offlinePendingSyncItemCountProvider;
 
 // ---- templates ----
 

@@ -19,3 +19,6 @@ QCoro::Task<> InMemoryTableCartDraftStore::saveTableDrafts(qint64 branchId,
 QCoro::Task<QMap<qint64, QString>> InMemoryTableCartDraftStore::getTableDrafts(qint64 branchId) {
     co_return _drafts.value(branchId);
 }
+
+const ServiceProvider<TableCartDraftStore> tableCartDraftStoreProvider{
+    "tableCartDraftStoreProvider", [](Ref ref) { return makeTableCartDraftStore(ref); }};

@@ -37,5 +37,4 @@ private:
 std::shared_ptr<TableCartDraftStore> makeTableCartDraftStore(Ref ref);
 
 // The store the drafts go through: the connected-mode store "vandrell_offline.db".
-inline const ServiceProvider<TableCartDraftStore> tableCartDraftStoreProvider{
-    "tableCartDraftStoreProvider", [](Ref ref) { return makeTableCartDraftStore(ref); }};
+extern const ServiceProvider<TableCartDraftStore> tableCartDraftStoreProvider;

@@ -94,3 +94,10 @@ QCoro::Task<UsageData> loadUsage(Ref ref) {
     auto reading = service->getUsage();
     co_return co_await reading;
 }
+
+const ServiceProvider<BillingService> billingServiceProvider{
+    "billingServiceProvider", [](Ref ref) { return makeBillingService(ref); }};
+const FutureProvider<QList<SubscriptionPlan>> plansProvider{"plansProvider",
+                                                            [](Ref ref) { return loadPlans(ref); }};
+const FutureProvider<UsageData> usageProvider{"usageProvider",
+                                              [](Ref ref) { return loadUsage(ref); }};

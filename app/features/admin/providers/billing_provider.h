@@ -23,10 +23,7 @@ std::shared_ptr<BillingService> makeBillingService(Ref ref);
 QCoro::Task<QList<SubscriptionPlan>> loadPlans(Ref ref);
 QCoro::Task<UsageData> loadUsage(Ref ref);
 
-inline const ServiceProvider<BillingService> billingServiceProvider{
-    "billingServiceProvider", [](Ref ref) { return makeBillingService(ref); }};
+extern const ServiceProvider<BillingService> billingServiceProvider;
 // Read again on sign-in and sign-out.
-inline const FutureProvider<QList<SubscriptionPlan>> plansProvider{
-    "plansProvider", [](Ref ref) { return loadPlans(ref); }};
-inline const FutureProvider<UsageData> usageProvider{"usageProvider",
-                                                     [](Ref ref) { return loadUsage(ref); }};
+extern const FutureProvider<QList<SubscriptionPlan>> plansProvider;
+extern const FutureProvider<UsageData> usageProvider;

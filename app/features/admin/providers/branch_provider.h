@@ -7,5 +7,4 @@
 
 // The current branch. Every set reaches the providers that watch it (branches have no
 // equality), so they read their data again.
-inline const StateProvider<std::optional<Branch>> currentBranchProvider{
-    "currentBranchProvider", [](Ref) { return std::optional<Branch>(); }};
+extern const StateProvider<std::optional<Branch>> currentBranchProvider;

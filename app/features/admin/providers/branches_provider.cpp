@@ -23,3 +23,8 @@ QCoro::Task<QList<Branch>> loadBranches(Ref ref) {
     auto reading = service->getBranches();
     co_return co_await reading;
 }
+
+const ServiceProvider<BranchesService> branchesServiceProvider{
+    "branchesServiceProvider", [](Ref ref) { return makeBranchesService(ref); }};
+const FutureProvider<QList<Branch>> branchesProvider{"branchesProvider",
+                                                     [](Ref ref) { return loadBranches(ref); }};

@@ -14,7 +14,5 @@ public:
 std::shared_ptr<BranchesService> makeBranchesService(Ref ref);
 QCoro::Task<QList<Branch>> loadBranches(Ref ref);
 
-inline const ServiceProvider<BranchesService> branchesServiceProvider{
-    "branchesServiceProvider", [](Ref ref) { return makeBranchesService(ref); }};
-inline const FutureProvider<QList<Branch>> branchesProvider{
-    "branchesProvider", [](Ref ref) { return loadBranches(ref); }};
+extern const ServiceProvider<BranchesService> branchesServiceProvider;
+extern const FutureProvider<QList<Branch>> branchesProvider;

@@ -46,3 +46,10 @@ QCoro::Task<QList<OfferCampaign>> loadCampaigns(Ref ref) {
     auto reading = service->getCampaigns();
     co_return co_await reading;
 }
+
+const ServiceProvider<DiscountsService> discountsServiceProvider{
+    "discountsServiceProvider", [](Ref ref) { return makeDiscountsService(ref); }};
+const FutureProvider<QList<Discount>> discountsProvider{"discountsProvider",
+                                                        [](Ref ref) { return loadDiscounts(ref); }};
+const FutureProvider<QList<OfferCampaign>> campaignsProvider{
+    "campaignsProvider", [](Ref ref) { return loadCampaigns(ref); }};

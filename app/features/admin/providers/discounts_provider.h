@@ -16,9 +16,6 @@ std::shared_ptr<DiscountsService> makeDiscountsService(Ref ref);
 QCoro::Task<QList<Discount>> loadDiscounts(Ref ref);
 QCoro::Task<QList<OfferCampaign>> loadCampaigns(Ref ref);
 
-inline const ServiceProvider<DiscountsService> discountsServiceProvider{
-    "discountsServiceProvider", [](Ref ref) { return makeDiscountsService(ref); }};
-inline const FutureProvider<QList<Discount>> discountsProvider{
-    "discountsProvider", [](Ref ref) { return loadDiscounts(ref); }};
-inline const FutureProvider<QList<OfferCampaign>> campaignsProvider{
-    "campaignsProvider", [](Ref ref) { return loadCampaigns(ref); }};
+extern const ServiceProvider<DiscountsService> discountsServiceProvider;
+extern const FutureProvider<QList<Discount>> discountsProvider;
+extern const FutureProvider<QList<OfferCampaign>> campaignsProvider;

@@ -299,3 +299,10 @@ QCoro::Task<QList<LowStockAlert>> loadLowStockAlerts(Ref ref) {
     auto loading = service->getLowStockAlerts();
     co_return co_await loading;
 }
+
+const ServiceProvider<InventoryService> inventoryServiceProvider{
+    "inventoryServiceProvider", [](Ref ref) { return makeInventoryService(ref); }};
+const FutureProvider<QList<Ingredient>> ingredientsProvider{
+    "ingredientsProvider", [](Ref ref) { return loadIngredients(ref); }};
+const FutureProvider<QList<LowStockAlert>> lowStockAlertsProvider{
+    "lowStockAlertsProvider", [](Ref ref) { return loadLowStockAlerts(ref); }};

@@ -62,13 +62,10 @@ QCoro::Task<QList<Ingredient>> loadIngredients(Ref ref);
 QCoro::Task<QList<LowStockAlert>> loadLowStockAlerts(Ref ref);
 
 // A new client makes a new service.
-inline const ServiceProvider<InventoryService> inventoryServiceProvider{
-    "inventoryServiceProvider", [](Ref ref) { return makeInventoryService(ref); }};
+extern const ServiceProvider<InventoryService> inventoryServiceProvider;
 
 // The ingredients of the current branch; read again when the branch changes.
-inline const FutureProvider<QList<Ingredient>> ingredientsProvider{
-    "ingredientsProvider", [](Ref ref) { return loadIngredients(ref); }};
+extern const FutureProvider<QList<Ingredient>> ingredientsProvider;
 
 // The backend's low-stock alerts of the current branch. Nothing in this edition watches it.
-inline const FutureProvider<QList<LowStockAlert>> lowStockAlertsProvider{
-    "lowStockAlertsProvider", [](Ref ref) { return loadLowStockAlerts(ref); }};
+extern const FutureProvider<QList<LowStockAlert>> lowStockAlertsProvider;

@@ -249,3 +249,8 @@ QCoro::Task<QList<PricingZone>> loadPricingZones(Ref ref) {
     auto reading = service->getZones();
     co_return co_await reading;
 }
+
+const ServiceProvider<PricingZonesService> pricingZonesServiceProvider{
+    "pricingZonesServiceProvider", [](Ref ref) { return makePricingZonesService(ref); }};
+const FutureProvider<QList<PricingZone>> pricingZonesProvider{
+    "pricingZonesProvider", [](Ref ref) { return loadPricingZones(ref); }};

@@ -56,9 +56,7 @@ std::shared_ptr<PricingZonesService> makePricingZonesService(Ref ref);
 QCoro::Task<QList<PricingZone>> loadPricingZones(Ref ref);
 
 // A new backend client makes a new service.
-inline const ServiceProvider<PricingZonesService> pricingZonesServiceProvider{
-    "pricingZonesServiceProvider", [](Ref ref) { return makePricingZonesService(ref); }};
+extern const ServiceProvider<PricingZonesService> pricingZonesServiceProvider;
 
 // Follows the current branch and the service.
-inline const FutureProvider<QList<PricingZone>> pricingZonesProvider{
-    "pricingZonesProvider", [](Ref ref) { return loadPricingZones(ref); }};
+extern const FutureProvider<QList<PricingZone>> pricingZonesProvider;

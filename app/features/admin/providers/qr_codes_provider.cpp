@@ -63,3 +63,12 @@ QCoro::Task<WaiterCallStats> loadWaiterCallStats(Ref ref) {
     auto reading = service->getWaiterCallStats();
     co_return co_await reading;
 }
+
+const ServiceProvider<QRCodesService> qrCodesServiceProvider{
+    "qrCodesServiceProvider", [](Ref ref) { return makeQRCodesService(ref); }};
+const FutureProvider<QList<QRCode>> qrCodesProvider{"qrCodesProvider",
+                                                    [](Ref ref) { return loadQRCodes(ref); }};
+const FutureProvider<QList<WaiterCall>> waiterCallsProvider{
+    "waiterCallsProvider", [](Ref ref) { return loadWaiterCalls(ref); }};
+const FutureProvider<WaiterCallStats> waiterCallStatsProvider{
+    "waiterCallStatsProvider", [](Ref ref) { return loadWaiterCallStats(ref); }};

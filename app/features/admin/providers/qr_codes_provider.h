@@ -18,11 +18,7 @@ QCoro::Task<QList<QRCode>> loadQRCodes(Ref ref);
 QCoro::Task<QList<WaiterCall>> loadWaiterCalls(Ref ref);
 QCoro::Task<WaiterCallStats> loadWaiterCallStats(Ref ref);
 
-inline const ServiceProvider<QRCodesService> qrCodesServiceProvider{
-    "qrCodesServiceProvider", [](Ref ref) { return makeQRCodesService(ref); }};
-inline const FutureProvider<QList<QRCode>> qrCodesProvider{
-    "qrCodesProvider", [](Ref ref) { return loadQRCodes(ref); }};
-inline const FutureProvider<QList<WaiterCall>> waiterCallsProvider{
-    "waiterCallsProvider", [](Ref ref) { return loadWaiterCalls(ref); }};
-inline const FutureProvider<WaiterCallStats> waiterCallStatsProvider{
-    "waiterCallStatsProvider", [](Ref ref) { return loadWaiterCallStats(ref); }};
+extern const ServiceProvider<QRCodesService> qrCodesServiceProvider;
+extern const FutureProvider<QList<QRCode>> qrCodesProvider;
+extern const FutureProvider<QList<WaiterCall>> waiterCallsProvider;
+extern const FutureProvider<WaiterCallStats> waiterCallStatsProvider;

@@ -14,8 +14,4 @@ struct ReportDateRange {
 };
 
 // At start, the last seven days up to now.
-inline const StateProvider<ReportDateRange> reportDateRangeProvider{
-    "reportDateRangeProvider", [](Ref) {
-        const QDateTime now = QDateTime::currentDateTime();
-        return ReportDateRange{now.addDays(-7), now};
-    }};
+extern const StateProvider<ReportDateRange> reportDateRangeProvider;

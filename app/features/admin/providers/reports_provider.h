@@ -45,8 +45,7 @@ protected:
 std::shared_ptr<ReportsService> makeReportsService(Ref ref);
 
 // A new client makes a new service.
-inline const ServiceProvider<ReportsService> reportsServiceProvider{
-    "reportsServiceProvider", [](Ref ref) { return makeReportsService(ref); }};
+extern const ServiceProvider<ReportsService> reportsServiceProvider;
 
 // The report figures for the selected range; read again when the branch or the range changes.
 namespace report_providers_detail {
@@ -62,37 +61,12 @@ inline RangeDays watchRangeDays(Ref ref) {
 }
 } // namespace report_providers_detail
 
-inline const FutureProvider<DateRangeSummary> reportSummaryProvider{
-    "reportSummaryProvider", [](Ref ref) -> QCoro::Task<DateRangeSummary> {
-        const auto days = report_providers_detail::watchRangeDays(ref);
-        const std::shared_ptr<ReportsService> service = ref.watch(reportsServiceProvider);
-        co_return co_await service->getSummary(days.start, days.end);
-    }};
+extern const FutureProvider<DateRangeSummary> reportSummaryProvider;
 
-inline const FutureProvider<QList<CategoryPerformance>> categoryPerformanceProvider{
-    "categoryPerformanceProvider", [](Ref ref) -> QCoro::Task<QList<CategoryPerformance>> {
-        const auto days = report_providers_detail::watchRangeDays(ref);
-        const std::shared_ptr<ReportsService> service = ref.watch(reportsServiceProvider);
-        co_return co_await service->getCategoryPerformance(days.start, days.end);
-    }};
+extern const FutureProvider<QList<CategoryPerformance>> categoryPerformanceProvider;
 
-inline const FutureProvider<QList<StaffPerformance>> staffPerformanceProvider{
-    "staffPerformanceProvider", [](Ref ref) -> QCoro::Task<QList<StaffPerformance>> {
-        const auto days = report_providers_detail::watchRangeDays(ref);
-        const std::shared_ptr<ReportsService> service = ref.watch(reportsServiceProvider);
-        co_return co_await service->getStaffPerformance(days.start, days.end);
-    }};
+extern const FutureProvider<QList<StaffPerformance>> staffPerformanceProvider;
 
-inline const FutureProvider<QList<PaymentMethodReport>> paymentMethodsReportProvider{
-    "paymentMethodsReportProvider", [](Ref ref) -> QCoro::Task<QList<PaymentMethodReport>> {
-        const auto days = report_providers_detail::watchRangeDays(ref);
-        const std::shared_ptr<ReportsService> service = ref.watch(reportsServiceProvider);
-        co_return co_await service->getPaymentMethods(days.start, days.end);
-    }};
+extern const FutureProvider<QList<PaymentMethodReport>> paymentMethodsReportProvider;
 
-inline const FutureProvider<PeakHoursData> peakHoursProvider{
-    "peakHoursProvider", [](Ref ref) -> QCoro::Task<PeakHoursData> {
-        const auto days = report_providers_detail::watchRangeDays(ref);
-        const std::shared_ptr<ReportsService> service = ref.watch(reportsServiceProvider);
-        co_return co_await service->getPeakHours(days.start, days.end);
-    }};
+extern const FutureProvider<PeakHoursData> peakHoursProvider;

@@ -47,3 +47,12 @@ QCoro::Task<ReservationStats> loadReservationStats(Ref ref) {
     auto reading = service->getStats();
     co_return co_await reading;
 }
+
+const StateProvider<QDateTime> selectedReservationDateProvider{
+    "selectedReservationDateProvider", [](Ref) { return QDateTime::currentDateTime(); }};
+const ServiceProvider<ReservationsService> reservationsServiceProvider{
+    "reservationsServiceProvider", [](Ref ref) { return makeReservationsService(ref); }};
+const FutureProvider<QList<Reservation>> reservationsProvider{
+    "reservationsProvider", [](Ref ref) { return loadReservations(ref); }};
+const FutureProvider<ReservationStats> reservationStatsProvider{
+    "reservationStatsProvider", [](Ref ref) { return loadReservationStats(ref); }};

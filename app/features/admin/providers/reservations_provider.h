@@ -20,12 +20,8 @@ QCoro::Task<QList<Reservation>> loadReservations(Ref ref);
 QCoro::Task<ReservationStats> loadReservationStats(Ref ref);
 
 // The day whose reservations are read; now at first, kept for the life of the application.
-inline const StateProvider<QDateTime> selectedReservationDateProvider{
-    "selectedReservationDateProvider", [](Ref) { return QDateTime::currentDateTime(); }};
+extern const StateProvider<QDateTime> selectedReservationDateProvider;
 
-inline const ServiceProvider<ReservationsService> reservationsServiceProvider{
-    "reservationsServiceProvider", [](Ref ref) { return makeReservationsService(ref); }};
-inline const FutureProvider<QList<Reservation>> reservationsProvider{
-    "reservationsProvider", [](Ref ref) { return loadReservations(ref); }};
-inline const FutureProvider<ReservationStats> reservationStatsProvider{
-    "reservationStatsProvider", [](Ref ref) { return loadReservationStats(ref); }};
+extern const ServiceProvider<ReservationsService> reservationsServiceProvider;
+extern const FutureProvider<QList<Reservation>> reservationsProvider;
+extern const FutureProvider<ReservationStats> reservationStatsProvider;

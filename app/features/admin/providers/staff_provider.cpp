@@ -51,3 +51,10 @@ QCoro::Task<QList<StaffRole>> loadStaffRoles(Ref ref) {
     auto reading = service->getRoles();
     co_return co_await reading;
 }
+
+const ServiceProvider<StaffService> staffServiceProvider{
+    "staffServiceProvider", [](Ref ref) { return makeStaffService(ref); }};
+const FutureProvider<QList<StaffMember>> staffListProvider{
+    "staffListProvider", [](Ref ref) { return loadStaffList(ref); }};
+const FutureProvider<QList<StaffRole>> staffRolesProvider{
+    "staffRolesProvider", [](Ref ref) { return loadStaffRoles(ref); }};

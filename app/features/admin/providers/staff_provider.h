@@ -19,10 +19,7 @@ std::shared_ptr<StaffService> makeStaffService(Ref ref);
 QCoro::Task<QList<StaffMember>> loadStaffList(Ref ref);
 QCoro::Task<QList<StaffRole>> loadStaffRoles(Ref ref);
 
-inline const ServiceProvider<StaffService> staffServiceProvider{
-    "staffServiceProvider", [](Ref ref) { return makeStaffService(ref); }};
-inline const FutureProvider<QList<StaffMember>> staffListProvider{
-    "staffListProvider", [](Ref ref) { return loadStaffList(ref); }};
+extern const ServiceProvider<StaffService> staffServiceProvider;
+extern const FutureProvider<QList<StaffMember>> staffListProvider;
 // Roles are the restaurant's, not a branch's.
-inline const FutureProvider<QList<StaffRole>> staffRolesProvider{
-    "staffRolesProvider", [](Ref ref) { return loadStaffRoles(ref); }};
+extern const FutureProvider<QList<StaffRole>> staffRolesProvider;

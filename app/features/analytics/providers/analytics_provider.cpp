@@ -30,3 +30,18 @@ QCoro::Task<QList<SalesTrendPoint>> AnalyticsService::getSalesTrend() {
 std::shared_ptr<AnalyticsService> makeAnalyticsService(Ref ref) {
     return std::make_shared<AnalyticsService>(ref, ref.watch(ApiClient::provider));
 }
+
+const ServiceProvider<AnalyticsService> analyticsServiceProvider{
+    "analyticsServiceProvider", [](Ref ref) { return makeAnalyticsService(ref); }};
+const FutureProvider<AnalyticsSummary> analyticsSummaryProvider{
+    "analyticsSummaryProvider", [](Ref ref) -> QCoro::Task<AnalyticsSummary> {
+        ref.watch(currentBranchProvider);
+        const std::shared_ptr<AnalyticsService> service = ref.watch(analyticsServiceProvider);
+        co_return co_await service->getSummary();
+    }};
+const FutureProvider<QList<SalesTrendPoint>> salesTrendProvider{
+    "salesTrendProvider", [](Ref ref) -> QCoro::Task<QList<SalesTrendPoint>> {
+        ref.watch(currentBranchProvider);
+        const std::shared_ptr<AnalyticsService> service = ref.watch(analyticsServiceProvider);
+        co_return co_await service->getSalesTrend();
+    }};

@@ -37,20 +37,9 @@ protected:
 std::shared_ptr<AnalyticsService> makeAnalyticsService(Ref ref);
 
 // A new client makes a new service.
-inline const ServiceProvider<AnalyticsService> analyticsServiceProvider{
-    "analyticsServiceProvider", [](Ref ref) { return makeAnalyticsService(ref); }};
+extern const ServiceProvider<AnalyticsService> analyticsServiceProvider;
 
 // Today's dashboard figures and the sales trend; both read again when the branch changes.
-inline const FutureProvider<AnalyticsSummary> analyticsSummaryProvider{
-    "analyticsSummaryProvider", [](Ref ref) -> QCoro::Task<AnalyticsSummary> {
-        ref.watch(currentBranchProvider);
-        const std::shared_ptr<AnalyticsService> service = ref.watch(analyticsServiceProvider);
-        co_return co_await service->getSummary();
-    }};
+extern const FutureProvider<AnalyticsSummary> analyticsSummaryProvider;
 
-inline const FutureProvider<QList<SalesTrendPoint>> salesTrendProvider{
-    "salesTrendProvider", [](Ref ref) -> QCoro::Task<QList<SalesTrendPoint>> {
-        ref.watch(currentBranchProvider);
-        const std::shared_ptr<AnalyticsService> service = ref.watch(analyticsServiceProvider);
-        co_return co_await service->getSalesTrend();
-    }};
+extern const FutureProvider<QList<SalesTrendPoint>> salesTrendProvider;

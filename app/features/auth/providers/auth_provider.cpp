@@ -16,3 +16,10 @@ bool isWaiterUser(const User& user) {
 bool hasPermission(const std::optional<User>& user, const QString& permission) {
     return user && user->permissions.contains(permission);
 }
+
+const StateProvider<std::optional<User>> authStateProvider{
+    "authStateProvider", [](Ref) { return std::optional<User>(); }};
+const StateProvider<bool> isAuthenticatedProvider{"isAuthenticatedProvider",
+                                                  [](Ref) { return false; }};
+const StateProvider<int> shellIndexProvider{"shellIndexProvider", [](Ref) { return 0; }};
+const StateProvider<int> adminShellIndexProvider{"adminShellIndexProvider", [](Ref) { return 0; }};

@@ -6,16 +6,13 @@
 #include "platform/providers/provider_container.h"
 
 // The signed-in user, or none. Set by the session seed.
-inline const StateProvider<std::optional<User>> authStateProvider{
-    "authStateProvider", [](Ref) { return std::optional<User>(); }};
+extern const StateProvider<std::optional<User>> authStateProvider;
 
-inline const StateProvider<bool> isAuthenticatedProvider{"isAuthenticatedProvider",
-                                                         [](Ref) { return false; }};
+extern const StateProvider<bool> isAuthenticatedProvider;
 
 // Page indexes of the connected-mode shells; this edition's shell reads neither.
-inline const StateProvider<int> shellIndexProvider{"shellIndexProvider", [](Ref) { return 0; }};
-inline const StateProvider<int> adminShellIndexProvider{"adminShellIndexProvider",
-                                                        [](Ref) { return 0; }};
+extern const StateProvider<int> shellIndexProvider;
+extern const StateProvider<int> adminShellIndexProvider;
 
 // Role and permission names are compared whole and with case.
 bool isAdminUser(const std::optional<User>& user);

@@ -10,3 +10,6 @@ QCoro::Task<QList<QJsonObject>> ActiveKDSOrdersNotifier::build(Ref ref) {
     QList<QJsonObject> orders = co_await reading;
     co_return orders;
 }
+
+const FutureProvider<QList<QJsonObject>> activeKDSOrdersProvider{
+    "activeKDSOrdersProvider", [](Ref ref) { return ActiveKDSOrdersNotifier::build(ref); }};

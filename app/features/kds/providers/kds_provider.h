@@ -14,5 +14,4 @@ public:
     static QCoro::Task<QList<QJsonObject>> build(Ref ref);
 };
 
-inline const FutureProvider<QList<QJsonObject>> activeKDSOrdersProvider{
-    "activeKDSOrdersProvider", [](Ref ref) { return ActiveKDSOrdersNotifier::build(ref); }};
+extern const FutureProvider<QList<QJsonObject>> activeKDSOrdersProvider;

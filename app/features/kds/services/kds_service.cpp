@@ -46,3 +46,7 @@ QCoro::Task<QList<QJsonObject>> KDSService::getActiveOrders() {
     qDebug().noquote() << QStringLiteral("KDS getActiveOrders Error: ") + exceptionText(error);
     std::rethrow_exception(error);
 }
+
+const ServiceProvider<KDSService> kdsServiceProvider{
+    "kdsServiceProvider",
+    [](Ref ref) { return std::make_shared<KDSService>(ref, ref.watch(ApiClient::provider)); }};

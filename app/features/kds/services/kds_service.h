@@ -29,6 +29,4 @@ protected:
 };
 
 // A new backend client makes a new service.
-inline const ServiceProvider<KDSService> kdsServiceProvider{
-    "kdsServiceProvider",
-    [](Ref ref) { return std::make_shared<KDSService>(ref, ref.watch(ApiClient::provider)); }};
+extern const ServiceProvider<KDSService> kdsServiceProvider;

@@ -89,3 +89,8 @@ QCoro::Task<QList<QJsonObject>> loadManagedCategories(Ref ref) {
     auto reading = service->getCategories();
     co_return co_await reading;
 }
+
+const ServiceProvider<ManagedCategoriesService> managedCategoriesServiceProvider{
+    "managedCategoriesServiceProvider", [](Ref ref) { return makeManagedCategoriesService(ref); }};
+const FutureProvider<QList<QJsonObject>> managedCategoriesProvider{
+    "managedCategoriesProvider", [](Ref ref) { return loadManagedCategories(ref); }};

@@ -16,7 +16,5 @@ public:
 std::shared_ptr<ManagedCategoriesService> makeManagedCategoriesService(Ref ref);
 QCoro::Task<QList<QJsonObject>> loadManagedCategories(Ref ref);
 
-inline const ServiceProvider<ManagedCategoriesService> managedCategoriesServiceProvider{
-    "managedCategoriesServiceProvider", [](Ref ref) { return makeManagedCategoriesService(ref); }};
-inline const FutureProvider<QList<QJsonObject>> managedCategoriesProvider{
-    "managedCategoriesProvider", [](Ref ref) { return loadManagedCategories(ref); }};
+extern const ServiceProvider<ManagedCategoriesService> managedCategoriesServiceProvider;
+extern const FutureProvider<QList<QJsonObject>> managedCategoriesProvider;

@@ -229,3 +229,10 @@ QCoro::Task<QList<QJsonObject>> loadVariationTypes(Ref ref) {
     auto reading = service->getVariationTypes();
     co_return co_await reading;
 }
+
+const ServiceProvider<ManagedMenuItemsService> managedMenuItemsServiceProvider{
+    "managedMenuItemsServiceProvider", [](Ref ref) { return makeManagedMenuItemsService(ref); }};
+const FutureProvider<QList<QJsonObject>> managedMenuItemsProvider{
+    "managedMenuItemsProvider", [](Ref ref) { return loadManagedMenuItems(ref); }};
+const FutureProvider<QList<QJsonObject>> variationTypesProvider{
+    "variationTypesProvider", [](Ref ref) { return loadVariationTypes(ref); }};

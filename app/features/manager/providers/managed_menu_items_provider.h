@@ -37,11 +37,8 @@ std::shared_ptr<ManagedMenuItemsService> makeManagedMenuItemsService(Ref ref);
 QCoro::Task<QList<QJsonObject>> loadManagedMenuItems(Ref ref);
 QCoro::Task<QList<QJsonObject>> loadVariationTypes(Ref ref);
 
-inline const ServiceProvider<ManagedMenuItemsService> managedMenuItemsServiceProvider{
-    "managedMenuItemsServiceProvider", [](Ref ref) { return makeManagedMenuItemsService(ref); }};
+extern const ServiceProvider<ManagedMenuItemsService> managedMenuItemsServiceProvider;
 // Follows the current branch.
-inline const FutureProvider<QList<QJsonObject>> managedMenuItemsProvider{
-    "managedMenuItemsProvider", [](Ref ref) { return loadManagedMenuItems(ref); }};
+extern const FutureProvider<QList<QJsonObject>> managedMenuItemsProvider;
 // Does not follow the branch: the types are shared.
-inline const FutureProvider<QList<QJsonObject>> variationTypesProvider{
-    "variationTypesProvider", [](Ref ref) { return loadVariationTypes(ref); }};
+extern const FutureProvider<QList<QJsonObject>> variationTypesProvider;

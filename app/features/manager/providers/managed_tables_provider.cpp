@@ -148,3 +148,8 @@ QCoro::Task<QList<QJsonObject>> loadManagedTables(Ref ref) {
     auto reading = service->getTables();
     co_return co_await reading;
 }
+
+const ServiceProvider<ManagedTablesService> managedTablesServiceProvider{
+    "managedTablesServiceProvider", [](Ref ref) { return makeManagedTablesService(ref); }};
+const FutureProvider<QList<QJsonObject>> managedTablesProvider{
+    "managedTablesProvider", [](Ref ref) { return loadManagedTables(ref); }};

@@ -25,7 +25,5 @@ public:
 std::shared_ptr<ManagedTablesService> makeManagedTablesService(Ref ref);
 QCoro::Task<QList<QJsonObject>> loadManagedTables(Ref ref);
 
-inline const ServiceProvider<ManagedTablesService> managedTablesServiceProvider{
-    "managedTablesServiceProvider", [](Ref ref) { return makeManagedTablesService(ref); }};
-inline const FutureProvider<QList<QJsonObject>> managedTablesProvider{
-    "managedTablesProvider", [](Ref ref) { return loadManagedTables(ref); }};
+extern const ServiceProvider<ManagedTablesService> managedTablesServiceProvider;
+extern const FutureProvider<QList<QJsonObject>> managedTablesProvider;

@@ -109,3 +109,8 @@ QCoro::Task<QList<QJsonObject>> loadManagedTaxes(Ref ref) {
     auto reading = service->getTaxes();
     co_return co_await reading;
 }
+
+const ServiceProvider<ManagedTaxesService> managedTaxesServiceProvider{
+    "managedTaxesServiceProvider", [](Ref ref) { return makeManagedTaxesService(ref); }};
+const FutureProvider<QList<QJsonObject>> managedTaxesProvider{
+    "managedTaxesProvider", [](Ref ref) { return loadManagedTaxes(ref); }};

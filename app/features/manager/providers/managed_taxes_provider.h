@@ -22,7 +22,5 @@ public:
 std::shared_ptr<ManagedTaxesService> makeManagedTaxesService(Ref ref);
 QCoro::Task<QList<QJsonObject>> loadManagedTaxes(Ref ref);
 
-inline const ServiceProvider<ManagedTaxesService> managedTaxesServiceProvider{
-    "managedTaxesServiceProvider", [](Ref ref) { return makeManagedTaxesService(ref); }};
-inline const FutureProvider<QList<QJsonObject>> managedTaxesProvider{
-    "managedTaxesProvider", [](Ref ref) { return loadManagedTaxes(ref); }};
+extern const ServiceProvider<ManagedTaxesService> managedTaxesServiceProvider;
+extern const FutureProvider<QList<QJsonObject>> managedTaxesProvider;

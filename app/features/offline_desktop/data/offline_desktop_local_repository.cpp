@@ -68,3 +68,9 @@ QString MenuImportResult::warning() const {
     }
     return QStringLiteral("%1 negative prices were imported as 0.").arg(negativePriceCount);
 }
+
+const ServiceProvider<OfflineDesktopLocalRepository> offlineDesktopLocalRepositoryProvider{
+    "offlineDesktopLocalRepositoryProvider", [](Ref ref) {
+        return std::make_shared<OfflineDesktopLocalRepository>(
+            ref.watch(offlineDesktopDatabaseProvider));
+    }};

@@ -204,8 +204,4 @@ private:
     std::shared_ptr<OfflineDesktopDatabase> _database;
 };
 
-inline const ServiceProvider<OfflineDesktopLocalRepository> offlineDesktopLocalRepositoryProvider{
-    "offlineDesktopLocalRepositoryProvider", [](Ref ref) {
-        return std::make_shared<OfflineDesktopLocalRepository>(
-            ref.watch(offlineDesktopDatabaseProvider));
-    }};
+extern const ServiceProvider<OfflineDesktopLocalRepository> offlineDesktopLocalRepositoryProvider;

@@ -23,3 +23,9 @@ QCoro::Task<PricingQuote> OfflineDesktopPricingService::quote(QList<CartItem> it
     const PricingQuote quote{subtotal, 0, totals.taxAmount, totals.total};
     co_return quote;
 }
+
+const ServiceProvider<OfflineDesktopPricingService> offlineDesktopPricingServiceProvider{
+    "offlineDesktopPricingServiceProvider", [](Ref ref) {
+        return std::make_shared<OfflineDesktopPricingService>(
+            ref.watch(offlineDesktopLocalRepositoryProvider));
+    }};

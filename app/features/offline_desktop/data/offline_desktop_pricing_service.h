@@ -26,8 +26,4 @@ private:
     std::shared_ptr<OfflineDesktopLocalRepository> _repository;
 };
 
-inline const ServiceProvider<OfflineDesktopPricingService> offlineDesktopPricingServiceProvider{
-    "offlineDesktopPricingServiceProvider", [](Ref ref) {
-        return std::make_shared<OfflineDesktopPricingService>(
-            ref.watch(offlineDesktopLocalRepositoryProvider));
-    }};
+extern const ServiceProvider<OfflineDesktopPricingService> offlineDesktopPricingServiceProvider;

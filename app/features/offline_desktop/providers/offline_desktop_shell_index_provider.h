@@ -3,5 +3,4 @@
 #include "platform/providers/provider_container.h"
 
 // The desktop shell's visible page: 0 is "POS", 3 is "Orders".
-inline const StateProvider<int> offlineDesktopShellIndexProvider{"offlineDesktopShellIndexProvider",
-                                                                 [](Ref) { return 0; }};
+extern const StateProvider<int> offlineDesktopShellIndexProvider;

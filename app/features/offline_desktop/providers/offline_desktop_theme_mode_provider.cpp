@@ -40,3 +40,6 @@ QCoro::Task<void> toggleOfflineDesktopThemeMode(ProviderContainer& container) {
     const ThemeMode next = current == ThemeMode::dark ? ThemeMode::light : ThemeMode::dark;
     co_await setOfflineDesktopThemeMode(container, next);
 }
+
+const StateProvider<ThemeMode> offlineDesktopThemeModeProvider{
+    "offlineDesktopThemeModeProvider", [](Ref) { return ThemeMode::system; }};

@@ -10,8 +10,7 @@
 inline constexpr const char* offlineDesktopThemeModeKey = "offline_desktop_theme_mode";
 
 // The theme mode the window shows; system until the bootstrap restores a stored one.
-inline const StateProvider<ThemeMode> offlineDesktopThemeModeProvider{
-    "offlineDesktopThemeModeProvider", [](Ref) { return ThemeMode::system; }};
+extern const StateProvider<ThemeMode> offlineDesktopThemeModeProvider;
 
 // "system", "light" or "dark": the mode's stored form.
 QString themeModeName(ThemeMode mode);

@@ -40,3 +40,7 @@ void MenuPriceSync::scheduleSync() {
         }
     });
 }
+
+const Provider<std::shared_ptr<MenuPriceSync>> menuPriceSyncProvider{
+    "menuPriceSyncProvider",
+    [](Ref ref) { return std::make_shared<MenuPriceSync>(ref.container()); }};

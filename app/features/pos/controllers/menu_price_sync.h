@@ -35,6 +35,4 @@ private:
     bool _synced = false;
 };
 
-inline const Provider<std::shared_ptr<MenuPriceSync>> menuPriceSyncProvider{
-    "menuPriceSyncProvider",
-    [](Ref ref) { return std::make_shared<MenuPriceSync>(ref.container()); }};
+extern const Provider<std::shared_ptr<MenuPriceSync>> menuPriceSyncProvider;

@@ -204,3 +204,7 @@ void OrderCartController::setOrderType(const QString& orderType) {
         selectedTableProvider.set(*_container, std::nullopt);
     }
 }
+
+const NotifierProvider<OrderCartController> orderCartControllerProvider{
+    "orderCartControllerProvider",
+    [](Ref ref) { return std::make_shared<OrderCartController>(ref.container()); }};

@@ -63,6 +63,4 @@ private:
     QPointer<ProviderContainer> _container;
 };
 
-inline const NotifierProvider<OrderCartController> orderCartControllerProvider{
-    "orderCartControllerProvider",
-    [](Ref ref) { return std::make_shared<OrderCartController>(ref.container()); }};
+extern const NotifierProvider<OrderCartController> orderCartControllerProvider;

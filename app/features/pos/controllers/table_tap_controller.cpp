@@ -175,3 +175,7 @@ QCoro::Task<std::optional<OrderData>> TableTapController::findActiveOrder(Restau
     }
     co_return co_await fetchActiveOrder(std::move(table));
 }
+
+const Provider<std::shared_ptr<TableTapController>> tableTapControllerProvider{
+    "tableTapControllerProvider",
+    [](Ref ref) { return std::make_shared<TableTapController>(ref.container()); }};

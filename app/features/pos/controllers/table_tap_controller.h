@@ -50,6 +50,4 @@ private:
     std::optional<RestaurantTable> _waitingTap;
 };
 
-inline const Provider<std::shared_ptr<TableTapController>> tableTapControllerProvider{
-    "tableTapControllerProvider",
-    [](Ref ref) { return std::make_shared<TableTapController>(ref.container()); }};
+extern const Provider<std::shared_ptr<TableTapController>> tableTapControllerProvider;

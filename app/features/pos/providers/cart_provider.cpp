@@ -350,3 +350,14 @@ bool isOrderItemLockedForEdit(const OrderData& order, const OrderItemData& item)
     }
     return false;
 }
+
+const NotifierProvider<CartNotifier> cartProvider{
+    "cartProvider", [](Ref ref) { return std::make_shared<CartNotifier>(ref); }};
+const StateProvider<std::optional<OrderData>> editingOrderProvider{
+    "editingOrderProvider", [](Ref) { return std::optional<OrderData>(); }};
+const StateProvider<QString> orderTypeProvider{"orderTypeProvider",
+                                               [](Ref) { return QStringLiteral("Dine-in"); }};
+const StateProvider<std::optional<double>> cartZoneAdjustmentAmountProvider{
+    "cartZoneAdjustmentAmountProvider", [](Ref) { return std::optional<double>(); }};
+const StateProvider<std::optional<double>> cartZoneAdjustmentPercentProvider{
+    "cartZoneAdjustmentPercentProvider", [](Ref) { return std::optional<double>(); }};

@@ -62,24 +62,19 @@ private:
     ZoneTableKey _zoneTable;
 };
 
-inline const NotifierProvider<CartNotifier> cartProvider{
-    "cartProvider", [](Ref ref) { return std::make_shared<CartNotifier>(ref); }};
+extern const NotifierProvider<CartNotifier> cartProvider;
 
 // The placed order being edited in the cart, or none. Set by the screens before they load an
 // order into the cart, cleared when they empty it.
-inline const StateProvider<std::optional<OrderData>> editingOrderProvider{
-    "editingOrderProvider", [](Ref) { return std::optional<OrderData>(); }};
+extern const StateProvider<std::optional<OrderData>> editingOrderProvider;
 
 // The cart's order type: "Dine-in" or "Takeaway".
-inline const StateProvider<QString> orderTypeProvider{
-    "orderTypeProvider", [](Ref) { return QStringLiteral("Dine-in"); }};
+extern const StateProvider<QString> orderTypeProvider;
 
 // How much the last re-pricing changed the cart's value, in rupees and in percent. Cleared when
 // the selected table changes to another table, another pricing zone or none.
-inline const StateProvider<std::optional<double>> cartZoneAdjustmentAmountProvider{
-    "cartZoneAdjustmentAmountProvider", [](Ref) { return std::optional<double>(); }};
-inline const StateProvider<std::optional<double>> cartZoneAdjustmentPercentProvider{
-    "cartZoneAdjustmentPercentProvider", [](Ref) { return std::optional<double>(); }};
+extern const StateProvider<std::optional<double>> cartZoneAdjustmentAmountProvider;
+extern const StateProvider<std::optional<double>> cartZoneAdjustmentPercentProvider;
 
 // The order's highest line round (0 without lines) plus 1.
 int nextDraftRoundForOrder(const OrderData& order);

@@ -314,3 +314,18 @@ AsyncValue<QList<MenuItem>> filterMenuItems(Ref ref) {
     }
     return source.isLoading() ? filtered.refreshing() : filtered;
 }
+
+const ServiceProvider<MenuService> menuServiceProvider{
+    "menuServiceProvider", [](Ref ref) { return makeMenuService(ref); }};
+const ServiceProvider<TableService> tableServiceProvider{
+    "tableServiceProvider", [](Ref ref) { return makeTableService(ref); }};
+const FutureProvider<QList<Category>> categoriesProvider{
+    "categoriesProvider", [](Ref ref) { return loadCategories(ref); }};
+const FutureProvider<QList<MenuItem>> allMenuItemsProvider{
+    "allMenuItemsProvider", [](Ref ref) { return loadAllMenuItems(ref); }};
+const StateProvider<qint64> selectedCategoryIdProvider{"selectedCategoryIdProvider",
+                                                       [](Ref) { return qint64(0); }};
+const Provider<AsyncValue<QList<MenuItem>>> menuItemsProvider{
+    "menuItemsProvider", [](Ref ref) { return filterMenuItems(ref); }};
+const FutureProvider<QList<RestaurantTable>> tablesProvider{
+    "tablesProvider", [](Ref ref) { return loadTables(ref); }};

@@ -83,22 +83,15 @@ QCoro::Task<QList<RestaurantTable>> loadTables(Ref ref);
 AsyncValue<QList<MenuItem>> filterMenuItems(Ref ref);
 
 // A new signed-in user or backend client makes new services.
-inline const ServiceProvider<MenuService> menuServiceProvider{
-    "menuServiceProvider", [](Ref ref) { return makeMenuService(ref); }};
-inline const ServiceProvider<TableService> tableServiceProvider{
-    "tableServiceProvider", [](Ref ref) { return makeTableService(ref); }};
+extern const ServiceProvider<MenuService> menuServiceProvider;
+extern const ServiceProvider<TableService> tableServiceProvider;
 
 // Follow the current branch and the service.
-inline const FutureProvider<QList<Category>> categoriesProvider{
-    "categoriesProvider", [](Ref ref) { return loadCategories(ref); }};
+extern const FutureProvider<QList<Category>> categoriesProvider;
 // The menu for the selected table (a table id below 1 counts as none).
-inline const FutureProvider<QList<MenuItem>> allMenuItemsProvider{
-    "allMenuItemsProvider", [](Ref ref) { return loadAllMenuItems(ref); }};
+extern const FutureProvider<QList<MenuItem>> allMenuItemsProvider;
 // The menu grid's category filter; 0 shows every category.
-inline const StateProvider<qint64> selectedCategoryIdProvider{"selectedCategoryIdProvider",
-                                                              [](Ref) { return qint64(0); }};
+extern const StateProvider<qint64> selectedCategoryIdProvider;
 // allMenuItemsProvider's state with its items filtered by the selected category.
-inline const Provider<AsyncValue<QList<MenuItem>>> menuItemsProvider{
-    "menuItemsProvider", [](Ref ref) { return filterMenuItems(ref); }};
-inline const FutureProvider<QList<RestaurantTable>> tablesProvider{
-    "tablesProvider", [](Ref ref) { return loadTables(ref); }};
+extern const Provider<AsyncValue<QList<MenuItem>>> menuItemsProvider;
+extern const FutureProvider<QList<RestaurantTable>> tablesProvider;

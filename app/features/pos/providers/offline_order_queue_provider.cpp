@@ -729,3 +729,10 @@ std::shared_ptr<OfflineOrderSyncService> makeOfflineOrderSyncService(Ref ref) {
     service->handleConnectivityChanged(*lastStatus);
     return service;
 }
+
+const StateProvider<OfflineSyncActivity> offlineSyncActivityProvider{
+    "offlineSyncActivityProvider", [](Ref) { return OfflineSyncActivity(); }};
+const StateProvider<int> offlineOrderSyncTickProvider{"offlineOrderSyncTickProvider",
+                                                      [](Ref) { return 0; }};
+const Provider<std::shared_ptr<OfflineOrderSyncService>> offlineOrderSyncServiceProvider{
+    "offlineOrderSyncServiceProvider", [](Ref ref) { return makeOfflineOrderSyncService(ref); }};

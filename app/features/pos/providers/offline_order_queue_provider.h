@@ -31,13 +31,11 @@ struct OfflineSyncActivity {
     bool operator==(const OfflineSyncActivity&) const = default;
 };
 
-inline const StateProvider<OfflineSyncActivity> offlineSyncActivityProvider{
-    "offlineSyncActivityProvider", [](Ref) { return OfflineSyncActivity(); }};
+extern const StateProvider<OfflineSyncActivity> offlineSyncActivityProvider;
 
 // Grows by 1 after every sync run that synced something (and with the order service's
 // follow-up); order details read again when it changes.
-inline const StateProvider<int> offlineOrderSyncTickProvider{"offlineOrderSyncTickProvider",
-                                                             [](Ref) { return 0; }};
+extern const StateProvider<int> offlineOrderSyncTickProvider;
 
 // The data providers a run that synced something refreshes, in this order. They belong to
 // other parts of the program and are refreshed by name (ProviderContainer::invalidateNamed).
@@ -177,5 +175,4 @@ public:
 // stops it when disposed.
 std::shared_ptr<OfflineOrderSyncService> makeOfflineOrderSyncService(Ref ref);
 
-inline const Provider<std::shared_ptr<OfflineOrderSyncService>> offlineOrderSyncServiceProvider{
-    "offlineOrderSyncServiceProvider", [](Ref ref) { return makeOfflineOrderSyncService(ref); }};
+extern const Provider<std::shared_ptr<OfflineOrderSyncService>> offlineOrderSyncServiceProvider;

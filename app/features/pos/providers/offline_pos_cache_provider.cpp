@@ -215,3 +215,7 @@ QCoro::Task<void> OfflinePosCacheService::_cacheMenuImage(QString url) {
                                   QStringLiteral(": ") + QString::fromUtf8(error.what());
     }
 }
+
+const ServiceProvider<OfflinePosCacheService> offlinePosCacheServiceProvider{
+    "offlinePosCacheServiceProvider",
+    [](Ref ref) { return std::make_shared<OfflinePosCacheService>(ref); }};

@@ -53,6 +53,4 @@ private:
     Ref _ref;
 };
 
-inline const ServiceProvider<OfflinePosCacheService> offlinePosCacheServiceProvider{
-    "offlinePosCacheServiceProvider",
-    [](Ref ref) { return std::make_shared<OfflinePosCacheService>(ref); }};
+extern const ServiceProvider<OfflinePosCacheService> offlinePosCacheServiceProvider;

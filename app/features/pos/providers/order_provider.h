@@ -34,5 +34,4 @@ public:
     using Notifier<OrderHistoryState>::setState;
 };
 
-inline const NotifierProvider<OrderHistoryNotifier> orderHistoryProvider{
-    "orderHistoryProvider", [](Ref) { return std::make_shared<OrderHistoryNotifier>(); }};
+extern const NotifierProvider<OrderHistoryNotifier> orderHistoryProvider;

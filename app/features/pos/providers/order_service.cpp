@@ -488,3 +488,11 @@ OrderService::_mutateTablesCacheForTransfer(std::optional<double> total,
         logError("Transfer Tables Cache Error: ", std::current_exception());
     }
 }
+
+const ServiceProvider<OrderService> orderServiceProvider{
+    "orderServiceProvider", [](Ref ref) { return makeOrderService(ref); }};
+const ProviderFamily<FutureProvider<std::optional<OrderData>>, qint64> orderDetailProvider{
+    "orderDetailProvider",
+    [](Ref ref, const qint64& orderId) { return fetchOrderDetailFor(ref, orderId); }};
+const StateProvider<std::optional<OrderData>> quickPayOrderProvider{
+    "quickPayOrderProvider", [](Ref) { return std::optional<OrderData>(); }};

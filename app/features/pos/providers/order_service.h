@@ -310,16 +310,12 @@ protected:
 std::shared_ptr<OrderService> makeOrderService(Ref ref);
 
 // A new client makes a new service.
-inline const ServiceProvider<OrderService> orderServiceProvider{
-    "orderServiceProvider", [](Ref ref) { return makeOrderService(ref); }};
+extern const ServiceProvider<OrderService> orderServiceProvider;
 
 QCoro::Task<std::optional<OrderData>> fetchOrderDetailFor(Ref ref, qint64 orderId);
 
 // One order's detail; re-read after every sync tick and whenever it is invalidated.
-inline const ProviderFamily<FutureProvider<std::optional<OrderData>>, qint64> orderDetailProvider{
-    "orderDetailProvider",
-    [](Ref ref, const qint64& orderId) { return fetchOrderDetailFor(ref, orderId); }};
+extern const ProviderFamily<FutureProvider<std::optional<OrderData>>, qint64> orderDetailProvider;
 
 // The order the table screen hands to the orders screen for a quick payment.
-inline const StateProvider<std::optional<OrderData>> quickPayOrderProvider{
-    "quickPayOrderProvider", [](Ref) { return std::optional<OrderData>(); }};
+extern const StateProvider<std::optional<OrderData>> quickPayOrderProvider;

@@ -110,3 +110,8 @@ QCoro::Task<PricingQuote> computePricingQuote(Ref ref) {
     }
     co_return co_await quoteCart(std::move(items), tableId, status, std::move(backend));
 }
+
+const ServiceProvider<PricingQuoteBackend> pricingQuoteBackendProvider{
+    "pricingQuoteBackendProvider", [](Ref ref) { return makeServicePricingQuoteBackend(ref); }};
+const FutureProvider<PricingQuote> pricingQuoteProvider{
+    "pricingQuoteProvider", [](Ref ref) { return computePricingQuote(ref); }};

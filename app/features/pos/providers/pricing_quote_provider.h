@@ -41,8 +41,7 @@ public:
 std::shared_ptr<PricingQuoteBackend> makeServicePricingQuoteBackend(Ref ref);
 
 // The quote's sources.
-inline const ServiceProvider<PricingQuoteBackend> pricingQuoteBackendProvider{
-    "pricingQuoteBackendProvider", [](Ref ref) { return makeServicePricingQuoteBackend(ref); }};
+extern const ServiceProvider<PricingQuoteBackend> pricingQuoteBackendProvider;
 
 // How long the backend quote and the tax fetch may each take.
 inline constexpr std::chrono::milliseconds kPricingQuoteTimeLimit{4000};
@@ -66,5 +65,4 @@ QCoro::Task<PricingQuote> quoteCart(QList<CartItem> items, std::optional<qint64>
 QCoro::Task<PricingQuote> computePricingQuote(Ref ref);
 
 // The cart panel's quote; follows the cart, the selected table and the connectivity status.
-inline const FutureProvider<PricingQuote> pricingQuoteProvider{
-    "pricingQuoteProvider", [](Ref ref) { return computePricingQuote(ref); }};
+extern const FutureProvider<PricingQuote> pricingQuoteProvider;

@@ -7,5 +7,4 @@
 
 // The table being served, or none. Set by the table screen and the order views when they load
 // an order into the cart.
-inline const StateProvider<std::optional<RestaurantTable>> selectedTableProvider{
-    "selectedTableProvider", [](Ref) { return std::optional<RestaurantTable>(); }};
+extern const StateProvider<std::optional<RestaurantTable>> selectedTableProvider;

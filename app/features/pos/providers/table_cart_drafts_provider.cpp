@@ -174,3 +174,6 @@ CartItem cartItemFromJson(const QJsonObject& json) {
     }
     return item;
 }
+
+const StateProvider<TableCartDrafts> tableCartDraftsProvider{"tableCartDraftsProvider",
+                                                             [](Ref) { return TableCartDrafts(); }};

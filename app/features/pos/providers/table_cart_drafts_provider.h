@@ -13,8 +13,7 @@
 // copies, never the cart's own.
 using TableCartDrafts = QMap<qint64, QList<CartItem>>;
 
-inline const StateProvider<TableCartDrafts> tableCartDraftsProvider{
-    "tableCartDraftsProvider", [](Ref) { return TableCartDrafts(); }};
+extern const StateProvider<TableCartDrafts> tableCartDraftsProvider;
 
 // `drafts` with the table's entry set to `lines`, or removed when `lines` is empty.
 TableCartDrafts withTableDraft(TableCartDrafts drafts, qint64 tableId,
