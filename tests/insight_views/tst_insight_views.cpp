@@ -5,6 +5,7 @@
 #include "support/test_environment.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCoro/QCoroTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -20,10 +21,12 @@
 #include "features/admin/views/report_charts.h"
 #include "features/admin/views/report_formats.h"
 #include "features/admin/views/report_tabs.h"
+#include "features/admin/views/reports_view.h"
 #include "features/analytics/providers/analytics_provider.h"
 #include "features/analytics/views/analytics_dashboard_view.h"
 #include "features/analytics/views/dashboard_charts.h"
 #include "features/analytics/views/dashboard_figures.h"
+#include "platform/widgets/date_range_picker.h"
 
 using namespace report_format;
 using namespace dashboard_figures;
@@ -518,6 +521,52 @@ private Q_SLOTS:
         QCOMPARE(cards.size(), 1);
         QCOMPARE(cards.first()->property("cardTitle").toString(), QStringLiteral("Order Types"));
         QVERIFY(cards.first()->width() > stats.at(0)->width() * 3 / 2);
+    }
+
+    // The page: tabs built when first shown and kept, the range chip and its picker.
+    void reportsPageTabsAndRange() {
+        auto reports = std::make_shared<ScriptedReports>();
+        reports->summary.orderCount = 4;
+        ProviderContainer container({reportsServiceProvider.overrideWithValue(reports)});
+        ReportsView view(container);
+        view.resize(1000, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.rangeText(),
+                 _rangeChipText(defaultReportDateRange(QDateTime::currentDateTime())));
+        QTRY_COMPARE(view.tab(0)->shownState(), AsyncViewState::data);
+        QVERIFY(!view.tab(1) && !view.tab(2) && !view.tab(3));
+        QCOMPARE(reports->categoryReads, 0);
+        view.setCurrentTab(2);
+        QTRY_COMPARE(view.tab(2)->shownState(), AsyncViewState::data);
+        view.setCurrentTab(0);
+        QCOMPARE(view.tab(0)->shownState(), AsyncViewState::data); // kept, not loaded again
+        QVERIFY(!view.tab(1));
+
+        // Cancel changes nothing.
+        const ReportDateRange before = container.read(reportDateRangeProvider);
+        QTest::mouseClick(view.findChild<QWidget*>("reportRangeChip"), Qt::LeftButton);
+        QTRY_VERIFY(view.findChild<DateRangePickerDialog*>("dateRangePicker"));
+        view.findChild<QPushButton*>("dateRangeCancelButton")->click();
+        QTRY_VERIFY(!view.findChild<DateRangePickerDialog*>("dateRangePicker"));
+        QCOMPARE(container.read(reportDateRangeProvider), before);
+
+        // Save stores whole days; every visited tab reads the new range.
+        const int summaryReads = reports->summaryReads;
+        QTest::mouseClick(view.findChild<QWidget*>("reportRangeChip"), Qt::LeftButton);
+        QTRY_VERIFY(view.findChild<DateRangePickerDialog*>("dateRangePicker"));
+        const QDate first = QDate::currentDate().addDays(-3);
+        view.findChild<QCalendarWidget*>("dateRangeStartCalendar")->setSelectedDate(first);
+        view.findChild<QCalendarWidget*>("dateRangeEndCalendar")
+            ->setSelectedDate(QDate::currentDate());
+        view.findChild<QPushButton*>("dateRangeSaveButton")->click();
+        QTRY_COMPARE(container.read(reportDateRangeProvider),
+                     (ReportDateRange{QDateTime(first, QTime(0, 0)),
+                                      QDateTime(QDate::currentDate(), QTime(0, 0)), false}));
+        QCOMPARE(view.rangeText(), _rangeChipText(container.read(reportDateRangeProvider)));
+        QTRY_VERIFY(reports->summaryReads > summaryReads);
+        QTRY_COMPARE(view.tab(2)->shownState(), AsyncViewState::data);
+        QVERIFY(!view.tab(1));
     }
 
     void dashboardStates() {

@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QToolTip>
-#include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
@@ -118,7 +117,7 @@ InsightBarChart::InsightBarChart(int height, QWidget* parent) : QChartView(new Q
 }
 
 void InsightBarChart::setBars(const QList<ChartBar>& bars, const ValueAxisSpec& axis, int barWidth,
-                              AxisTextStyle categoryStyle, bool truncateLabels) {
+                              CategoryAxisStyle categoryStyle) {
     _bars = bars;
     _axis = axis;
     _barWidth = barWidth;
@@ -143,14 +142,25 @@ void InsightBarChart::setBars(const QList<ChartBar>& bars, const ValueAxisSpec& 
     }
     c->addSeries(_series);
 
-    auto* categories = new QBarCategoryAxis;
-    categories->append(uniqueAxisLabels(labels));
+    // Labels sit on the bars' positions; an axis of values (not Qt's category axis) keeps
+    // repeated labels apart and leaves room at the ends for labels wider than a bar.
+    auto* categories = new QCategoryAxis;
+    categories->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    categories->setStartValue(-0.5);
+    const QStringList unique = uniqueAxisLabels(labels);
+    for (qsizetype i = 0; i < bars.size(); ++i) {
+        if (!labels.at(i).isEmpty()) {
+            categories->append(unique.at(i), double(i));
+        }
+    }
+    const double padding = 0.5 + categoryStyle.edgePadding;
+    categories->setRange(-padding, double(std::max<qsizetype>(bars.size(), 1)) - 1 + padding);
     categories->setLabelsFont(
         AppFonts::font(categoryStyle.pixelSize, static_cast<QFont::Weight>(categoryStyle.weight)));
     categories->setLabelsBrush(AppTheme::textSecondary());
     categories->setGridLineVisible(false);
     categories->setLineVisible(false);
-    categories->setTruncateLabels(truncateLabels);
+    categories->setTruncateLabels(categoryStyle.truncate);
     c->addAxis(categories, Qt::AlignBottom);
     _series->attachAxis(categories);
 
@@ -171,11 +181,14 @@ QList<double> InsightBarChart::values() const {
 }
 
 QStringList InsightBarChart::categoryLabels() const {
-    QStringList list;
+    QStringList list(_bars.size());
     for (QAbstractAxis* axis : chart()->axes(Qt::Horizontal)) {
-        if (auto* categories = qobject_cast<QBarCategoryAxis*>(axis)) {
-            for (const QString& label : categories->categories()) {
-                list << shownAxisLabel(label);
+        if (auto* categories = qobject_cast<QCategoryAxis*>(axis)) {
+            for (const QString& label : categories->categoriesLabels()) {
+                const int position = int(std::lround(categories->endValue(label)));
+                if (position >= 0 && position < list.size()) {
+                    list[position] = shownAxisLabel(label);
+                }
             }
         }
     }
@@ -217,7 +230,13 @@ void InsightBarChart::_applyBarWidth() {
     if (!_series || _bars.isEmpty()) {
         return;
     }
-    const double perCategory = chart()->plotArea().width() / double(_bars.size());
+    double span = double(_bars.size());
+    for (QAbstractAxis* axis : chart()->axes(Qt::Horizontal)) {
+        if (auto* categories = qobject_cast<QCategoryAxis*>(axis)) {
+            span = categories->max() - categories->min();
+        }
+    }
+    const double perCategory = chart()->plotArea().width() / span;
     if (perCategory <= 0) {
         return;
     }

@@ -36,10 +36,13 @@ struct ValueAxisSpec {
 // The value axis of `spec` in the theme's colours: grid lines, no axis line.
 QCategoryAxis* insightValueAxis(const ValueAxisSpec& spec);
 
-// Font and colours of a chart's texts.
-struct AxisTextStyle {
+// The category (bottom) axis of a bar chart: label font, whether labels longer than their room
+// are cut by the chart, and extra room at both ends, in categories, for labels wider than a bar.
+struct CategoryAxisStyle {
     int pixelSize = 10;
-    int weight = 400;
+    int weight = 600;
+    bool truncate = true;
+    double edgePadding = 0;
 };
 
 // One bar: its height, fill, category label and the tooltip shown while it is hovered.
@@ -57,14 +60,13 @@ class InsightBarChart final : public QChartView {
 public:
     explicit InsightBarChart(int height, QWidget* parent = nullptr);
 
-    // `barWidth` in logical pixels. Category labels longer than their room are cut by the chart
-    // unless `truncateLabels` is false.
+    // `barWidth` in logical pixels. Bar i stands at position i; an empty label draws nothing.
     void setBars(const QList<ChartBar>& bars, const ValueAxisSpec& axis, int barWidth,
-                 AxisTextStyle categoryStyle = {10, 600}, bool truncateLabels = true);
+                 CategoryAxisStyle categoryStyle = {});
 
     QStackedBarSeries* series() const { return _series; }
     QList<double> values() const;
-    QStringList categoryLabels() const; // as shown
+    QStringList categoryLabels() const; // one per bar, as shown
     QStringList valueLabels() const;    // from 0 upward
     QList<QBrush> brushes() const;
     double top() const { return _axis.top; }

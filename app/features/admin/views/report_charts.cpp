@@ -108,7 +108,7 @@ PaymentVolumeBarChart::PaymentVolumeBarChart(const QList<PaymentMethodReport>& r
                          row.method + QLatin1Char('\n') + QString::number(row.count) +
                              QStringLiteral(" txns")};
     }
-    _chart->setBars(bars, axisUpTo(largest, wholeNumber), 20, {10, 600}, false);
+    _chart->setBars(bars, axisUpTo(largest, wholeNumber), 20, {10, 600, false, 0});
 }
 
 // ---- Rings ----

@@ -248,7 +248,7 @@ HourlyTrafficBarChart::HourlyTrafficBarChart(const QList<HourlyTraffic>& hours, 
     axis.top = topCount > 0 ? topCount * 1.2 : 10;
     axis.interval = topCount > 0 ? topCount / 3.0 : 1;
     axis.showLabels = false;
-    _chart->setBars(bars, axis, sorted.size() <= 12 ? 14 : 8, {9, 600}, false);
+    _chart->setBars(bars, axis, sorted.size() <= 12 ? 14 : 8, {9, 600, false, 0.6});
 }
 
 // ---- Rings ----

@@ -3,6 +3,7 @@
 #include "core/printer/views/printer_settings_view.h"
 #include "core/updates/views/app_updates_settings_view.h"
 #include "core/widgets/placeholder_page.h"
+#include "features/admin/views/reports_view.h"
 #include "features/analytics/views/analytics_dashboard_view.h"
 #include "features/offline_desktop/views/offline_desktop_navigation.h"
 #include "features/pos/views/menu_grid_view.h"
@@ -14,6 +15,8 @@ QWidget* createOfflineDesktopPage(int index, ProviderContainer& container) {
         return new MenuGridView(container);
     case 1:
         return new AnalyticsDashboardView(container);
+    case 2:
+        return new ReportsView(container);
     case 4:
         return new TableSelectionView(container, false);
     case 11:
