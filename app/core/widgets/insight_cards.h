@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include <QColor>
 #include <QFrame>
 #include <QString>
@@ -17,20 +15,9 @@ enum class AsyncViewState { loading, error, data };
 AsyncViewState asyncViewState(bool isLoading, bool hasValue, bool hasError,
                               bool reloadShowsLoading);
 
-// A centred column: an icon (48), the message and a "Retry" text button.
-QWidget* retryState(const QString& objectName, const QString& iconName, const QColor& iconColour,
-                    const QString& message, const QString& retryObjectName,
-                    std::function<void()> onRetry, QWidget* parent);
 // A centred column: an icon (48) and the message, both in the secondary text colour.
 QWidget* messageState(const QString& objectName, const QString& iconName, const QString& message,
                       QWidget* parent);
 
 // A box on the card colour with a 1-pixel border and rounded corners, `inset` inside.
 QFrame* insightCardFrame(const QString& objectName, int radius, int inset, QWidget* parent);
-
-// An icon of `iconSize` in `accent` on a tile of the accent at `opacity` (corner radius 10).
-QLabel* accentIconTile(const QString& iconName, const QColor& accent, int iconSize, int inset,
-                       double opacity, QWidget* parent);
-
-// Fades the widget in from transparent over `ms` (linear), after `delayMs`.
-void fadeIn(QWidget* widget, int ms, int delayMs = 0);

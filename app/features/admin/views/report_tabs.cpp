@@ -11,6 +11,8 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/card_parts.h"
+#include "core/widgets/retry_state.h"
 #include "core/widgets/screen_ui.h"
 #include "features/admin/providers/reports_provider.h"
 #include "features/admin/views/report_charts.h"
