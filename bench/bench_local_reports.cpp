@@ -1,8 +1,11 @@
-// The dashboard and the reports with 100,000 stored orders, 1,000 of them in the range asked
-// for (all placed today). Each call beside the same call with only those 1,000 orders stored,
-// and beside one bare statement reading the range's rows and parsing their payloads.
+// The dashboard and the report tabs with 100,000 stored orders, 1,000 of them in the range
+// asked for (all placed today). Each reads its providers through the asynchronous API, as the
+// pages do, beside the same read with only those 1,000 orders stored, and beside one bare
+// statement reading the range's rows and parsing their payloads.
 #include "local_db_bench_support.h"
 
+#include "features/admin/providers/reports_provider.h"
+#include "features/analytics/providers/analytics_provider.h"
 #include "features/offline_desktop/data/offline_desktop_insight_services.h"
 
 using namespace bench_support;
@@ -11,6 +14,7 @@ namespace {
 
 constexpr int kOldOrders = 99000;
 constexpr int kRecentOrders = 1000;
+constexpr int kReportDays = 30;
 
 BenchDatabase& history() {
     static const std::unique_ptr<BenchDatabase> db = buildDatabase(kOldOrders, kRecentOrders);
@@ -22,123 +26,110 @@ BenchDatabase& recentOnly() {
     return *db;
 }
 
-void dashboardSummary(benchmark::State& state, BenchDatabase& db) {
-    OfflineDesktopAnalyticsService analytics(db.repository);
+// The providers of both pages over the local services of `db`, with a 30-day report range.
+std::unique_ptr<ProviderContainer> containerOver(BenchDatabase& db) {
+    const QDateTime now = QDateTime::currentDateTime();
+    return std::make_unique<ProviderContainer>(
+        std::vector<Override>{analyticsServiceProvider.overrideWithValue(
+                                  std::make_shared<OfflineDesktopAnalyticsService>(db.repository)),
+                              reportsServiceProvider.overrideWithValue(
+                                  std::make_shared<OfflineDesktopReportsService>(db.repository)),
+                              reportDateRangeProvider.overrideWithValue(
+                                  ReportDateRange{now.addDays(1 - kReportDays), now, false})});
+}
+
+// Everything the dashboard shows: today's summary and the seven-day trend, read together.
+void dashboard(benchmark::State& state, BenchDatabase& db) {
+    const auto container = containerOver(db);
     for (auto _ : state) {
-        const AnalyticsSummary summary = await(analytics.getSummary());
-        benchmark::DoNotOptimize(summary.salesToday);
+        container->invalidate(analyticsSummaryProvider);
+        container->invalidate(salesTrendProvider);
+        auto summary = analyticsSummaryProvider.future(*container);
+        auto trend = salesTrendProvider.future(*container);
+        benchmark::DoNotOptimize(await(std::move(summary)).salesToday);
+        benchmark::DoNotOptimize(await(std::move(trend)).size());
     }
 }
 
-void salesTrend(benchmark::State& state, BenchDatabase& db) {
-    OfflineDesktopAnalyticsService analytics(db.repository);
+template <typename T>
+void reportTab(benchmark::State& state, BenchDatabase& db, const FutureProvider<T>& provider) {
+    const auto container = containerOver(db);
     for (auto _ : state) {
-        const QList<SalesTrendPoint> trend = await(analytics.getSalesTrend());
-        benchmark::DoNotOptimize(trend.constData());
+        container->invalidate(provider);
+        const T value = await(provider.future(*container));
+        benchmark::DoNotOptimize(&value);
     }
 }
 
-void monthReport(benchmark::State& state, BenchDatabase& db) {
-    OfflineDesktopReportsService reports(db.repository);
-    const QDate today = QDate::currentDate();
-    const QString start = today.addDays(-29).toString(Qt::ISODate);
-    const QString end = today.toString(Qt::ISODate);
-    for (auto _ : state) {
-        const DateRangeSummary summary = await(reports.getSummary(start, end));
-        benchmark::DoNotOptimize(summary.revenue);
-    }
-}
-
-void floorOf(benchmark::State& state, int days) {
+void floorOf(benchmark::State& state, std::initializer_list<int> spans) {
     const BareConnection bare(history().filePath());
     const QDate today = QDate::currentDate();
     int parsed = 0;
     for (auto _ : state) {
-        parsed = readAndParsePayloads(bare.db(), today.addDays(1 - days), today);
+        parsed = 0;
+        for (const int days : spans) {
+            parsed += readAndParsePayloads(bare.db(), today.addDays(1 - days), today);
+        }
     }
     state.counters["orders"] = parsed;
 }
 
-void BM_DashboardSummary(benchmark::State& state) {
-    dashboardSummary(state, history());
+void BM_Dashboard(benchmark::State& state) {
+    dashboard(state, history());
 }
-void BM_DashboardSummary_RangeOnlyStored(benchmark::State& state) {
-    dashboardSummary(state, recentOnly());
+void BM_Dashboard_RangeOnlyStored(benchmark::State& state) {
+    dashboard(state, recentOnly());
 }
-void BM_DashboardSummary_Floor(benchmark::State& state) {
-    floorOf(state, 1);
+void BM_Dashboard_Floor(benchmark::State& state) {
+    floorOf(state, {1, 7});
 }
-void BM_SalesTrend7Days(benchmark::State& state) {
-    salesTrend(state, history());
-}
-void BM_SalesTrend7Days_RangeOnlyStored(benchmark::State& state) {
-    salesTrend(state, recentOnly());
-}
-void BM_SalesTrend7Days_Floor(benchmark::State& state) {
-    floorOf(state, 7);
-}
-void BM_Report30Days(benchmark::State& state) {
-    monthReport(state, history());
-}
-void BM_Report30Days_RangeOnlyStored(benchmark::State& state) {
-    monthReport(state, recentOnly());
-}
+
+#define REPORT_TAB(Name, provider)                                                                 \
+    void BM_Report30Days_##Name(benchmark::State& state) {                                         \
+        reportTab(state, history(), provider);                                                     \
+    }                                                                                              \
+    void BM_Report30Days_##Name##_RangeOnlyStored(benchmark::State& state) {                       \
+        reportTab(state, recentOnly(), provider);                                                  \
+    }
+REPORT_TAB(Summary, reportSummaryProvider)
+REPORT_TAB(Categories, categoryPerformanceProvider)
+REPORT_TAB(Staff, staffPerformanceProvider)
+REPORT_TAB(Payments, paymentMethodsReportProvider)
+#undef REPORT_TAB
+
 void BM_Report30Days_Floor(benchmark::State& state) {
-    floorOf(state, 30);
+    floorOf(state, {kReportDays});
 }
 
 } // namespace
 
-BENCHMARK(BM_DashboardSummary)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_DashboardSummary_RangeOnlyStored)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_DashboardSummary_Floor)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_SalesTrend7Days)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_SalesTrend7Days_RangeOnlyStored)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_SalesTrend7Days_Floor)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Report30Days)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Report30Days_RangeOnlyStored)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_Report30Days_Floor)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+#define MEASURE(fn)                                                                                \
+    BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)
+MEASURE(BM_Dashboard);
+MEASURE(BM_Dashboard_RangeOnlyStored);
+MEASURE(BM_Dashboard_Floor);
+MEASURE(BM_Report30Days_Summary);
+MEASURE(BM_Report30Days_Summary_RangeOnlyStored);
+MEASURE(BM_Report30Days_Categories);
+MEASURE(BM_Report30Days_Categories_RangeOnlyStored);
+MEASURE(BM_Report30Days_Staff);
+MEASURE(BM_Report30Days_Staff_RangeOnlyStored);
+MEASURE(BM_Report30Days_Payments);
+MEASURE(BM_Report30Days_Payments_RangeOnlyStored);
+MEASURE(BM_Report30Days_Floor);
+#undef MEASURE
 
 int main(int argc, char** argv) {
-    const auto ratios = [](const char* label, const std::string& name) {
-        return std::vector<RatioReporter::Ratio>{
-            {std::string(label) + ": 100k stored / range only", name, name + "_RangeOnlyStored",
-             1.5},
-            {std::string(label) + " / bare read + payload parse", name, name + "_Floor", 3.0}};
-    };
-    std::vector<RatioReporter::Ratio> all;
-    for (const auto& [label, name] : {std::pair{"dashboard summary", "BM_DashboardSummary"},
-                                      std::pair{"7-day sales trend", "BM_SalesTrend7Days"},
-                                      std::pair{"30-day report summary", "BM_Report30Days"}}) {
-        const auto pair = ratios(label, name);
-        all.insert(all.end(), pair.begin(), pair.end());
+    std::vector<RatioReporter::Ratio> ratios{
+        {"dashboard: 100k stored / range only", "BM_Dashboard", "BM_Dashboard_RangeOnlyStored",
+         1.5},
+        {"dashboard / bare read + payload parse", "BM_Dashboard", "BM_Dashboard_Floor", 3.0}};
+    for (const char* tab : {"Summary", "Categories", "Staff", "Payments"}) {
+        const std::string name = std::string("BM_Report30Days_") + tab;
+        ratios.push_back({std::string("30-day ") + tab + " tab: 100k stored / range only", name,
+                          name + "_RangeOnlyStored", 1.5});
+        ratios.push_back({std::string("30-day ") + tab + " tab / bare read + payload parse", name,
+                          "BM_Report30Days_Floor", 3.0});
     }
-    return runBenchmarks(argc, argv, all);
+    return runBenchmarks(argc, argv, ratios);
 }

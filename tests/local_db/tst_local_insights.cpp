@@ -316,7 +316,22 @@ private Q_SLOTS:
 
         // A range that does not parse covers every order.
         QCOMPARE(runTask(x.reports.getSummary(QStringLiteral("last week"), end)).orderCount, 3);
-        QCOMPARE(runTask(x.reports.getPeakHours(start, end)), PeakHoursData());
+        // Peak hours: the two sales of the range by weekday and hour (both at noon).
+        const PeakHoursData peak = runTask(x.reports.getPeakHours(start, end));
+        QCOMPARE(peak.dayNames.size(), 7);
+        QCOMPARE(peak.heatmap.size(), 2);
+        double revenue = 0;
+        for (const PeakHoursData::Day& day : peak.heatmap) {
+            QCOMPARE(day.hours.size(), 1);
+            QCOMPARE(day.hours.first().hour, QStringLiteral("12"));
+            revenue += day.hours.first().cell.revenue;
+        }
+        QCOMPARE(revenue, 525.0);
+        QCOMPARE(peak.maxOrders, 1);
+        QCOMPARE(peak.peakTime, std::optional<QString>(QStringLiteral("12:00")));
+        QVERIFY(!runTask(x.reports.getPeakHours(_dateKey(today.addDays(30)),
+                                                _dateKey(today.addDays(30))))
+                     .peakTime);
 
         // Nothing sold in the range: the fixed zero structures.
         const QString future = _dateKey(today.addDays(30));
@@ -351,6 +366,8 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(SqlException, runTask(x.reports.getStaffPerformance("a", "b")));
         expectLog("Fetch Payment Methods");
         QVERIFY_THROWS_EXCEPTION(SqlException, runTask(x.reports.getPaymentMethods("a", "b")));
+        expectLog("Fetch Peak Hours");
+        QVERIFY_THROWS_EXCEPTION(SqlException, runTask(x.reports.getPeakHours("a", "b")));
     }
 };
 

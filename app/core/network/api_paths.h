@@ -80,6 +80,29 @@ inline QString pricingZoneItems(qint64 zoneId) {
     return pricingZone(zoneId) + QStringLiteral("/items");
 }
 
+// Reports and the dashboard.
+inline QString reportSummary() {
+    return QStringLiteral("/reports/summary");
+}
+inline QString reportCategoryPerformance() {
+    return QStringLiteral("/reports/category-performance");
+}
+inline QString reportStaffPerformance() {
+    return QStringLiteral("/reports/staff-performance");
+}
+inline QString reportPaymentMethods() {
+    return QStringLiteral("/reports/payment-methods");
+}
+inline QString reportPeakHours() {
+    return QStringLiteral("/reports/peak-hours");
+}
+inline QString analyticsSummary() {
+    return QStringLiteral("/analytics/summary");
+}
+inline QString analyticsSalesTrend() {
+    return QStringLiteral("/analytics/sales-trend");
+}
+
 // Inventory.
 inline QString ingredients() {
     return QStringLiteral("/ingredients");

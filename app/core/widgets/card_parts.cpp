@@ -5,20 +5,35 @@
 #include <QLabel>
 #include <QLayout>
 
+#include "core/theme/app_icons.h"
 #include "core/widgets/screen_ui.h"
 
-QWidget* tintedIconTile(const QString& iconName, const QColor& color, QWidget* parent, int size) {
-    auto* tile = new QFrame(parent);
+namespace {
+
+QLabel* iconTile(const QString& iconName, const QColor& color, int iconSize, int tileSize,
+                 int radius, double opacity, QWidget* parent) {
+    auto* tile = new QLabel(parent);
     tile->setObjectName(QStringLiteral("iconTile"));
-    tile->setFixedSize(size, size);
+    tile->setPixmap(AppIcons::pixmap(iconName, color, iconSize, tile->devicePixelRatioF()));
+    tile->setAlignment(Qt::AlignCenter);
+    tile->setFixedSize(tileSize, tileSize);
     tile->setStyleSheet(
-        QStringLiteral("QFrame#iconTile { background-color: %1; border-radius: %2px; }")
-            .arg(ScreenColors::withAlpha(color, 0.12).name(QColor::HexArgb))
-            .arg(size * 12 / 44));
-    auto* layout = new QHBoxLayout(tile);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(iconLabel(iconName, color, size / 2, tile), 0, Qt::AlignCenter);
+        QStringLiteral(
+            "QLabel#iconTile { background-color: %1; border: none; border-radius: %2px; }")
+            .arg(ScreenColors::withAlpha(color, opacity).name(QColor::HexArgb))
+            .arg(radius));
     return tile;
+}
+
+} // namespace
+
+QWidget* tintedIconTile(const QString& iconName, const QColor& color, QWidget* parent, int size) {
+    return iconTile(iconName, color, size / 2, size, size * 12 / 44, 0.12, parent);
+}
+
+QLabel* accentIconTile(const QString& iconName, const QColor& accent, int iconSize, int inset,
+                       double opacity, QWidget* parent) {
+    return iconTile(iconName, accent, iconSize, iconSize + 2 * inset, 10, opacity, parent);
 }
 
 void clearLayout(QLayout* layout) {

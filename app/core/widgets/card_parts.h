@@ -1,6 +1,7 @@
 #pragma once
 
 class QColor;
+class QLabel;
 class QLayout;
 class QString;
 class QWidget;
@@ -9,6 +10,11 @@ class QWidget;
 // leading tile of the management cards.
 QWidget* tintedIconTile(const QString& iconName, const QColor& color, QWidget* parent,
                         int size = 44);
+
+// An icon of `iconSize` in `accent` on a tile of the accent at `opacity` (corner radius 10),
+// `inset` around the icon: the leading tile of the dashboard's and the reports' cards.
+QLabel* accentIconTile(const QString& iconName, const QColor& accent, int iconSize, int inset,
+                       double opacity, QWidget* parent);
 
 // Takes every item out of `layout`; widgets are hidden at once and deleted later, so a rebuilt
 // list never shows its old cards for a frame.

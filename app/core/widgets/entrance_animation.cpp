@@ -20,25 +20,36 @@ int staggeredEntranceDelayMs(int index) {
     return std::clamp(index, 0, kMaxDelayMs / kStepMs) * kStepMs;
 }
 
+void fadeIn(QWidget* widget, int ms, int delayMs, QEasingCurve curve) {
+    auto* effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(0);
+    widget->setGraphicsEffect(effect);
+    auto* animation = new QPropertyAnimation(effect, "opacity", widget);
+    animation->setDuration(ms);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(curve);
+    QPointer<QWidget> target = widget;
+    QPointer<QGraphicsOpacityEffect> ownEffect = effect;
+    QObject::connect(animation, &QPropertyAnimation::finished, widget, [target, ownEffect] {
+        // Queued: the effect must not be deleted inside its own animation's signal.
+        QMetaObject::invokeMethod(
+            target.data(),
+            [target, ownEffect] {
+                if (target && ownEffect && target->graphicsEffect() == ownEffect) {
+                    target->setGraphicsEffect(nullptr);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    QTimer::singleShot(delayMs, animation,
+                       [animation] { animation->start(QAbstractAnimation::DeleteWhenStopped); });
+}
+
 void playStaggeredEntrance(QWidget* card, int index) {
     if (PerformanceUtils::shouldReduceAnimations()) {
         return;
     }
-    auto* effect = new QGraphicsOpacityEffect(card);
-    effect->setOpacity(0);
-    card->setGraphicsEffect(effect);
-    QPointer<QWidget> target(card);
-    QTimer::singleShot(staggeredEntranceDelayMs(index), card, [target, effect] {
-        auto* fade = new QPropertyAnimation(effect, "opacity", effect);
-        fade->setDuration(kDurationMs);
-        fade->setStartValue(0.0);
-        fade->setEndValue(1.0);
-        fade->setEasingCurve(QEasingCurve::OutCubic);
-        QObject::connect(fade, &QPropertyAnimation::finished, target, [target] {
-            if (target) {
-                target->setGraphicsEffect(nullptr); // the card draws plainly again
-            }
-        });
-        fade->start(QAbstractAnimation::DeleteWhenStopped);
-    });
+    fadeIn(card, kDurationMs, staggeredEntranceDelayMs(index),
+           QEasingCurve(QEasingCurve::OutCubic));
 }

@@ -7,6 +7,19 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/screen_ui.h"
 
+namespace {
+
+QPushButton* retryButton(const QString& objectName, std::function<void()> retry, QWidget* state) {
+    auto* button = new QPushButton(QStringLiteral("Retry"), state);
+    button->setObjectName(objectName);
+    button->setProperty("variant", QStringLiteral("text"));
+    button->setCursor(Qt::PointingHandCursor);
+    QObject::connect(button, &QPushButton::clicked, state, std::move(retry));
+    return button;
+}
+
+} // namespace
+
 QWidget* retryState(const QString& objectName, const QString& text, std::function<void()> retry,
                     QWidget* parent) {
     auto* state = new QWidget(parent);
@@ -17,11 +30,30 @@ QWidget* retryState(const QString& objectName, const QString& text, std::functio
     label->setAlignment(Qt::AlignCenter);
     setLabelStyle(label, AppTheme::textPrimary(), 15, 600);
     layout->addWidget(label, 0, Qt::AlignHCenter);
-    auto* button = new QPushButton(QStringLiteral("Retry"), state);
-    button->setObjectName(QStringLiteral("retryButton"));
-    button->setProperty("variant", QStringLiteral("text"));
-    QObject::connect(button, &QPushButton::clicked, state, std::move(retry));
-    layout->addWidget(button, 0, Qt::AlignHCenter);
+    layout->addWidget(retryButton(QStringLiteral("retryButton"), std::move(retry), state), 0,
+                      Qt::AlignHCenter);
+    layout->addStretch(1);
+    return state;
+}
+
+QWidget* retryState(const QString& objectName, const QString& iconName, const QColor& iconColour,
+                    const QString& message, const QString& retryObjectName,
+                    std::function<void()> retry, QWidget* parent) {
+    auto* state = new QWidget(parent);
+    state->setObjectName(objectName);
+    auto* layout = new QVBoxLayout(state);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    layout->addWidget(iconLabel(iconName, iconColour, 48, state), 0, Qt::AlignHCenter);
+    layout->addSpacing(12);
+    auto* text = new QLabel(message, state);
+    text->setObjectName(objectName + QStringLiteral("Message"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    setLabelStyle(text, AppTheme::textSecondary(), 14, 500);
+    layout->addWidget(text, 0, Qt::AlignHCenter);
+    layout->addSpacing(8);
+    layout->addWidget(retryButton(retryObjectName, std::move(retry), state), 0, Qt::AlignHCenter);
     layout->addStretch(1);
     return state;
 }

@@ -2,12 +2,34 @@
 
 #include <stdexcept>
 
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include "core/network/api_client.h"
+#include "core/network/api_paths.h"
+#include "core/storage/offline_keys.h"
+#include "core/storage/offline_resource_cache.h"
+#include "core/utils/json_parse_error.h"
 
 namespace {
 
-[[noreturn]] void notInThisBuild() {
-    throw std::logic_error("The connected reports service is not part of this build.");
+// The objects of a list answer; null is an empty list, elements that are not objects are left
+// out.
+template <typename T> QList<T> decodeRows(const QJsonValue& raw) {
+    if (raw.isNull() || raw.isUndefined()) {
+        return {};
+    }
+    if (!raw.isArray()) {
+        throw JsonParseError(QStringLiteral("The report rows are not a list"));
+    }
+    QList<T> rows;
+    for (const QJsonValue& element : raw.toArray()) {
+        if (element.isObject()) {
+            rows << T::fromJson(element.toObject());
+        }
+    }
+    return rows;
 }
 
 } // namespace
@@ -17,29 +39,162 @@ ReportsService::ReportsService(Ref ref, std::shared_ptr<ApiClient> client)
 
 ReportsService::~ReportsService() = default;
 
-QCoro::Task<DateRangeSummary> ReportsService::getSummary(QString, QString) {
-    notInThisBuild();
-    co_return {};
+QString ReportsService::_rangeKey(const QString& prefix, const QString& startDate,
+                                  const QString& endDate) {
+    return OfflineResourceKeys::reportRange(prefix, startDate, endDate);
 }
 
-QCoro::Task<QList<CategoryPerformance>> ReportsService::getCategoryPerformance(QString, QString) {
-    notInThisBuild();
-    co_return {};
+DateRangeSummary ReportsService::_decodeSummary(const QJsonValue& raw) {
+    if (!raw.isObject()) {
+        throw JsonParseError(QStringLiteral("The report summary is not an object"));
+    }
+    return DateRangeSummary::fromJson(raw.toObject());
 }
 
-QCoro::Task<QList<StaffPerformance>> ReportsService::getStaffPerformance(QString, QString) {
-    notInThisBuild();
-    co_return {};
+QList<CategoryPerformance> ReportsService::_decodeCategories(const QJsonValue& raw) {
+    return decodeRows<CategoryPerformance>(raw);
 }
 
-QCoro::Task<QList<PaymentMethodReport>> ReportsService::getPaymentMethods(QString, QString) {
-    notInThisBuild();
-    co_return {};
+QList<StaffPerformance> ReportsService::_decodeStaff(const QJsonValue& raw) {
+    return decodeRows<StaffPerformance>(raw);
 }
 
-QCoro::Task<PeakHoursData> ReportsService::getPeakHours(QString, QString) {
-    notInThisBuild();
-    co_return {};
+QList<PaymentMethodReport> ReportsService::_decodePaymentMethods(const QJsonValue& raw) {
+    return decodeRows<PaymentMethodReport>(raw);
+}
+
+QCoro::Task<QJsonValue> ReportsService::_fetchReport(QString path, QString startDate,
+                                                     QString endDate, QString failureMessage,
+                                                     QString listKey) {
+    const std::shared_ptr<ApiClient> client = _client;
+    auto posting = client->post(path, QJsonObject{{QStringLiteral("start_date"), startDate},
+                                                  {QStringLiteral("end_date"), endDate}});
+    const ApiResponse response = co_await posting;
+    const QJsonObject body = response.data.toObject();
+    if (!json_read::isTrue(body.value(QStringLiteral("success")))) {
+        throw std::runtime_error(failureMessage.toStdString());
+    }
+    const QJsonValue data = body.value(QStringLiteral("data"));
+    if (listKey.isEmpty()) {
+        if (data.isNull() || data.isUndefined()) {
+            throw JsonParseError(QStringLiteral("The report answer has no data"));
+        }
+        co_return data;
+    }
+    if (data.isArray()) {
+        co_return data;
+    }
+    if (!data.isObject()) {
+        throw JsonParseError(QStringLiteral("The report answer holds no rows"));
+    }
+    const QJsonValue rows = data.toObject().value(listKey);
+    if (rows.isNull() || rows.isUndefined()) {
+        co_return QJsonArray();
+    }
+    if (!rows.isArray()) {
+        throw JsonParseError(QStringLiteral("The report rows under ") + listKey +
+                             QStringLiteral(" are not a list"));
+    }
+    co_return rows;
+}
+
+template <typename T>
+QCoro::Task<T>
+ReportsService::_readWithLatestFallback(std::function<QCoro::Task<QJsonValue>()> fetch,
+                                        std::function<T(const QJsonValue&)> decode,
+                                        QString rangeKey, QString latestKey) {
+    auto keepAlive = weak_from_this().lock();
+    if (!_ref) {
+        throw std::logic_error("This report service has no provider reference.");
+    }
+    const std::shared_ptr<OfflineResourceCacheService> cache =
+        _ref->read(offlineResourceCacheServiceProvider);
+    std::exception_ptr freshError;
+    try {
+        auto fetching = fetch();
+        const QJsonValue raw = co_await fetching;
+        // Decoded before it is kept, so an unreadable answer never replaces a good copy.
+        T decoded = decode(raw);
+        auto storingRange = cache->cacheResource(raw, rangeKey);
+        auto storingLatest = cache->cacheResource(raw, latestKey);
+        co_await storingRange;
+        co_await storingLatest;
+        co_return decoded;
+    } catch (...) {
+        freshError = std::current_exception();
+    }
+    auto reading = cache->getCachedResource<T>(decode, rangeKey);
+    std::optional<T> cached = co_await reading;
+    if (cached) {
+        co_return std::move(*cached);
+    }
+    std::rethrow_exception(freshError);
+}
+
+QCoro::Task<DateRangeSummary> ReportsService::getSummary(QString startDate, QString endDate) {
+    std::function<QCoro::Task<QJsonValue>()> fetch = [this, startDate, endDate] {
+        return _fetchReport(ApiPaths::reportSummary(), startDate, endDate,
+                            QStringLiteral("Failed to load report summary"), QString());
+    };
+    const QString& prefix = OfflineResourceKeys::reportSummary;
+    auto reading = _readWithLatestFallback<DateRangeSummary>(
+        fetch, &ReportsService::_decodeSummary, _rangeKey(prefix, startDate, endDate),
+        OfflineResourceKeys::reportLatest(prefix));
+    co_return co_await reading;
+}
+
+QCoro::Task<QList<CategoryPerformance>> ReportsService::getCategoryPerformance(QString startDate,
+                                                                               QString endDate) {
+    std::function<QCoro::Task<QJsonValue>()> fetch = [this, startDate, endDate] {
+        return _fetchReport(ApiPaths::reportCategoryPerformance(), startDate, endDate,
+                            QStringLiteral("Failed to load category performance"),
+                            QStringLiteral("categories"));
+    };
+    const QString& prefix = OfflineResourceKeys::reportCategoryPerformance;
+    auto reading = _readWithLatestFallback<QList<CategoryPerformance>>(
+        fetch, &ReportsService::_decodeCategories, _rangeKey(prefix, startDate, endDate),
+        OfflineResourceKeys::reportLatest(prefix));
+    co_return co_await reading;
+}
+
+QCoro::Task<QList<StaffPerformance>> ReportsService::getStaffPerformance(QString startDate,
+                                                                         QString endDate) {
+    std::function<QCoro::Task<QJsonValue>()> fetch = [this, startDate, endDate] {
+        return _fetchReport(ApiPaths::reportStaffPerformance(), startDate, endDate,
+                            QStringLiteral("Failed to load staff performance"),
+                            QStringLiteral("staff"));
+    };
+    const QString& prefix = OfflineResourceKeys::reportStaffPerformance;
+    auto reading = _readWithLatestFallback<QList<StaffPerformance>>(
+        fetch, &ReportsService::_decodeStaff, _rangeKey(prefix, startDate, endDate),
+        OfflineResourceKeys::reportLatest(prefix));
+    co_return co_await reading;
+}
+
+QCoro::Task<QList<PaymentMethodReport>> ReportsService::getPaymentMethods(QString startDate,
+                                                                          QString endDate) {
+    std::function<QCoro::Task<QJsonValue>()> fetch = [this, startDate, endDate] {
+        return _fetchReport(ApiPaths::reportPaymentMethods(), startDate, endDate,
+                            QStringLiteral("Failed to load payment methods"),
+                            QStringLiteral("payment_methods"));
+    };
+    const QString& prefix = OfflineResourceKeys::reportPaymentMethods;
+    auto reading = _readWithLatestFallback<QList<PaymentMethodReport>>(
+        fetch, &ReportsService::_decodePaymentMethods, _rangeKey(prefix, startDate, endDate),
+        OfflineResourceKeys::reportLatest(prefix));
+    co_return co_await reading;
+}
+
+QCoro::Task<PeakHoursData> ReportsService::getPeakHours(QString startDate, QString endDate) {
+    std::function<QCoro::Task<QJsonValue>()> fetch = [this, startDate, endDate] {
+        return _fetchReport(ApiPaths::reportPeakHours(), startDate, endDate,
+                            QStringLiteral("Failed to load peak hours"), QString());
+    };
+    const QString& prefix = OfflineResourceKeys::reportPeakHours;
+    auto reading = _readWithLatestFallback<PeakHoursData>(
+        fetch, &PeakHoursData::fromPayload, _rangeKey(prefix, startDate, endDate),
+        OfflineResourceKeys::reportLatest(prefix));
+    co_return co_await reading;
 }
 
 std::shared_ptr<ReportsService> makeReportsService(Ref ref) {

@@ -4,6 +4,8 @@
 #include <optional>
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
+#include <QJsonValue>
 #include <QList>
 
 #include "features/admin/providers/branch_provider.h"
@@ -12,9 +14,10 @@
 
 class ApiClient;
 
-// The dashboard's data service of the connected point of sale. This edition replaces both
-// operations with local ones (OfflineDesktopAnalyticsService); the connected-mode bodies are
-// not part of this build yet and fail with a plain error.
+// The dashboard's data service of the connected point of sale: both reads go through the
+// resource cache ("analytics_summary", "analytics_sales_trend"), so the last good answer serves
+// while the backend cannot be reached. This edition replaces both operations with local ones
+// (OfflineDesktopAnalyticsService). Use from the UI thread.
 class AnalyticsService : public std::enable_shared_from_this<AnalyticsService> {
 public:
     AnalyticsService(Ref ref, std::shared_ptr<ApiClient> client);
@@ -25,6 +28,14 @@ public:
     // Today's figures.
     virtual QCoro::Task<AnalyticsSummary> getSummary();
     virtual QCoro::Task<QList<SalesTrendPoint>> getSalesTrend();
+
+    // Minutes to add to local time to reach UTC (UTC+05:30 gives -330), sent with the summary
+    // request so that the backend counts "today" in the operator's time zone.
+    static int _timezoneOffsetMinutes(const QDateTime& localNow);
+    // The cached or fetched forms; the summary must be an object, the trend a list or null
+    // (elements that are not objects are left out). Throw JsonParseError otherwise.
+    static AnalyticsSummary _decodeSummary(const QJsonValue& raw);
+    static QList<SalesTrendPoint> _decodeSalesTrend(const QJsonValue& raw);
 
 protected:
     // For subclasses that never reach the backend.

@@ -135,7 +135,14 @@ OfflineDesktopReportsService::getPaymentMethods(QString startDate, QString endDa
     }
 }
 
-QCoro::Task<PeakHoursData> OfflineDesktopReportsService::getPeakHours(QString, QString) {
-    const PeakHoursData empty;
-    co_return empty;
+QCoro::Task<PeakHoursData> OfflineDesktopReportsService::getPeakHours(QString startDate,
+                                                                      QString endDate) {
+    try {
+        const QList<OrderData> orders =
+            co_await rangeOrders(_repository, startDate, endDate, noPayloadNeeded);
+        co_return _buildPeakHours(orders);
+    } catch (...) {
+        logFailure("Fetch Peak Hours");
+        throw;
+    }
 }

@@ -53,7 +53,7 @@ public:
                                                              QString endDate) override;
     QCoro::Task<QList<PaymentMethodReport>> getPaymentMethods(QString startDate,
                                                               QString endDate) override;
-    // No screen shows peak hours in this edition: the record carries no figures.
+    // No screen shows peak hours in this edition; the figures are there for other readers.
     QCoro::Task<PeakHoursData> getPeakHours(QString startDate, QString endDate) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "features/offline_desktop/data/offline_desktop_insights.h"
 
 #include <algorithm>
+#include <array>
 
 #include "core/utils/iso_date_time.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
@@ -351,6 +352,41 @@ QList<StaffPerformance> _buildStaffPerformance(const QList<OrderData>& orders) {
 
 QList<PaymentMethodReport> _buildPaymentMethodReports(const QList<OrderData>& orders) {
     return _buildPaymentMethods(_finalizedSales(orders));
+}
+
+PeakHoursData _buildPeakHours(const QList<OrderData>& orders) {
+    static const QStringList days{
+        QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"), QStringLiteral("Thu"),
+        QStringLiteral("Fri"), QStringLiteral("Sat"), QStringLiteral("Sun")};
+    std::array<std::array<PeakHourCell, 24>, 7> cells{};
+    std::array<int, 24> byHour{};
+    for (const OrderData& sale : _finalizedSales(orders)) {
+        const int day = std::clamp(sale.createdAt.date().dayOfWeek(), 1, 7) - 1;
+        const int hour = std::clamp(sale.createdAt.time().hour(), 0, 23);
+        cells[day][hour].orderCount += 1;
+        cells[day][hour].revenue += sale.totalPrice;
+        byHour[hour] += 1;
+    }
+    PeakHoursData data;
+    data.dayNames = days;
+    for (int day = 0; day < 7; ++day) {
+        PeakHoursData::Day row{days.at(day), {}};
+        for (int hour = 0; hour < 24; ++hour) {
+            if (cells[day][hour].orderCount > 0) {
+                row.hours << PeakHoursData::Slot{QString::number(hour), cells[day][hour]};
+                data.maxOrders = std::max(data.maxOrders, cells[day][hour].orderCount);
+            }
+        }
+        if (!row.hours.isEmpty()) {
+            data.heatmap << row;
+        }
+    }
+    const auto busiest = std::max_element(byHour.cbegin(), byHour.cend());
+    if (*busiest > 0) {
+        data.peakTime =
+            QStringLiteral("%1:00").arg(int(busiest - byHour.cbegin()), 2, 10, QLatin1Char('0'));
+    }
+    return data;
 }
 
 std::optional<_DayRange> _parseDateRange(const QString& start, const QString& end) {

@@ -88,6 +88,9 @@ QList<CategoryPerformance> _buildCategoryPerformance(const QList<OrderData>& ord
                                                      const _ReferenceData& reference);
 QList<StaffPerformance> _buildStaffPerformance(const QList<OrderData>& orders);
 QList<PaymentMethodReport> _buildPaymentMethodReports(const QList<OrderData>& orders);
+// The range's sales by weekday ("Mon" to "Sun") and local hour ("0" to "23"), only cells with
+// sales; the peak time is the busiest hour over all days ("19:00"), none without sales.
+PeakHoursData _buildPeakHours(const QList<OrderData>& orders);
 
 // The first and last day keys of a report range; none (all orders) when either end is no
 // ISO-8601 date or date-time.

@@ -1,6 +1,7 @@
 #include "features/offline_desktop/data/offline_desktop_services.h"
 
 #include "core/network/api_client.h"
+#include "features/analytics/providers/sales_figures_refresh.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 #include "features/offline_desktop/data/offline_desktop_pricing_service.h"
 #include "features/pos/providers/selected_table_provider.h"
@@ -230,6 +231,13 @@ QCoro::Task<ZoneItemPrices> OfflineDesktopPricingZonesService::getZoneItemPrices
 
 // ---- Orders ----
 
+// Every local order write and payment changes the dashboard's and the reports' figures.
+void OfflineDesktopOrderService::_refreshSalesFigures() {
+    if (_ref.mounted()) {
+        invalidateSalesFigures(_ref.container());
+    }
+}
+
 OfflineDesktopOrderService::OfflineDesktopOrderService(
     Ref ref, std::shared_ptr<ApiClient> client,
     std::shared_ptr<OfflineDesktopLocalRepository> repository)
@@ -242,15 +250,18 @@ QString OfflineDesktopOrderService::savedLocallyMessage() {
 QCoro::Task<OrderPlacementResult>
 OfflineDesktopOrderService::placeOrder(QList<CartItem> items, QString orderType,
                                        std::optional<qint64>, std::optional<QString> tableNumber) {
+    auto keepAlive = weak_from_this().lock();
     const auto repository = _repository;
     const OrderData order = co_await repository->createOrderFromCart(
         std::move(items), std::move(orderType), std::move(tableNumber));
+    _refreshSalesFigures();
     co_return OrderPlacementResult{true, false, savedLocallyMessage(), order.toJson()};
 }
 
 QCoro::Task<bool> OfflineDesktopOrderService::updateOrder(std::optional<OrderData> existingOrder,
                                                           QList<CartItem> items, qint64 orderId,
                                                           std::optional<qint64>) {
+    auto keepAlive = weak_from_this().lock();
     const auto repository = _repository;
     const std::optional<RestaurantTable> selected = _ref.read(selectedTableProvider);
     std::optional<QString> tableNumber;
@@ -265,9 +276,11 @@ QCoro::Task<bool> OfflineDesktopOrderService::updateOrder(std::optional<OrderDat
         guestName = existingOrder->guestName;
         guestPhone = existingOrder->guestPhone;
     }
-    co_return co_await repository->updateOrderFromCart(orderId, std::move(items),
-                                                       std::move(tableNumber), std::move(guestName),
-                                                       std::move(guestPhone));
+    const bool updated =
+        co_await repository->updateOrderFromCart(orderId, std::move(items), std::move(tableNumber),
+                                                 std::move(guestName), std::move(guestPhone));
+    _refreshSalesFigures();
+    co_return updated;
 }
 
 QCoro::Task<std::optional<PricingQuote>>
@@ -296,16 +309,22 @@ QCoro::Task<std::optional<OrderData>> OfflineDesktopOrderService::fetchOrderDeta
 }
 
 QCoro::Task<bool> OfflineDesktopOrderService::updateOrderStatus(qint64 orderId, QString status) {
+    auto keepAlive = weak_from_this().lock();
     const auto repository = _repository;
-    co_return co_await repository->updateOrderStatus(orderId, std::move(status));
+    const bool updated = co_await repository->updateOrderStatus(orderId, std::move(status));
+    _refreshSalesFigures();
+    co_return updated;
 }
 
 QCoro::Task<QJsonObject> OfflineDesktopOrderService::completePayment(
     qint64 orderId, QString paymentMethod, std::optional<double> amountTendered,
     std::optional<QString> transactionId, std::optional<QString> paymentDiscountType,
     std::optional<double> paymentDiscountValue) {
+    auto keepAlive = weak_from_this().lock();
     const auto repository = _repository;
-    co_return co_await repository->completePayment(
+    const QJsonObject result = co_await repository->completePayment(
         orderId, std::move(paymentMethod), amountTendered, std::move(transactionId),
         std::move(paymentDiscountType), paymentDiscountValue);
+    _refreshSalesFigures();
+    co_return result;
 }

@@ -176,5 +176,8 @@ public:
                     std::optional<double> paymentDiscountValue = std::nullopt) override;
 
 private:
+    // After every local order write and payment the dashboard and the reports read again.
+    void _refreshSalesFigures();
+
     std::shared_ptr<OfflineDesktopLocalRepository> _repository;
 };

@@ -5,6 +5,8 @@
 #include "core/widgets/placeholder_page.h"
 #include "features/admin/views/inventory_view.h"
 #include "features/admin/views/pricing_zones_view.h"
+#include "features/admin/views/reports_view.h"
+#include "features/analytics/views/analytics_dashboard_view.h"
 #include "features/offline_desktop/views/offline_desktop_navigation.h"
 #include "features/pos/views/menu_grid_view.h"
 #include "features/pos/views/table_selection_view.h"
@@ -13,6 +15,10 @@ QWidget* createOfflineDesktopPage(int index, ProviderContainer& container) {
     switch (index) {
     case 0:
         return new MenuGridView(container);
+    case 1:
+        return new AnalyticsDashboardView(container);
+    case 2:
+        return new ReportsView(container);
     case 4:
         return new TableSelectionView(container, false);
     case 8:

@@ -1,0 +1,60 @@
+#include "core/widgets/insight_cards.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/screen_ui.h"
+
+AsyncViewState asyncViewState(bool isLoading, bool hasValue, bool hasError,
+                              bool reloadShowsLoading) {
+    if (isLoading && (reloadShowsLoading || (!hasValue && !hasError))) {
+        return AsyncViewState::loading;
+    }
+    if (hasError) {
+        return AsyncViewState::error;
+    }
+    return hasValue ? AsyncViewState::data : AsyncViewState::loading;
+}
+
+namespace {
+QVBoxLayout* centredColumn(QWidget* holder) {
+    auto* outer = new QVBoxLayout(holder);
+    outer->addStretch();
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    outer->addLayout(column);
+    outer->addStretch();
+    return column;
+}
+} // namespace
+
+QWidget* messageState(const QString& objectName, const QString& iconName, const QString& message,
+                      QWidget* parent) {
+    auto* holder = new QWidget(parent);
+    holder->setObjectName(objectName);
+    QVBoxLayout* column = centredColumn(holder);
+    column->addWidget(iconLabel(iconName, AppTheme::textSecondary(), 48, holder), 0,
+                      Qt::AlignHCenter);
+    column->addSpacing(12);
+    auto* text = new QLabel(message, holder);
+    text->setObjectName(objectName + QStringLiteral("Message"));
+    text->setAlignment(Qt::AlignCenter);
+    setLabelStyle(text, AppTheme::textSecondary(), 14, 500);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    return holder;
+}
+
+QFrame* insightCardFrame(const QString& objectName, int radius, int inset, QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(objectName);
+    frame->setAttribute(Qt::WA_StyledBackground);
+    // The style sheet's box model sets the contents margins, so the inset is its padding.
+    frame->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
+                       "border-radius: %4px; padding: %5px; }")
+            .arg(objectName, AppTheme::cardColor().name(), AppTheme::borderOverlay().name())
+            .arg(radius)
+            .arg(inset - 1));
+    return frame;
+}

@@ -1,0 +1,418 @@
+#include "core/widgets/insight_charts.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QCursor>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolTip>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
+#include <QtCharts/QChart>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
+#include <QtCharts/QStackedBarSeries>
+
+#include "core/theme/app_fonts.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/elided_label.h"
+#include "core/widgets/screen_ui.h"
+
+namespace {
+
+constexpr QChar kZeroWidth(0x200B);
+constexpr int kAnimationMs = 150;
+constexpr int kSectionGap = 3;
+
+void prepareView(QChartView* view) {
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setBackgroundBrush(Qt::NoBrush);
+    view->setStyleSheet(QStringLiteral("background: transparent;"));
+    view->viewport()->setAutoFillBackground(false);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A chart's repaints (tooltips, animation) stay in its own view.
+    view->setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
+    styleInsightChart(view->chart());
+}
+
+} // namespace
+
+QCategoryAxis* insightValueAxis(const ValueAxisSpec& spec) {
+    auto* axis = new QCategoryAxis;
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const double top = spec.top > 0 ? spec.top : 1;
+    const double interval = spec.interval > 0 ? spec.interval : top;
+    // Labels sit on the end value of their category; the first one is 0 itself.
+    axis->setStartValue(-interval * 1e-6);
+    QStringList labels;
+    QList<double> ticks;
+    for (int k = 0; k <= 1000; ++k) {
+        const double tick = k * interval;
+        if (tick > top * (1 + 1e-9)) {
+            break;
+        }
+        ticks << tick;
+        labels << (spec.format ? spec.format(tick) : QString::number(tick));
+    }
+    labels = uniqueAxisLabels(labels);
+    for (qsizetype i = 0; i < ticks.size(); ++i) {
+        axis->append(labels.at(i), ticks.at(i));
+    }
+    axis->setRange(0, top);
+    axis->setLabelsFont(AppFonts::font(10));
+    axis->setLabelsBrush(AppTheme::textSecondary());
+    axis->setLineVisible(false);
+    axis->setGridLineVisible(true);
+    axis->setGridLinePen(QPen(AppTheme::borderOverlay(), 1));
+    axis->setShadesVisible(false);
+    axis->setTruncateLabels(false);
+    axis->setLabelsVisible(spec.showLabels);
+    return axis;
+}
+
+QStringList uniqueAxisLabels(const QStringList& labels) {
+    QStringList unique;
+    for (const QString& label : labels) {
+        // Empty labels are refused too.
+        QString candidate = label.isEmpty() ? QString(kZeroWidth) : label;
+        while (unique.contains(candidate)) {
+            candidate += kZeroWidth;
+        }
+        unique << candidate;
+    }
+    return unique;
+}
+
+QString shownAxisLabel(const QString& label) {
+    QString shown = label;
+    shown.remove(kZeroWidth);
+    return shown;
+}
+
+void styleInsightChart(QChart* chart) {
+    chart->setBackgroundVisible(false);
+    chart->setPlotAreaBackgroundVisible(false);
+    // A little room at the sides keeps the first and last category labels whole.
+    chart->setMargins(QMargins(6, 0, 6, 0));
+    chart->setBackgroundRoundness(0);
+    chart->legend()->hide();
+    chart->setFont(AppFonts::font(10));
+    chart->setAnimationOptions(QChart::SeriesAnimations);
+    chart->setAnimationDuration(kAnimationMs);
+    chart->setAnimationEasingCurve(QEasingCurve(QEasingCurve::Linear));
+}
+
+// ---- Bars ----
+
+InsightBarChart::InsightBarChart(int height, QWidget* parent) : QChartView(new QChart, parent) {
+    prepareView(this);
+    setFixedHeight(height);
+    connect(chart(), &QChart::plotAreaChanged, this, &InsightBarChart::_applyBarWidth);
+}
+
+void InsightBarChart::setBars(const QList<ChartBar>& bars, const ValueAxisSpec& axis, int barWidth,
+                              CategoryAxisStyle categoryStyle) {
+    _bars = bars;
+    _axis = axis;
+    _barWidth = barWidth;
+    QChart* c = chart();
+    c->removeAllSeries();
+    for (QAbstractAxis* old : c->axes()) {
+        c->removeAxis(old);
+        delete old;
+    }
+
+    _series = new QStackedBarSeries;
+    QStringList labels;
+    for (qsizetype i = 0; i < bars.size(); ++i) {
+        auto* set = new QBarSet(bars.at(i).label);
+        for (qsizetype j = 0; j < bars.size(); ++j) {
+            set->append(i == j ? bars.at(i).value : 0.0);
+        }
+        set->setBrush(bars.at(i).brush);
+        set->setPen(Qt::NoPen);
+        _series->append(set);
+        labels << bars.at(i).label;
+    }
+    c->addSeries(_series);
+
+    // Labels sit on the bars' positions; an axis of values (not Qt's category axis) keeps
+    // repeated labels apart and leaves room at the ends for labels wider than a bar.
+    auto* categories = new QCategoryAxis;
+    categories->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    categories->setStartValue(-0.5);
+    const QStringList unique = uniqueAxisLabels(labels);
+    for (qsizetype i = 0; i < bars.size(); ++i) {
+        if (!labels.at(i).isEmpty()) {
+            categories->append(unique.at(i), double(i));
+        }
+    }
+    const double padding = 0.5 + categoryStyle.edgePadding;
+    categories->setRange(-padding, double(std::max<qsizetype>(bars.size(), 1)) - 1 + padding);
+    categories->setLabelsFont(
+        AppFonts::font(categoryStyle.pixelSize, static_cast<QFont::Weight>(categoryStyle.weight)));
+    categories->setLabelsBrush(AppTheme::textSecondary());
+    categories->setGridLineVisible(false);
+    categories->setLineVisible(false);
+    categories->setTruncateLabels(categoryStyle.truncate);
+    c->addAxis(categories, Qt::AlignBottom);
+    _series->attachAxis(categories);
+
+    QCategoryAxis* values = insightValueAxis(axis);
+    c->addAxis(values, Qt::AlignLeft);
+    _series->attachAxis(values);
+
+    connect(_series, &QStackedBarSeries::hovered, this, &InsightBarChart::_hovered);
+    _applyBarWidth();
+}
+
+QList<double> InsightBarChart::values() const {
+    QList<double> list;
+    for (const ChartBar& bar : _bars) {
+        list << bar.value;
+    }
+    return list;
+}
+
+QStringList InsightBarChart::categoryLabels() const {
+    QStringList list(_bars.size());
+    for (QAbstractAxis* axis : chart()->axes(Qt::Horizontal)) {
+        if (auto* categories = qobject_cast<QCategoryAxis*>(axis)) {
+            for (const QString& label : categories->categoriesLabels()) {
+                const int position = int(std::lround(categories->endValue(label)));
+                if (position >= 0 && position < list.size()) {
+                    list[position] = shownAxisLabel(label);
+                }
+            }
+        }
+    }
+    return list;
+}
+
+QStringList InsightBarChart::valueLabels() const {
+    QStringList list;
+    for (QAbstractAxis* axis : chart()->axes(Qt::Vertical)) {
+        if (auto* values = qobject_cast<QCategoryAxis*>(axis)) {
+            for (const QString& label : values->categoriesLabels()) {
+                list << shownAxisLabel(label);
+            }
+        }
+    }
+    return list;
+}
+
+QList<QBrush> InsightBarChart::brushes() const {
+    QList<QBrush> list;
+    if (_series) {
+        for (QBarSet* set : _series->barSets()) {
+            list << set->brush();
+        }
+    }
+    return list;
+}
+
+QString InsightBarChart::tooltip(int index) const {
+    return index >= 0 && index < _bars.size() ? _bars.at(index).tooltip : QString();
+}
+
+void InsightBarChart::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    _applyBarWidth();
+}
+
+void InsightBarChart::_applyBarWidth() {
+    if (!_series || _bars.isEmpty()) {
+        return;
+    }
+    double span = double(_bars.size());
+    for (QAbstractAxis* axis : chart()->axes(Qt::Horizontal)) {
+        if (auto* categories = qobject_cast<QCategoryAxis*>(axis)) {
+            span = categories->max() - categories->min();
+        }
+    }
+    const double perCategory = chart()->plotArea().width() / span;
+    if (perCategory <= 0) {
+        return;
+    }
+    _series->setBarWidth(std::clamp(_barWidth / perCategory, 0.01, 1.0));
+}
+
+void InsightBarChart::_hovered(bool status, int index, QBarSet* set) {
+    if (!status) {
+        QToolTip::hideText();
+        return;
+    }
+    const int bar = _series ? int(_series->barSets().indexOf(set)) : -1;
+    Q_UNUSED(index);
+    const QString text = tooltip(bar);
+    if (!text.isEmpty()) {
+        QToolTip::showText(QCursor::pos(), text, this);
+    }
+}
+
+// ---- Rings ----
+
+InsightRingChart::InsightRingChart(int holeRadius, int thickness, QWidget* parent)
+    : QChartView(new QChart, parent), _holeRadius(holeRadius), _thickness(thickness) {
+    prepareView(this);
+    connect(chart(), &QChart::plotAreaChanged, this, &InsightRingChart::_applySize);
+}
+
+void InsightRingChart::setSections(const QList<RingSection>& sections) {
+    QChart* c = chart();
+    c->removeAllSeries();
+    _series = new QPieSeries;
+    for (const RingSection& section : sections) {
+        auto* slice = new QPieSlice(section.label, section.value);
+        slice->setColor(section.colour);
+        // The card colour between sections reads as a gap.
+        slice->setPen(QPen(AppTheme::cardColor(), kSectionGap));
+        slice->setLabelVisible(!section.label.isEmpty());
+        slice->setLabelPosition(QPieSlice::LabelInsideNormal);
+        slice->setLabelBrush(Qt::white);
+        slice->setLabelFont(AppFonts::font(11, QFont::ExtraBold));
+        _series->append(slice);
+    }
+    c->addSeries(_series);
+    _applySize();
+}
+
+QList<double> InsightRingChart::values() const {
+    QList<double> list;
+    if (_series) {
+        for (QPieSlice* slice : _series->slices()) {
+            list << slice->value();
+        }
+    }
+    return list;
+}
+
+QStringList InsightRingChart::labels() const {
+    QStringList list;
+    if (_series) {
+        for (QPieSlice* slice : _series->slices()) {
+            list << (slice->isLabelVisible() ? slice->label() : QString());
+        }
+    }
+    return list;
+}
+
+QList<QColor> InsightRingChart::colours() const {
+    QList<QColor> list;
+    if (_series) {
+        for (QPieSlice* slice : _series->slices()) {
+            list << slice->color();
+        }
+    }
+    return list;
+}
+
+QSize InsightRingChart::sizeHint() const {
+    const int diameter = 2 * (_holeRadius + _thickness) + 8;
+    return QSize(diameter, diameter);
+}
+
+void InsightRingChart::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    _applySize();
+}
+
+void InsightRingChart::_applySize() {
+    if (!_series) {
+        return;
+    }
+    const QRectF area = chart()->plotArea();
+    const double side = std::min(area.width(), area.height());
+    if (side <= 0) {
+        return;
+    }
+    const double outer = _holeRadius + _thickness;
+    const double pieSize = std::min(1.0, 2 * outer / side);
+    _series->setPieSize(pieSize);
+    _series->setHoleSize(pieSize * _holeRadius / outer);
+}
+
+// ---- Progress ----
+
+ProgressTrack::ProgressTrack(const QColor& colour, int height, int radius, QWidget* parent)
+    : QWidget(parent), _colour(colour), _radius(radius) {
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void ProgressTrack::setFraction(double fraction) {
+    _fraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+    update();
+}
+
+void ProgressTrack::setTrackOpacity(double opacity) {
+    _trackOpacity = opacity;
+    update();
+}
+
+void ProgressTrack::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QRectF track = rect();
+    const double radius = std::min<double>(_radius, track.height() / 2);
+    painter.setBrush(ScreenColors::withAlpha(_colour, _trackOpacity));
+    painter.drawRoundedRect(track, radius, radius);
+    if (_fraction > 0) {
+        QRectF fill = track;
+        fill.setWidth(track.width() * _fraction);
+        painter.setBrush(_colour);
+        painter.drawRoundedRect(fill, radius, radius);
+    }
+}
+
+// ---- Legend ----
+
+namespace {
+class LegendSquare final : public QWidget {
+public:
+    LegendSquare(const QColor& colour, QWidget* parent) : QWidget(parent), _colour(colour) {
+        setFixedSize(10, 10);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(_colour);
+        painter.drawRoundedRect(rect(), 3, 3);
+    }
+
+private:
+    QColor _colour;
+};
+} // namespace
+
+QWidget* legendRow(const QColor& colour, const QString& text, bool elide, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("legendRow"));
+    row->setProperty("legendColour", colour);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(new LegendSquare(colour, row), 0, Qt::AlignVCenter);
+    QLabel* label = elide ? new ElidedLabel(text, row) : new QLabel(text, row);
+    label->setObjectName(QStringLiteral("legendText"));
+    setLabelStyle(label, AppTheme::textPrimary(), 12, 600);
+    layout->addWidget(label, elide ? 1 : 0);
+    if (!elide) {
+        layout->addStretch();
+    }
+    return row;
+}
+
+QLabel* legendRowLabel(const QWidget* row) {
+    return row->findChild<QLabel*>(QStringLiteral("legendText"));
+}

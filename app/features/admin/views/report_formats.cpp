@@ -1,0 +1,121 @@
+#include "features/admin/views/report_formats.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "features/admin/providers/report_date_range_provider.h"
+
+namespace report_format {
+
+QString _fixed(double value, int decimals) {
+    if (!std::isfinite(value)) {
+        return QString::number(value);
+    }
+    const double scale = std::pow(10.0, decimals);
+    // Ties away from zero; the small nudge absorbs binary noise such as 1.25 stored as 1.2499..
+    double scaled = value * scale;
+    scaled = std::round(scaled + (scaled >= 0 ? 1e-9 : -1e-9));
+    const double rounded = scaled / scale;
+    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', decimals);
+}
+
+namespace {
+QString compact(double value, int decimals) {
+    if (value >= 100000) {
+        return _fixed(value / 100000, decimals) + QLatin1Char('L');
+    }
+    if (value >= 1000) {
+        return _fixed(value / 1000, decimals) + QLatin1Char('K');
+    }
+    return _fixed(value, 0);
+}
+} // namespace
+
+QString _fmtNum(double value) {
+    return compact(value, 1);
+}
+
+QString _fmtAxis(double value) {
+    return compact(value, 0);
+}
+
+const QList<QColor>& _chartPalette() {
+    static const QList<QColor> palette{QColor(0xFF6366F1), QColor(0xFF22C55E), QColor(0xFFF59E0B),
+                                       QColor(0xFFEF4444), QColor(0xFF06B6D4), QColor(0xFF8B5CF6),
+                                       QColor(0xFFEC4899), QColor(0xFF14B8A6)};
+    return palette;
+}
+
+QColor _paletteColor(qsizetype position) {
+    const QList<QColor>& palette = _chartPalette();
+    return palette.at(position % palette.size());
+}
+
+QString _cutLabel(const QString& text, int limit, int keep) {
+    return text.size() > limit ? text.left(keep) + QChar(0x2026) : text;
+}
+
+QString _firstWord(const QString& text) {
+    const qsizetype space = text.indexOf(QLatin1Char(' '));
+    return space < 0 ? text : text.left(space);
+}
+
+double _sharePercent(double value, double total) {
+    return total > 0 ? value / total * 100 : 0;
+}
+
+QString _shareText(double value, double total) {
+    return _fixed(_sharePercent(value, total), 0) + QLatin1Char('%');
+}
+
+QString _initial(const QString& name, const QString& fallback) {
+    return name.isEmpty() ? fallback : name.left(1).toUpper();
+}
+
+double _fillFraction(double value, double reference) {
+    if (!(reference > 0)) {
+        return 0;
+    }
+    return std::clamp(value / reference, 0.0, 1.0);
+}
+
+QString _paymentIcon(const QString& method) {
+    const QString lower = method.toLower();
+    if (lower.contains(QLatin1String("cash"))) {
+        return QStringLiteral("payments");
+    }
+    if (lower.contains(QLatin1String("card")) || lower.contains(QLatin1String("credit"))) {
+        return QStringLiteral("credit_card");
+    }
+    if (lower.contains(QLatin1String("upi")) || lower.contains(QLatin1String("online"))) {
+        return QStringLiteral("phone_android");
+    }
+    return QStringLiteral("account_balance_wallet");
+}
+
+QString _rangeChipText(const ReportDateRange& range) {
+    const QDate start = range.start.date();
+    const QDate end = range.end.date();
+    return QStringLiteral("%1/%2 \u2013 %3/%4/%5")
+        .arg(start.day())
+        .arg(start.month())
+        .arg(end.day())
+        .arg(end.month())
+        .arg(end.year());
+}
+
+double _niceInterval(double top) {
+    if (!(top > 0) || !std::isfinite(top)) {
+        return 1;
+    }
+    const double rough = top / 5;
+    const double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (const double step : {1.0, 2.0, 2.5, 5.0, 10.0}) {
+        if (step * power >= rough) {
+            return step * power;
+        }
+    }
+    return 10 * power;
+}
+
+} // namespace report_format

@@ -1,0 +1,412 @@
+#include "features/analytics/views/analytics_dashboard_view.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include "core/theme/app_theme.h"
+#include "core/utils/performance_utils.h"
+#include "core/utils/responsive.h"
+#include "core/widgets/card_parts.h"
+#include "core/widgets/elided_label.h"
+#include "core/widgets/entrance_animation.h"
+#include "core/widgets/retry_state.h"
+#include "core/widgets/screen_ui.h"
+#include "features/admin/providers/branch_provider.h"
+#include "features/analytics/providers/analytics_provider.h"
+#include "features/analytics/views/dashboard_charts.h"
+#include "features/analytics/views/dashboard_figures.h"
+#include "platform/widgets/circular_progress_indicator.h"
+
+using namespace dashboard_figures;
+using namespace dashboard_view;
+
+namespace {
+
+constexpr int kCardFadeMs = 400;
+constexpr int kKpiEntryMs = 300;
+constexpr int kKpiStaggerMs = 80;
+
+bool isWide(const QWidget* widget) {
+    return !Responsive::isMobile(windowWidthOf(widget));
+}
+
+// Holds a figure card so that it can slide up into place while the layout keeps its slot.
+class EntryBox final : public QWidget {
+public:
+    EntryBox(QWidget* child, QWidget* parent) : QWidget(parent), _child(child) {
+        child->setParent(this);
+        setSizePolicy(child->sizePolicy());
+    }
+    QSize sizeHint() const override { return _child->sizeHint(); }
+    QSize minimumSizeHint() const override { return _child->minimumSizeHint(); }
+    void setOffset(double fraction) {
+        _offset = fraction;
+        _place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { _place(); }
+
+private:
+    void _place() { _child->setGeometry(0, int(_offset * height()), width(), height()); }
+    QWidget* _child;
+    double _offset = 0;
+};
+
+// Fades the box in while it slides up from 15 % of its height, after `delayMs`.
+void enter(EntryBox* box, int delayMs) {
+    auto* effect = new QGraphicsOpacityEffect(box);
+    effect->setOpacity(0);
+    box->setGraphicsEffect(effect);
+    box->setOffset(0.15);
+    auto* animation = new QVariantAnimation(box);
+    animation->setDuration(kKpiEntryMs);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(QEasingCurve::Linear);
+    QPointer<QGraphicsOpacityEffect> ownEffect = effect;
+    QObject::connect(animation, &QVariantAnimation::valueChanged, box,
+                     [box, ownEffect](const QVariant& value) {
+                         const double t = value.toDouble();
+                         box->setOffset(0.15 * (1 - t));
+                         if (ownEffect) {
+                             ownEffect->setOpacity(t);
+                         }
+                     });
+    QObject::connect(animation, &QVariantAnimation::finished, box, [box, ownEffect] {
+        QMetaObject::invokeMethod(
+            box,
+            [box, ownEffect] {
+                if (ownEffect && box->graphicsEffect() == ownEffect) {
+                    box->setGraphicsEffect(nullptr);
+                }
+            },
+            Qt::QueuedConnection);
+    });
+    QTimer::singleShot(delayMs, animation,
+                       [animation] { animation->start(QAbstractAnimation::DeleteWhenStopped); });
+}
+
+QFrame* kpiCard(const KpiData& data, QWidget* parent) {
+    QFrame* card = insightCardFrame(QStringLiteral("kpiCard"), 16, 16, parent);
+    card->setProperty("kpiLabel", data.label);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* top = new QHBoxLayout;
+    top->addWidget(accentIconTile(data.icon, data.accent, 16, 8, 0.12, card));
+    top->addStretch();
+    auto* badge = new QLabel(data.badge, card);
+    badge->setObjectName(QStringLiteral("kpiBadge"));
+    badge->setProperty("badgeColour", data.accent);
+    badge->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 9px; font-weight: 700; "
+                       "background-color: %2; border-radius: 8px; "
+                       "padding: 3px 8px;")
+            .arg(data.accent.name(),
+                 ScreenColors::withAlpha(data.accent, 0.08).name(QColor::HexArgb)));
+    top->addWidget(badge, 0, Qt::AlignTop);
+    column->addLayout(top);
+    column->addSpacing(12);
+    auto* value = new ElidedLabel(data.value, card);
+    value->setObjectName(QStringLiteral("kpiValue"));
+    setLabelStyle(value, AppTheme::textPrimary(), 22, 900);
+    column->addWidget(value);
+    column->addSpacing(2);
+    auto* label = new QLabel(data.label, card);
+    label->setObjectName(QStringLiteral("kpiLabel"));
+    setLabelStyle(label, AppTheme::textSecondary(), 12, 600);
+    column->addWidget(label);
+    return card;
+}
+
+// Two cards side by side (wide, top-aligned) or stacked; the gap only when both are there.
+QLayout* cardPair(QWidget* first, QWidget* second, bool wide, int firstStretch, int secondStretch) {
+    const bool both = first && second;
+    QBoxLayout* layout = wide ? static_cast<QBoxLayout*>(new QHBoxLayout)
+                              : static_cast<QBoxLayout*>(new QVBoxLayout);
+    layout->setSpacing(both ? 16 : 0);
+    const Qt::Alignment align = wide ? Qt::AlignTop : Qt::Alignment();
+    if (first) {
+        layout->addWidget(first, wide ? firstStretch : 0, align);
+    }
+    if (second) {
+        layout->addWidget(second, wide ? secondStretch : 0, align);
+    }
+    return layout;
+}
+
+} // namespace
+
+AnalyticsDashboardView::AnalyticsDashboardView(ProviderContainer& container, QWidget* parent)
+    : QFrame(parent), _container(container) {
+    setObjectName(QStringLiteral("analyticsDashboardView"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // The page has no title; the refresh action sits at the top right.
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(16, 8, 16, 0);
+    top->addStretch();
+    _refreshButton = iconButton(QStringLiteral("refresh"), AppTheme::textPrimary(),
+                                QStringLiteral("dashboardRefreshButton"), this);
+    _refreshButton->setToolTip(QStringLiteral("Refresh (F5)"));
+    connect(_refreshButton, &QToolButton::clicked, this, &AnalyticsDashboardView::refresh);
+    top->addWidget(_refreshButton);
+    layout->addLayout(top);
+
+    _states = new QStackedWidget(this);
+    _loading = loadingState(_states);
+    _loading->setObjectName(QStringLiteral("dashboardLoading"));
+    _states->addWidget(_loading);
+    _error = retryState(
+        QStringLiteral("dashboardError"), QStringLiteral("error_outline"), QColor(0xFF9E9E9E),
+        QStringLiteral("Could not load analytics"), QStringLiteral("dashboardRetryButton"),
+        [this] { refresh(); }, _states);
+    _states->addWidget(_error);
+    _scroll = plainScroll(_states);
+    _scroll->setObjectName(QStringLiteral("dashboardList"));
+    _states->addWidget(_scroll);
+    layout->addWidget(_states, 1);
+
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, &AnalyticsDashboardView::refresh);
+
+    // A new branch reloads with the loading view; the summary announces the reload itself.
+    container.listen(currentBranchProvider, this, [this](auto&&) { _dependencyReload = true; });
+    container.listen(analyticsSummaryProvider, this, [this](auto&&) { _render(); });
+    container.listen(salesTrendProvider, this, [this](auto&&) { _renderTrend(); });
+    _wide = isWide(this);
+    _render();
+}
+
+void AnalyticsDashboardView::refresh() {
+    _container.invalidate(analyticsSummaryProvider);
+    _container.invalidate(salesTrendProvider);
+}
+
+void AnalyticsDashboardView::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    focusShownPage(this);
+    // Orders written or paid while another page was open count too; "today" may have moved on.
+    if (_shownBefore) {
+        refresh();
+    }
+    _shownBefore = true;
+    if (isWide(this) != _wide && _shown == AsyncViewState::data) {
+        _render();
+    }
+}
+
+void AnalyticsDashboardView::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    if (isWide(this) != _wide && _shown == AsyncViewState::data) {
+        _buildList(_container.read(analyticsSummaryProvider).value());
+    }
+}
+
+void AnalyticsDashboardView::_render() {
+    const AsyncValue<AnalyticsSummary> summary = _container.read(analyticsSummaryProvider);
+    if (!summary.isLoading()) {
+        _dependencyReload = false;
+    }
+    _shown = asyncViewState(summary.isLoading(), summary.hasValue(), summary.hasError(),
+                            _dependencyReload);
+    switch (_shown) {
+    case AsyncViewState::loading:
+        _states->setCurrentWidget(_loading);
+        break;
+    case AsyncViewState::error:
+        _states->setCurrentWidget(_error);
+        break;
+    case AsyncViewState::data:
+        if (summary.isLoading() && _states->currentWidget() == _scroll) {
+            return; // a refresh: the figures on screen stay until the new ones arrive
+        }
+        _buildList(summary.value());
+        break;
+    }
+}
+
+void AnalyticsDashboardView::_buildList(const AnalyticsSummary& summary) {
+    _wide = isWide(this);
+    const bool wide = _wide;
+    const bool animate = !_animated;
+    _animated = true;
+    const int scrolled = _scroll->verticalScrollBar()->value();
+
+    auto* content = new QWidget(_scroll);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 16, 16, 32);
+    column->setSpacing(0);
+    column->addWidget(_buildKpiSection(summary, wide, animate, content));
+    column->addSpacing(24);
+
+    _trendHolder = new QWidget(content);
+    _trendHolder->setObjectName(QStringLiteral("salesTrendHolder"));
+    _trendLayout = new QVBoxLayout(_trendHolder);
+    _trendLayout->setContentsMargins(0, 0, 0, 0);
+    QList<QFrame*> cards;
+    cards << _buildCard(QStringLiteral("Sales Trend"), QStringLiteral("Last 7 Days"),
+                        QStringLiteral("trending_up"), QColor(kIndigo), _trendHolder, content);
+    cards << _buildCard(QStringLiteral("Hourly Traffic"), QStringLiteral("Today"),
+                        QStringLiteral("schedule"), QColor(0xFFF59E0B),
+                        new HourlyTrafficBarChart(summary.hourlyTraffic), content);
+    column->addLayout(cardPair(cards.at(0), cards.at(1), wide, 3, 2));
+    column->addSpacing(16);
+
+    QFrame* payments = nullptr;
+    if (!summary.paymentMethods.isEmpty()) {
+        payments =
+            _buildCard(QStringLiteral("Payment Methods"), QStringLiteral("Distribution"),
+                       QStringLiteral("credit_card"), QColor(0xFF22C55E),
+                       DashboardRing::paymentMethods(summary.paymentMethods, nullptr), content);
+    }
+    QFrame* orderTypes = nullptr;
+    if (!summary.orderTypeBreakdown.isEmpty()) {
+        orderTypes =
+            _buildCard(QStringLiteral("Order Types"), QStringLiteral("Split"),
+                       QStringLiteral("donut_large"), QColor(kIndigo),
+                       DashboardRing::orderTypes(summary.orderTypeBreakdown, nullptr), content);
+    }
+    column->addLayout(cardPair(payments, orderTypes, wide, 1, 1));
+    column->addSpacing(16);
+
+    QFrame* sellers = nullptr;
+    if (!summary.topItems.isEmpty()) {
+        sellers = _buildCard(QStringLiteral("Top Sellers"), QStringLiteral("Most ordered items"),
+                             QStringLiteral("local_fire_department"), QColor(0xFFEF4444),
+                             topItemsList(summary.topItems, nullptr), content);
+    }
+    QFrame* categories = nullptr;
+    if (!summary.salesByCategory.isEmpty()) {
+        categories = _buildCard(QStringLiteral("Category Revenue"), QStringLiteral("Today"),
+                                QStringLiteral("category"), QColor(kIndigo),
+                                categorySalesBars(summary.salesByCategory, nullptr), content);
+    }
+    column->addLayout(cardPair(sellers, categories, wide, 1, 1));
+    column->addSpacing(16);
+
+    if (!summary.waiterPerformance.isEmpty()) {
+        column->addWidget(_buildCard(
+            QStringLiteral("Staff Performance"), QStringLiteral("Today"), QStringLiteral("groups"),
+            QColor(kIndigo), staffPerformanceList(summary.waiterPerformance, nullptr), content));
+    }
+    column->addStretch();
+
+    _scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    _states->setCurrentWidget(_scroll);
+    _scroll->verticalScrollBar()->setValue(scrolled);
+    _renderTrend();
+    if (animate) {
+        for (QFrame* card : content->findChildren<QFrame*>(QStringLiteral("dashboardCard"))) {
+            fadeIn(card, kCardFadeMs);
+        }
+    }
+}
+
+QWidget* AnalyticsDashboardView::_buildKpiSection(const AnalyticsSummary& summary, bool wide,
+                                                  bool animate, QWidget* parent) {
+    auto* section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("kpiSection"));
+    auto* grid = new QGridLayout(section);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(wide ? 12 : 10);
+    grid->setVerticalSpacing(10);
+    const QList<KpiData> figures = _kpiData(summary);
+    for (qsizetype i = 0; i < figures.size(); ++i) {
+        auto* box = new EntryBox(kpiCard(figures.at(i), nullptr), section);
+        const int row = wide ? 0 : int(i) / 2;
+        const int col = wide ? int(i) : int(i) % 2;
+        grid->addWidget(box, row, col);
+        grid->setColumnStretch(col, 1);
+        if (animate && !PerformanceUtils::shouldReduceAnimations()) {
+            enter(box, int(i) * kKpiStaggerMs);
+        }
+    }
+    return section;
+}
+
+QFrame* AnalyticsDashboardView::_buildCard(const QString& title, const QString& subtitle,
+                                           const QString& icon, const QColor& accent,
+                                           QWidget* child, QWidget* parent) {
+    QFrame* card = insightCardFrame(QStringLiteral("dashboardCard"), 20, 16, parent);
+    card->setProperty("cardTitle", title);
+    auto* column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(accentIconTile(icon, accent, 16, 8, 0.10, card));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    auto* heading = new QLabel(title, card);
+    heading->setObjectName(QStringLiteral("cardTitle"));
+    setLabelStyle(heading, AppTheme::textPrimary(), 15, 800);
+    titles->addWidget(heading);
+    auto* caption = new QLabel(subtitle, card);
+    caption->setObjectName(QStringLiteral("cardSubtitle"));
+    setLabelStyle(caption, AppTheme::textSecondary(), 11, 600);
+    titles->addWidget(caption);
+    header->addLayout(titles, 1);
+    column->addLayout(header);
+    column->addSpacing(16);
+    child->setParent(card);
+    column->addWidget(child);
+    return card;
+}
+
+void AnalyticsDashboardView::_renderTrend() {
+    if (!_trendHolder) {
+        return;
+    }
+    const AsyncValue<QList<SalesTrendPoint>> trend = _container.read(salesTrendProvider);
+    const AsyncViewState state =
+        asyncViewState(trend.isLoading(), trend.hasValue(), trend.hasError(), false);
+    if (state == AsyncViewState::data && trend.isLoading() && _trendLayout->count() > 0) {
+        return; // a refresh: the chart on screen stays until the new trend arrives
+    }
+    while (QLayoutItem* item = _trendLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    switch (state) {
+    case AsyncViewState::loading: {
+        auto* box = new QWidget(_trendHolder);
+        box->setObjectName(QStringLiteral("salesTrendLoading"));
+        box->setFixedHeight(_wide ? 220 : 200);
+        auto* boxLayout = new QVBoxLayout(box);
+        auto* spinner = new CircularProgressIndicator(box);
+        spinner->setStrokeWidth(2);
+        boxLayout->addWidget(spinner, 0, Qt::AlignCenter);
+        _trendLayout->addWidget(box);
+        box->show();
+        break;
+    }
+    case AsyncViewState::error:
+        break; // the card shows its header only
+    case AsyncViewState::data: {
+        auto* chart = new SalesTrendLineChart(trend.value(), _trendHolder);
+        _trendLayout->addWidget(chart);
+        if (!trend.value().isEmpty()) {
+            chart->show();
+        }
+        break;
+    }
+    }
+}

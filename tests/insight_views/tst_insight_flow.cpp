@@ -1,0 +1,296 @@
+// The dashboard and the reports through the real shell, the edition's local
+// services and a SQLite file with orders over several days: the figures the
+// local analytics compute reach the screens, and placing and paying an order
+// changes them. Also renders both pages, light and dark, wide and narrow, to
+// PNG files in the build tree (tests/screenshots/).
+#include "local_db/local_db_fixture.h"
+#include "pos_views/pos_views_fixture.h"
+#include "support/offline_test_setup.h"
+#include "support/task_runner.h"
+#include "support/test_environment.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "core/storage/offline_order_store.h"
+#include "core/widgets/elided_label.h"
+#include "core/widgets/insight_charts.h"
+#include "features/admin/providers/branch_provider.h"
+#include "features/admin/providers/reports_provider.h"
+#include "features/admin/views/report_formats.h"
+#include "features/admin/views/report_tabs.h"
+#include "features/analytics/views/analytics_dashboard_view.h"
+#include "features/analytics/views/dashboard_charts.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/offline_desktop/data/offline_desktop_insight_services.h"
+#include "features/offline_desktop/providers/offline_desktop_provider_overrides.h"
+#include "features/offline_desktop/providers/offline_desktop_session.h"
+#include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
+#include "features/offline_desktop/views/offline_desktop_shell.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/order_service.h"
+#include "features/pos/providers/selected_table_provider.h"
+#include "platform/widgets/snack_bar.h"
+
+using report_format::_fmtNum;
+
+namespace {
+
+const char* kMenu = R"({"categories": [
+    {"name": "Mains", "items": [{"name": "Paneer Tikka", "price": 240},
+                                {"name": "Veg Biryani", "price": 320}]},
+    {"name": "Breads", "items": [{"name": "Butter Naan", "price": 60}]},
+    {"name": "Drinks", "items": [{"name": "Masala Tea", "price": 30},
+                                 {"name": "Sweet Lassi", "price": 90}]}]})";
+
+constexpr int kDashboard = 1;
+constexpr int kReports = 2;
+
+} // namespace
+
+class TestInsightFlow : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LocalDbFixture> _local;
+    std::shared_ptr<OfflineDesktopLocalRepository> _repository;
+    QTemporaryDir _storeDir;
+    std::unique_ptr<ProviderContainer> _container;
+    std::unique_ptr<OfflineDesktopShell> _shell;
+
+    ProviderContainer& c() { return *_container; }
+
+    template <typename T = QWidget> T* find(const QString& name) const {
+        for (T* w : _shell->findChildren<T*>(name)) {
+            if (w->isVisibleTo(_shell.get())) {
+                return w;
+            }
+        }
+        return nullptr;
+    }
+    void click(const QString& name) {
+        QTRY_VERIFY2(find<QAbstractButton>(name) && find<QAbstractButton>(name)->isEnabled(),
+                     qPrintable(name));
+        find<QAbstractButton>(name)->click();
+    }
+    qint64 menuItemId(const QString& name) {
+        return _local->scalar(QStringLiteral("SELECT id FROM menu_items WHERE name = ?"), {name})
+            .toLongLong();
+    }
+    MenuItem menuItem(const QString& name) {
+        for (const MenuItem& item : runTask(_repository->getMenuItems(std::nullopt))) {
+            if (item.name == name) {
+                return item;
+            }
+        }
+        return {};
+    }
+
+    // A paid order of `lines` placed `daysAgo` days before now.
+    qint64 sale(const QList<std::pair<QString, int>>& lines, const QString& method, int daysAgo,
+                const QString& type = QStringLiteral("Dine-in")) {
+        QList<CartItem> cart;
+        for (const auto& [name, quantity] : lines) {
+            const MenuItem item = menuItem(name);
+            cart << testLine(item, quantity, item.price);
+        }
+        const OrderData order = runTask(_repository->createOrderFromCart(cart, type, std::nullopt));
+        runTask(_repository->completePayment(order.id, method));
+        if (daysAgo > 0) {
+            _local->setCreatedAt(order.id, QDateTime::currentDateTime().addDays(-daysAgo));
+        }
+        return order.id;
+    }
+
+    void openShell(ThemeMode mode, QSize size) {
+        applyPosTheme(mode);
+        _shell = std::make_unique<OfflineDesktopShell>(c());
+        _shell->resize(size);
+        _shell->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_shell.get()));
+    }
+
+    AnalyticsDashboardView* dashboard() const { return find<AnalyticsDashboardView>(); }
+    template <typename T> T* find() const {
+        for (T* w : _shell->findChildren<T*>()) {
+            if (w->isVisibleTo(_shell.get())) {
+                return w;
+            }
+        }
+        return nullptr;
+    }
+    QStringList kpiValues() const {
+        QStringList values;
+        if (AnalyticsDashboardView* view = dashboard()) {
+            for (const QFrame* card : view->findChildren<QFrame*>(QStringLiteral("kpiCard"))) {
+                values << card->findChild<ElidedLabel*>(QStringLiteral("kpiValue"))->fullText();
+            }
+        }
+        return values;
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        _local = std::make_unique<LocalDbFixture>();
+        _repository = std::make_shared<OfflineDesktopLocalRepository>(_local->holder);
+        runTask(_local->repository.createTable(QJsonObject{{"table_number", "T1"}}));
+        runTask(_local->repository.createTable(QJsonObject{{"table_number", "T2"}}));
+        runTask(_local->repository.importMenuItemsFromJson(QString::fromUtf8(kMenu)));
+        sale({{"Veg Biryani", 2}, {"Sweet Lassi", 2}}, QStringLiteral("Cash"), 5);
+        sale({{"Paneer Tikka", 1}, {"Butter Naan", 4}}, QStringLiteral("Card"), 3,
+             QStringLiteral("Takeaway"));
+        sale({{"Masala Tea", 6}}, QStringLiteral("UPI"), 2);
+        sale({{"Veg Biryani", 1}, {"Butter Naan", 2}}, QStringLiteral("UPI"), 1);
+        sale({{"Paneer Tikka", 2}, {"Masala Tea", 2}}, QStringLiteral("Cash"), 0);
+        sale({{"Veg Biryani", 3}, {"Sweet Lassi", 1}}, QStringLiteral("Card"), 0,
+             QStringLiteral("Takeaway"));
+
+        auto overrides = offlineDesktopProviderOverrides();
+        overrides.push_back(offlineDesktopDatabaseProvider.overrideWithValue(_local->holder));
+        for (auto& o : offlineTestOverrides(_storeDir.filePath("vandrell_offline.db"))) {
+            overrides.push_back(std::move(o));
+        }
+        _container = std::make_unique<ProviderContainer>(overrides);
+        authStateProvider.set(c(), offlineDesktopSeedUser());
+        isAuthenticatedProvider.set(c(), true);
+        currentBranchProvider.set(c(), offlineDesktopDefaultBranch());
+    }
+    void cleanup() { _shell.reset(); }
+    void cleanupTestCase() {
+        applyPosTheme(ThemeMode::light);
+        _container->dispose();
+        _container.reset();
+        _repository.reset();
+        _local.reset();
+    }
+
+    void figuresFollowTheLocalOrders() {
+        openShell(ThemeMode::light, QSize(1280, 800));
+        OfflineDesktopAnalyticsService analytics(_repository);
+        const AnalyticsSummary today = runTask(analytics.getSummary());
+        QCOMPARE(today.ordersToday, 2);
+
+        // The dashboard: today's figures and the seven-day trend of the local
+        // analytics.
+        offlineDesktopShellIndexProvider.set(c(), kDashboard);
+        QTRY_VERIFY(dashboard() && dashboard()->shownState() == AsyncViewState::data);
+        QTRY_COMPARE(kpiValues().size(), 4);
+        QCOMPARE(kpiValues().at(0), QStringLiteral("₹") + _fmtNum(today.salesToday));
+        QCOMPARE(kpiValues().at(2), QString::number(today.totalItemsSoldToday));
+        QTRY_VERIFY(find<dashboard_view::SalesTrendLineChart>());
+        const QList<SalesTrendPoint> trend = runTask(analytics.getSalesTrend());
+        const QList<QPointF> points = find<dashboard_view::SalesTrendLineChart>()->points();
+        QCOMPARE(points.size(), 7);
+        for (int i = 0; i < 7; ++i) {
+            QCOMPARE(points.at(i).y(), trend.at(i).total);
+        }
+        QVERIFY(points.at(1).y() > 0); // five days ago
+
+        // The reports for a chosen range: the last four days.
+        const QDate first = QDate::currentDate().addDays(-3);
+        reportDateRangeProvider.set(
+            c(), {QDateTime(first, QTime(0, 0)), QDateTime(QDate::currentDate(), QTime(0, 0))});
+        offlineDesktopShellIndexProvider.set(c(), kReports);
+        QTRY_VERIFY(find<QLabel>(QStringLiteral("reportRangeText")));
+        QCOMPARE(find<QLabel>(QStringLiteral("reportRangeText"))->text(),
+                 report_format::_rangeChipText(c().read(reportDateRangeProvider)));
+        OfflineDesktopReportsService reports(_repository);
+        const DateRangeSummary range = runTask(reports.getSummary(
+            first.toString(Qt::ISODate), QDate::currentDate().toString(Qt::ISODate)));
+        QCOMPARE(range.orderCount, 5);
+        QTRY_VERIFY(find<reports_view::ReportTabView>() &&
+                    find<reports_view::ReportTabView>()->shownState() == AsyncViewState::data);
+        const auto statValues = [this] {
+            QStringList values;
+            for (const QLabel* label : find<reports_view::ReportTabView>()->findChildren<QLabel*>(
+                     QStringLiteral("statValue"))) {
+                values << label->text();
+            }
+            return values;
+        };
+        QCOMPARE(statValues(), (QStringList{QStringLiteral("₹") + _fmtNum(range.revenue),
+                                            QString::number(range.orderCount),
+                                            QStringLiteral("₹") + _fmtNum(range.avgOrderValue)}));
+        for (int tab = 1; tab < 4; ++tab) {
+            find<QTabBar>(QStringLiteral("reportsTabBar"))->setCurrentIndex(tab);
+            QTRY_VERIFY(find<reports_view::ReportTabView>() &&
+                        find<reports_view::ReportTabView>()->shownState() == AsyncViewState::data);
+            QCOMPARE(find<reports_view::ReportTabView>()
+                         ->findChildren<QFrame*>(QStringLiteral("chartCard"))
+                         .size(),
+                     3);
+        }
+        find<QTabBar>(QStringLiteral("reportsTabBar"))->setCurrentIndex(0);
+
+        // Place an order on the POS page and pay it: both pages count it after
+        // "Refresh".
+        for (const RestaurantTable& table : runTask(_local->repository.getTables())) {
+            if (table.tableNumber == u"T2") {
+                selectedTableProvider.set(c(), table);
+            }
+        }
+        offlineDesktopShellIndexProvider.set(c(), 0);
+        QTRY_VERIFY(find(QStringLiteral("menuItemCard_%1").arg(menuItemId("Veg Biryani"))));
+        QTest::mouseClick(find(QStringLiteral("menuItemCard_%1").arg(menuItemId("Veg Biryani"))),
+                          Qt::LeftButton);
+        QTRY_COMPARE(c().read(cartProvider)->state().size(), 1);
+        click(QStringLiteral("placeOrderButton"));
+        QTRY_VERIFY(c().read(cartProvider)->state().isEmpty());
+        const qint64 placed =
+            _local->scalar(QStringLiteral("SELECT MAX(id) FROM local_orders")).toLongLong();
+        const QJsonObject paid = runTask(
+            c().read(orderServiceProvider)->completePayment(placed, QStringLiteral("Cash")));
+        QVERIFY(paid.value(QStringLiteral("success")).toBool());
+
+        const AnalyticsSummary after = runTask(analytics.getSummary());
+        QCOMPARE(after.ordersToday, 3);
+        offlineDesktopShellIndexProvider.set(c(), kDashboard);
+        click(QStringLiteral("dashboardRefreshButton"));
+        QTRY_COMPARE(kpiValues().value(0), QStringLiteral("₹") + _fmtNum(after.salesToday));
+        QTRY_COMPARE(find<dashboard_view::SalesTrendLineChart>()->points().last().y(),
+                     runTask(analytics.getSalesTrend()).last().total);
+
+        offlineDesktopShellIndexProvider.set(c(), kReports);
+        click(QStringLiteral("reportsRefreshButton"));
+        QTRY_COMPARE(statValues().value(1), QString::number(range.orderCount + 1));
+    }
+
+    void screenshots_data() {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide-light") << ThemeMode::light << QSize(1280, 860);
+        QTest::newRow("wide-dark") << ThemeMode::dark << QSize(1280, 860);
+        QTest::newRow("narrow-light") << ThemeMode::light << QSize(800, 900);
+        QTest::newRow("narrow-dark") << ThemeMode::dark << QSize(800, 900);
+    }
+    void screenshots() {
+        QFETCH(ThemeMode, mode);
+        QFETCH(QSize, size);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        reportDateRangeProvider.set(c(), {QDateTime(QDate::currentDate().addDays(-6), QTime(0, 0)),
+                                          QDateTime(QDate::currentDate(), QTime(0, 0))});
+        openShell(mode, size);
+        offlineDesktopShellIndexProvider.set(c(), kDashboard);
+        QTRY_VERIFY(dashboard() && dashboard()->shownState() == AsyncViewState::data);
+        QTRY_VERIFY(find<dashboard_view::SalesTrendLineChart>());
+        QTest::qWait(700); // the cards' fade and the charts' animation
+        QVERIFY(savePosScreenshot(*_shell, QStringLiteral("insight-dashboard-") + tag));
+
+        offlineDesktopShellIndexProvider.set(c(), kReports);
+        const QStringList tabs{"summary", "categories", "staff", "payments"};
+        for (int tab = 0; tab < tabs.size(); ++tab) {
+            QTRY_VERIFY(find<QTabBar>(QStringLiteral("reportsTabBar")));
+            find<QTabBar>(QStringLiteral("reportsTabBar"))->setCurrentIndex(tab);
+            QTRY_VERIFY(find<reports_view::ReportTabView>() &&
+                        find<reports_view::ReportTabView>()->shownState() == AsyncViewState::data);
+            QTest::qWait(300);
+            QVERIFY(savePosScreenshot(
+                *_shell, QStringLiteral("insight-reports-%1-%2").arg(tabs.at(tab), tag)));
+        }
+    }
+};
+
+VANDRELL_TEST_MAIN(TestInsightFlow)
+#include "tst_insight_flow.moc"

@@ -1,0 +1,604 @@
+// The dashboard's and the reports' display rules, charts and page states, over scripted
+// services: what each chart draws (values, labels, colours) is read from its series.
+#include "pos_views/pos_views_fixture.h"
+#include "support/task_runner.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCoro/QCoroTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimeZone>
+#include <QVBoxLayout>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QStackedBarSeries>
+
+#include "core/utils/performance_utils.h"
+#include "core/widgets/insight_charts.h"
+#include "features/admin/providers/reports_provider.h"
+#include "features/admin/views/report_charts.h"
+#include "features/admin/views/report_formats.h"
+#include "features/admin/views/report_tabs.h"
+#include "features/admin/views/reports_view.h"
+#include "features/analytics/providers/analytics_provider.h"
+#include "features/analytics/views/analytics_dashboard_view.h"
+#include "features/analytics/views/dashboard_charts.h"
+#include "features/analytics/views/dashboard_figures.h"
+#include "platform/widgets/date_range_picker.h"
+
+using namespace report_format;
+using namespace dashboard_figures;
+
+namespace {
+
+const QColor kIndigoColour(0xFF6366F1);
+
+// Answers what the test sets; an empty error answers the value. A closed gate keeps every
+// read loading until it opens.
+class ScriptedReports final : public ReportsService {
+public:
+    DateRangeSummary summary;
+    QList<CategoryPerformance> categories;
+    QString categoryError;
+    int categoryReads = 0;
+    int summaryReads = 0;
+    bool slow = false; // answers on a later turn of the event loop
+
+    QCoro::Task<DateRangeSummary> getSummary(QString, QString) override {
+        ++summaryReads;
+        const DateRangeSummary copy = summary;
+        if (slow) {
+            co_await QCoro::sleepFor(std::chrono::milliseconds(30));
+        }
+        co_return copy;
+    }
+    QCoro::Task<QList<CategoryPerformance>> getCategoryPerformance(QString, QString) override {
+        ++categoryReads;
+        if (!categoryError.isEmpty()) {
+            throw std::runtime_error(categoryError.toStdString());
+        }
+        const QList<CategoryPerformance> copy = categories;
+        co_return copy;
+    }
+    QCoro::Task<QList<StaffPerformance>> getStaffPerformance(QString, QString) override {
+        co_return QList<StaffPerformance>{{1, QStringLiteral("Offline Operator"), 3, 900, 300}};
+    }
+    QCoro::Task<QList<PaymentMethodReport>> getPaymentMethods(QString, QString) override {
+        co_return QList<PaymentMethodReport>{{QStringLiteral("Cash"), 3, 900, 100}};
+    }
+};
+
+class ScriptedAnalytics final : public AnalyticsService {
+public:
+    AnalyticsSummary summary;
+    QList<SalesTrendPoint> trend;
+    bool summaryFails = false;
+    bool trendFails = false;
+    QCoro::Task<AnalyticsSummary> getSummary() override {
+        if (summaryFails) {
+            throw std::runtime_error("down");
+        }
+        const AnalyticsSummary copy = summary;
+        co_return copy;
+    }
+    QCoro::Task<QList<SalesTrendPoint>> getSalesTrend() override {
+        if (trendFails) {
+            throw std::runtime_error("down");
+        }
+        const QList<SalesTrendPoint> copy = trend;
+        co_return copy;
+    }
+};
+
+QList<QColor> coloursOf(const QList<QBrush>& brushes) {
+    QList<QColor> colours;
+    for (const QBrush& brush : brushes) {
+        colours << brush.color();
+    }
+    return colours;
+}
+
+QList<QColor> paletteRun(qsizetype count) {
+    QList<QColor> colours;
+    for (qsizetype i = 0; i < count; ++i) {
+        colours << _paletteColor(i);
+    }
+    return colours;
+}
+
+CategoryPerformance category(const QString& name, int units, double revenue) {
+    return CategoryPerformance{0, name, units, revenue};
+}
+
+template <typename T = QWidget> T* child(const QWidget* parent, const QString& name) {
+    return parent->findChild<T*>(name);
+}
+
+QStringList textsOf(const QWidget* parent, const QString& name) {
+    QStringList texts;
+    for (const QLabel* label : parent->findChildren<QLabel*>(name)) {
+        texts << label->text();
+    }
+    return texts;
+}
+
+} // namespace
+
+class TestInsightViews : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { applyPosTheme(ThemeMode::light); }
+
+    // ---- Display rules ----
+
+    void numberFormats_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("num");
+        QTest::addColumn<QString>("axis");
+        QTest::newRow("0") << 0.0 << "0"
+                           << "0";
+        QTest::newRow("500") << 500.0 << "500"
+                             << "500";
+        QTest::newRow("950") << 950.0 << "950"
+                             << "950";
+        QTest::newRow("999.6") << 999.6 << "1000"
+                               << "1000";
+        QTest::newRow("1000") << 1000.0 << "1.0K"
+                              << "1K";
+        QTest::newRow("1240") << 1240.0 << "1.2K"
+                              << "1K";
+        QTest::newRow("1499") << 1499.0 << "1.5K"
+                              << "1K";
+        QTest::newRow("1500") << 1500.0 << "1.5K"
+                              << "2K";
+        QTest::newRow("99999") << 99999.0 << "100.0K"
+                               << "100K";
+        QTest::newRow("100000") << 100000.0 << "1.0L"
+                                << "1L";
+        QTest::newRow("120000") << 120000.0 << "1.2L"
+                                << "1L";
+        QTest::newRow("150000") << 150000.0 << "1.5L"
+                                << "2L";
+        QTest::newRow("12345678") << 12345678.0 << "123.5L"
+                                  << "123L";
+        QTest::newRow("-1500") << -1500.0 << "-1500"
+                               << "-1500";
+    }
+    void numberFormats() {
+        QFETCH(double, value);
+        QFETCH(QString, num);
+        QFETCH(QString, axis);
+        QCOMPARE(_fmtNum(value), num);
+        QCOMPARE(_fmtAxis(value), axis);
+    }
+
+    void labelsSharesAndIcons() {
+        QCOMPARE(_cutLabel(QStringLiteral("Dessert"), 7, 6), QStringLiteral("Dessert"));
+        QCOMPARE(_cutLabel(QStringLiteral("Starters"), 7, 6), QStringLiteral("Starte…"));
+        QCOMPARE(_cutLabel(QStringLiteral("Beverages"), 7, 6), QStringLiteral("Bevera…"));
+        QCOMPARE(_cutLabel(QStringLiteral("Lemonade"), 8, 7), QStringLiteral("Lemonade"));
+        QCOMPARE(_cutLabel(QStringLiteral("Veg Thali"), 8, 7), QStringLiteral("Veg Tha…"));
+        QCOMPARE(_cutLabel(QStringLiteral("Masala Dosa"), 8, 7), QStringLiteral("Masala …"));
+        QCOMPARE(_firstWord(QStringLiteral("Offline Operator")), QStringLiteral("Offline"));
+        QCOMPARE(_firstWord(QString()), QString());
+        QCOMPARE(_shareText(1, 4), QStringLiteral("25%"));
+        QCOMPARE(_shareText(19, 50), QStringLiteral("38%"));
+        QCOMPARE(_shareText(0, 0), QStringLiteral("0%"));
+        QCOMPARE(_shareText(1, 8), QStringLiteral("13%")); // 12.5 rounds away from zero
+        QCOMPARE(_paletteColor(8), kIndigoColour);
+        QCOMPARE(_paymentIcon(QStringLiteral("UPI")), _paymentIcon(QStringLiteral("online")));
+        QCOMPARE(_paymentIcon(QStringLiteral("Credit Card")), _paymentIcon(QStringLiteral("card")));
+        QCOMPARE(_paymentIcon(QStringLiteral("Cash card")), _paymentIcon(QStringLiteral("Cash")));
+        QVERIFY(_paymentIcon(QStringLiteral("Wallet")) != _paymentIcon(QStringLiteral("UPI")));
+        QVERIFY(_paymentIcon(QStringLiteral("Wallet")) != _paymentIcon(QStringLiteral("Cash")));
+        QVERIFY(_paymentIcon(QStringLiteral("Wallet")) != _paymentIcon(QStringLiteral("Card")));
+        QCOMPARE(_rangeChipText({QDateTime(QDate(2025, 12, 28), QTime()),
+                                 QDateTime(QDate(2026, 1, 3), QTime())}),
+                 QStringLiteral("28/12 – 3/1/2026"));
+        QCOMPARE(
+            _rangeChipText(defaultReportDateRange(QDateTime(QDate(2025, 12, 13), QTime(9, 0)))),
+            QStringLiteral("6/12 – 13/12/2025"));
+    }
+
+    void hourLabelsAndPeak() {
+        QCOMPARE(_hourLabel(0), QStringLiteral("12a"));
+        QCOMPARE(_hourLabel(3), QStringLiteral("3a"));
+        QCOMPARE(_hourLabel(12), QStringLiteral("12p"));
+        QCOMPARE(_hourLabel(15), QStringLiteral("3p"));
+        QCOMPARE(_hourLabel(21), QStringLiteral("9p"));
+        for (const int hour : {1, 2, 4}) {
+            QVERIFY(_hourLabel(hour).isEmpty());
+        }
+        QCOMPARE(_hourTooltip(0, 2), QStringLiteral("12:00 AM\n2 orders"));
+        QCOMPARE(_hourTooltip(12, 1), QStringLiteral("12:00 PM\n1 orders"));
+        QCOMPARE(_hourTooltip(15, 4), QStringLiteral("3:00 PM\n4 orders"));
+        QCOMPARE(_peakIndex({{9, 0, 0}, {10, 0, 0}}), qsizetype(-1));
+        QCOMPARE(_peakIndex({{9, 2, 0}, {10, 5, 0}, {11, 5, 0}}), qsizetype(1));
+    }
+
+    void keyFigures_data() {
+        QTest::addColumn<double>("rate");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("badge");
+        QTest::newRow("5.0") << 5.0 << "5.0%"
+                             << "Healthy";
+        QTest::newRow("5.04") << 5.04 << "5.0%"
+                              << "High";
+        QTest::newRow("12.345") << 12.345 << "12.3%"
+                                << "High";
+        QTest::newRow("nan") << std::nan("") << "nan%"
+                             << "High";
+    }
+    void keyFigures() {
+        QFETCH(double, rate);
+        QFETCH(QString, value);
+        QFETCH(QString, badge);
+        AnalyticsSummary summary;
+        summary.cancellationRateToday = rate;
+        summary.salesToday = 1240;
+        summary.ordersToday = 1;
+        summary.totalItemsSoldToday = 12;
+        const QList<KpiData> figures = _kpiData(summary);
+        QCOMPARE(figures.at(0).value, QStringLiteral("₹1.2K"));
+        QCOMPARE(figures.at(0).badge, QStringLiteral("1 orders today"));
+        QCOMPARE(figures.at(2).value, QStringLiteral("12"));
+        if (!std::isnan(rate)) {
+            QCOMPARE(figures.at(3).value, value);
+        }
+        QCOMPARE(figures.at(3).badge, badge);
+        QCOMPARE(figures.at(3).accent,
+                 badge == u"Healthy" ? QColor(0xFF22C55E) : QColor(0xFFEF4444));
+    }
+
+    // ---- Report charts ----
+
+    void reportBarCharts() {
+        QList<TopItemReport> items;
+        for (const char* name : {"Lemonade", "Veg Thali", "Masala Dosa", "Tea", "Coffee", "Lassi",
+                                 "Idli", "Vada", "Juice"}) {
+            TopItemReport item;
+            item.name = QString::fromUtf8(name);
+            item.totalSold = int(items.size()) + 1;
+            items << item;
+        }
+        reports_view::TopItemsBarChart top(items);
+        QCOMPARE(top.chart()->values(), (QList<double>{1, 2, 3, 4, 5, 6}));
+        QCOMPARE(top.chart()->series()->barSets().size(), 6);
+        QCOMPARE(coloursOf(top.chart()->brushes()), paletteRun(6));
+        QCOMPARE(top.chart()->top(), 6 * 1.2);
+        QCOMPARE(top.chart()->categoryLabels().mid(0, 3),
+                 (QStringList{"Lemonade", "Veg Tha…", "Masala …"}));
+        QCOMPARE(top.chart()->tooltip(1), QStringLiteral("Veg Thali\n2 sold"));
+        QCOMPARE(top.chart()->barWidth(), 18);
+
+        QList<CategoryPerformance> twelve;
+        for (int i = 0; i < 12; ++i) {
+            twelve << category(QStringLiteral("Cat %1").arg(i), 12 - i, 100.0 * (i + 1));
+        }
+        twelve[0].name = QStringLiteral("Starters");
+        reports_view::CategoryRevenueBarChart revenue(twelve);
+        QCOMPARE(revenue.chart()->values().size(), 8);
+        QCOMPARE(revenue.chart()->values().first(), 1200.0); // largest first
+        QCOMPARE(revenue.chart()->top(), 1200 * 1.2);
+        QCOMPARE(revenue.chart()->tooltip(0), QStringLiteral("Cat 11\n₹1.2K"));
+        QCOMPARE(twelve.first().name, QStringLiteral("Starters")); // the input is not sorted
+
+        reports_view::StaffRevenueBarChart staff(
+            {{1, QStringLiteral("Offline Operator"), 3, 900, 300}, {2, QString(), 1, 100, 100}});
+        QCOMPARE(staff.chart()->categoryLabels(), (QStringList{"Offline", ""}));
+        QCOMPARE(staff.chart()->tooltip(0), QStringLiteral("Offline Operator\n₹900"));
+
+        // Duplicate labels stay, each under its own bar.
+        reports_view::PaymentVolumeBarChart volume(
+            {{QStringLiteral("Cash"), 3, 300, 75}, {QStringLiteral("Cash"), 1, 100, 25}});
+        QCOMPARE(volume.chart()->categoryLabels(), (QStringList{"Cash", "Cash"}));
+        QCOMPARE(volume.chart()->values(), (QList<double>{3, 1}));
+        QCOMPARE(volume.chart()->tooltip(0), QStringLiteral("Cash\n3 txns"));
+        QCOMPARE(volume.chart()->valueLabels().first(), QStringLiteral("0"));
+    }
+
+    void reportRingsAndLists() {
+        QList<CategoryPerformance> twelve;
+        for (int i = 0; i < 12; ++i) {
+            twelve << category(QStringLiteral("Cat %1").arg(i), 1, 100.0 * (12 - i));
+        }
+        std::unique_ptr<reports_view::ReportRing> ring(
+            reports_view::ReportRing::categoryItems(twelve, nullptr));
+        QCOMPARE(ring->chart()->values().size(), 12);
+        QCOMPARE(ring->chart()->colours().at(8), kIndigoColour);
+        QCOMPARE(ring->chart()->colours().at(11), _paletteColor(3));
+        QCOMPARE(ring->legendTexts().size(), 6);
+        QCOMPARE(ring->legendTexts().first(), QStringLiteral("Cat 0 (1)"));
+        std::unique_ptr<reports_view::ReportRankedList> breakdown(
+            reports_view::ReportRankedList::categories(twelve, nullptr));
+        QCOMPARE(breakdown->findChildren<ProgressTrack*>().size(), 12);
+        QCOMPARE(breakdown->findChildren<ProgressTrack*>().first()->fraction(), 1.0);
+        // The count of a category is its units sold.
+        QCOMPARE(textsOf(breakdown.get(), "rankedDetail").first(), QStringLiteral("1 items sold"));
+
+        const QList<CategoryPerformance> counts{category("A", 30, 1), category("B", 19, 1),
+                                                category("C", 1, 1)};
+        ring.reset(reports_view::ReportRing::categoryItems(counts, nullptr));
+        QCOMPARE(ring->chart()->labels(), (QStringList{"60%", "38%", ""}));
+        std::unique_ptr<reports_view::ReportRing> types(reports_view::ReportRing::orderTypes(
+            {{QStringLiteral("A"), 30}, {QStringLiteral("B"), 19}, {QStringLiteral("C"), 1}},
+            nullptr));
+        QCOMPARE(types->chart()->labels(), (QStringList{"60%", "38%", "2%"}));
+        QCOMPARE(types->chart()->holeRadius(), 32);
+        types.reset(reports_view::ReportRing::orderTypes(
+            {{QStringLiteral("Dine In"), 3}, {QStringLiteral("Takeaway"), 0}}, nullptr));
+        QCOMPARE(types->chart()->labels(), (QStringList{"100%", "0%"}));
+        QCOMPARE(types->legendTexts(), (QStringList{"Dine In (3)", "Takeaway (0)"}));
+
+        const QList<PaymentMethodReport> unpaid{{QStringLiteral("Cash"), 2, 0, 40},
+                                                {QStringLiteral("UPI"), 1, 0, 60}};
+        std::unique_ptr<reports_view::ReportRing> share(
+            reports_view::ReportRing::paymentShare(unpaid, nullptr));
+        QCOMPARE(share->chart()->labels(), (QStringList{"0%", "0%"}));
+        std::unique_ptr<reports_view::ReportRankedList> details(
+            reports_view::ReportRankedList::payments(unpaid, nullptr));
+        for (const ProgressTrack* bar : details->findChildren<ProgressTrack*>()) {
+            QCOMPARE(bar->fraction(), 0.0);
+        }
+        QCOMPARE(textsOf(details.get(), "rankedDetail"),
+                 (QStringList{"2 transactions · 40.0%", "1 transactions · 60.0%"}));
+        share.reset(reports_view::ReportRing::paymentShare(
+            {{QStringLiteral("Cash"), 2, 1240, 62.5}}, nullptr));
+        QCOMPARE(share->legendTexts(), QStringList{QStringLiteral("Cash (₹1.2K)")});
+
+        std::unique_ptr<reports_view::ReportRankedList> leaders(
+            reports_view::ReportRankedList::staff({{1, QString(), 12, 450, 450}}, nullptr));
+        QCOMPARE(textsOf(leaders.get(), "rankedDetail"),
+                 QStringList{QStringLiteral("12 orders · Avg ₹450")});
+    }
+
+    // ---- Dashboard charts ----
+
+    void dashboardCharts() {
+        QList<SalesTrendPoint> flat;
+        for (int i = 0; i < 7; ++i) {
+            SalesTrendPoint point;
+            point.label = QStringLiteral("%1/3").arg(i + 1);
+            flat << point;
+        }
+        dashboard_view::SalesTrendLineChart trend(flat);
+        QCOMPARE(trend.points().size(), 7);
+        QCOMPARE(trend.points().last(), QPointF(6, 0));
+        QCOMPARE(trend.gridInterval(), 1.0);
+        QCOMPARE(trend.bottomLabels().first(), QStringLiteral("1/3"));
+        dashboard_view::SalesTrendLineChart none({});
+        QCOMPARE(none.height(), 0);
+
+        const auto hours = [](std::initializer_list<int> list, int count) {
+            QList<HourlyTraffic> traffic;
+            for (const int hour : list) {
+                traffic << HourlyTraffic{hour, count, 0};
+            }
+            return traffic;
+        };
+        QList<HourlyTraffic> day;
+        for (int h = 0; h < 24; ++h) {
+            day << HourlyTraffic{h, 0, 0};
+        }
+        dashboard_view::HourlyTrafficBarChart empty(day);
+        QCOMPARE(empty.chart()->barWidth(), 8);
+        QCOMPARE(empty.peak(), qsizetype(-1));
+        QCOMPARE(empty.chart()->top(), 10.0);
+        dashboard_view::HourlyTrafficBarChart twelve(
+            hours({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 1));
+        QCOMPARE(twelve.chart()->barWidth(), 14);
+        dashboard_view::HourlyTrafficBarChart morning(hours({9, 10, 11, 12, 13}, 2));
+        QCOMPARE(morning.chart()->categoryLabels(), (QStringList{"9a", "", "", "12p", ""}));
+        QCOMPARE(morning.peak(), qsizetype(0));
+        QCOMPARE(morning.chart()->brushes().at(0).gradient()->stops().first().second,
+                 QColor(0xFFF59E0B));
+        QCOMPARE(morning.chart()->top(), 2 * 1.2);
+        dashboard_view::HourlyTrafficBarChart unordered(
+            {HourlyTraffic{15, 1, 0}, HourlyTraffic{9, 4, 0}, HourlyTraffic{12, 4, 0}});
+        QCOMPARE(unordered.chart()->categoryLabels(), (QStringList{"9a", "12p", "3p"}));
+        QCOMPARE(unordered.peak(), qsizetype(0));
+        QCOMPARE(unordered.chart()->tooltip(2), QStringLiteral("3:00 PM\n1 orders"));
+
+        std::unique_ptr<dashboard_view::DashboardRing> payments(
+            dashboard_view::DashboardRing::paymentMethods(
+                {{"Cash", 1}, {"Card", 3}, {"UPI", 0}, {"A", 0}, {"B", 0}, {"C", 0}}, nullptr));
+        QCOMPARE(payments->chart()->labels().mid(0, 2), (QStringList{"25%", "75%"}));
+        QCOMPARE(payments->chart()->colours().at(5), kIndigoColour);
+        std::unique_ptr<dashboard_view::DashboardRing> types(
+            dashboard_view::DashboardRing::orderTypes(
+                {{"Dine In", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}}, nullptr));
+        QCOMPARE(types->chart()->colours().at(4), kIndigoColour);
+        QCOMPARE(types->legendTexts().first(), QStringLiteral("Dine In (1)"));
+
+        QList<TopItem> items;
+        for (int i = 0; i < 8; ++i) {
+            items << TopItem{7 + i, 8 - i, std::nullopt, std::nullopt};
+        }
+        std::unique_ptr<QWidget> sellers(dashboard_view::topItemsList(items, nullptr));
+        QCOMPARE(textsOf(sellers.get(), "topItemName").size(), 5);
+        QCOMPARE(sellers->findChild<QLabel*>("topItemName")->property("text").toString(),
+                 QStringLiteral("Item #7"));
+        const QList<QLabel*> badges = sellers->findChildren<QLabel*>("topItemBadge");
+        QCOMPARE(badges.at(3)->property("badgeColour").value<QColor>(), AppTheme::textSecondary());
+        QCOMPARE(badges.at(0)->property("badgeColour").value<QColor>(), QColor(0xFFF59E0B));
+
+        QList<CategorySale> categories;
+        for (int i = 0; i < 8; ++i) {
+            categories << CategorySale{QStringLiteral("C%1").arg(i), 10.0 * (i + 1)};
+        }
+        std::unique_ptr<QWidget> bars(dashboard_view::categorySalesBars(categories, nullptr));
+        const QList<ProgressTrack*> tracks = bars->findChildren<ProgressTrack*>();
+        QCOMPARE(tracks.size(), 6);
+        QCOMPARE(tracks.first()->fraction(), 1.0);
+        QCOMPARE(textsOf(bars.get(), "categorySaleAmount").first(), QStringLiteral("₹80"));
+
+        std::unique_ptr<QWidget> staff(
+            dashboard_view::staffPerformanceList({{QString(), 2, 150}}, nullptr));
+        QCOMPARE(textsOf(staff.get(), "staffInitial"), QStringList{QStringLiteral("?")});
+        QCOMPARE(staff->findChild<ProgressTrack*>()->fraction(), 1.0);
+    }
+
+    // ---- Pages over scripted services ----
+
+    void reportTabsLoadWhenShownAndFailAlone() {
+        auto reports = std::make_shared<ScriptedReports>();
+        reports->summary.revenue = 1240;
+        reports->summary.orderCount = 3;
+        reports->summary.avgOrderValue = 413.33;
+        reports->slow = true;
+        reports->categoryError = QStringLiteral("disk");
+        ProviderContainer container({reportsServiceProvider.overrideWithValue(reports)});
+        QWidget window;
+        window.resize(1000, 700);
+        auto* layout = new QVBoxLayout(&window);
+        reports_view::ReportTabView* summary = reports_view::buildReportTab(0, container, &window);
+        layout->addWidget(summary);
+        window.show();
+        QTRY_COMPARE(summary->shownState(), AsyncViewState::data);
+        QCOMPARE(reports->categoryReads, 0); // a tab not shown reads nothing
+        QCOMPARE(textsOf(summary, "statValue"), (QStringList{"₹1.2K", "3", "₹413"}));
+        QVERIFY(!summary->findChild<QFrame*>("chartCard")); // no top items, no order types
+
+        reports_view::ReportTabView* categories =
+            reports_view::buildReportTab(1, container, &window);
+        layout->addWidget(categories);
+        categories->show();
+        QTRY_COMPARE(categories->shownState(), AsyncViewState::error);
+        QCOMPARE(child<QLabel>(categories, "reportErrorMessage")->text(),
+                 QStringLiteral("Failed to load categories"));
+        QCOMPARE(summary->shownState(), AsyncViewState::data);
+
+        reports->categoryError.clear();
+        child<QPushButton>(categories, "reportRetryButton")->click();
+        QTRY_VERIFY(categories->showsEmpty());
+        QCOMPARE(child<QLabel>(categories, "reportEmptyMessage")->text(),
+                 QStringLiteral("No category data"));
+
+        // A refresh keeps the figures on screen; a new range shows the loading view.
+        reports->summary.revenue = 2000;
+        summary->refresh();
+        QCOMPARE(summary->shownState(), AsyncViewState::data);
+        QTRY_COMPARE(textsOf(summary, "statValue").first(), QStringLiteral("₹2.0K"));
+        const int readsBefore = reports->categoryReads;
+        reportDateRangeProvider.set(container, {QDateTime(QDate(2026, 1, 1), QTime()),
+                                                QDateTime(QDate(2026, 1, 2), QTime())});
+        QCOMPARE(summary->shownState(), AsyncViewState::loading);
+        QTRY_COMPARE(summary->shownState(), AsyncViewState::data);
+        QTRY_VERIFY(reports->categoryReads > readsBefore); // every visited tab reads again
+    }
+
+    void summaryTabLayouts_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("wide");
+        QTest::newRow("849") << 849 << false;
+        QTest::newRow("850") << 850 << true;
+    }
+    void summaryTabLayouts() {
+        QFETCH(int, width);
+        QFETCH(bool, wide);
+        auto reports = std::make_shared<ScriptedReports>();
+        reports->summary.orderTypeBreakdown = {{QStringLiteral("Dine In"), 2}};
+        ProviderContainer container({reportsServiceProvider.overrideWithValue(reports)});
+        QWidget window;
+        window.resize(width, 700);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        reports_view::ReportTabView* summary = reports_view::buildReportTab(0, container, &window);
+        layout->addWidget(summary);
+        window.show();
+        QTRY_COMPARE(summary->shownState(), AsyncViewState::data);
+        const QList<QFrame*> stats = summary->findChildren<QFrame*>("statCard");
+        QCOMPARE(stats.size(), 3);
+        QTRY_VERIFY(stats.at(0)->isVisible() && stats.at(2)->width() > 0);
+        // Wide: the three in one row; narrow: "Avg Order" alone under "Revenue".
+        QCOMPARE(stats.at(2)->y() == stats.at(0)->y(), wide);
+        QCOMPARE(stats.at(2)->x() == stats.at(0)->x(), !wide);
+        // Only order types: the card fills the chart row.
+        const QList<QFrame*> cards = summary->findChildren<QFrame*>("chartCard");
+        QCOMPARE(cards.size(), 1);
+        QCOMPARE(cards.first()->property("cardTitle").toString(), QStringLiteral("Order Types"));
+        QVERIFY(cards.first()->width() > stats.at(0)->width() * 3 / 2);
+    }
+
+    // The page: tabs built when first shown and kept, the range chip and its picker.
+    void reportsPageTabsAndRange() {
+        auto reports = std::make_shared<ScriptedReports>();
+        reports->summary.orderCount = 4;
+        ProviderContainer container({reportsServiceProvider.overrideWithValue(reports)});
+        ReportsView view(container);
+        view.resize(1000, 700);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QCOMPARE(view.rangeText(),
+                 _rangeChipText(defaultReportDateRange(QDateTime::currentDateTime())));
+        QTRY_COMPARE(view.tab(0)->shownState(), AsyncViewState::data);
+        QVERIFY(!view.tab(1) && !view.tab(2) && !view.tab(3));
+        QCOMPARE(reports->categoryReads, 0);
+        view.setCurrentTab(2);
+        QTRY_COMPARE(view.tab(2)->shownState(), AsyncViewState::data);
+        view.setCurrentTab(0);
+        QCOMPARE(view.tab(0)->shownState(), AsyncViewState::data); // kept, not loaded again
+        QVERIFY(!view.tab(1));
+
+        // Cancel changes nothing.
+        const ReportDateRange before = container.read(reportDateRangeProvider);
+        QTest::mouseClick(view.findChild<QWidget*>("reportRangeChip"), Qt::LeftButton);
+        QTRY_VERIFY(view.findChild<DateRangePickerDialog*>("dateRangePicker"));
+        view.findChild<QPushButton*>("dateRangeCancelButton")->click();
+        QTRY_VERIFY(!view.findChild<DateRangePickerDialog*>("dateRangePicker"));
+        QCOMPARE(container.read(reportDateRangeProvider), before);
+
+        // Save stores whole days; every visited tab reads the new range.
+        const int summaryReads = reports->summaryReads;
+        QTest::mouseClick(view.findChild<QWidget*>("reportRangeChip"), Qt::LeftButton);
+        QTRY_VERIFY(view.findChild<DateRangePickerDialog*>("dateRangePicker"));
+        const QDate first = QDate::currentDate().addDays(-3);
+        view.findChild<QCalendarWidget*>("dateRangeStartCalendar")->setSelectedDate(first);
+        view.findChild<QCalendarWidget*>("dateRangeEndCalendar")
+            ->setSelectedDate(QDate::currentDate());
+        view.findChild<QPushButton*>("dateRangeSaveButton")->click();
+        QTRY_COMPARE(container.read(reportDateRangeProvider),
+                     (ReportDateRange{QDateTime(first, QTime(0, 0)),
+                                      QDateTime(QDate::currentDate(), QTime(0, 0)), false}));
+        QCOMPARE(view.rangeText(), _rangeChipText(container.read(reportDateRangeProvider)));
+        QTRY_VERIFY(reports->summaryReads > summaryReads);
+        QTRY_COMPARE(view.tab(2)->shownState(), AsyncViewState::data);
+        QVERIFY(!view.tab(1));
+    }
+
+    void dashboardStates() {
+        PerformanceUtils::setReduceMotionSource([] { return true; });
+        auto analytics = std::make_shared<ScriptedAnalytics>();
+        analytics->summaryFails = true;
+        ProviderContainer container({analyticsServiceProvider.overrideWithValue(analytics)});
+        AnalyticsDashboardView view(container);
+        view.resize(849, 800);
+        view.show();
+        QTRY_COMPARE(view.shownState(), AsyncViewState::error);
+        QCOMPARE(child<QLabel>(&view, "dashboardErrorMessage")->text(),
+                 QStringLiteral("Could not load analytics"));
+
+        // Retry: six empty lists show the four figures and the two trend cards only; a failed
+        // trend leaves its card with the header.
+        analytics->summaryFails = false;
+        analytics->trendFails = true;
+        child<QPushButton>(&view, "dashboardRetryButton")->click();
+        QTRY_COMPARE(view.shownState(), AsyncViewState::data);
+        QTRY_COMPARE(view.findChildren<QFrame*>("kpiCard").size(), 4);
+        const QList<QFrame*> cards = view.findChildren<QFrame*>("dashboardCard");
+        QCOMPARE(cards.size(), 2);
+        QTRY_VERIFY(!view.findChild<QWidget*>("salesTrendLoading"));
+        QVERIFY(!view.findChild<dashboard_view::SalesTrendLineChart*>());
+        // Narrow: the figures in two rows of two.
+        const QList<QFrame*> kpis = view.findChildren<QFrame*>("kpiCard");
+        QTRY_VERIFY(kpis.at(2)->parentWidget()->y() > kpis.at(0)->parentWidget()->y());
+        QCOMPARE(kpis.at(1)->parentWidget()->y(), kpis.at(0)->parentWidget()->y());
+        PerformanceUtils::setReduceMotionSource({});
+    }
+};
+
+VANDRELL_TEST_MAIN(TestInsightViews)
+#include "tst_insight_views.moc"
