@@ -3,6 +3,10 @@
 #include "core/printer/views/printer_settings_view.h"
 #include "core/updates/views/app_updates_settings_view.h"
 #include "core/widgets/placeholder_page.h"
+#include "features/manager/views/category_management_view.h"
+#include "features/manager/views/menu_item_management_view.h"
+#include "features/manager/views/table_management_view.h"
+#include "features/manager/views/tax_management_view.h"
 #include "features/offline_desktop/views/offline_desktop_navigation.h"
 #include "features/pos/views/menu_grid_view.h"
 #include "features/pos/views/table_selection_view.h"
@@ -13,6 +17,14 @@ QWidget* createOfflineDesktopPage(int index, ProviderContainer& container) {
         return new MenuGridView(container);
     case 4:
         return new TableSelectionView(container, false);
+    case 5:
+        return new CategoryManagementView(container);
+    case 6:
+        return new MenuItemManagementView(container);
+    case 7:
+        return new TableManagementView(container);
+    case 10:
+        return new TaxManagementView(container);
     case 11:
         return new PrinterSettingsView(container);
     case 12:

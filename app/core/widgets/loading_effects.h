@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QWidget>
+
+class QVariantAnimation;
+
+// A placeholder block of a loading screen: a faint rounded shape swept by a light band that
+// crosses it every 1.2 seconds while it is shown.
+class ShimmerBlock final : public QWidget {
+    Q_OBJECT
+public:
+    explicit ShimmerBlock(int radius = 12, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QVariantAnimation* _sweep;
+    int _radius;
+};
+
+// Fades `widget` in over `durationMs` once `delayMs` have passed (at once for 0). The effect is
+// removed when the fade ends, so the widget draws as usual afterwards.
+void fadeIn(QWidget* widget, int delayMs, int durationMs = 300);
