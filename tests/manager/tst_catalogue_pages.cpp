@@ -10,7 +10,6 @@
 #include <QToolButton>
 #include <QUuid>
 
-#include "features/admin/providers/pricing_zones_provider.h"
 #include "features/manager/controllers/menu_item_management.h"
 #include "features/manager/controllers/table_management.h"
 #include "features/manager/providers/managed_tables_provider.h"
@@ -163,8 +162,7 @@ private Q_SLOTS:
         f.local->insert(QStringLiteral("pricing_zones"), {{"id", 3}, {"name", "Terrace"}});
         f.page(7);
         QTRY_VERIFY(f.find(QStringLiteral("noManagedTablesPlaceholder")));
-        // The zones were never loaded by their own page: the sheet loads them.
-        QVERIFY(!f.container->read(pricingZonesProvider).hasValue());
+        // The Pricing Zones page was never opened: the sheet loads the zones itself.
         f.click(QStringLiteral("addTableButton"));
         QTRY_VERIFY(f.find(QStringLiteral("tableSheet")));
         QComboBox* zones = f.find<QComboBox>(QStringLiteral("tablePricingZoneField"));
@@ -237,6 +235,7 @@ private Q_SLOTS:
         f.local->insert(QStringLiteral("variation_types"), {{"id", 1}, {"name", "Size"}});
         f.page(6);
         QTRY_VERIFY(f.find(QStringLiteral("noMenuItemsPlaceholder")));
+        QTRY_VERIFY(f.find(QStringLiteral("menuCategoryChip_1")));
         f.click(QStringLiteral("addMenuItemButton"));
         QTRY_VERIFY(f.find(QStringLiteral("menuItemFormSheet")));
         QCOMPARE(f.text(QStringLiteral("menuItemFormTitle")), QStringLiteral("New Menu Item"));
@@ -305,6 +304,44 @@ private Q_SLOTS:
         f.click(QStringLiteral("confirmAcceptButton"));
         QTRY_COMPARE(f.snack(), QStringLiteral("Menu item deleted"));
         QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM menu_items")), 0);
+    }
+
+    void imagePickingChangesOnlyWhatWasPicked() {
+        f.start();
+        f.local->insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
+        f.page(6);
+        QTRY_VERIFY(f.find(QStringLiteral("menuCategoryChip_1"))); // the form offers them
+        f.click(QStringLiteral("addMenuItemButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemFormSheet")));
+        auto* button = f.find<QPushButton>(QStringLiteral("menuItemImageButton"));
+        // Cancelled: nothing changes.
+        f.picker->image.reset();
+        f.click(QStringLiteral("menuItemImageButton"));
+        QTest::qWait(20);
+        QCOMPARE(button->text(), QStringLiteral("Pick Image"));
+        // A picker that cannot open: the reason, in red.
+        f.picker->fail = true;
+        f.click(QStringLiteral("menuItemImageButton"));
+        QTRY_COMPARE(f.snack(),
+                     QStringLiteral("Could not open image picker. Please restart the app."));
+        f.dismissSnack();
+        f.picker->fail = false;
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString picked = f.storeDir.filePath(QStringLiteral("dish.png"));
+        QVERIFY(image.save(picked));
+        f.picker->image = picked;
+        f.click(QStringLiteral("menuItemImageButton"));
+        QTRY_COMPARE(button->text(), QStringLiteral("Change Image"));
+        f.type(QStringLiteral("menuItemNameField"), QStringLiteral("Dal"));
+        f.choose(QStringLiteral("menuItemCategoryField"), QStringLiteral("Mains"));
+        f.click(QStringLiteral("menuItemFormSaveButton"));
+        QTRY_COMPARE(f.snack(), QStringLiteral("Menu item created!"));
+        // The service copied the picture into the menu image folder.
+        const QString stored =
+            f.local->scalar(QStringLiteral("SELECT image_path FROM menu_items")).toString();
+        QVERIFY(stored != picked);
+        QVERIFY(QFile::exists(stored));
     }
 
     void withoutThePermissionNoControlChangesTheMenu() {

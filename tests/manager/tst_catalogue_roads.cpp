@@ -67,6 +67,7 @@ private Q_SLOTS:
         saved(QStringLiteral("Tax setting saved!"));
 
         f.page(6);
+        QTRY_VERIFY(f.find(QStringLiteral("menuCategoryChip_all"))); // the form offers them
         f.click(QStringLiteral("addMenuItemButton"));
         f.type(QStringLiteral("menuItemNameField"), QStringLiteral("Paneer Tikka"));
         f.choose(QStringLiteral("menuItemCategoryField"), QStringLiteral("Mains"));

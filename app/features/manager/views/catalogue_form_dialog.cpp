@@ -61,6 +61,12 @@ CatalogueFormDialog::CatalogueFormDialog(const QString& objectName, const QStrin
     connect(_confirm, &QPushButton::clicked, this, [this] { _confirmed(); });
 }
 
+void CatalogueFormDialog::reject() {
+    if (!_saving) {
+        QDialog::reject();
+    }
+}
+
 void CatalogueFormDialog::_setSaving(bool saving) {
     _saving = saving;
     _cancel->setEnabled(!saving);

@@ -26,6 +26,10 @@ public:
     QPushButton* confirmButton() const { return _confirm; }
     bool isSaving() const { return _saving; }
 
+public Q_SLOTS:
+    // Not while a save runs: its outcome must reach the operator.
+    void reject() override;
+
 protected:
     QVBoxLayout* body() const { return _body; }
     // The save; runs on the UI thread, the dialog alive when it starts.

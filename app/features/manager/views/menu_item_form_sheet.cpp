@@ -123,7 +123,8 @@ MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm 
     connect(category, &QComboBox::activated, this, [this, category](int index) {
         _form.categoryId = category->itemData(index).toLongLong();
     });
-    categoryRow->addWidget(captioned(QStringLiteral("Category *"), category, body), 1);
+    categoryRow->addWidget(captioned(QStringLiteral("Category *"), category, body), 1,
+                           Qt::AlignTop);
     auto* priceBox = new QWidget(body);
     auto* priceLayout = new QVBoxLayout(priceBox);
     priceLayout->setContentsMargins(0, 0, 0, 0);

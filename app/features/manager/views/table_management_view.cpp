@@ -162,7 +162,7 @@ TableManagementView::TableManagementView(ProviderContainer& container, QWidget* 
     _tiles = new TileGridLayout(_grid);
     _tiles->setSpacings(12, 12);
     _tiles->setAspectRatio(tileAspectRatio);
-    _tiles->setContentsMargins(0, 4, 0, 100); // room for the floating button at the end
+    _tiles->setContentsMargins(2, 4, 2, 100); // room for the floating button at the end
     _gridScroll->setWidget(_grid);
     _grid->setAutoFillBackground(false);
     _states->addWidget(_gridScroll);
