@@ -7,6 +7,8 @@
 
 #include <QFile>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "features/manager/views/menu_item_form_sheet.h"
 #include "features/pos/providers/cart_provider.h"
@@ -203,6 +205,9 @@ private Q_SLOTS:
                     .arg(f.id(QStringLiteral("SELECT id FROM menu_items WHERE name = 'Pizza'"))));
         QTRY_VERIFY(f.find(QStringLiteral("menuItemFormSheet")));
         shot(*f.shell, QStringLiteral("menu-item-form"));
+        auto* body = f.find<QScrollArea>(QStringLiteral("menuItemFormBody"));
+        body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+        shot(*f.shell, QStringLiteral("menu-item-form-options"));
         f.click(QStringLiteral("menuItemFormCloseButton"));
         QTRY_VERIFY(!f.find(QStringLiteral("menuItemFormSheet")));
         f.page(7);
