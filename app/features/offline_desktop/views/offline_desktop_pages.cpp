@@ -3,6 +3,8 @@
 #include "core/printer/views/printer_settings_view.h"
 #include "core/updates/views/app_updates_settings_view.h"
 #include "core/widgets/placeholder_page.h"
+#include "features/admin/views/inventory_view.h"
+#include "features/admin/views/pricing_zones_view.h"
 #include "features/manager/views/category_management_view.h"
 #include "features/manager/views/menu_item_management_view.h"
 #include "features/manager/views/table_management_view.h"
@@ -23,6 +25,10 @@ QWidget* createOfflineDesktopPage(int index, ProviderContainer& container) {
         return new MenuItemManagementView(container);
     case 7:
         return new TableManagementView(container);
+    case 8:
+        return new InventoryView(container);
+    case 9:
+        return new PricingZonesView(container);
     case 10:
         return new TaxManagementView(container);
     case 11:
