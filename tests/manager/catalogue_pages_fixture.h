@@ -9,7 +9,6 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -74,11 +73,6 @@ public:
     }
 
     void stop() {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (qobject_cast<QDialog*>(top)) {
-                top->close();
-            }
-        }
         shell.reset();
         if (container) {
             container->dispose();
@@ -98,7 +92,7 @@ public:
         }
         return nullptr;
     }
-    QDialog* dialog(const QString& name) const { return find<QDialog>(name); }
+    QWidget* dialog(const QString& name) const { return find<QWidget>(name); }
 
     void click(const QString& name) {
         QTRY_VERIFY2(find<QAbstractButton>(name) && find<QAbstractButton>(name)->isEnabled(),

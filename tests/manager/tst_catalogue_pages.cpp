@@ -66,13 +66,13 @@ private Q_SLOTS:
         // A blank name keeps the dialog open and says why.
         f.click(QStringLiteral("addCategoryButton"));
         QTRY_VERIFY(f.dialog(QStringLiteral("categoryDialog")));
-        f.click(QStringLiteral("dialogConfirmButton"));
+        f.click(QStringLiteral("formSaveButton"));
         QTRY_COMPARE(f.text(QStringLiteral("formError")),
                      QStringLiteral("Enter the category's name."));
         QVERIFY(f.dialog(QStringLiteral("categoryDialog")));
         f.type(QStringLiteral("categoryNameField"), QStringLiteral("Main Course"));
         QCOMPARE(f.text(QStringLiteral("categorySlugField")), QStringLiteral("main-course"));
-        f.click(QStringLiteral("dialogConfirmButton"));
+        f.click(QStringLiteral("formSaveButton"));
         QTRY_COMPARE(f.snack(), QStringLiteral("Category created successfully!"));
         f.dismissSnack();
         QTRY_VERIFY(!f.dialog(QStringLiteral("categoryDialog")));
@@ -85,7 +85,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.dialog(QStringLiteral("categoryDialog")));
         f.type(QStringLiteral("categoryNameField"), QStringLiteral("Mains"));
         QCOMPARE(f.text(QStringLiteral("categorySlugField")), QStringLiteral("main-course"));
-        f.click(QStringLiteral("dialogConfirmButton"));
+        f.click(QStringLiteral("formSaveButton"));
         QTRY_COMPARE(f.snack(), QStringLiteral("Category updated successfully!"));
         f.dismissSnack();
         QCOMPARE(f.local->scalar(QStringLiteral("SELECT name || '/' || slug FROM categories")),
@@ -106,7 +106,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.dialog(QStringLiteral("deleteCategoryDialog")));
         QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM categories")), 1);
         f.shell->findChild<QAction*>(QStringLiteral("categoryDeleteAction"))->trigger();
-        f.click(QStringLiteral("confirmAcceptButton"));
+        f.click(QStringLiteral("confirmDeleteButton"));
         QTRY_COMPARE(f.snack(), QStringLiteral("Category deleted"));
         QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM menu_items")), 0);
         QTRY_VERIFY(f.find(QStringLiteral("noCategoriesPlaceholder")));
@@ -127,13 +127,13 @@ private Q_SLOTS:
         };
         for (const auto& [rate, message] : refused) {
             f.type(QStringLiteral("taxRateField"), rate);
-            f.click(QStringLiteral("dialogConfirmButton"));
+            f.click(QStringLiteral("formSaveButton"));
             QTRY_COMPARE(f.text(QStringLiteral("formError")), message);
             QVERIFY(f.dialog(QStringLiteral("taxDialog")));
         }
         QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM taxes")), 0);
         f.type(QStringLiteral("taxRateField"), QStringLiteral("5"));
-        f.click(QStringLiteral("dialogConfirmButton"));
+        f.click(QStringLiteral("formSaveButton"));
         QTRY_COMPARE(f.snack(), QStringLiteral("Tax setting saved!"));
         f.dismissSnack();
         const qint64 id = f.id(QStringLiteral("SELECT id FROM taxes"));
@@ -145,14 +145,14 @@ private Q_SLOTS:
         QTRY_VERIFY(f.dialog(QStringLiteral("taxDialog")));
         QCOMPARE(f.text(QStringLiteral("taxRateField")), QStringLiteral("5.00"));
         f.click(QStringLiteral("taxActiveSwitch"));
-        f.click(QStringLiteral("dialogConfirmButton"));
+        f.click(QStringLiteral("formSaveButton"));
         QTRY_COMPARE(f.snack(), QStringLiteral("Tax setting saved!"));
         f.dismissSnack();
         QTRY_COMPARE(f.find<Pill>(QStringLiteral("taxStatus"))->text(), QStringLiteral("INACTIVE"));
 
         f.click(QStringLiteral("taxDelete_%1").arg(id));
         QTRY_VERIFY(f.dialog(QStringLiteral("deleteTaxDialog")));
-        f.click(QStringLiteral("confirmAcceptButton"));
+        f.click(QStringLiteral("confirmDeleteButton"));
         QTRY_COMPARE(f.snack(), QStringLiteral("Tax rule deleted"));
         QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM taxes")), 0);
     }
@@ -223,7 +223,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.dialog(QStringLiteral("deleteTableDialog")));
         QVERIFY(f.text(QStringLiteral("confirmText"))
                     .contains(QStringLiteral("Table T1 has an active order: OFF-%1.").arg(order)));
-        f.click(QStringLiteral("confirmAcceptButton"));
+        f.click(QStringLiteral("confirmDeleteButton"));
         QTRY_COMPARE(f.snack(), QStringLiteral("Table deleted"));
         QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM restaurant_tables")), 0);
         table_management::_statusFilterProvider.set(*f.container, std::nullopt);
@@ -265,7 +265,7 @@ private Q_SLOTS:
         f.click(QStringLiteral("addVariationTypeButton"));
         QTRY_VERIFY(f.dialog(QStringLiteral("variationTypeDialog")));
         f.type(QStringLiteral("variationTypeNameField"), QStringLiteral("Crust"));
-        f.click(QStringLiteral("dialogConfirmButton"));
+        f.click(QStringLiteral("formSaveButton"));
         QTRY_COMPARE(f.snack(), QStringLiteral("Variation type created!"));
         f.dismissSnack();
         QTRY_COMPARE(f.find<QComboBox>(QStringLiteral("variationTypeField"))->count(), 2);
@@ -301,7 +301,7 @@ private Q_SLOTS:
         // Deleting asks first.
         f.click(QStringLiteral("menuItemDelete_%1").arg(pizza));
         QTRY_VERIFY(f.dialog(QStringLiteral("deleteMenuItemDialog")));
-        f.click(QStringLiteral("confirmAcceptButton"));
+        f.click(QStringLiteral("confirmDeleteButton"));
         QTRY_COMPARE(f.snack(), QStringLiteral("Menu item deleted"));
         QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM menu_items")), 0);
     }

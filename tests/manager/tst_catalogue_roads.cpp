@@ -56,7 +56,7 @@ private Q_SLOTS:
         f.page(5);
         f.click(QStringLiteral("addCategoryButton"));
         f.type(QStringLiteral("categoryNameField"), QStringLiteral("Mains"));
-        f.click(QStringLiteral("dialogConfirmButton"));
+        f.click(QStringLiteral("formSaveButton"));
         saved(QStringLiteral("Category created successfully!"));
 
         f.page(10);
@@ -65,7 +65,7 @@ private Q_SLOTS:
         f.type(QStringLiteral("taxRateField"), QStringLiteral("5"));
         QCOMPARE(f.find<QComboBox>(QStringLiteral("taxTypeField"))->currentText(),
                  QStringLiteral("PERCENTAGE"));
-        f.click(QStringLiteral("dialogConfirmButton"));
+        f.click(QStringLiteral("formSaveButton"));
         saved(QStringLiteral("Tax setting saved!"));
 
         f.page(6);
@@ -220,16 +220,16 @@ private Q_SLOTS:
             f.page(10);
             f.click(QStringLiteral("addTaxButton"));
             QTRY_VERIFY(f.dialog(QStringLiteral("taxDialog")));
-            f.click(QStringLiteral("dialogConfirmButton"));
+            f.click(QStringLiteral("formSaveButton"));
             QTRY_VERIFY(f.find(QStringLiteral("formError")));
             shot(*f.dialog(QStringLiteral("taxDialog")), QStringLiteral("tax-dialog"));
-            f.click(QStringLiteral("dialogCancelButton"));
+            f.click(QStringLiteral("formCancelButton"));
             f.page(5);
             f.click(QStringLiteral("addCategoryButton"));
             QTRY_VERIFY(f.dialog(QStringLiteral("categoryDialog")));
             f.type(QStringLiteral("categoryNameField"), QStringLiteral("Soup & Salad"));
             shot(*f.dialog(QStringLiteral("categoryDialog")), QStringLiteral("category-dialog"));
-            f.click(QStringLiteral("dialogCancelButton"));
+            f.click(QStringLiteral("formCancelButton"));
             f.page(7);
             f.click(QStringLiteral("tableDelete_%1").arg(tableId(QStringLiteral("T1"))));
             QTRY_VERIFY(f.dialog(QStringLiteral("deleteTableDialog")));

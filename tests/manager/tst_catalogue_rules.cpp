@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
+#include "core/utils/decimal_text.h"
 #include "features/manager/controllers/catalogue_rules.h"
 #include "features/manager/controllers/category_management.h"
 #include "features/manager/controllers/menu_item_form.h"
@@ -122,22 +123,15 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, readable);
         QFETCH(double, value);
-        const std::optional<double> read = parseDecimal(text);
+        const std::optional<double> read = readDecimal(text);
         QCOMPARE(read.has_value(), readable);
         if (readable) {
             QCOMPARE(*read, value);
         }
-        QCOMPARE(shortestDecimal(18), QStringLiteral("18.0"));
-        QCOMPARE(shortestDecimal(2.5), QStringLiteral("2.5"));
+        QCOMPARE(shortestDecimalText(18), QStringLiteral("18.0"));
+        QCOMPARE(shortestDecimalText(2.5), QStringLiteral("2.5"));
         QCOMPARE(parseWholeNumber(QStringLiteral(" -2 ")), std::optional<qint64>(-2));
         QCOMPARE(parseWholeNumber(QStringLiteral("20.5")), std::nullopt);
-    }
-
-    void entranceDelaysAreCapped() {
-        QCOMPARE(entranceDelayMs(0, 40, false), 0);
-        QCOMPARE(entranceDelayMs(3, 40, false), 120);
-        QCOMPARE(entranceDelayMs(50, 40, false), maxEntranceDelayMs); // not 2 s
-        QCOMPARE(entranceDelayMs(50, 40, true), 0);
     }
 
     void menuListFiltersByNameAndCategory() {

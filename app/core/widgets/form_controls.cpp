@@ -45,31 +45,12 @@ private:
 
 } // namespace
 
-QLabel* fieldCaption(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    setLabelStyle(label, AppTheme::textPrimary(), 13, 700);
-    return label;
-}
-
 QLineEdit* formLineEdit(const QString& objectName, const QString& hint, QWidget* parent) {
     auto* field = new QLineEdit(parent);
     field->setObjectName(objectName);
     field->setPlaceholderText(hint);
     field->setMinimumHeight(40);
     return field;
-}
-
-QWidget* captioned(const QString& caption, QWidget* control, QWidget* parent) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    QLabel* label = fieldCaption(caption, box);
-    label->setBuddy(control);
-    layout->addWidget(label);
-    control->setParent(box);
-    layout->addWidget(control);
-    return box;
 }
 
 QLabel* formErrorLabel(QWidget* parent) {
@@ -84,17 +65,6 @@ QLabel* formErrorLabel(QWidget* parent) {
 void showFormError(QLabel* label, const QString& message) {
     label->setText(message);
     label->setVisible(!message.isEmpty());
-}
-
-QPushButton* dangerButton(const QString& text, const QString& objectName, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(objectName);
-    const QColor red = ScreenColors::red();
-    button->setStyleSheet(QStringLiteral("QPushButton#%1 { background-color: %2; border-color: %2; "
-                                         "color: white; } QPushButton#%1:hover { "
-                                         "background-color: %3; border-color: %3; }")
-                              .arg(objectName, red.name(), red.darker(115).name()));
-    return button;
 }
 
 SwitchTile::SwitchTile(const QString& title, const QString& subtitle, const QString& objectName,

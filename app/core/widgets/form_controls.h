@@ -8,21 +8,15 @@ class QLineEdit;
 class QPushButton;
 class ToggleSwitch;
 
-// Small building blocks of the management forms and pages.
+// Small building blocks of the management forms and pages (captions over fields: FormDialog::
+// fieldBlock).
 
-// The bold caption above a form control.
-QLabel* fieldCaption(const QString& text, QWidget* parent);
 // A one-line text field with a hint.
 QLineEdit* formLineEdit(const QString& objectName, const QString& hint, QWidget* parent);
-// A caption above `control`, in one column.
-QWidget* captioned(const QString& caption, QWidget* control, QWidget* parent);
 
 // The red line under a form's fields that says why it cannot be saved; hidden while empty.
 QLabel* formErrorLabel(QWidget* parent);
 void showFormError(QLabel* label, const QString& message);
-
-// A filled red button (deletions).
-QPushButton* dangerButton(const QString& text, const QString& objectName, QWidget* parent);
 
 // A row with a bold title, a smaller grey subtitle under it and a switch at the end.
 class SwitchTile final : public QWidget {

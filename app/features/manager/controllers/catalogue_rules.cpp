@@ -1,6 +1,5 @@
 #include "features/manager/controllers/catalogue_rules.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include <QLocale>
@@ -48,30 +47,6 @@ QString jsonText(const QJsonValue& value) {
     return jsonValueText(value).value_or(QString());
 }
 
-QString shortestDecimal(double value) {
-    QString text = QString::number(value, 'g', QLocale::FloatingPointShortest);
-    if (!text.contains(u'.') && !text.contains(u'e') && !text.contains(u'n') &&
-        !text.contains(u'i')) {
-        text += QStringLiteral(".0");
-    }
-    return text;
-}
-
-std::optional<double> parseDecimal(const QString& text) {
-    static const QRegularExpression decimal(
-        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    const QString trimmed = text.trimmed();
-    if (!decimal.match(trimmed).hasMatch()) {
-        return std::nullopt;
-    }
-    bool ok = false;
-    const double value = QLocale::c().toDouble(trimmed, &ok);
-    if (!ok || !std::isfinite(value)) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 std::optional<qint64> parseWholeNumber(const QString& text) {
     static const QRegularExpression whole(QStringLiteral("^[+-]?\\d+$"));
     const QString trimmed = text.trimmed();
@@ -84,11 +59,4 @@ std::optional<qint64> parseWholeNumber(const QString& text) {
         return std::nullopt;
     }
     return value;
-}
-
-int entranceDelayMs(int index, int stepMs, bool reduceAnimations) {
-    if (reduceAnimations || index <= 0) {
-        return 0;
-    }
-    return std::min(qint64(index) * stepMs, qint64(maxEntranceDelayMs));
 }

@@ -28,22 +28,8 @@ std::optional<QString> jsonValueText(const QJsonValue& value);
 // The same, or "" when absent or null.
 QString jsonText(const QJsonValue& value);
 
-// The shortest decimal text that reads back as `value`, with at least one digit after the
-// point: 18 gives "18.0", 2.5 gives "2.5".
-QString shortestDecimal(double value);
-
-// A number typed in usual decimal notation (optional sign, digits with an optional point, an
-// optional exponent; blanks around it ignored; a comma is not a decimal point). None when the
-// text is not such a number or it is not finite.
-std::optional<double> parseDecimal(const QString& text);
 // A whole number typed with an optional leading sign, blanks around it ignored; none otherwise.
 std::optional<qint64> parseWholeNumber(const QString& text);
-
-// The delay before a card of a staggered entrance starts: `stepMs` per position, never more
-// than maxEntranceDelayMs, so a long list does not keep its last cards hidden for seconds; 0
-// when animations are reduced.
-inline constexpr int maxEntranceDelayMs = 400;
-int entranceDelayMs(int index, int stepMs, bool reduceAnimations);
 
 // What a form's save came to: saved (the form closes and the screen shows `message`), or not
 // (the form stays open with what was typed and shows `message`, the reason).

@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include "core/utils/app_parser.h"
+#include "core/utils/decimal_text.h"
 #include "features/manager/providers/managed_menu_items_provider.h"
 #include "features/pos/providers/menu_provider.h"
 
@@ -28,7 +29,7 @@ std::optional<double> typedAmount(const QString& text) {
     if (text.trimmed().isEmpty()) {
         return 0.0;
     }
-    const std::optional<double> value = parseDecimal(text);
+    const std::optional<double> value = readDecimal(text);
     if (!value || *value < 0) {
         return std::nullopt;
     }
@@ -124,7 +125,7 @@ void MenuItemForm::setVariationPriceText(int index, const QString& text) {
         return;
     }
     QList<MenuItemVariation> next = variations;
-    next[index] = next.at(index).copyWith(std::nullopt, parseDecimal(text).value_or(0));
+    next[index] = next.at(index).copyWith(std::nullopt, readDecimal(text).value_or(0));
     variations = next;
     variationPriceTexts[index] = text;
 }
@@ -145,7 +146,7 @@ void MenuItemForm::removeVariation(int index) {
 }
 
 QString MenuItemForm::variationPriceText(double price) {
-    return price > 0 ? shortestDecimal(price) : QString();
+    return price > 0 ? shortestDecimalText(price) : QString();
 }
 
 std::optional<QString> MenuItemForm::validationError() const {

@@ -1,6 +1,7 @@
 #include "features/manager/controllers/tax_management.h"
 
 #include "core/utils/app_parser.h"
+#include "core/utils/decimal_text.h"
 #include "features/manager/providers/managed_taxes_provider.h"
 #include "features/pos/providers/pricing_quote_provider.h"
 
@@ -9,7 +10,7 @@ namespace tax_management {
 QString taxCardSubtitle(const QJsonObject& row) {
     const QJsonValue rate = row.value(QLatin1String("rate"));
     // A rate from the local store is a real number, written as such ("18.0").
-    QString text = rate.isDouble() ? shortestDecimal(rate.toDouble()) : jsonText(rate);
+    QString text = rate.isDouble() ? shortestDecimalText(rate.toDouble()) : jsonText(rate);
     if (row.value(QLatin1String("type")).toString() == u"percentage") {
         text += u'%';
     }
@@ -43,7 +44,7 @@ std::optional<QString> TaxForm::validationError() const {
     if (name.isEmpty()) {
         return QStringLiteral("Enter the tax's name.");
     }
-    const std::optional<double> rate = parseDecimal(rateText);
+    const std::optional<double> rate = readDecimal(rateText);
     if (!rate) {
         return QStringLiteral("Enter the rate as a number, such as 5 or 2.5.");
     }
@@ -56,7 +57,7 @@ std::optional<QString> TaxForm::validationError() const {
 QJsonObject TaxForm::payload() const {
     return QJsonObject{
         {QStringLiteral("name"), name.trimmed()},
-        {QStringLiteral("rate"), parseDecimal(rateText).value_or(0)},
+        {QStringLiteral("rate"), readDecimal(rateText).value_or(0)},
         {QStringLiteral("type"), type},
         {QStringLiteral("is_active"), active},
         {QStringLiteral("is_inclusive"), inclusive},

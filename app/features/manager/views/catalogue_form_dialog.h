@@ -1,48 +1,35 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QDialog>
 #include <QPointer>
 
+#include "core/widgets/form_dialog.h"
 #include "features/manager/controllers/catalogue_rules.h"
 
 class QLabel;
-class QPushButton;
-class QVBoxLayout;
 
-// A modal dialog of a management page that creates or edits one thing: a header (a tinted
-// badge, the title), the fields a subclass adds to body(), a red line for what prevents the
-// save, and "Cancel" beside the confirm button. Confirming runs submit() while the dialog stays
-// open with its buttons off: saved, the dialog closes and the page shows the success message;
-// not saved, it stays open with what was typed and says why. Deletes itself once closed.
-class CatalogueFormDialog : public QDialog {
+// A form dialog of a catalogue page whose save may be refused: the fields a subclass adds to
+// fieldsLayout(), then a red line for what prevents the save. Saving runs submit() while the
+// dialog stays open: saved, it closes and the page shows the success message; not saved, it
+// stays open with what was typed and says why.
+class CatalogueFormDialog : public FormDialog {
     Q_OBJECT
 public:
-    // `page`: the page that opened it, which shows the success message.
+    // `page`: the page that opens it and shows the success message.
     CatalogueFormDialog(const QString& objectName, const QString& title, const QString& iconName,
-                        const QString& confirmText, QWidget* page);
+                        const QString& saveText, QWidget* page);
 
+    // Opens it over the page's window.
+    void open();
     QLabel* errorLabel() const { return _error; }
-    QPushButton* confirmButton() const { return _confirm; }
-    bool isSaving() const { return _saving; }
-
-public Q_SLOTS:
-    // Not while a save runs: its outcome must reach the operator.
-    void reject() override;
 
 protected:
-    QVBoxLayout* body() const { return _body; }
     // The save; runs on the UI thread, the dialog alive when it starts.
     virtual QCoro::Task<FormSaveOutcome> submit() = 0;
 
 private:
-    QCoro::Task<> _confirmed();
-    void _setSaving(bool saving);
+    QCoro::Task<> _save();
 
     QPointer<QWidget> _page;
-    QVBoxLayout* _body;
-    QLabel* _error;
-    QPushButton* _cancel;
-    QPushButton* _confirm;
-    bool _saving = false;
+    QLabel* _error = nullptr;
 };

@@ -17,11 +17,13 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/performance_utils.h"
 #include "core/utils/screen_message.h"
-#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/card_parts.h"
 #include "core/widgets/elided_label.h"
+#include "core/widgets/entrance_animation.h"
 #include "core/widgets/form_controls.h"
-#include "core/widgets/loading_effects.h"
+#include "core/widgets/form_dialog.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/shimmer_block.h"
 #include "features/manager/providers/managed_categories_provider.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/tile_grid_layout.h"
@@ -31,7 +33,6 @@ using namespace category_management;
 namespace {
 
 constexpr int kSkeletonCards = 6;
-constexpr int kCardStaggerMs = 60;
 
 QString hex(const QColor& color) {
     return color.name(QColor::HexArgb);
@@ -41,16 +42,6 @@ QString cardSheet(const QString& objectName) {
     return QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
                           "border-radius: 16px; }")
         .arg(objectName, hex(AppTheme::cardColor()), hex(ScreenColors::border()));
-}
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 } // namespace
@@ -114,7 +105,7 @@ CategoryManagementView::CategoryManagementView(ProviderContainer& container, QWi
     _addButton = floatingActionButton(QStringLiteral("Add Category"), QStringLiteral("add"),
                                       QStringLiteral("addCategoryButton"), this);
     connect(_addButton, &QPushButton::clicked, this, [this] { _showCategoryDialog(); });
-    fadeIn(_addButton, PerformanceUtils::shouldReduceAnimations() ? 0 : 200);
+    playStaggeredEntrance(_addButton, 4); // after about 200 ms
 
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
@@ -180,16 +171,7 @@ QWidget* CategoryManagementView::_buildCard(const QJsonObject& row, int index, Q
     layout->setSpacing(6);
 
     auto* top = new QHBoxLayout;
-    auto* icon = new QLabel(card);
-    icon->setObjectName(QStringLiteral("categoryIcon"));
-    icon->setFixedSize(44, 44);
-    icon->setAlignment(Qt::AlignCenter);
-    const QColor accent = ScreenColors::accent();
-    icon->setPixmap(
-        AppIcons::pixmap(QStringLiteral("category"), accent, 22, icon->devicePixelRatioF()));
-    icon->setStyleSheet(QStringLiteral("QLabel#categoryIcon { background-color: %1; "
-                                       "border-radius: 12px; }")
-                            .arg(hex(ScreenColors::withAlpha(accent, 0.10))));
+    QWidget* icon = tintedIconTile(QStringLiteral("category"), ScreenColors::accent(), card);
     top->addWidget(icon, 0, Qt::AlignTop);
     top->addStretch();
     auto* more = iconButton(QStringLiteral("more_vert"), ScreenColors::neutral(),
@@ -227,8 +209,7 @@ QWidget* CategoryManagementView::_buildCard(const QJsonObject& row, int index, Q
     connect(card, &TapFrame::clicked, this, [this, row] { _showCategoryDialog(row); });
     connect(edit, &QAction::triggered, this, [this, row] { _showCategoryDialog(row); });
     connect(remove, &QAction::triggered, this, [this, id] { _deleteCategory(id); });
-    fadeIn(card,
-           entranceDelayMs(index, kCardStaggerMs, PerformanceUtils::shouldReduceAnimations()));
+    playStaggeredEntrance(card, index);
     return card;
 }
 
@@ -246,14 +227,13 @@ QCoro::Task<> CategoryManagementView::_deleteCategory(qint64 id) {
     if (!self) {
         co_return;
     }
-    askToConfirm(self,
-                 {QStringLiteral("deleteCategoryDialog"), QStringLiteral("Delete Category?"),
-                  deleteConfirmationText(items)},
-                 [self, id] {
-                     if (self) {
-                         runDetached(self->_performDelete(id), "Delete Category");
-                     }
-                 });
+    confirmDeletion(self, QStringLiteral("deleteCategoryDialog"),
+                    QStringLiteral("Delete Category?"), deleteConfirmationText(items), 400,
+                    [self, id] {
+                        if (self) {
+                            runDetached(self->_performDelete(id), "Delete Category");
+                        }
+                    });
 }
 
 QCoro::Task<> CategoryManagementView::_performDelete(qint64 id) {
@@ -282,8 +262,9 @@ CategoryDialog::CategoryDialog(ProviderContainer& container, CategoryForm form, 
                      QLineEdit::LeadingPosition);
     _slug->addAction(AppIcons::icon(QStringLiteral("link"), ScreenColors::neutral(), 18),
                      QLineEdit::LeadingPosition);
-    body()->addWidget(captioned(QStringLiteral("Category Name *"), _name, this));
-    body()->addWidget(captioned(QStringLiteral("URL Slug *"), _slug, this));
+    fieldsLayout()->addWidget(
+        FormDialog::fieldBlock(QStringLiteral("Category Name *"), _name, this));
+    fieldsLayout()->addWidget(FormDialog::fieldBlock(QStringLiteral("URL Slug *"), _slug, this));
     connect(_name, &QLineEdit::textChanged, this, [this](const QString& text) {
         _form.setName(text);
         if (_slug->text() != _form.slug) {

@@ -16,8 +16,10 @@
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/screen_message.h"
+#include "core/widgets/card_parts.h"
+#include "core/widgets/entrance_animation.h"
 #include "core/widgets/form_controls.h"
-#include "core/widgets/loading_effects.h"
+#include "core/widgets/form_dialog.h"
 #include "core/widgets/screen_ui.h"
 #include "features/manager/providers/managed_menu_items_provider.h"
 #include "features/manager/views/menu_item_image.h"
@@ -104,8 +106,8 @@ MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm 
     });
     connect(slug, &QLineEdit::textChanged, this,
             [this](const QString& text) { _form.slug = text; });
-    nameRow->addWidget(captioned(QStringLiteral("Item Name *"), name, body), 2);
-    nameRow->addWidget(captioned(QStringLiteral("Slug"), slug, body), 1);
+    nameRow->addWidget(FormDialog::fieldBlock(QStringLiteral("Item Name *"), name, body), 2);
+    nameRow->addWidget(FormDialog::fieldBlock(QStringLiteral("Slug"), slug, body), 1);
     fields->addLayout(nameRow);
 
     // Category and price.
@@ -123,7 +125,7 @@ MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm 
     connect(category, &QComboBox::activated, this, [this, category](int index) {
         _form.categoryId = category->itemData(index).toLongLong();
     });
-    categoryRow->addWidget(captioned(QStringLiteral("Category *"), category, body), 1,
+    categoryRow->addWidget(FormDialog::fieldBlock(QStringLiteral("Category *"), category, body), 1,
                            Qt::AlignTop);
     auto* priceBox = new QWidget(body);
     auto* priceLayout = new QVBoxLayout(priceBox);
@@ -134,7 +136,7 @@ MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm 
     _price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     connect(_price, &QLineEdit::textChanged, this,
             [this](const QString& text) { _form.priceText = text; });
-    priceLayout->addWidget(captioned(QStringLiteral("Price (₹) *"), _price, priceBox));
+    priceLayout->addWidget(FormDialog::fieldBlock(QStringLiteral("Price (₹) *"), _price, priceBox));
     _priceFade = new QGraphicsOpacityEffect(_price);
     _price->setGraphicsEffect(_priceFade);
     _priceNote = new QLabel(QStringLiteral("Managed via variations"), priceBox);
@@ -153,7 +155,7 @@ MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm 
     description->setTabChangesFocus(true);
     connect(description, &QPlainTextEdit::textChanged, this,
             [this, description] { _form.description = description->toPlainText(); });
-    fields->addWidget(captioned(QStringLiteral("Description"), description, body));
+    fields->addWidget(FormDialog::fieldBlock(QStringLiteral("Description"), description, body));
     auto* prep = formLineEdit(QStringLiteral("menuItemPrepTimeField"), QStringLiteral("15"), body);
     prep->setText(_form.prepTimeText);
     prep->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -161,31 +163,27 @@ MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm 
                     QLineEdit::LeadingPosition);
     connect(prep, &QLineEdit::textChanged, this,
             [this](const QString& text) { _form.prepTimeText = text; });
-    fields->addWidget(captioned(QStringLiteral("Prep Time (mins)"), prep, body));
+    fields->addWidget(FormDialog::fieldBlock(QStringLiteral("Prep Time (mins)"), prep, body));
 
     // Image.
-    auto* imageRow = new QHBoxLayout;
+    auto* imageBox = new QWidget(body);
+    auto* imageRow = new QHBoxLayout(imageBox);
+    imageRow->setContentsMargins(0, 0, 0, 0);
     imageRow->setSpacing(14);
-    _imageHolder = new QWidget(body);
+    _imageHolder = new QWidget(imageBox);
     _imageHolder->setObjectName(QStringLiteral("menuItemImagePreview"));
     _imageHolder->setFixedSize(kPreviewSize, kPreviewSize);
     auto* holderLayout = new QVBoxLayout(_imageHolder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     imageRow->addWidget(_imageHolder);
-    _imageButton = new QPushButton(_form.imageButtonText(), body);
+    _imageButton = new QPushButton(_form.imageButtonText(), imageBox);
     _imageButton->setObjectName(QStringLiteral("menuItemImageButton"));
     _imageButton->setProperty("variant", QStringLiteral("outlined"));
     _imageButton->setIcon(AppIcons::icon(QStringLiteral("image"), ScreenColors::accent(), 18));
     connect(_imageButton, &QPushButton::clicked, this, [this] { _pickImage(); });
     imageRow->addWidget(_imageButton);
     imageRow->addStretch();
-    auto* imageBox = new QWidget(body);
-    auto* imageBoxLayout = new QVBoxLayout(imageBox);
-    imageBoxLayout->setContentsMargins(0, 0, 0, 0);
-    imageBoxLayout->setSpacing(6);
-    imageBoxLayout->addWidget(fieldCaption(QStringLiteral("Image"), imageBox));
-    imageBoxLayout->addLayout(imageRow);
-    fields->addWidget(imageBox);
+    fields->addWidget(FormDialog::fieldBlock(QStringLiteral("Image"), imageBox, body));
     _refreshImage();
 
     // The three switches in one framed group.
@@ -227,7 +225,7 @@ MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm 
         _form.hasVariations = on;
         _variations->setVisible(on);
         if (on) {
-            fadeIn(_variations, 0);
+            playStaggeredEntrance(_variations, 0);
         }
         _refreshPriceField();
     });
@@ -278,8 +276,9 @@ QWidget* MenuItemFormSheet::_buildVariationsSection(QWidget* parent) {
     connect(_variationType, &QComboBox::activated, this, [this](int index) {
         _form.variationTypeId = _variationType->itemData(index).toLongLong();
     });
-    typeRow->addWidget(
-        captioned(QStringLiteral("Variation Type (e.g. Size)"), _variationType, section), 1);
+    typeRow->addWidget(FormDialog::fieldBlock(QStringLiteral("Variation Type (e.g. Size)"),
+                                              _variationType, section),
+                       1);
     auto* addType =
         circleButton(QStringLiteral("add"), QStringLiteral("addVariationTypeButton"), section);
     addType->setToolTip(QStringLiteral("Add Variation Type"));
@@ -312,13 +311,7 @@ QWidget* MenuItemFormSheet::_buildVariationsSection(QWidget* parent) {
 }
 
 void MenuItemFormSheet::_rebuildVariationRows() {
-    while (QLayoutItem* item = _variationRows->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(_variationRows);
     QWidget* holder = _variationRows->parentWidget();
     if (_form.variations.isEmpty()) {
         auto* none = new QLabel(
@@ -494,7 +487,7 @@ VariationTypeDialog::VariationTypeDialog(ProviderContainer& container, QWidget* 
     , _container(container)
     , _name(formLineEdit(QStringLiteral("variationTypeNameField"),
                          QStringLiteral("e.g. Portion Size, Crust Type"), this)) {
-    body()->addWidget(captioned(QStringLiteral("Name"), _name, this));
+    fieldsLayout()->addWidget(FormDialog::fieldBlock(QStringLiteral("Name"), _name, this));
     _name->setFocus();
 }
 

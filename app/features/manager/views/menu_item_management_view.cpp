@@ -18,11 +18,13 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/performance_utils.h"
 #include "core/utils/screen_message.h"
-#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/card_parts.h"
 #include "core/widgets/elided_label.h"
+#include "core/widgets/entrance_animation.h"
 #include "core/widgets/form_controls.h"
-#include "core/widgets/loading_effects.h"
+#include "core/widgets/form_dialog.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/shimmer_block.h"
 #include "features/manager/controllers/catalogue_rules.h"
 #include "features/manager/controllers/menu_item_management.h"
 #include "features/manager/providers/managed_categories_provider.h"
@@ -40,7 +42,6 @@ using namespace menu_item_management;
 namespace {
 
 constexpr int kSkeletonCards = 6;
-constexpr int kCardStaggerMs = 40;
 constexpr int kListImageWidth = 88;
 constexpr int kListCardHeight = 104;
 
@@ -60,16 +61,6 @@ QColor prepTimeColor() {
 
 QColor addonColor() {
     return QColor(0x21, 0x96, 0xF3);
-}
-
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
 }
 
 // A placeholder shaped like a card of the layout in use.
@@ -202,7 +193,7 @@ MenuItemManagementView::MenuItemManagementView(ProviderContainer& container, QWi
                                       QStringLiteral("addMenuItemButton"), this);
     connect(_addButton, &QPushButton::clicked, this, [this] { _showMenuItemDialog(); });
     _addButton->setVisible(canManageMenuItems(_container));
-    fadeIn(_addButton, PerformanceUtils::shouldReduceAnimations() ? 0 : 200);
+    playStaggeredEntrance(_addButton, 4); // after about 200 ms
 
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
@@ -412,8 +403,7 @@ QWidget* MenuItemManagementView::_buildItemCard(const QJsonObject& row, int inde
         connect(edit, &QToolButton::clicked, this, [this, row] { _showMenuItemDialog(row); });
         connect(remove, &QToolButton::clicked, this, [this, id] { _deleteMenuItem(id); });
     }
-    fadeIn(card,
-           entranceDelayMs(index, kCardStaggerMs, PerformanceUtils::shouldReduceAnimations()));
+    playStaggeredEntrance(card, index);
     return card;
 }
 
@@ -499,8 +489,7 @@ QWidget* MenuItemManagementView::_buildGridItemCard(const QJsonObject& row, int 
         connect(remove, &QToolButton::clicked, this, [this, id] { _deleteMenuItem(id); });
     }
     layout->addLayout(bottom);
-    fadeIn(card,
-           entranceDelayMs(index, kCardStaggerMs, PerformanceUtils::shouldReduceAnimations()));
+    playStaggeredEntrance(card, index);
     return card;
 }
 
@@ -526,24 +515,23 @@ QCoro::Task<> MenuItemManagementView::_deleteMenuItem(std::optional<qint64> id) 
     }
     QPointer<MenuItemManagementView> self(this);
     const qint64 itemId = *id;
-    askToConfirm(this,
-                 {QStringLiteral("deleteMenuItemDialog"), QStringLiteral("Delete Menu Item?"),
-                  QStringLiteral("Are you sure you want to delete this menu item? It will be "
-                                 "removed permanently.")},
-                 [self, itemId] {
-                     if (!self) {
-                         return;
-                     }
-                     auto deleting = [](QPointer<MenuItemManagementView> page,
-                                        qint64 item) -> QCoro::Task<> {
-                         const ScreenMessage message =
-                             co_await deleteMenuItem(page->_container, item);
-                         if (page) {
-                             showScreenMessage(page, message);
-                         }
-                     };
-                     runDetached(deleting(self, itemId), "Delete Menu Item");
-                 });
+    confirmDeletion(
+        this, QStringLiteral("deleteMenuItemDialog"), QStringLiteral("Delete Menu Item?"),
+        QStringLiteral("Are you sure you want to delete this menu item? It will be "
+                       "removed permanently."),
+        400, [self, itemId] {
+            if (!self) {
+                return;
+            }
+            auto deleting = [](QPointer<MenuItemManagementView> page,
+                               qint64 item) -> QCoro::Task<> {
+                const ScreenMessage message = co_await deleteMenuItem(page->_container, item);
+                if (page) {
+                    showScreenMessage(page, message);
+                }
+            };
+            runDetached(deleting(self, itemId), "Delete Menu Item");
+        });
 }
 
 QCoro::Task<> MenuItemManagementView::_importMenuJson() {

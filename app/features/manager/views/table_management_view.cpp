@@ -19,11 +19,13 @@
 #include "core/utils/performance_utils.h"
 #include "core/utils/responsive.h"
 #include "core/utils/screen_message.h"
-#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/card_parts.h"
 #include "core/widgets/elided_label.h"
+#include "core/widgets/entrance_animation.h"
 #include "core/widgets/form_controls.h"
-#include "core/widgets/loading_effects.h"
+#include "core/widgets/form_dialog.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/shimmer_block.h"
 #include "features/manager/providers/managed_tables_provider.h"
 #include "features/pos/providers/menu_provider.h"
 #include "platform/providers/provider_container.h"
@@ -36,7 +38,6 @@ using namespace table_management;
 namespace {
 
 constexpr int kSkeletonTiles = 9;
-constexpr int kCardStaggerMs = 30;
 
 QString hex(const QColor& color) {
     return color.name(QColor::HexArgb);
@@ -224,13 +225,7 @@ void TableManagementView::_refresh() {
         _states->setCurrentWidget(_skeleton);
         return;
     }
-    while (QLayoutItem* item = _tiles->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(_tiles);
     const QList<QJsonObject> shown =
         visibleTables(tables.value(), _search, _container.read(_statusFilterProvider));
     for (int i = 0; i < shown.size(); ++i) {
@@ -316,8 +311,7 @@ QWidget* TableManagementView::_buildTableCard(const QJsonObject& row, int index,
             [this, id, tableNumber] { _deleteTable(id, tableNumber); });
     connect(remove, &QToolButton::clicked, this,
             [this, id, tableNumber] { _deleteTable(id, tableNumber); });
-    fadeIn(card,
-           entranceDelayMs(index, kCardStaggerMs, PerformanceUtils::shouldReduceAnimations()));
+    playStaggeredEntrance(card, index);
     return card;
 }
 
@@ -350,14 +344,12 @@ QCoro::Task<> TableManagementView::_deleteTable(qint64 id, QString number) {
     if (!self) {
         co_return;
     }
-    askToConfirm(self,
-                 {QStringLiteral("deleteTableDialog"), QStringLiteral("Delete Table?"),
-                  deleteConfirmationText(number, orders)},
-                 [self, id] {
-                     if (self) {
-                         runDetached(self->_performDelete(id), "Delete Table");
-                     }
-                 });
+    confirmDeletion(self, QStringLiteral("deleteTableDialog"), QStringLiteral("Delete Table?"),
+                    deleteConfirmationText(number, orders), 400, [self, id] {
+                        if (self) {
+                            runDetached(self->_performDelete(id), "Delete Table");
+                        }
+                    });
 }
 
 QCoro::Task<> TableManagementView::_performDelete(qint64 id) {
@@ -414,7 +406,7 @@ TableSheet::TableSheet(ProviderContainer& container, TableForm form, QList<Prici
                                 QStringLiteral("e.g., T1, T2, VIP1"), body);
     number->setText(_form.number);
     connect(number, &QLineEdit::textChanged, this, [this](const QString& t) { _form.number = t; });
-    fields->addWidget(captioned(QStringLiteral("Table Number *"), number, body));
+    fields->addWidget(FormDialog::fieldBlock(QStringLiteral("Table Number *"), number, body));
 
     auto* row1 = new QHBoxLayout;
     row1->setSpacing(12);
@@ -423,7 +415,7 @@ TableSheet::TableSheet(ProviderContainer& container, TableForm form, QList<Prici
     capacity->setInputMethodHints(Qt::ImhDigitsOnly);
     connect(capacity, &QLineEdit::textChanged, this,
             [this](const QString& t) { _form.capacityText = t; });
-    row1->addWidget(captioned(QStringLiteral("Capacity *"), capacity, body), 1);
+    row1->addWidget(FormDialog::fieldBlock(QStringLiteral("Capacity *"), capacity, body), 1);
     auto* shape = new QComboBox(body);
     shape->setObjectName(QStringLiteral("tableShapeField"));
     shape->setMinimumHeight(40);
@@ -435,7 +427,7 @@ TableSheet::TableSheet(ProviderContainer& container, TableForm form, QList<Prici
         _form.shape =
             shape->currentIndex() < 0 ? QStringLiteral("square") : shape->currentData().toString();
     });
-    row1->addWidget(captioned(QStringLiteral("Shape"), shape, body), 1);
+    row1->addWidget(FormDialog::fieldBlock(QStringLiteral("Shape"), shape, body), 1);
     fields->addLayout(row1);
 
     auto* row2 = new QHBoxLayout;
@@ -451,7 +443,7 @@ TableSheet::TableSheet(ProviderContainer& container, TableForm form, QList<Prici
         _form.status = status->currentIndex() < 0 ? QStringLiteral("Available")
                                                   : status->currentData().toString();
     });
-    row2->addWidget(captioned(QStringLiteral("Status"), status, body), 1);
+    row2->addWidget(FormDialog::fieldBlock(QStringLiteral("Status"), status, body), 1);
     auto* zone = new QComboBox(body);
     zone->setObjectName(QStringLiteral("tablePricingZoneField"));
     zone->setMinimumHeight(40);
@@ -464,14 +456,15 @@ TableSheet::TableSheet(ProviderContainer& container, TableForm form, QList<Prici
     connect(zone, &QComboBox::currentIndexChanged, this, [this, zone] {
         _form.pricingZoneId = zone->currentIndex() < 0 ? 0 : zone->currentData().toLongLong();
     });
-    row2->addWidget(captioned(QStringLiteral("Pricing Zone"), zone, body), 1);
+    row2->addWidget(FormDialog::fieldBlock(QStringLiteral("Pricing Zone"), zone, body), 1);
     fields->addLayout(row2);
 
     auto* display = formLineEdit(QStringLiteral("tableDisplayZoneField"),
                                  QStringLiteral("e.g., Patio, Indoor"), body);
     display->setText(_form.zone);
     connect(display, &QLineEdit::textChanged, this, [this](const QString& t) { _form.zone = t; });
-    fields->addWidget(captioned(QStringLiteral("Display Zone (Label)"), display, body));
+    fields->addWidget(
+        FormDialog::fieldBlock(QStringLiteral("Display Zone (Label)"), display, body));
     auto* note = new QLabel(QStringLiteral("Use this for floor organization naming"), body);
     setLabelStyle(note, ScreenColors::neutral(), 12);
     note->setStyleSheet(note->styleSheet() + QStringLiteral(" font-style: italic;"));

@@ -16,10 +16,11 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/performance_utils.h"
 #include "core/utils/screen_message.h"
-#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/card_parts.h"
 #include "core/widgets/elided_label.h"
+#include "core/widgets/entrance_animation.h"
 #include "core/widgets/form_controls.h"
-#include "core/widgets/loading_effects.h"
+#include "core/widgets/form_dialog.h"
 #include "core/widgets/screen_ui.h"
 #include "features/manager/providers/managed_taxes_provider.h"
 #include "features/pos/providers/pricing_quote_provider.h"
@@ -30,8 +31,6 @@
 using namespace tax_management;
 
 namespace {
-
-constexpr int kCardStaggerMs = 50;
 
 QString hex(const QColor& color) {
     return color.name(QColor::HexArgb);
@@ -102,13 +101,7 @@ void TaxManagementView::_refresh() {
     if (taxes.isLoading()) {
         return; // the last list stays until the new one arrives
     }
-    while (QLayoutItem* item = _list->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(_list);
     const QList<QJsonObject>& rows = taxes.value();
     QWidget* holder = _listScroll->widget();
     for (int i = 0; i < rows.size(); ++i) {
@@ -161,8 +154,7 @@ QWidget* TaxManagementView::_buildTaxCard(const QJsonObject& row, int index, QWi
     layout->addWidget(remove);
     connect(edit, &QToolButton::clicked, this, [this, row] { _showTaxDialog(row); });
     connect(remove, &QToolButton::clicked, this, [this, id] { _deleteTax(id); });
-    fadeIn(card,
-           entranceDelayMs(index, kCardStaggerMs, PerformanceUtils::shouldReduceAnimations()));
+    playStaggeredEntrance(card, index);
     return card;
 }
 
@@ -174,14 +166,13 @@ void TaxManagementView::_showTaxDialog(const std::optional<QJsonObject>& existin
 
 void TaxManagementView::_deleteTax(qint64 id) {
     QPointer<TaxManagementView> self(this);
-    askToConfirm(this,
-                 {QStringLiteral("deleteTaxDialog"), QStringLiteral("Delete Tax?"),
-                  QStringLiteral("Are you sure you want to delete this tax rule?")},
-                 [self, id] {
-                     if (self) {
-                         runDetached(self->_performDelete(id), "Delete Tax");
-                     }
-                 });
+    confirmDeletion(this, QStringLiteral("deleteTaxDialog"), QStringLiteral("Delete Tax?"),
+                    QStringLiteral("Are you sure you want to delete this tax rule?"), 400,
+                    [self, id] {
+                        if (self) {
+                            runDetached(self->_performDelete(id), "Delete Tax");
+                        }
+                    });
 }
 
 QCoro::Task<> TaxManagementView::_performDelete(qint64 id) {
@@ -221,14 +212,17 @@ TaxDialog::TaxDialog(ProviderContainer& container, TaxForm form, QWidget* page)
         _type->addItem(_form.type.toUpper(), _form.type);
     }
     _type->setCurrentIndex(_type->findData(_form.type));
+    for (SwitchTile* tile : {_inclusive, _active}) {
+        tile->layout()->setContentsMargins(0, 4, 0, 4); // in line with the fields
+    }
     _inclusive->toggle()->setChecked(_form.inclusive);
     _active->toggle()->setChecked(_form.active);
 
-    body()->addWidget(captioned(QStringLiteral("Tax Name *"), _name, this));
-    body()->addWidget(captioned(QStringLiteral("Rate *"), _rate, this));
-    body()->addWidget(captioned(QStringLiteral("Type"), _type, this));
-    body()->addWidget(_inclusive);
-    body()->addWidget(_active);
+    fieldsLayout()->addWidget(FormDialog::fieldBlock(QStringLiteral("Tax Name *"), _name, this));
+    fieldsLayout()->addWidget(FormDialog::fieldBlock(QStringLiteral("Rate *"), _rate, this));
+    fieldsLayout()->addWidget(FormDialog::fieldBlock(QStringLiteral("Type"), _type, this));
+    fieldsLayout()->addWidget(_inclusive);
+    fieldsLayout()->addWidget(_active);
 
     connect(_name, &QLineEdit::textChanged, this,
             [this](const QString& text) { _form.name = text; });

@@ -20,7 +20,3 @@ private:
     QVariantAnimation* _sweep;
     int _radius;
 };
-
-// Fades `widget` in over `durationMs` once `delayMs` have passed (at once for 0). The effect is
-// removed when the fade ends, so the widget draws as usual afterwards.
-void fadeIn(QWidget* widget, int delayMs, int durationMs = 300);

@@ -1,13 +1,10 @@
-#include "core/widgets/loading_effects.h"
+#include "core/widgets/shimmer_block.h"
 
 #include <algorithm>
 
-#include <QGraphicsOpacityEffect>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
-#include <QTimer>
 #include <QVariantAnimation>
 
 #include "core/widgets/screen_ui.h"
@@ -56,18 +53,4 @@ void ShimmerBlock::showEvent(QShowEvent* event) {
 void ShimmerBlock::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     _sweep->stop();
-}
-
-void fadeIn(QWidget* widget, int delayMs, int durationMs) {
-    auto* effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(0.0);
-    widget->setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", effect);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    fade->setDuration(durationMs);
-    fade->setEasingCurve(QEasingCurve::OutCubic);
-    QObject::connect(fade, &QPropertyAnimation::finished, widget,
-                     [widget] { widget->setGraphicsEffect(nullptr); });
-    QTimer::singleShot(delayMs, fade, [fade] { fade->start(); });
 }
