@@ -15,6 +15,7 @@
 #include "features/pos/providers/menu_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/views/customize_item_sheet.h"
+#include "platform/widgets/pill.h"
 
 namespace {
 
@@ -85,6 +86,20 @@ private Q_SLOTS:
         f.click(QStringLiteral("menuItemFormSaveButton"));
         saved(QStringLiteral("Menu item created!"));
         const qint64 tikka = f.id(QStringLiteral("SELECT id FROM menu_items"));
+        // An extra sold only with other items: listed here with its badge, hidden from the POS.
+        QTRY_VERIFY(!f.find(QStringLiteral("menuItemFormSheet")));
+        f.click(QStringLiteral("addMenuItemButton"));
+        f.type(QStringLiteral("menuItemNameField"), QStringLiteral("Extra Cheese"));
+        f.choose(QStringLiteral("menuItemCategoryField"), QStringLiteral("Mains"));
+        f.type(QStringLiteral("menuItemPriceField"), QStringLiteral("40"));
+        f.click(QStringLiteral("menuItemAddonSwitch"));
+        f.click(QStringLiteral("menuItemFormSaveButton"));
+        saved(QStringLiteral("Menu item created!"));
+        const qint64 cheese =
+            f.id(QStringLiteral("SELECT id FROM menu_items WHERE name = 'Extra Cheese'"));
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemTile_%1").arg(cheese)) &&
+                    f.find(QStringLiteral("menuItemTile_%1").arg(cheese))
+                        ->findChild<Pill*>(QStringLiteral("badge_Add-on")));
 
         f.page(7);
         for (const auto& [number, zone] :
@@ -107,6 +122,8 @@ private Q_SLOTS:
         f.click(QStringLiteral("inspectorOrderButton"));
         QTRY_COMPARE(f.container->read(offlineDesktopShellIndexProvider), 0);
         QCOMPARE(f.container->read(selectedTableProvider)->tableNumber, QStringLiteral("T1"));
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemCard_%1").arg(tikka)));
+        QVERIFY(!f.find(QStringLiteral("menuItemCard_%1").arg(cheese)));
         f.tap(QStringLiteral("menuItemCard_%1").arg(tikka));
         QTRY_VERIFY(f.shell->findChild<CustomizeItemSheet*>());
         QCOMPARE(
