@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLayout>
 
+#include "core/theme/app_theme.h"
 #include "core/widgets/screen_ui.h"
 
 QWidget* tintedIconTile(const QString& iconName, const QColor& color, QWidget* parent, int size) {
@@ -29,4 +30,13 @@ void clearLayout(QLayout* layout) {
         }
         delete item;
     }
+}
+
+void styleAsCard(QFrame* card, int radius, const QColor& borderColor) {
+    const QColor border = borderColor.isValid() ? borderColor : ScreenColors::border();
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
+                                       "border-radius: %4px; }")
+                            .arg(card->objectName(), AppTheme::cardColor().name(QColor::HexArgb),
+                                 border.name(QColor::HexArgb))
+                            .arg(radius));
 }

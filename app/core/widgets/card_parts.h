@@ -1,6 +1,8 @@
 #pragma once
 
-class QColor;
+#include <QColor>
+
+class QFrame;
 class QLayout;
 class QString;
 class QWidget;
@@ -13,3 +15,7 @@ QWidget* tintedIconTile(const QString& iconName, const QColor& color, QWidget* p
 // Takes every item out of `layout`; widgets are hidden at once and deleted later, so a rebuilt
 // list never shows its old cards for a frame.
 void clearLayout(QLayout* layout);
+
+// Gives `card` (named by its object name) the management cards' look: the card colour, a thin
+// border (`borderColor`, the theme's border when invalid) and rounded corners.
+void styleAsCard(QFrame* card, int radius = 16, const QColor& borderColor = QColor());

@@ -34,16 +34,6 @@ namespace {
 
 constexpr int kSkeletonCards = 6;
 
-QString hex(const QColor& color) {
-    return color.name(QColor::HexArgb);
-}
-
-QString cardSheet(const QString& objectName) {
-    return QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
-                          "border-radius: 16px; }")
-        .arg(objectName, hex(AppTheme::cardColor()), hex(ScreenColors::border()));
-}
-
 } // namespace
 
 CategoryManagementView::CategoryManagementView(ProviderContainer& container, QWidget* parent)
@@ -61,7 +51,7 @@ CategoryManagementView::CategoryManagementView(ProviderContainer& container, QWi
     for (int i = 0; i < kSkeletonCards; ++i) {
         auto* card = new QFrame(_skeleton);
         card->setObjectName(QStringLiteral("skeletonCard"));
-        card->setStyleSheet(cardSheet(card->objectName()));
+        styleAsCard(card);
         auto* cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(16, 16, 16, 16);
         auto* square = new ShimmerBlock(10, card);
@@ -165,7 +155,7 @@ QWidget* CategoryManagementView::_buildCard(const QJsonObject& row, int index, Q
     const qint64 id = values.id.value_or(0);
     auto* card = new TapFrame(parent);
     card->setObjectName(QStringLiteral("categoryCard_%1").arg(id));
-    card->setStyleSheet(cardSheet(card->objectName()));
+    styleAsCard(card);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 14, 10, 16);
     layout->setSpacing(6);

@@ -49,12 +49,6 @@ QString hex(const QColor& color) {
     return color.name(QColor::HexArgb);
 }
 
-QString cardSheet(const QString& objectName) {
-    return QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
-                          "border-radius: 16px; }")
-        .arg(objectName, hex(AppTheme::cardColor()), hex(ScreenColors::border()));
-}
-
 QColor prepTimeColor() {
     return QColor(0xF5, 0x7C, 0x00);
 }
@@ -67,7 +61,7 @@ QColor addonColor() {
 QWidget* skeletonCard(bool listLayout, QWidget* parent) {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("skeletonCard"));
-    card->setStyleSheet(cardSheet(card->objectName()));
+    styleAsCard(card);
     if (listLayout) {
         card->setFixedHeight(kListCardHeight);
         auto* row = new QHBoxLayout(card);
@@ -334,7 +328,7 @@ QWidget* MenuItemManagementView::_buildItemCard(const QJsonObject& row, int inde
     const MenuItemCardData data = menuItemCardData(row);
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("menuItemRow_%1").arg(data.id.value_or(0)));
-    card->setStyleSheet(cardSheet(card->objectName()));
+    styleAsCard(card);
     card->setMinimumHeight(kListCardHeight);
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(8, 8, 0, 8);
@@ -412,7 +406,7 @@ QWidget* MenuItemManagementView::_buildGridItemCard(const QJsonObject& row, int 
     const MenuItemCardData data = menuItemCardData(row);
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("menuItemTile_%1").arg(data.id.value_or(0)));
-    card->setStyleSheet(cardSheet(card->objectName()));
+    styleAsCard(card);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(1, 1, 1, 10);
     layout->setSpacing(8);

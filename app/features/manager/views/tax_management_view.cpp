@@ -30,14 +30,6 @@
 
 using namespace tax_management;
 
-namespace {
-
-QString hex(const QColor& color) {
-    return color.name(QColor::HexArgb);
-}
-
-} // namespace
-
 TaxManagementView::TaxManagementView(ProviderContainer& container, QWidget* parent)
     : QFrame(parent), _container(container) {
     setObjectName(QStringLiteral("taxManagementView"));
@@ -118,10 +110,7 @@ QWidget* TaxManagementView::_buildTaxCard(const QJsonObject& row, int index, QWi
     const qint64 id = values.id.value_or(0);
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("taxCard_%1").arg(id));
-    card->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
-                       "border-radius: 14px; }")
-            .arg(card->objectName(), hex(AppTheme::cardColor()), hex(ScreenColors::border())));
+    styleAsCard(card, 14);
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(18, 14, 12, 14);
     layout->setSpacing(12);
