@@ -19,6 +19,9 @@ public:
 
     // The path of one chosen image file, or none when the operator cancels.
     virtual QCoro::Task<std::optional<QString>> pickImage() = 0;
+    // The path of one chosen JSON file (".json"), or none when the operator cancels. A picker
+    // that offers no such choice throws std::runtime_error.
+    virtual QCoro::Task<std::optional<QString>> pickJsonFile();
 };
 
 // The platform's open-file dialog (defined with the widgets, which the logic never sees).

@@ -19,6 +19,17 @@ public:
         }
         co_return path;
     }
+
+    QCoro::Task<std::optional<QString>> pickJsonFile() override {
+        const QString path = QFileDialog::getOpenFileName(
+            QApplication::activeWindow(), QString(),
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+            QStringLiteral("JSON files (*.json)"));
+        if (path.isEmpty()) {
+            co_return std::nullopt;
+        }
+        co_return path;
+    }
 };
 
 } // namespace

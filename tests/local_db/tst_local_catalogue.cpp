@@ -1,3 +1,4 @@
+#include "features/manager/providers/managed_catalogue_service.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 #include "features/offline_desktop/data/offline_local_files.h"
 #include "local_db/local_db_fixture.h"
@@ -151,7 +152,7 @@ private Q_SLOTS:
                  100.0);
     }
 
-    void menuListsLeaveAddonOnlyItemsOutAndSurviveADamagedRow() {
+    void posMenuLeavesAddonOnlyItemsOutManagementListsThemAndBothSurviveADamagedRow() {
         LocalDbFixture f;
         seedMenu(f);
         f.insert(QStringLiteral("menu_items"), {{"id", 13},
@@ -177,8 +178,12 @@ private Q_SLOTS:
         QVERIFY(itemNamed(items, QStringLiteral("Odd")).variations.isEmpty());
 
         const QList<QJsonObject> managed = runTask(f.repository.getManagedMenuItems());
-        QCOMPARE(managed.size(), 4);
-        const QJsonObject thali = managed.at(1);
+        // Management lists the add-on-only item too, flagged, so that it can be found again.
+        QCOMPARE(managed.size(), 5);
+        QCOMPARE(managed.at(0).value(QStringLiteral("name")).toString(), QStringLiteral("Raita"));
+        QCOMPARE(managed.at(0).value(QStringLiteral("is_addon")).toBool(), true);
+        QCOMPARE(managed.at(1).value(QStringLiteral("is_addon")).toBool(), false);
+        const QJsonObject thali = managed.at(2);
         QCOMPARE(thali.value(QStringLiteral("name")).toString(), QStringLiteral("Thali"));
         QCOMPARE(thali.value(QStringLiteral("price")).toDouble(), 200.0);
         QCOMPARE(thali.value(QStringLiteral("description")).toString(), QString());
@@ -188,9 +193,9 @@ private Q_SLOTS:
         QCOMPARE(thali.value(QStringLiteral("has_variations")).toBool(), true);
         QCOMPARE(thali.value(QStringLiteral("variations")).toArray().size(), 1);
         QCOMPARE(thali.value(QStringLiteral("addons")).toArray().size(), 1);
-        QVERIFY(managed.at(2).value(QStringLiteral("variations")).toArray().isEmpty());
+        QVERIFY(managed.at(3).value(QStringLiteral("variations")).toArray().isEmpty());
         // A list text that is JSON but no list of maps gives the maps it holds.
-        QCOMPARE(managed.at(3).value(QStringLiteral("variations")).toArray().size(), 1);
+        QCOMPARE(managed.at(4).value(QStringLiteral("variations")).toArray().size(), 1);
     }
 
     void savingItemsKeepsImportedAddonsAndOrder() {
@@ -257,9 +262,9 @@ private Q_SLOTS:
                            {"addons_json", addons},
                            {"sort_order", qlonglong(9)},
                            {"is_addon", qlonglong(1)}}}));
-        // An add-on-only item keeps its row but leaves both lists.
+        // An add-on-only item leaves the point-of-sale menu; management still lists it.
         QCOMPARE(runTask(f.repository.getMenuItems()).size(), 1);
-        QCOMPARE(runTask(f.repository.getManagedMenuItems()).size(), 1);
+        QCOMPARE(runTask(f.repository.getManagedMenuItems()).size(), 2);
 
         // An item deleted meanwhile is reported, and nothing is written.
         runTask(f.repository.deleteMenuItem(*edit.id));
@@ -331,8 +336,14 @@ private Q_SLOTS:
         LocalDbFixture f;
         runTask(f.repository.createVariationType(QStringLiteral(" size ")));
         runTask(f.repository.createVariationType(QStringLiteral("Crust")));
-        QVERIFY_THROWS_EXCEPTION(SqlException,
-                                 runTask(f.repository.createVariationType(QStringLiteral("size"))));
+        // Same letters in the same case: refused in the operator's words.
+        try {
+            runTask(f.repository.createVariationType(QStringLiteral("size")));
+            QFAIL("a second \"size\" was accepted");
+        } catch (const CatalogueRequestError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("A variation type named \"size\" already exists."));
+        }
         QCOMPARE(
             runTask(f.repository.getVariationTypes()),
             QList<QJsonObject>({{{"id", 2}, {"name", "Crust"}}, {{"id", 1}, {"name", "size"}}}));

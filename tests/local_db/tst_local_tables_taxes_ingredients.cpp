@@ -20,6 +20,16 @@ void addOrder(LocalDbFixture& fixture, const QString& table, const QString& stat
                                                     {"payload_json", "{}"}});
 }
 
+// The message of a write that must fail; empty when it succeeds.
+QString writeFailure(QCoro::Task<void> write) {
+    try {
+        runTask(std::move(write));
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
 QStringList tableNumbers(const QList<QJsonObject>& tables) {
     QStringList numbers;
     for (const QJsonObject& table : tables) {
@@ -137,15 +147,74 @@ private Q_SLOTS:
                  QVariant(QStringLiteral("Available")));
         QVERIFY(f.scalar(QStringLiteral("SELECT pricing_zone_id FROM restaurant_tables")).isNull());
 
-        QVERIFY_THROWS_EXCEPTION(
-            SqlException, runTask(f.repository.createTable(QJsonObject{{"table_number", "7"}})));
-        QVERIFY_THROWS_EXCEPTION(SqlException,
-                                 runTask(f.repository.createTable(
-                                     QJsonObject{{"table_number", "8"}, {"pricing_zone_id", 99}})));
+        // Refusals in the operator's words; "t7" is another table (numbers compare exactly).
+        QCOMPARE(writeFailure(f.repository.createTable(QJsonObject{{"table_number", "7"}})),
+                 QStringLiteral("A table numbered \"7\" already exists."));
+        QCOMPARE(writeFailure(f.repository.createTable(
+                     QJsonObject{{"table_number", "8"}, {"pricing_zone_id", 99}})),
+                 QStringLiteral("The chosen pricing zone no longer exists."));
+        runTask(f.repository.createTable(QJsonObject{{"table_number", "t7"}}));
+        const qint64 other =
+            f.scalar(QStringLiteral("SELECT id FROM restaurant_tables WHERE table_number = 't7'"))
+                .toLongLong();
+        QCOMPARE(writeFailure(f.repository.updateTable(other, QJsonObject{{"table_number", "7"}})),
+                 QStringLiteral("A table numbered \"7\" already exists."));
+        runTask(f.repository.deleteTable(other));
 
         runTask(f.repository.deleteTable(id));
         runTask(f.repository.deleteTable(12345)); // a missing id changes nothing
         QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM restaurant_tables")).toInt(), 0);
+    }
+
+    void tableWritesFollowTheActiveOrdersOfTheTable() {
+        LocalDbFixture f;
+        f.insert(QStringLiteral("restaurant_tables"), {{"table_number", "T1"},
+                                                       {"position_x", 40.0},
+                                                       {"position_y", 60.0},
+                                                       {"width", 120.0},
+                                                       {"height", 90.0}});
+        const qint64 id = f.scalar(QStringLiteral("SELECT id FROM restaurant_tables")).toLongLong();
+        addOrder(f, QStringLiteral("T1"), QStringLiteral("Pending"), 100);
+        addOrder(f, QStringLiteral("T1"), QStringLiteral("served"), 20);
+        addOrder(f, QStringLiteral("T1"), QStringLiteral("Completed"), 70);
+        QCOMPARE(tableNamed(runTask(f.repository._loadTableRows()), QStringLiteral("T1"))
+                     .value(QStringLiteral("active_order_ids"))
+                     .toArray(),
+                 QJsonArray({1, 2}));
+
+        // An edit that chose "Available" or "Reserved" leaves an occupied table occupied, and
+        // the form's payload (no position, no size) leaves its place on the floor.
+        for (const char* status : {"Available", "Reserved"}) {
+            runTask(f.repository.updateTable(
+                id, QJsonObject{{"table_number", "T1"}, {"status", status}, {"capacity", 6}}));
+            QCOMPARE(f.rows(QStringLiteral("SELECT status, capacity, position_x, position_y, "
+                                           "width, height FROM restaurant_tables")),
+                     SqlRows({{{"status", "Occupied"},
+                               {"capacity", qlonglong(6)},
+                               {"position_x", 40.0},
+                               {"position_y", 60.0},
+                               {"width", 120.0},
+                               {"height", 90.0}}}));
+        }
+
+        // Renaming would cut the table off its orders: refused, naming them; nothing changes.
+        QCOMPARE(writeFailure(f.repository.updateTable(id, QJsonObject{{"table_number", "T9"}})),
+                 QStringLiteral("Table T1 cannot be renamed while it has active orders (OFF-1, "
+                                "OFF-2). Complete or move them first."));
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Occupied"));
+
+        // Once they are done the table takes the chosen status and may be renamed.
+        runTask(f.db()->rawUpdate(QStringLiteral("UPDATE local_orders SET status = 'Completed'")));
+        runTask(f.repository.updateTable(
+            id, QJsonObject{{"table_number", "T9"}, {"status", "Reserved"}}));
+        QCOMPARE(f.tableStatus(QStringLiteral("T9")), QStringLiteral("Reserved"));
+        QVERIFY(!tableNamed(runTask(f.repository._loadTableRows()), QStringLiteral("T9"))
+                     .contains(QStringLiteral("active_order_ids")));
+
+        // A new table whose number active orders already carry starts occupied.
+        addOrder(f, QStringLiteral("T2"), QStringLiteral("Preparing"), 10);
+        runTask(f.repository.createTable(QJsonObject{{"table_number", "T2"}}));
+        QCOMPARE(f.tableStatus(QStringLiteral("T2")), QStringLiteral("Occupied"));
     }
 
     void taxWritesStoreFlagsOnlyForTrueOrOne_data() {

@@ -6,6 +6,7 @@
 #include <QLayout>
 
 #include "core/theme/app_icons.h"
+#include "core/theme/app_theme.h"
 #include "core/widgets/screen_ui.h"
 
 namespace {
@@ -44,4 +45,13 @@ void clearLayout(QLayout* layout) {
         }
         delete item;
     }
+}
+
+void styleAsCard(QFrame* card, int radius, const QColor& borderColor) {
+    const QColor border = borderColor.isValid() ? borderColor : ScreenColors::border();
+    card->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
+                                       "border-radius: %4px; }")
+                            .arg(card->objectName(), AppTheme::cardColor().name(QColor::HexArgb),
+                                 border.name(QColor::HexArgb))
+                            .arg(radius));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
-class QColor;
+#include <QColor>
+
+class QFrame;
 class QLabel;
 class QLayout;
 class QString;
@@ -19,3 +21,7 @@ QLabel* accentIconTile(const QString& iconName, const QColor& accent, int iconSi
 // Takes every item out of `layout`; widgets are hidden at once and deleted later, so a rebuilt
 // list never shows its old cards for a frame.
 void clearLayout(QLayout* layout);
+
+// Gives `card` (named by its object name) the management cards' look: the card colour, a thin
+// border (`borderColor`, the theme's border when invalid) and rounded corners.
+void styleAsCard(QFrame* card, int radius = 16, const QColor& borderColor = QColor());

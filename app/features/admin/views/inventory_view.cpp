@@ -195,10 +195,7 @@ QWidget* InventoryView::_ingredientCard(const Ingredient& ingredient) {
     const QString name = QStringLiteral("ingredientCard_%1").arg(ingredient.id);
     card->setObjectName(name);
     card->setProperty("lowStock", low);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
-                                       "border-radius: 14px; }")
-                            .arg(name, AppTheme::cardColor().name(),
-                                 low ? kLowBorder.name() : ScreenColors::border().name()));
+    styleAsCard(card, 14, low ? kLowBorder : QColor());
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(14, 12, 8, 12);
     row->setSpacing(14);

@@ -157,10 +157,7 @@ QWidget* PricingZonesView::_zoneCard(const PricingZone& zone) {
     auto* card = new QFrame;
     const QString name = QStringLiteral("zoneCard_%1").arg(zone.id);
     card->setObjectName(name);
-    card->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
-                       "border-radius: 16px; }")
-            .arg(name, AppTheme::cardColor().name(), ScreenColors::border().name()));
+    styleAsCard(card);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 16, 8, 16);
     row->setSpacing(14);

@@ -137,6 +137,7 @@ public:
     // ---- Catalogue ----
     // The sellable items (add-on-only items left out), priced for the table's zone.
     QCoro::Task<QList<MenuItem>> getMenuItems(std::optional<RestaurantTable> table = std::nullopt);
+    // Every item, add-on-only items included, so that management can find and change them.
     QCoro::Task<QList<QJsonObject>> getManagedMenuItems();
     // Inserts a new item or updates the draft's; add-ons are never written here. Throws
     // std::runtime_error("Menu item not found.") when the draft's item no longer exists.
@@ -176,10 +177,17 @@ public:
 
     // ---- Tables ----
     QCoro::Task<QList<RestaurantTable>> getTables();
-    // The floor plan with each table's zone and the running total of its active orders.
+    // The floor plan with each table's zone and, for a table with active orders, their running
+    // total ("active_order_total") and their ids ("active_order_ids", ascending).
     QCoro::Task<QList<QJsonObject>> _loadTableRows();
+    // Table writes refuse, with CatalogueRequestError and a sentence for the operator, a number
+    // that another table has and a pricing zone that does not exist. A table that active orders
+    // carry is stored "Occupied" whatever status is given, in the same transaction.
     QCoro::Task<void> createTable(QJsonObject values);
+    // Keeps the stored position and size when the values lack them. Refuses to rename a table
+    // while active orders carry its number (naming them). An id without a row changes nothing.
     QCoro::Task<void> updateTable(qint64 id, QJsonObject values);
+    // Deletes whatever its status and orders.
     QCoro::Task<void> deleteTable(qint64 id);
 
     // ---- Ingredients ----

@@ -9,9 +9,11 @@
 #include <QJsonDocument>
 
 #include "core/utils/json_parse_error.h"
+#include "features/manager/providers/managed_catalogue_service.h"
 #include "features/offline_desktop/data/local_value_readers.h"
 #include "features/offline_desktop/data/offline_local_files.h"
 #include "platform/sql/sql_database.h"
+#include "platform/sql/sql_exception.h"
 #include "platform/sql/sql_executor.h"
 
 using namespace offline_local;
@@ -250,7 +252,7 @@ QCoro::Task<QList<QJsonObject>> OfflineDesktopLocalRepository::getManagedMenuIte
     auto db = co_await _db();
     const SqlRows rows = co_await db->rawQuery(
         QStringLiteral("SELECT m.*, c.name AS category_name FROM menu_items m "
-                       "LEFT JOIN categories c ON c.id = m.category_id WHERE m.is_addon = 0 "
+                       "LEFT JOIN categories c ON c.id = m.category_id "
                        "ORDER BY m.sort_order ASC, m.name COLLATE NOCASE ASC"));
     QList<QJsonObject> items;
     items.reserve(rows.size());
@@ -391,7 +393,15 @@ QCoro::Task<QList<QJsonObject>> OfflineDesktopLocalRepository::getVariationTypes
 QCoro::Task<void> OfflineDesktopLocalRepository::createVariationType(QString name) {
     auto db = co_await _db();
     const QVariantMap row{{QStringLiteral("name"), name.trimmed()}};
-    co_await db->insert(QStringLiteral("variation_types"), row);
+    try {
+        co_await db->insert(QStringLiteral("variation_types"), row);
+    } catch (const SqlException& e) {
+        if (e.nativeCode() != u"2067") { // not a UNIQUE violation
+            throw;
+        }
+        throw CatalogueRequestError(
+            QStringLiteral("A variation type named \"%1\" already exists.").arg(name.trimmed()));
+    }
 }
 
 // ---- Pricing zones ----

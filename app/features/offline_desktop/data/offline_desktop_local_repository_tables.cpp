@@ -1,8 +1,12 @@
 // Floor plan, taxes and stock items of the local repository.
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 
-#include <QDateTime>
+#include <algorithm>
 
+#include <QDateTime>
+#include <QJsonArray>
+
+#include "features/manager/providers/managed_catalogue_service.h"
 #include "features/offline_desktop/data/local_value_readers.h"
 #include "platform/sql/sql_database.h"
 
@@ -41,6 +45,19 @@ QJsonObject _tableRowToMap(const SqlRow& row) {
     const QVariant total = value("active_order_total");
     if (total.isValid() && !total.isNull()) {
         table.insert(QStringLiteral("active_order_total"), toJsonValue(total));
+        // Which orders make the total, so that a screen can name them.
+        QList<qint64> ids;
+        for (const QString& id : value("active_order_ids").toString().split(u',')) {
+            if (const auto parsed = _asNullableInt(id.trimmed())) {
+                ids << *parsed;
+            }
+        }
+        std::sort(ids.begin(), ids.end());
+        QJsonArray idArray;
+        for (const qint64 id : ids) {
+            idArray.append(id);
+        }
+        table.insert(QStringLiteral("active_order_ids"), idArray);
     }
     if (const auto zoneId = _asNullableInt(value("pricing_zone_snapshot_id"))) {
         table.insert(
@@ -72,6 +89,52 @@ QVariantMap tableValues(const QJsonObject& values) {
         {QStringLiteral("width"), _asDouble(field(values, "width"), 80)},
         {QStringLiteral("height"), _asDouble(field(values, "height"), 80)},
     };
+}
+
+// The ids of the active orders that carry the table number, oldest first.
+QList<qint64> activeOrderIds(SqlExecutor& executor, const QString& tableNumber) {
+    const SqlRows rows = executor.rawQuery(
+        QStringLiteral("SELECT id FROM local_orders WHERE table_number = ? AND ") +
+            OfflineDesktopDatabase::kActiveOrderCondition + QStringLiteral(" ORDER BY id ASC"),
+        {tableNumber});
+    QList<qint64> ids;
+    for (const SqlRow& row : rows) {
+        ids << _asNullableInt(row.value(QStringLiteral("id"))).value_or(0);
+    }
+    return ids;
+}
+
+QString orderNumbers(const QList<qint64>& ids) {
+    QStringList numbers;
+    for (const qint64 id : ids) {
+        numbers << QStringLiteral("OFF-%1").arg(id);
+    }
+    return numbers.join(QStringLiteral(", "));
+}
+
+// The refusals the database would give, worded for the operator and checked first.
+void checkTableValues(SqlExecutor& executor, const QVariantMap& row, std::optional<qint64> ownId) {
+    const QString number = row.value(QStringLiteral("table_number")).toString();
+    const SqlRows sameNumber = executor.rawQuery(
+        QStringLiteral("SELECT id FROM restaurant_tables WHERE table_number = ? AND id != ?"),
+        {number, QVariant::fromValue(ownId.value_or(0))});
+    if (!sameNumber.isEmpty()) {
+        throw CatalogueRequestError(
+            QStringLiteral("A table numbered \"%1\" already exists.").arg(number));
+    }
+    const QVariant zone = row.value(QStringLiteral("pricing_zone_id"));
+    if (!zone.isNull() &&
+        executor.rawQuery(QStringLiteral("SELECT id FROM pricing_zones WHERE id = ?"), {zone})
+            .isEmpty()) {
+        throw CatalogueRequestError(QStringLiteral("The chosen pricing zone no longer exists."));
+    }
+}
+
+// A table that active orders carry stays "Occupied", whatever status the form chose.
+void keepOccupiedWhileActive(SqlExecutor& executor, QVariantMap& row) {
+    if (!activeOrderIds(executor, row.value(QStringLiteral("table_number")).toString()).isEmpty()) {
+        row.insert(QStringLiteral("status"), QStringLiteral("Occupied"));
+    }
 }
 
 QVariantMap taxValues(const QJsonObject& values) {
@@ -117,10 +180,12 @@ QCoro::Task<QList<QJsonObject>> OfflineDesktopLocalRepository::_loadTableRows() 
                        "p.is_active AS pricing_zone_is_active, "
                        "p.default_adjustment_type AS pricing_zone_default_adjustment_type, "
                        "p.default_adjustment_value AS pricing_zone_default_adjustment_value, "
-                       "active_orders.active_order_total AS active_order_total "
+                       "active_orders.active_order_total AS active_order_total, "
+                       "active_orders.active_order_ids AS active_order_ids "
                        "FROM restaurant_tables t "
                        "LEFT JOIN pricing_zones p ON p.id = t.pricing_zone_id "
-                       "LEFT JOIN (SELECT table_number, SUM(total_price) AS active_order_total "
+                       "LEFT JOIN (SELECT table_number, SUM(total_price) AS active_order_total, "
+                       "GROUP_CONCAT(id) AS active_order_ids "
                        "FROM local_orders WHERE ") +
         OfflineDesktopDatabase::kActiveOrderCondition +
         QStringLiteral(" GROUP BY table_number) active_orders "
@@ -137,13 +202,50 @@ QCoro::Task<QList<QJsonObject>> OfflineDesktopLocalRepository::_loadTableRows() 
 
 QCoro::Task<void> OfflineDesktopLocalRepository::createTable(QJsonObject values) {
     auto db = co_await _db();
-    co_await db->insert(QStringLiteral("restaurant_tables"), tableValues(values));
+    QVariantMap row = tableValues(values);
+    auto inserting = db->transaction([row](SqlExecutor& executor) mutable {
+        checkTableValues(executor, row, std::nullopt);
+        keepOccupiedWhileActive(executor, row);
+        executor.insert(QStringLiteral("restaurant_tables"), row);
+    });
+    co_await inserting;
 }
 
 QCoro::Task<void> OfflineDesktopLocalRepository::updateTable(qint64 id, QJsonObject values) {
     auto db = co_await _db();
-    co_await db->update(QStringLiteral("restaurant_tables"), tableValues(values),
-                        QStringLiteral("id = ?"), idArgument(id));
+    QVariantMap row = tableValues(values);
+    // The floor plan's place and size are not part of the form: a payload without them keeps
+    // the stored ones.
+    for (const char* key : {"position_x", "position_y", "width", "height"}) {
+        if (!values.contains(QLatin1String(key))) {
+            row.remove(QLatin1String(key));
+        }
+    }
+    auto updating = db->transaction([id, row](SqlExecutor& executor) mutable {
+        const SqlRows current = executor.rawQuery(
+            QStringLiteral("SELECT table_number FROM restaurant_tables WHERE id = ?"),
+            idArgument(id));
+        if (current.isEmpty()) {
+            return;
+        }
+        const QString oldNumber = current.first().value(QStringLiteral("table_number")).toString();
+        const QString newNumber = row.value(QStringLiteral("table_number")).toString();
+        if (newNumber != oldNumber) {
+            // Orders find their table by its number: renamed, the table would lose them.
+            const QList<qint64> active = activeOrderIds(executor, oldNumber);
+            if (!active.isEmpty()) {
+                throw CatalogueRequestError(
+                    QStringLiteral("Table %1 cannot be renamed while it has active orders (%2). "
+                                   "Complete or move them first.")
+                        .arg(oldNumber, orderNumbers(active)));
+            }
+        }
+        checkTableValues(executor, row, id);
+        keepOccupiedWhileActive(executor, row);
+        executor.update(QStringLiteral("restaurant_tables"), row, QStringLiteral("id = ?"),
+                        idArgument(id));
+    });
+    co_await updating;
 }
 
 QCoro::Task<void> OfflineDesktopLocalRepository::deleteTable(qint64 id) {

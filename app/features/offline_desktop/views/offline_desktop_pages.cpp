@@ -7,6 +7,10 @@
 #include "features/admin/views/pricing_zones_view.h"
 #include "features/admin/views/reports_view.h"
 #include "features/analytics/views/analytics_dashboard_view.h"
+#include "features/manager/views/category_management_view.h"
+#include "features/manager/views/menu_item_management_view.h"
+#include "features/manager/views/table_management_view.h"
+#include "features/manager/views/tax_management_view.h"
 #include "features/offline_desktop/views/offline_desktop_navigation.h"
 #include "features/pos/views/menu_grid_view.h"
 #include "features/pos/views/table_selection_view.h"
@@ -21,10 +25,18 @@ QWidget* createOfflineDesktopPage(int index, ProviderContainer& container) {
         return new ReportsView(container);
     case 4:
         return new TableSelectionView(container, false);
+    case 5:
+        return new CategoryManagementView(container);
+    case 6:
+        return new MenuItemManagementView(container);
+    case 7:
+        return new TableManagementView(container);
     case 8:
         return new InventoryView(container);
     case 9:
         return new PricingZonesView(container);
+    case 10:
+        return new TaxManagementView(container);
     case 11:
         return new PrinterSettingsView(container);
     case 12:

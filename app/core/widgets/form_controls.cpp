@@ -1,0 +1,107 @@
+#include "core/widgets/form_controls.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/theme/app_icons.h"
+#include "core/theme/app_theme.h"
+#include "core/widgets/screen_ui.h"
+#include "platform/widgets/toggle_switch.h"
+
+namespace {
+
+constexpr int kFabMargin = 24;
+
+// Keeps a floating button at the lower right of the page it watches.
+class CornerKeeper final : public QObject {
+public:
+    CornerKeeper(QWidget* button, QWidget* page) : QObject(button), _button(button) {
+        page->installEventFilter(this);
+    }
+
+    void place(const QWidget* page) {
+        _button->adjustSize();
+        _button->move(page->width() - _button->width() - kFabMargin,
+                      page->height() - _button->height() - kFabMargin);
+        _button->raise();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show ||
+            event->type() == QEvent::LayoutRequest) {
+            place(static_cast<QWidget*>(watched));
+        }
+        return false;
+    }
+
+private:
+    QWidget* _button;
+};
+
+} // namespace
+
+QLineEdit* formLineEdit(const QString& objectName, const QString& hint, QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setObjectName(objectName);
+    field->setPlaceholderText(hint);
+    field->setMinimumHeight(40);
+    return field;
+}
+
+QLabel* formErrorLabel(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("formError"));
+    label->setWordWrap(true);
+    setLabelStyle(label, ScreenColors::red(), 13, 600);
+    label->hide();
+    return label;
+}
+
+void showFormError(QLabel* label, const QString& message) {
+    label->setText(message);
+    label->setVisible(!message.isEmpty());
+}
+
+SwitchTile::SwitchTile(const QString& title, const QString& subtitle, const QString& objectName,
+                       QWidget* parent)
+    : QWidget(parent), _toggle(new ToggleSwitch(this)) {
+    setObjectName(objectName + QStringLiteral("Tile"));
+    _toggle->setObjectName(objectName);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 10, 14, 10);
+    row->setSpacing(12);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* titleLabel = new QLabel(title, this);
+    setLabelStyle(titleLabel, AppTheme::textPrimary(), 14, 700);
+    texts->addWidget(titleLabel);
+    if (!subtitle.isEmpty()) {
+        auto* subtitleLabel = new QLabel(subtitle, this);
+        subtitleLabel->setWordWrap(true);
+        setLabelStyle(subtitleLabel, ScreenColors::neutral(), 12);
+        texts->addWidget(subtitleLabel);
+    }
+    row->addLayout(texts, 1);
+    row->addWidget(_toggle, 0, Qt::AlignVCenter);
+}
+
+QPushButton* floatingActionButton(const QString& text, const QString& iconName,
+                                  const QString& objectName, QWidget* page) {
+    auto* button = new QPushButton(text, page);
+    button->setObjectName(objectName);
+    button->setIcon(AppIcons::icon(iconName, Qt::white, 20));
+    button->setIconSize(QSize(20, 20));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton#%1 { border-radius: 16px; font-size: 15px; "
+                                         "padding-left: 18px; padding-right: 22px; }")
+                              .arg(objectName));
+    setButtonHeight(button, 52);
+    auto* keeper = new CornerKeeper(button, page);
+    keeper->place(page);
+    return button;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class ToggleSwitch;
+
+// Small building blocks of the management forms and pages (captions over fields: FormDialog::
+// fieldBlock).
+
+// A one-line text field with a hint.
+QLineEdit* formLineEdit(const QString& objectName, const QString& hint, QWidget* parent);
+
+// The red line under a form's fields that says why it cannot be saved; hidden while empty.
+QLabel* formErrorLabel(QWidget* parent);
+void showFormError(QLabel* label, const QString& message);
+
+// A row with a bold title, a smaller grey subtitle under it and a switch at the end.
+class SwitchTile final : public QWidget {
+    Q_OBJECT
+public:
+    SwitchTile(const QString& title, const QString& subtitle, const QString& objectName,
+               QWidget* parent = nullptr);
+    ToggleSwitch* toggle() const { return _toggle; }
+
+private:
+    ToggleSwitch* _toggle;
+};
+
+// An extended floating button ("Add Table"): an icon and a label in the accent colour, kept at
+// the lower right of `page` (24 from its edges) as the page is resized.
+QPushButton* floatingActionButton(const QString& text, const QString& iconName,
+                                  const QString& objectName, QWidget* page);

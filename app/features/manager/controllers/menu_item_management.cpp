@@ -1,0 +1,163 @@
+#include "features/manager/controllers/menu_item_management.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDebug>
+#include <QFile>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "core/utils/app_parser.h"
+#include "core/utils/money.h"
+#include "core/utils/responsive.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/manager/controllers/catalogue_rules.h"
+#include "features/manager/providers/managed_categories_provider.h"
+#include "features/manager/providers/managed_menu_items_provider.h"
+#include "features/offline_desktop/data/offline_menu_import.h"
+#include "features/pos/providers/menu_provider.h"
+
+namespace menu_item_management {
+
+namespace {
+
+std::optional<qint64> integerOf(const QJsonValue& value) {
+    if (!value.isDouble()) {
+        return std::nullopt;
+    }
+    const QVariant number = value.toVariant();
+    if (number.typeId() == QMetaType::Double) {
+        const double real = value.toDouble();
+        if (real != qint64(real)) {
+            return std::nullopt;
+        }
+    }
+    return value.toInteger();
+}
+
+} // namespace
+
+MenuItemCardData menuItemCardData(const QJsonObject& row) {
+    MenuItemCardData card;
+    card.id = integerOf(row.value(QLatin1String("id")));
+    card.name = jsonText(row.value(QLatin1String("name")));
+    card.priceText = formatRupees(AppParser::toDouble(row.value(QLatin1String("price"))));
+    const QJsonValue category = row.value(QLatin1String("category"));
+    const QJsonValue categoryName = category.toObject().value(QLatin1String("name"));
+    card.categoryName = category.isObject() && !categoryName.isUndefined() && !categoryName.isNull()
+                            ? jsonText(categoryName)
+                            : QStringLiteral("Uncategorized");
+    card.available = isTrueOrOne(row.value(QLatin1String("is_available")));
+    card.addon = isTrueOrOne(row.value(QLatin1String("is_addon")));
+    card.variations = isTrueOrOne(row.value(QLatin1String("has_variations")));
+    card.imagePath = jsonValueText(row.value(QLatin1String("image_path")));
+    if (const auto prep = jsonValueText(row.value(QLatin1String("prep_time_minutes")))) {
+        card.prepTimeBadge = *prep + QStringLiteral("m");
+    }
+    return card;
+}
+
+QList<QJsonObject> visibleMenuItems(const QList<QJsonObject>& rows, const QString& search,
+                                    std::optional<qint64> category) {
+    const QString needle = search.toLower();
+    QList<QJsonObject> shown;
+    for (const QJsonObject& row : rows) {
+        if (!jsonText(row.value(QLatin1String("name"))).toLower().contains(needle)) {
+            continue;
+        }
+        if (category) {
+            const QJsonValue id = row.value(QLatin1String("category_id"));
+            if (!id.isDouble() || AppParser::toInt(id) != *category) {
+                continue;
+            }
+        }
+        shown << row;
+    }
+    return shown;
+}
+
+bool usesListLayout(double windowWidth) {
+    return Responsive::isMobile(windowWidth);
+}
+
+int gridColumns(double windowWidth) {
+    return windowWidth >= Responsive::desktopMinWidth ? 4 : 3;
+}
+
+bool canManageMenuItems(ProviderContainer& container) {
+    return hasPermission(container.read(authStateProvider), kManageMenuItemsPermission);
+}
+
+QCoro::Task<ScreenMessage> deleteMenuItem(ProviderContainer& container, qint64 id) {
+    QPointer<ProviderContainer> guard(&container);
+    try {
+        const std::shared_ptr<ManagedMenuItemsService> service =
+            container.read(managedMenuItemsServiceProvider);
+        co_await service->deleteMenuItem(id);
+        if (guard) {
+            guard->invalidate(managedMenuItemsProvider);
+            guard->invalidate(allMenuItemsProvider);
+        }
+        co_return ScreenMessage{QStringLiteral("Menu item deleted"), MessageTone::plain};
+    } catch (const std::exception& e) {
+        co_return ScreenMessage{QStringLiteral("Error: ") + QString::fromUtf8(e.what()),
+                                MessageTone::error};
+    }
+}
+
+MenuFileText readMenuFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {std::nullopt, file.errorString()};
+    }
+    if (file.size() > offline_menu_import::kMaxImportBytes) {
+        return {std::nullopt, offline_menu_import::kTooLargeMessage};
+    }
+    const QByteArray bytes = file.read(offline_menu_import::kMaxImportBytes + 1);
+    if (file.error() != QFileDevice::NoError) {
+        return {std::nullopt, file.errorString()};
+    }
+    if (bytes.size() > offline_menu_import::kMaxImportBytes) {
+        return {std::nullopt, offline_menu_import::kTooLargeMessage}; // grew while being read
+    }
+    QString text = QString::fromUtf8(bytes);
+    if (text.trimmed().isEmpty()) {
+        return {std::nullopt, kEmptyFileMessage};
+    }
+    return {std::move(text), QString()};
+}
+
+QCoro::Task<ScreenMessage> importMenuFile(ProviderContainer& container, QString path) {
+    QPointer<ProviderContainer> guard(&container);
+    try {
+        MenuFileText file = co_await QtConcurrent::run(&readMenuFile, path);
+        if (!file.text) {
+            co_return ScreenMessage{QStringLiteral("Import failed: ") + file.error,
+                                    MessageTone::error};
+        }
+        if (!guard) {
+            co_return ScreenMessage{};
+        }
+        const std::shared_ptr<ManagedMenuItemsService> service =
+            guard->read(managedMenuItemsServiceProvider);
+        const int count = co_await service->importMenuItemsFromJson(std::move(*file.text));
+        if (guard) {
+            // An import can add categories and variation types as well as items.
+            guard->invalidate(managedMenuItemsProvider);
+            guard->invalidate(allMenuItemsProvider);
+            guard->invalidate(managedCategoriesProvider);
+            guard->invalidate(categoriesProvider);
+            guard->invalidate(variationTypesProvider);
+        }
+        co_return ScreenMessage{
+            QStringLiteral("Imported or updated %1 menu items from JSON.").arg(count),
+            MessageTone::success};
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "Import Menu JSON Error:" << e.what();
+        co_return ScreenMessage{QStringLiteral("Import failed: ") + QString::fromUtf8(e.what()),
+                                MessageTone::error};
+    }
+}
+
+} // namespace menu_item_management
+
+const StateProvider<std::optional<qint64>> _selectedCategoryFilterProvider{
+    "_selectedCategoryFilterProvider", [](Ref) { return std::optional<qint64>(); }};

@@ -1,0 +1,56 @@
+#include "features/manager/views/catalogue_form_dialog.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/utils/responsive.h"
+#include "core/utils/screen_message.h"
+#include "core/widgets/form_controls.h"
+#include "core/widgets/screen_ui.h"
+
+namespace {
+constexpr int kDialogWidth = 440;
+} // namespace
+
+CatalogueFormDialog::CatalogueFormDialog(const QString& objectName, const QString& title,
+                                         const QString& iconName, const QString& saveText,
+                                         QWidget* page)
+    : FormDialog(objectName, iconName, title, saveText), _page(page) {
+    connect(this, &FormDialog::saveRequested, this, [this] { _save(); });
+}
+
+void CatalogueFormDialog::open() {
+    if (!_error) {
+        // Above the buttons, outside the scrolling fields, so that it is always seen.
+        _error = formErrorLabel(this);
+        if (auto* column = qobject_cast<QVBoxLayout*>(layout())) {
+            column->insertWidget(column->count() - 1, _error);
+        } else {
+            fieldsLayout()->addWidget(_error);
+        }
+    }
+    openOver(_page, kDialogWidth, Responsive::isMobile(windowWidthOf(_page)) ? 16 : 24);
+}
+
+QCoro::Task<> CatalogueFormDialog::_save() {
+    if (isSaving()) {
+        co_return;
+    }
+    QPointer<CatalogueFormDialog> self(this);
+    QPointer<QWidget> page = _page;
+    setSaving(true);
+    showFormError(_error, QString());
+    const FormSaveOutcome outcome = co_await submit();
+    if (outcome.saved && page) {
+        showScreenMessage(page, ScreenMessage{outcome.message, MessageTone::success});
+    }
+    if (!self) {
+        co_return;
+    }
+    self->setSaving(false);
+    if (outcome.saved) {
+        self->closeWith(true);
+    } else {
+        showFormError(self->_error, outcome.message);
+    }
+}

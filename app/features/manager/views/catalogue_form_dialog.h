@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+
+#include "core/widgets/form_dialog.h"
+#include "features/manager/controllers/catalogue_rules.h"
+
+class QLabel;
+
+// A form dialog of a catalogue page whose save may be refused: the fields a subclass adds to
+// fieldsLayout(), then a red line for what prevents the save. Saving runs submit() while the
+// dialog stays open: saved, it closes and the page shows the success message; not saved, it
+// stays open with what was typed and says why.
+class CatalogueFormDialog : public FormDialog {
+    Q_OBJECT
+public:
+    // `page`: the page that opens it and shows the success message.
+    CatalogueFormDialog(const QString& objectName, const QString& title, const QString& iconName,
+                        const QString& saveText, QWidget* page);
+
+    // Opens it over the page's window.
+    void open();
+    QLabel* errorLabel() const { return _error; }
+
+protected:
+    // The save; runs on the UI thread, the dialog alive when it starts.
+    virtual QCoro::Task<FormSaveOutcome> submit() = 0;
+
+private:
+    QCoro::Task<> _save();
+
+    QPointer<QWidget> _page;
+    QLabel* _error = nullptr;
+};

@@ -1,0 +1,496 @@
+#include "features/manager/views/menu_item_form_sheet.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/network/download_cache_provider.h"
+#include "core/theme/app_icons.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/screen_message.h"
+#include "core/widgets/card_parts.h"
+#include "core/widgets/entrance_animation.h"
+#include "core/widgets/form_controls.h"
+#include "core/widgets/form_dialog.h"
+#include "core/widgets/screen_ui.h"
+#include "features/manager/providers/managed_menu_items_provider.h"
+#include "features/manager/views/menu_item_image.h"
+#include "platform/files/file_picker.h"
+#include "platform/providers/provider_container.h"
+#include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/toggle_switch.h"
+
+namespace {
+
+constexpr int kPreviewSize = 64;
+
+QString hex(const QColor& color) {
+    return color.name(QColor::HexArgb);
+}
+
+// A round button whose disc is its colour at 10 % and whose icon is 0.44 of its size.
+QToolButton* circleButton(const QString& iconName, const QString& objectName, QWidget* parent,
+                          const QColor& color = ScreenColors::accent(), int size = 36) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    const int iconSize = int(size * 0.44);
+    button->setIcon(AppIcons::icon(iconName, color, iconSize));
+    button->setIconSize(QSize(iconSize, iconSize));
+    button->setFixedSize(size, size);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QToolButton#%1 { background-color: %2; border-radius: "
+                                         "%3px; padding: 0; }")
+                              .arg(objectName, hex(ScreenColors::withAlpha(color, 0.10)))
+                              .arg(size / 2));
+    return button;
+}
+
+// The combo entry whose data is `id`, or -1 (nothing shown) when the list has none.
+int indexOfId(const QComboBox* combo, const std::optional<qint64>& id) {
+    return id ? combo->findData(QVariant::fromValue(*id)) : -1;
+}
+
+} // namespace
+
+MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm form, QWidget* page)
+    : QWidget(nullptr), _container(container), _form(std::move(form)), _page(page) {
+    setObjectName(QStringLiteral("menuItemFormSheet"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(grabHandle(this));
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(24, 4, 16, 12);
+    header->setSpacing(10);
+    header->addWidget(iconLabel(_form.isEditing() ? QStringLiteral("edit") : QStringLiteral("add"),
+                                ScreenColors::accent(), 24, this));
+    auto* title = styledLabel(_form.title(), "titleLarge", this);
+    title->setObjectName(QStringLiteral("menuItemFormTitle"));
+    header->addWidget(title, 1);
+    auto* close = iconButton(QStringLiteral("close"), AppTheme::textPrimary(),
+                             QStringLiteral("menuItemFormCloseButton"), this);
+    connect(close, &QToolButton::clicked, this, [this] { BottomSheet::closeSheetOf(this); });
+    header->addWidget(close);
+    layout->addLayout(header);
+    layout->addWidget(divider(this));
+
+    auto* scroll = plainScroll(this);
+    scroll->setObjectName(QStringLiteral("menuItemFormBody"));
+    auto* body = new QWidget(scroll);
+    auto* fields = new QVBoxLayout(body);
+    fields->setContentsMargins(24, 16, 24, 16);
+    fields->setSpacing(14);
+
+    // Name and slug.
+    auto* nameRow = new QHBoxLayout;
+    nameRow->setSpacing(12);
+    auto* name =
+        formLineEdit(QStringLiteral("menuItemNameField"), QStringLiteral("e.g., Margherita"), body);
+    name->setText(_form.name);
+    auto* slug = formLineEdit(QStringLiteral("menuItemSlugField"), QStringLiteral("auto"), body);
+    slug->setText(_form.slug);
+    connect(name, &QLineEdit::textChanged, this, [this, slug](const QString& text) {
+        _form.setName(text);
+        if (slug->text() != _form.slug) {
+            slug->setText(_form.slug);
+        }
+    });
+    connect(slug, &QLineEdit::textChanged, this,
+            [this](const QString& text) { _form.slug = text; });
+    nameRow->addWidget(FormDialog::fieldBlock(QStringLiteral("Item Name *"), name, body), 2);
+    nameRow->addWidget(FormDialog::fieldBlock(QStringLiteral("Slug"), slug, body), 1);
+    fields->addLayout(nameRow);
+
+    // Category and price.
+    auto* categoryRow = new QHBoxLayout;
+    categoryRow->setSpacing(12);
+    auto* category = new QComboBox(body);
+    category->setObjectName(QStringLiteral("menuItemCategoryField"));
+    category->setMinimumHeight(40);
+    category->setPlaceholderText(QStringLiteral("Select category"));
+    for (const QJsonObject& entry : _form.categories) {
+        category->addItem(jsonText(entry.value(QLatin1String("name"))),
+                          QVariant::fromValue(entry.value(QLatin1String("id")).toInteger()));
+    }
+    category->setCurrentIndex(indexOfId(category, _form.categoryId));
+    connect(category, &QComboBox::activated, this, [this, category](int index) {
+        _form.categoryId = category->itemData(index).toLongLong();
+    });
+    categoryRow->addWidget(FormDialog::fieldBlock(QStringLiteral("Category *"), category, body), 1,
+                           Qt::AlignTop);
+    auto* priceBox = new QWidget(body);
+    auto* priceLayout = new QVBoxLayout(priceBox);
+    priceLayout->setContentsMargins(0, 0, 0, 0);
+    priceLayout->setSpacing(4);
+    _price = formLineEdit(QStringLiteral("menuItemPriceField"), QStringLiteral("0.00"), priceBox);
+    _price->setText(_form.priceText);
+    _price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    connect(_price, &QLineEdit::textChanged, this,
+            [this](const QString& text) { _form.priceText = text; });
+    priceLayout->addWidget(FormDialog::fieldBlock(QStringLiteral("Price (₹) *"), _price, priceBox));
+    _priceFade = new QGraphicsOpacityEffect(_price);
+    _price->setGraphicsEffect(_priceFade);
+    _priceNote = new QLabel(QStringLiteral("Managed via variations"), priceBox);
+    _priceNote->setObjectName(QStringLiteral("priceManagedNote"));
+    setLabelStyle(_priceNote, ScreenColors::amber(), 11, 600);
+    priceLayout->addWidget(_priceNote);
+    categoryRow->addWidget(priceBox, 1, Qt::AlignTop);
+    fields->addLayout(categoryRow);
+
+    // Description and preparation time.
+    auto* description = new QPlainTextEdit(body);
+    description->setObjectName(QStringLiteral("menuItemDescriptionField"));
+    description->setPlaceholderText(QStringLiteral("Describe this item..."));
+    description->setPlainText(_form.description);
+    description->setFixedHeight(description->fontMetrics().lineSpacing() * 3 + 20);
+    description->setTabChangesFocus(true);
+    connect(description, &QPlainTextEdit::textChanged, this,
+            [this, description] { _form.description = description->toPlainText(); });
+    fields->addWidget(FormDialog::fieldBlock(QStringLiteral("Description"), description, body));
+    auto* prep = formLineEdit(QStringLiteral("menuItemPrepTimeField"), QStringLiteral("15"), body);
+    prep->setText(_form.prepTimeText);
+    prep->setInputMethodHints(Qt::ImhDigitsOnly);
+    prep->addAction(AppIcons::icon(QStringLiteral("timer"), ScreenColors::neutral(), 18),
+                    QLineEdit::LeadingPosition);
+    connect(prep, &QLineEdit::textChanged, this,
+            [this](const QString& text) { _form.prepTimeText = text; });
+    fields->addWidget(FormDialog::fieldBlock(QStringLiteral("Prep Time (mins)"), prep, body));
+
+    // Image.
+    auto* imageBox = new QWidget(body);
+    auto* imageRow = new QHBoxLayout(imageBox);
+    imageRow->setContentsMargins(0, 0, 0, 0);
+    imageRow->setSpacing(14);
+    _imageHolder = new QWidget(imageBox);
+    _imageHolder->setObjectName(QStringLiteral("menuItemImagePreview"));
+    _imageHolder->setFixedSize(kPreviewSize, kPreviewSize);
+    auto* holderLayout = new QVBoxLayout(_imageHolder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    imageRow->addWidget(_imageHolder);
+    _imageButton = new QPushButton(_form.imageButtonText(), imageBox);
+    _imageButton->setObjectName(QStringLiteral("menuItemImageButton"));
+    _imageButton->setProperty("variant", QStringLiteral("outlined"));
+    _imageButton->setIcon(AppIcons::icon(QStringLiteral("image"), ScreenColors::accent(), 18));
+    connect(_imageButton, &QPushButton::clicked, this, [this] { _pickImage(); });
+    imageRow->addWidget(_imageButton);
+    imageRow->addStretch();
+    fields->addWidget(FormDialog::fieldBlock(QStringLiteral("Image"), imageBox, body));
+    _refreshImage();
+
+    // The three switches in one framed group.
+    auto* switches = new QFrame(body);
+    switches->setObjectName(QStringLiteral("menuItemSwitches"));
+    switches->setStyleSheet(QStringLiteral("QFrame#menuItemSwitches { border: 1px solid %1; "
+                                           "border-radius: 12px; }")
+                                .arg(hex(ScreenColors::border())));
+    auto* switchLayout = new QVBoxLayout(switches);
+    switchLayout->setContentsMargins(0, 0, 0, 0);
+    switchLayout->setSpacing(0);
+    auto* available = new SwitchTile(QStringLiteral("Item Available"),
+                                     QStringLiteral("Visible and orderable on POS/Menu"),
+                                     QStringLiteral("menuItemAvailableSwitch"), switches);
+    available->toggle()->setChecked(_form.available);
+    connect(available->toggle(), &QAbstractButton::toggled, this,
+            [this](bool on) { _form.available = on; });
+    auto* addon = new SwitchTile(QStringLiteral("Add-on Only"),
+                                 QStringLiteral("Hide from main menu (used as extra)"),
+                                 QStringLiteral("menuItemAddonSwitch"), switches);
+    addon->toggle()->setChecked(_form.addon);
+    connect(addon->toggle(), &QAbstractButton::toggled, this,
+            [this](bool on) { _form.addon = on; });
+    auto* variations = new SwitchTile(QStringLiteral("Has Variations"),
+                                      QStringLiteral("Enable size/type based pricing"),
+                                      QStringLiteral("menuItemVariationsSwitch"), switches);
+    variations->toggle()->setChecked(_form.hasVariations);
+    switchLayout->addWidget(available);
+    switchLayout->addWidget(divider(switches));
+    switchLayout->addWidget(addon);
+    switchLayout->addWidget(divider(switches));
+    switchLayout->addWidget(variations);
+    fields->addWidget(switches);
+
+    _variations = _buildVariationsSection(body);
+    fields->addWidget(_variations);
+    _variations->setVisible(_form.hasVariations);
+    connect(variations->toggle(), &QAbstractButton::toggled, this, [this](bool on) {
+        _form.hasVariations = on;
+        _variations->setVisible(on);
+        if (on) {
+            playStaggeredEntrance(_variations, 0);
+        }
+        _refreshPriceField();
+    });
+    _refreshPriceField();
+    fields->addStretch();
+    scroll->setWidget(body);
+    body->setAutoFillBackground(false);
+    layout->addWidget(scroll, 1);
+
+    auto* footer = new QVBoxLayout;
+    footer->setContentsMargins(24, 8, 24, 16);
+    footer->setSpacing(8);
+    _error = formErrorLabel(this);
+    footer->addWidget(_error);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    _cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    _cancel->setObjectName(QStringLiteral("menuItemFormCancelButton"));
+    _cancel->setProperty("variant", QStringLiteral("outlined"));
+    _confirm = new QPushButton(_form.saveButtonText(), this);
+    _confirm->setObjectName(QStringLiteral("menuItemFormSaveButton"));
+    buttons->addWidget(_cancel, 1);
+    buttons->addWidget(_confirm, 2);
+    footer->addLayout(buttons);
+    layout->addWidget(divider(this));
+    layout->addLayout(footer);
+    connect(_cancel, &QPushButton::clicked, this, [this] { BottomSheet::closeSheetOf(this); });
+    connect(_confirm, &QPushButton::clicked, this, [this] { _save(); });
+
+    _container.listen(variationTypesProvider, this, [this](auto&&) { _refreshVariationTypes(); });
+    _refreshVariationTypes();
+    name->setFocus();
+}
+
+QWidget* MenuItemFormSheet::_buildVariationsSection(QWidget* parent) {
+    auto* section = new QWidget(parent);
+    section->setObjectName(QStringLiteral("variationsSection"));
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(10);
+
+    auto* typeRow = new QHBoxLayout;
+    typeRow->setSpacing(10);
+    _variationType = new QComboBox(section);
+    _variationType->setObjectName(QStringLiteral("variationTypeField"));
+    _variationType->setMinimumHeight(40);
+    _variationType->setPlaceholderText(QStringLiteral("Select type"));
+    connect(_variationType, &QComboBox::activated, this, [this](int index) {
+        _form.variationTypeId = _variationType->itemData(index).toLongLong();
+    });
+    typeRow->addWidget(FormDialog::fieldBlock(QStringLiteral("Variation Type (e.g. Size)"),
+                                              _variationType, section),
+                       1);
+    auto* addType =
+        circleButton(QStringLiteral("add"), QStringLiteral("addVariationTypeButton"), section);
+    addType->setToolTip(QStringLiteral("Add Variation Type"));
+    connect(addType, &QToolButton::clicked, this, [this] { _showCreateVariationTypeDialog(); });
+    typeRow->addWidget(addType, 0, Qt::AlignBottom);
+    layout->addLayout(typeRow);
+
+    auto* listHeader = new QHBoxLayout;
+    auto* caption = new QLabel(QStringLiteral("OPTION & PRICE LIST"), section);
+    setLabelStyle(caption, ScreenColors::neutral(), 12, 800);
+    listHeader->addWidget(caption, 1);
+    auto* addOption = new QPushButton(QStringLiteral("Add Option"), section);
+    addOption->setObjectName(QStringLiteral("addVariationButton"));
+    addOption->setProperty("variant", QStringLiteral("text"));
+    addOption->setIcon(AppIcons::icon(QStringLiteral("add"), ScreenColors::accent(), 16));
+    connect(addOption, &QPushButton::clicked, this, [this] {
+        _form.addVariation();
+        _rebuildVariationRows();
+    });
+    listHeader->addWidget(addOption);
+    layout->addLayout(listHeader);
+
+    auto* rows = new QWidget(section);
+    _variationRows = new QVBoxLayout(rows);
+    _variationRows->setContentsMargins(0, 0, 0, 0);
+    _variationRows->setSpacing(8);
+    layout->addWidget(rows);
+    _rebuildVariationRows();
+    return section;
+}
+
+void MenuItemFormSheet::_rebuildVariationRows() {
+    clearLayout(_variationRows);
+    QWidget* holder = _variationRows->parentWidget();
+    if (_form.variations.isEmpty()) {
+        auto* none = new QLabel(
+            QStringLiteral("No variations added. Use \"Add Option\" to define prices."), holder);
+        none->setObjectName(QStringLiteral("noVariationsNote"));
+        none->setAlignment(Qt::AlignCenter);
+        none->setWordWrap(true);
+        none->setStyleSheet(QStringLiteral("QLabel#noVariationsNote { color: %1; border: 1px "
+                                           "dashed %2; border-radius: 10px; padding: 16px; "
+                                           "font-size: 13px; }")
+                                .arg(hex(ScreenColors::neutral()), hex(ScreenColors::border())));
+        _variationRows->addWidget(none);
+        none->show();
+        return;
+    }
+    for (int i = 0; i < _form.variations.size(); ++i) {
+        const QString key = _form.rowKeys.value(i);
+        auto* row = new QWidget(holder);
+        auto* rowLayout = new QHBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(8);
+        auto* optionName = formLineEdit(QStringLiteral("variation-name-") + key,
+                                        QStringLiteral("Name (e.g. Half)"), row);
+        optionName->setText(_form.variations.at(i).name);
+        auto* optionPrice =
+            formLineEdit(QStringLiteral("variation-price-") + key, QStringLiteral("₹ Price"), row);
+        optionPrice->setText(_form.variationPriceTexts.value(i));
+        optionPrice->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        // Rows are found by their key, not their position, which removing a row above changes.
+        connect(optionName, &QLineEdit::textChanged, this, [this, key](const QString& text) {
+            _form.setVariationName(int(_form.rowKeys.indexOf(key)), text);
+        });
+        connect(optionPrice, &QLineEdit::textChanged, this, [this, key](const QString& text) {
+            _form.setVariationPriceText(int(_form.rowKeys.indexOf(key)), text);
+        });
+        auto* remove =
+            circleButton(QStringLiteral("close"), QStringLiteral("variation-remove-") + key, row,
+                         ScreenColors::red(), 32);
+        connect(remove, &QToolButton::clicked, this, [this, key] {
+            _form.removeVariation(int(_form.rowKeys.indexOf(key)));
+            _rebuildVariationRows();
+        });
+        rowLayout->addWidget(optionName, 2);
+        rowLayout->addWidget(optionPrice, 1);
+        rowLayout->addWidget(remove);
+        _variationRows->addWidget(row);
+        row->show(); // at once, not on the layout's later pass
+    }
+}
+
+void MenuItemFormSheet::_refreshVariationTypes() {
+    const AsyncValue<QList<QJsonObject>> types = _container.read(variationTypesProvider);
+    _variationType->clear();
+    if (types.hasValue()) {
+        for (const QJsonObject& type : types.value()) {
+            _variationType->addItem(
+                jsonText(type.value(QLatin1String("name"))),
+                QVariant::fromValue(type.value(QLatin1String("id")).toInteger()));
+        }
+    }
+    // An id that is not listed shows no selection and stays the form's.
+    _variationType->setCurrentIndex(indexOfId(_variationType, _form.variationTypeId));
+}
+
+void MenuItemFormSheet::_refreshPriceField() {
+    const bool managed = _form.hasVariations;
+    _price->setReadOnly(managed);
+    _price->setFocusPolicy(managed ? Qt::NoFocus : Qt::StrongFocus);
+    _priceFade->setOpacity(managed ? 0.5 : 1.0);
+    _priceNote->setVisible(managed);
+}
+
+void MenuItemFormSheet::_refreshImage() {
+    for (QWidget* old :
+         _imageHolder->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        old->hide();
+        old->deleteLater();
+    }
+    QWidget* preview = nullptr;
+    const std::shared_ptr<DownloadCache> downloads = _container.read(downloadCacheProvider);
+    if (_form.pickedImagePath) {
+        preview = buildMenuItemImage(downloads, _form.pickedImagePath, true, 10, _imageHolder);
+    } else if (_form.storedImagePath) {
+        preview = buildMenuItemImage(downloads, _form.storedImagePath, true, 10, _imageHolder);
+    } else {
+        auto* empty = new QLabel(_imageHolder);
+        empty->setObjectName(QStringLiteral("imagePlaceholder"));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setPixmap(AppIcons::pixmap(QStringLiteral("image"), ScreenColors::neutral(), 26,
+                                          empty->devicePixelRatioF()));
+        empty->setStyleSheet(QStringLiteral("QLabel#imagePlaceholder { border: 1px solid %1; "
+                                            "border-radius: 10px; }")
+                                 .arg(hex(ScreenColors::border())));
+        preview = empty;
+    }
+    _imageHolder->layout()->addWidget(preview);
+    preview->show();
+    _imageButton->setText(_form.imageButtonText());
+}
+
+QCoro::Task<> MenuItemFormSheet::_pickImage() {
+    QPointer<MenuItemFormSheet> self(this);
+    std::optional<QString> picked;
+    try {
+        const std::shared_ptr<FilePicker> picker = _container.read(filePickerProvider);
+        picked = co_await picker->pickImage();
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "Image picker error:" << e.what();
+        if (self) {
+            showScreenMessage(self, ScreenMessage{QStringLiteral("Could not open image picker. "
+                                                                 "Please restart the app."),
+                                                  MessageTone::error});
+        }
+        co_return;
+    }
+    if (!self || !picked) {
+        co_return; // cancelled: nothing changes
+    }
+    self->_form.pickedImagePath = *picked;
+    self->_refreshImage();
+}
+
+void MenuItemFormSheet::_showCreateVariationTypeDialog() {
+    auto* dialog = new VariationTypeDialog(_container, this);
+    dialog->open();
+}
+
+void MenuItemFormSheet::_setSaving(bool saving) {
+    _saving = saving;
+    _cancel->setEnabled(!saving);
+    _confirm->setEnabled(!saving);
+}
+
+QCoro::Task<> MenuItemFormSheet::_save() {
+    if (_saving) {
+        co_return;
+    }
+    QPointer<MenuItemFormSheet> self(this);
+    QPointer<QWidget> page = _page;
+    _setSaving(true);
+    showFormError(_error, QString());
+    const FormSaveOutcome outcome = co_await saveMenuItemForm(_container, _form);
+    if (outcome.saved && page) {
+        showScreenMessage(page, ScreenMessage{outcome.message, MessageTone::success});
+    }
+    if (!self) {
+        co_return;
+    }
+    self->_setSaving(false);
+    if (outcome.saved) {
+        BottomSheet::closeSheetOf(self);
+    } else {
+        showFormError(self->_error, outcome.message);
+    }
+}
+
+MenuItemFormSheet* openMenuItemFormSheet(QWidget* page, ProviderContainer& container,
+                                         MenuItemForm form) {
+    auto* sheet = new MenuItemFormSheet(container, std::move(form), page);
+    BottomSheetOptions options;
+    options.scrollControlled = true;
+    options.maxHeight = int(page->window()->height() * 0.94);
+    options.heightFactor = 0.94;
+    options.maxWidth = 720;
+    BottomSheet::open(page, sheet, options);
+    return sheet;
+}
+
+VariationTypeDialog::VariationTypeDialog(ProviderContainer& container, QWidget* parent)
+    : CatalogueFormDialog(QStringLiteral("variationTypeDialog"),
+                          QStringLiteral("Add Variation Type"), QStringLiteral("tune"),
+                          QStringLiteral("Add Type"), parent)
+    , _container(container)
+    , _name(formLineEdit(QStringLiteral("variationTypeNameField"),
+                         QStringLiteral("e.g. Portion Size, Crust Type"), this)) {
+    fieldsLayout()->addWidget(FormDialog::fieldBlock(QStringLiteral("Name"), _name, this));
+    _name->setFocus();
+}
+
+QCoro::Task<FormSaveOutcome> VariationTypeDialog::submit() {
+    return createVariationType(_container, _name->text());
+}

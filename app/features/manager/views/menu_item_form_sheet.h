@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include "features/manager/controllers/menu_item_form.h"
+#include "features/manager/views/catalogue_form_dialog.h"
+
+class ProviderContainer;
+class QComboBox;
+class QGraphicsOpacityEffect;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QVBoxLayout;
+class SwitchTile;
+
+// The menu item form in a bottom sheet: the item's fields, its category and variation type,
+// the options with their prices, an image, and the three switches. Saving runs while the sheet
+// stays open; saved, it closes and the page shows the message; not saved, it says why and
+// keeps what was typed.
+class MenuItemFormSheet final : public QWidget {
+    Q_OBJECT
+public:
+    MenuItemFormSheet(ProviderContainer& container, MenuItemForm form, QWidget* page);
+
+    const MenuItemForm& form() const { return _form; }
+
+private:
+    QWidget* _buildVariationsSection(QWidget* parent);
+    void _rebuildVariationRows();
+    void _refreshVariationTypes();
+    void _refreshPriceField();
+    void _refreshImage();
+    QCoro::Task<> _pickImage();
+    void _showCreateVariationTypeDialog();
+    QCoro::Task<> _save();
+    void _setSaving(bool saving);
+
+    ProviderContainer& _container;
+    MenuItemForm _form;
+    QPointer<QWidget> _page;
+    QLineEdit* _price = nullptr;
+    QLabel* _priceNote = nullptr;
+    QGraphicsOpacityEffect* _priceFade = nullptr;
+    QWidget* _imageHolder = nullptr;
+    QPushButton* _imageButton = nullptr;
+    QWidget* _variations = nullptr;
+    QComboBox* _variationType = nullptr;
+    QVBoxLayout* _variationRows = nullptr;
+    QLabel* _error = nullptr;
+    QPushButton* _cancel = nullptr;
+    QPushButton* _confirm = nullptr;
+    bool _saving = false;
+};
+
+// Opens the form over `page`'s window (94 % of its height at most) and returns at once.
+MenuItemFormSheet* openMenuItemFormSheet(QWidget* page, ProviderContainer& container,
+                                         MenuItemForm form);
+
+// "Add Variation Type": one name; the new type shows in the open form's list once the list
+// has been read again (it is not selected for the item).
+class VariationTypeDialog final : public CatalogueFormDialog {
+    Q_OBJECT
+public:
+    VariationTypeDialog(ProviderContainer& container, QWidget* parent);
+
+protected:
+    QCoro::Task<FormSaveOutcome> submit() override;
+
+private:
+    ProviderContainer& _container;
+    QLineEdit* _name;
+};

@@ -1,0 +1,49 @@
+#include "features/manager/views/menu_item_image.h"
+
+#include <algorithm>
+
+#include <QFileInfo>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "core/theme/app_icons.h"
+#include "core/widgets/screen_ui.h"
+#include "features/pos/views/menu_image.h"
+
+MenuItemImagePlaceholder::MenuItemImagePlaceholder(bool available, int topRadius, QWidget* parent)
+    : QWidget(parent), _available(available), _radius(topRadius) {
+    setObjectName(QStringLiteral("menuItemImagePlaceholder"));
+}
+
+void MenuItemImagePlaceholder::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF area = rect();
+    QPainterPath shape;
+    shape.addRoundedRect(area.adjusted(0, 0, 0, _radius), _radius, _radius);
+    painter.setClipRect(area);
+    const QColor accent = ScreenColors::accent();
+    const QColor grey = ScreenColors::neutral();
+    painter.fillPath(shape, _available ? ScreenColors::withAlpha(accent, 0.06)
+                                       : ScreenColors::withAlpha(grey, 0.10));
+    const int size = std::max(20, int(std::min(width(), height()) / 3));
+    const QPixmap icon = AppIcons::pixmap(QStringLiteral("restaurant_menu"),
+                                          _available ? ScreenColors::withAlpha(accent, 0.30)
+                                                     : ScreenColors::withAlpha(grey, 0.35),
+                                          size, devicePixelRatioF());
+    painter.drawPixmap((width() - size) / 2, (height() - size) / 2, icon);
+}
+
+QWidget* buildMenuItemImage(const std::shared_ptr<DownloadCache>& downloads,
+                            const std::optional<QString>& path, bool available, int topRadius,
+                            QWidget* parent) {
+    if (!path || path->isEmpty()) {
+        return new MenuItemImagePlaceholder(available, topRadius, parent);
+    }
+    const QString lower = path->trimmed().toLower();
+    const bool web = lower.startsWith(u"http://") || lower.startsWith(u"https://");
+    if (!web && !QFileInfo::exists(*path)) {
+        return new MenuItemImagePlaceholder(available, topRadius, parent);
+    }
+    return new MenuImage(downloads, path, topRadius, parent);
+}

@@ -1,0 +1,423 @@
+// The catalogue pages as the operator uses them, through the real shell, the edition's local
+// services and a SQLite file: categories, taxes, tables, menu items and the menu import; the
+// two roads from an empty database to a placed order; screenshots of every page and form.
+#include "catalogue_pages_fixture.h"
+#include "support/test_environment.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPushButton>
+#include <QToolButton>
+#include <QUuid>
+
+#include "features/manager/controllers/menu_item_management.h"
+#include "features/manager/controllers/table_management.h"
+#include "features/manager/providers/managed_tables_provider.h"
+#include "features/manager/views/menu_item_form_sheet.h"
+#include "features/manager/views/menu_item_management_view.h"
+#include "features/offline_desktop/data/offline_menu_import.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/menu_provider.h"
+#include "features/pos/views/customize_item_sheet.h"
+#include "platform/widgets/pill.h"
+
+namespace {
+
+const char* kMenu = R"({"categories": [
+    {"name": "Mains", "items": [
+        {"name": "Pizza", "price": 250,
+         "variations": [{"name": "Regular", "price": 250}, {"name": "Large", "price": 390}],
+         "addons": [{"name": "Cheese", "price": 40}]}]},
+    {"name": "Drinks", "items": [{"name": "Masala Tea", "price": 20}]}]})";
+
+void addOrder(LocalDbFixture& local, const QString& table, const QString& status) {
+    local.insert(QStringLiteral("local_orders"), {{"local_uuid", QUuid::createUuid().toString()},
+                                                  {"table_number", table},
+                                                  {"status", status},
+                                                  {"total_price", 100.0},
+                                                  {"created_at", "2024-03-05T10:00:00.000Z"},
+                                                  {"payload_json", "{}"}});
+}
+
+} // namespace
+
+class TestCataloguePages : public QObject {
+    Q_OBJECT
+
+    CataloguePagesFixture f;
+
+    QString writeFile(const QString& name, const QByteArray& bytes) {
+        const QString path = f.storeDir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { applyPosTheme(ThemeMode::light); }
+    void cleanup() { f.stop(); }
+
+    void categoriesAreCreatedEditedAndDeletedWithTheirItemCount() {
+        f.start();
+        f.page(5);
+        QTRY_VERIFY(f.find(QStringLiteral("noCategoriesPlaceholder")));
+
+        // A blank name keeps the dialog open and says why.
+        f.click(QStringLiteral("addCategoryButton"));
+        QTRY_VERIFY(f.dialog(QStringLiteral("categoryDialog")));
+        f.click(QStringLiteral("formSaveButton"));
+        QTRY_COMPARE(f.text(QStringLiteral("formError")),
+                     QStringLiteral("Enter the category's name."));
+        QVERIFY(f.dialog(QStringLiteral("categoryDialog")));
+        f.type(QStringLiteral("categoryNameField"), QStringLiteral("Main Course"));
+        QCOMPARE(f.text(QStringLiteral("categorySlugField")), QStringLiteral("main-course"));
+        f.click(QStringLiteral("formSaveButton"));
+        QTRY_COMPARE(f.snack(), QStringLiteral("Category created successfully!"));
+        f.dismissSnack();
+        QTRY_VERIFY(!f.dialog(QStringLiteral("categoryDialog")));
+        const qint64 id = f.id(QStringLiteral("SELECT id FROM categories"));
+        QTRY_VERIFY(f.find(QStringLiteral("categoryCard_%1").arg(id)));
+        QCOMPARE(f.container->read(categoriesProvider).value().size(), 1);
+
+        // Editing: the name changes, the slug does not follow.
+        f.tap(QStringLiteral("categoryCard_%1").arg(id));
+        QTRY_VERIFY(f.dialog(QStringLiteral("categoryDialog")));
+        f.type(QStringLiteral("categoryNameField"), QStringLiteral("Mains"));
+        QCOMPARE(f.text(QStringLiteral("categorySlugField")), QStringLiteral("main-course"));
+        f.click(QStringLiteral("formSaveButton"));
+        QTRY_COMPARE(f.snack(), QStringLiteral("Category updated successfully!"));
+        f.dismissSnack();
+        QCOMPARE(f.local->scalar(QStringLiteral("SELECT name || '/' || slug FROM categories")),
+                 QVariant(QStringLiteral("Mains/main-course")));
+
+        // Deleting says how many items go with it; the items go.
+        for (const char* name : {"Dal", "Roti"}) {
+            f.local->insert(QStringLiteral("menu_items"),
+                            {{"name", name}, {"base_price", 10}, {"category_id", id}});
+        }
+        QTRY_VERIFY(f.find<QAction>(QStringLiteral("categoryDeleteAction")) ||
+                    f.shell->findChild<QAction*>(QStringLiteral("categoryDeleteAction")));
+        f.shell->findChild<QAction*>(QStringLiteral("categoryDeleteAction"))->trigger();
+        QTRY_VERIFY(f.dialog(QStringLiteral("deleteCategoryDialog")));
+        QVERIFY(f.text(QStringLiteral("confirmText"))
+                    .endsWith(QStringLiteral("Its 2 menu items will be deleted with it.")));
+        f.click(QStringLiteral("confirmCancelButton"));
+        QTRY_VERIFY(!f.dialog(QStringLiteral("deleteCategoryDialog")));
+        QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM categories")), 1);
+        f.shell->findChild<QAction*>(QStringLiteral("categoryDeleteAction"))->trigger();
+        f.click(QStringLiteral("confirmDeleteButton"));
+        QTRY_COMPARE(f.snack(), QStringLiteral("Category deleted"));
+        QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM menu_items")), 0);
+        QTRY_VERIFY(f.find(QStringLiteral("noCategoriesPlaceholder")));
+    }
+
+    void taxRatesAreValidatedBeforeTheDialogCloses() {
+        f.start();
+        f.page(10);
+        QTRY_VERIFY(f.find(QStringLiteral("noTaxesPlaceholder")));
+        f.click(QStringLiteral("addTaxButton"));
+        QTRY_VERIFY(f.dialog(QStringLiteral("taxDialog")));
+        f.type(QStringLiteral("taxNameField"), QStringLiteral("GST"));
+        const QList<std::pair<QString, QString>> refused{
+            {QString(), QStringLiteral("Enter the rate as a number, such as 5 or 2.5.")},
+            {QStringLiteral("12,5"),
+             QStringLiteral("Enter the rate as a number, such as 5 or 2.5.")},
+            {QStringLiteral("150"), QStringLiteral("A percentage rate must be between 0 and 100.")},
+        };
+        for (const auto& [rate, message] : refused) {
+            f.type(QStringLiteral("taxRateField"), rate);
+            f.click(QStringLiteral("formSaveButton"));
+            QTRY_COMPARE(f.text(QStringLiteral("formError")), message);
+            QVERIFY(f.dialog(QStringLiteral("taxDialog")));
+        }
+        QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM taxes")), 0);
+        f.type(QStringLiteral("taxRateField"), QStringLiteral("5"));
+        f.click(QStringLiteral("formSaveButton"));
+        QTRY_COMPARE(f.snack(), QStringLiteral("Tax setting saved!"));
+        f.dismissSnack();
+        const qint64 id = f.id(QStringLiteral("SELECT id FROM taxes"));
+        QTRY_COMPARE(f.text(QStringLiteral("taxSubtitle")), QStringLiteral("5.0% • Exclusive"));
+        QCOMPARE(f.find<Pill>(QStringLiteral("taxStatus"))->text(), QStringLiteral("ACTIVE"));
+
+        // Editing starts from the stored rate; turning the rule off shows it inactive.
+        f.click(QStringLiteral("taxEdit_%1").arg(id));
+        QTRY_VERIFY(f.dialog(QStringLiteral("taxDialog")));
+        QCOMPARE(f.text(QStringLiteral("taxRateField")), QStringLiteral("5.00"));
+        f.click(QStringLiteral("taxActiveSwitch"));
+        f.click(QStringLiteral("formSaveButton"));
+        QTRY_COMPARE(f.snack(), QStringLiteral("Tax setting saved!"));
+        f.dismissSnack();
+        QTRY_COMPARE(f.find<Pill>(QStringLiteral("taxStatus"))->text(), QStringLiteral("INACTIVE"));
+
+        f.click(QStringLiteral("taxDelete_%1").arg(id));
+        QTRY_VERIFY(f.dialog(QStringLiteral("deleteTaxDialog")));
+        f.click(QStringLiteral("confirmDeleteButton"));
+        QTRY_COMPARE(f.snack(), QStringLiteral("Tax rule deleted"));
+        QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM taxes")), 0);
+    }
+
+    void tablesKeepTheirOrdersAndOfferTheZonesAtOnce() {
+        f.start();
+        f.local->insert(QStringLiteral("pricing_zones"), {{"id", 3}, {"name", "Terrace"}});
+        f.page(7);
+        QTRY_VERIFY(f.find(QStringLiteral("noManagedTablesPlaceholder")));
+        // The Pricing Zones page was never opened: the sheet loads the zones itself.
+        f.click(QStringLiteral("addTableButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("tableSheet")));
+        QComboBox* zones = f.find<QComboBox>(QStringLiteral("tablePricingZoneField"));
+        QCOMPARE(zones->count(), 2);
+        QCOMPARE(zones->itemText(1), QStringLiteral("Terrace"));
+        f.click(QStringLiteral("tableSheetConfirmButton"));
+        QTRY_COMPARE(f.text(QStringLiteral("formError")),
+                     QStringLiteral("Enter the table number."));
+        f.type(QStringLiteral("tableNumberField"), QStringLiteral("T1"));
+        f.type(QStringLiteral("tableDisplayZoneField"), QStringLiteral("Patio"));
+        f.choose(QStringLiteral("tablePricingZoneField"), QStringLiteral("Terrace"));
+        f.click(QStringLiteral("tableSheetConfirmButton"));
+        QTRY_COMPARE(f.snack(), QStringLiteral("Table created!"));
+        f.dismissSnack();
+        QTRY_VERIFY(!f.find(QStringLiteral("tableSheet")));
+        const qint64 t1 = f.id(QStringLiteral("SELECT id FROM restaurant_tables"));
+        QCOMPARE(f.local->rows(QStringLiteral("SELECT zone, pricing_zone_id, capacity FROM "
+                                              "restaurant_tables")),
+                 SqlRows({{{"zone", "Patio"}, {"pricing_zone_id", 3LL}, {"capacity", 4LL}}}));
+        QTRY_COMPARE(f.text(QStringLiteral("tableZone")), QStringLiteral("Patio"));
+
+        // A second table with the same number: the sheet stays open and says why.
+        f.click(QStringLiteral("addTableButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("tableSheet")));
+        f.type(QStringLiteral("tableNumberField"), QStringLiteral("T1"));
+        f.click(QStringLiteral("tableSheetConfirmButton"));
+        QTRY_COMPARE(f.text(QStringLiteral("formError")),
+                     QStringLiteral("Error: A table numbered \"T1\" already exists."));
+        QCOMPARE(f.text(QStringLiteral("tableNumberField")), QStringLiteral("T1"));
+        f.click(QStringLiteral("tableSheetCancelButton"));
+        QTRY_VERIFY(!f.find(QStringLiteral("tableSheet")));
+
+        // With an active order: renaming is refused naming it, "Available" keeps it occupied.
+        addOrder(*f.local, QStringLiteral("T1"), QStringLiteral("Pending"));
+        const qint64 order = f.id(QStringLiteral("SELECT id FROM local_orders"));
+        f.container->invalidate(managedTablesProvider);
+        f.tap(QStringLiteral("managedTableCard_%1").arg(t1));
+        QTRY_VERIFY(f.find(QStringLiteral("tableSheet")));
+        QCOMPARE(f.find<QComboBox>(QStringLiteral("tablePricingZoneField"))->currentText(),
+                 QStringLiteral("Terrace"));
+        f.type(QStringLiteral("tableNumberField"), QStringLiteral("T9"));
+        f.click(QStringLiteral("tableSheetConfirmButton"));
+        QTRY_VERIFY(
+            f.text(QStringLiteral("formError")).contains(QStringLiteral("OFF-%1").arg(order)));
+        f.type(QStringLiteral("tableNumberField"), QStringLiteral("T1"));
+        f.choose(QStringLiteral("tableStatusField"), QStringLiteral("Reserved"));
+        f.click(QStringLiteral("tableSheetConfirmButton"));
+        QTRY_COMPARE(f.snack(), QStringLiteral("Table updated!"));
+        f.dismissSnack();
+        QCOMPARE(f.local->tableStatus(QStringLiteral("T1")), QStringLiteral("Occupied"));
+
+        // The status chips filter; the delete confirmation names the order.
+        f.click(QStringLiteral("statusChip_Reserved"));
+        QTRY_VERIFY(f.find(QStringLiteral("noManagedTablesPlaceholder")));
+        f.click(QStringLiteral("statusChip_Occupied"));
+        QTRY_VERIFY(f.find(QStringLiteral("managedTableCard_%1").arg(t1)));
+        f.click(QStringLiteral("tableDelete_%1").arg(t1));
+        QTRY_VERIFY(f.dialog(QStringLiteral("deleteTableDialog")));
+        QVERIFY(f.text(QStringLiteral("confirmText"))
+                    .contains(QStringLiteral("Table T1 has an active order: OFF-%1.").arg(order)));
+        f.click(QStringLiteral("confirmDeleteButton"));
+        QTRY_COMPARE(f.snack(), QStringLiteral("Table deleted"));
+        QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM restaurant_tables")), 0);
+        table_management::_statusFilterProvider.set(*f.container, std::nullopt);
+    }
+
+    void menuItemsAreCreatedWithOptionsAndAddOnsStayFindable() {
+        f.start();
+        f.local->insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
+        f.local->insert(QStringLiteral("variation_types"), {{"id", 1}, {"name", "Size"}});
+        f.page(6);
+        QTRY_VERIFY(f.find(QStringLiteral("noMenuItemsPlaceholder")));
+        QTRY_VERIFY(f.find(QStringLiteral("menuCategoryChip_1")));
+        f.click(QStringLiteral("addMenuItemButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemFormSheet")));
+        QCOMPARE(f.text(QStringLiteral("menuItemFormTitle")), QStringLiteral("New Menu Item"));
+        f.type(QStringLiteral("menuItemNameField"), QStringLiteral("Veg Pizza"));
+        QCOMPARE(f.text(QStringLiteral("menuItemSlugField")), QStringLiteral("veg-pizza"));
+        f.click(QStringLiteral("menuItemFormSaveButton"));
+        QTRY_COMPARE(f.text(QStringLiteral("formError")), QStringLiteral("Choose a category."));
+        f.choose(QStringLiteral("menuItemCategoryField"), QStringLiteral("Mains"));
+        f.type(QStringLiteral("menuItemPriceField"), QStringLiteral("-10"));
+        f.click(QStringLiteral("menuItemFormSaveButton"));
+        QTRY_COMPARE(f.text(QStringLiteral("formError")),
+                     QStringLiteral("Enter a valid price: a number of 0 or more."));
+
+        // Two options; the first one prices the item.
+        f.click(QStringLiteral("menuItemVariationsSwitch"));
+        QTRY_VERIFY(f.find(QStringLiteral("noVariationsNote")));
+        f.choose(QStringLiteral("variationTypeField"), QStringLiteral("Size"));
+        auto* sheet = f.shell->findChild<MenuItemFormSheet*>();
+        for (const auto& [name, price] :
+             QList<std::pair<QString, QString>>{{"Regular", "180"}, {"Large", "250"}}) {
+            f.click(QStringLiteral("addVariationButton"));
+            const QString key = sheet->form().rowKeys.last();
+            f.type(QStringLiteral("variation-name-") + key, name);
+            f.type(QStringLiteral("variation-price-") + key, price);
+        }
+        // A new variation type is listed, not chosen.
+        f.click(QStringLiteral("addVariationTypeButton"));
+        QTRY_VERIFY(f.dialog(QStringLiteral("variationTypeDialog")));
+        f.type(QStringLiteral("variationTypeNameField"), QStringLiteral("Crust"));
+        f.click(QStringLiteral("formSaveButton"));
+        QTRY_COMPARE(f.snack(), QStringLiteral("Variation type created!"));
+        f.dismissSnack();
+        QTRY_COMPARE(f.find<QComboBox>(QStringLiteral("variationTypeField"))->count(), 2);
+        QCOMPARE(f.find<QComboBox>(QStringLiteral("variationTypeField"))->currentText(),
+                 QStringLiteral("Size"));
+        f.click(QStringLiteral("menuItemFormSaveButton"));
+        QTRY_COMPARE(f.snack(), QStringLiteral("Menu item created!"));
+        f.dismissSnack();
+        QTRY_VERIFY(!f.find(QStringLiteral("menuItemFormSheet")));
+        QCOMPARE(f.local->rows(QStringLiteral("SELECT name, slug, base_price, has_variations, "
+                                              "variation_type_id FROM menu_items")),
+                 SqlRows({{{"name", "Veg Pizza"},
+                           {"slug", "veg-pizza"},
+                           {"base_price", 180.0},
+                           {"has_variations", 1LL},
+                           {"variation_type_id", 1LL}}}));
+        const qint64 pizza = f.id(QStringLiteral("SELECT id FROM menu_items"));
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemTile_%1").arg(pizza)));
+
+        // Marked "Add-on Only", the item stays listed with its badge; the POS menu hides it.
+        f.click(QStringLiteral("menuItemEdit_%1").arg(pizza));
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemFormSheet")));
+        QCOMPARE(f.text(QStringLiteral("menuItemPriceField")), QStringLiteral("180.00"));
+        f.click(QStringLiteral("menuItemAddonSwitch"));
+        f.click(QStringLiteral("menuItemFormSaveButton"));
+        QTRY_COMPARE(f.snack(), QStringLiteral("Menu item updated!"));
+        f.dismissSnack();
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemTile_%1").arg(pizza)) &&
+                    f.find(QStringLiteral("menuItemTile_%1").arg(pizza))
+                        ->findChild<Pill*>(QStringLiteral("badge_Add-on")));
+        QVERIFY(runTask(f.local->repository.getMenuItems()).isEmpty());
+
+        // Deleting asks first.
+        f.click(QStringLiteral("menuItemDelete_%1").arg(pizza));
+        QTRY_VERIFY(f.dialog(QStringLiteral("deleteMenuItemDialog")));
+        f.click(QStringLiteral("confirmDeleteButton"));
+        QTRY_COMPARE(f.snack(), QStringLiteral("Menu item deleted"));
+        QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM menu_items")), 0);
+    }
+
+    void imagePickingChangesOnlyWhatWasPicked() {
+        f.start();
+        f.local->insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
+        f.page(6);
+        QTRY_VERIFY(f.find(QStringLiteral("menuCategoryChip_1"))); // the form offers them
+        f.click(QStringLiteral("addMenuItemButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemFormSheet")));
+        auto* button = f.find<QPushButton>(QStringLiteral("menuItemImageButton"));
+        // Cancelled: nothing changes.
+        f.picker->image.reset();
+        f.click(QStringLiteral("menuItemImageButton"));
+        QTest::qWait(20);
+        QCOMPARE(button->text(), QStringLiteral("Pick Image"));
+        // A picker that cannot open: the reason, in red.
+        f.picker->fail = true;
+        f.click(QStringLiteral("menuItemImageButton"));
+        QTRY_COMPARE(f.snack(),
+                     QStringLiteral("Could not open image picker. Please restart the app."));
+        f.dismissSnack();
+        f.picker->fail = false;
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString picked = f.storeDir.filePath(QStringLiteral("dish.png"));
+        QVERIFY(image.save(picked));
+        f.picker->image = picked;
+        f.click(QStringLiteral("menuItemImageButton"));
+        QTRY_COMPARE(button->text(), QStringLiteral("Change Image"));
+        f.type(QStringLiteral("menuItemNameField"), QStringLiteral("Dal"));
+        f.choose(QStringLiteral("menuItemCategoryField"), QStringLiteral("Mains"));
+        f.click(QStringLiteral("menuItemFormSaveButton"));
+        QTRY_COMPARE(f.snack(), QStringLiteral("Menu item created!"));
+        // The service copied the picture into the menu image folder.
+        const QString stored =
+            f.local->scalar(QStringLiteral("SELECT image_path FROM menu_items")).toString();
+        QVERIFY(stored != picked);
+        QVERIFY(QFile::exists(stored));
+    }
+
+    void withoutThePermissionNoControlChangesTheMenu() {
+        User user = offlineDesktopSeedUser();
+        user.permissions.removeAll(QStringLiteral("manage_menu_items"));
+        f.start(QSize(1280, 800), user);
+        f.local->insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
+        f.local->insert(QStringLiteral("menu_items"),
+                        {{"id", 5}, {"name", "Dal"}, {"base_price", 10}, {"category_id", 1}});
+        f.page(6);
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemTile_5")));
+        QVERIFY(!f.find(QStringLiteral("addMenuItemButton")));
+        QVERIFY(!f.find(QStringLiteral("importJsonButton")));
+        QVERIFY(!f.find(QStringLiteral("menuItemEdit_5")));
+        QVERIFY(f.find(QStringLiteral("menuCategoryChip_1")));
+    }
+
+    void importReportsEachKindOfFile_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("blank") << QByteArray(" \n\n ")
+                               << "Import failed: The selected JSON file is empty.";
+        QTest::newRow("malformed")
+            << QByteArray("{\"items\": [{\"name\": ")
+            << "Import failed: " + offline_menu_import::kUnsupportedPayloadMessage;
+        QTest::newRow("no items") << QByteArray(
+                                         R"({"categories": [{"name": "Mains", "items": []}]})")
+                                  << "Import failed: " + offline_menu_import::kNoItemsMessage;
+        QTest::newRow("too large") << QByteArray() // written below
+                                   << "Import failed: " + offline_menu_import::kTooLargeMessage;
+        QTest::newRow("menu") << QByteArray(kMenu) << "Imported or updated 2 menu items from JSON.";
+    }
+    void importReportsEachKindOfFile() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        f.start();
+        f.page(6);
+        QTRY_VERIFY(f.find(QStringLiteral("importJsonButton")));
+        if (QByteArray(QTest::currentDataTag()) == "too large") {
+            QFile big(f.storeDir.filePath("big.json"));
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            QVERIFY(big.resize(offline_menu_import::kMaxImportBytes + 1024));
+            f.picker->json = big.fileName();
+        } else {
+            f.picker->json = writeFile(QStringLiteral("menu.json"), content);
+        }
+        auto* page = f.shell->findChild<MenuItemManagementView*>();
+        f.click(QStringLiteral("importJsonButton"));
+        if (message.startsWith(QStringLiteral("Imported"))) {
+            // The write waits for the database worker: meanwhile the page shows it running.
+            QVERIFY(page->isImporting());
+            QCOMPARE(f.find<QPushButton>(QStringLiteral("importJsonButton"))->text(),
+                     QStringLiteral("Importing..."));
+            QVERIFY(!f.find<QPushButton>(QStringLiteral("importJsonButton"))->isEnabled());
+        }
+        QTRY_VERIFY(!page->isImporting());
+        QTRY_COMPARE(f.snack(), message);
+        if (message.startsWith(QStringLiteral("Imported"))) {
+            // The new categories show as chips without leaving the page.
+            QTRY_VERIFY(f.find(QStringLiteral("menuCategoryChip_all")));
+            QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM categories")), 2);
+        } else {
+            QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM menu_items")), 0);
+        }
+    }
+
+    void cancellingThePickerSaysNothing() {
+        f.start();
+        f.page(6);
+        f.picker->json.reset();
+        f.click(QStringLiteral("importJsonButton"));
+        QTRY_VERIFY(!f.shell->findChild<MenuItemManagementView*>()->isImporting());
+        QTest::qWait(50);
+        QCOMPARE(f.snack(), QString());
+    }
+};
+
+VANDRELL_TEST_MAIN(TestCataloguePages)
+#include "tst_catalogue_pages.moc"

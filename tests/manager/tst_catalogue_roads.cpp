@@ -1,0 +1,261 @@
+// From an empty database to a placed order, all on screen through the real shell, the local
+// services and a SQLite file: the restaurant sets itself up (or imports its menu) and sells.
+// Also renders every catalogue page and form, light and dark, wide and narrow, to PNG files in
+// the build tree (tests/screenshots/).
+#include "catalogue_pages_fixture.h"
+#include "support/test_environment.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include "features/manager/views/menu_item_form_sheet.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/selected_table_provider.h"
+#include "features/pos/views/customize_item_sheet.h"
+#include "platform/widgets/pill.h"
+
+namespace {
+
+const char* kMenu = R"({"categories": [
+    {"name": "Mains", "items": [
+        {"name": "Pizza", "price": 250, "prep_time_minutes": 20,
+         "variations": [{"name": "Regular", "price": 250}, {"name": "Large", "price": 390}],
+         "addons": [{"name": "Cheese", "price": 40}]},
+        {"name": "Paneer Butter Masala With Extra Long Name", "price": 320,
+         "is_available": false}]},
+    {"name": "Drinks", "items": [{"name": "Masala Tea", "price": 20}]}]})";
+
+} // namespace
+
+class TestCatalogueRoads : public QObject {
+    Q_OBJECT
+
+    CataloguePagesFixture f;
+
+    qint64 tableId(const QString& number) {
+        return f.id(QStringLiteral("SELECT id FROM restaurant_tables WHERE table_number = ?"),
+                    {number});
+    }
+    void saved(const QString& message) {
+        QTRY_COMPARE(f.snack(), message);
+        f.dismissSnack();
+    }
+
+private Q_SLOTS:
+    void init() { applyPosTheme(ThemeMode::light); }
+    void cleanup() { f.stop(); }
+
+    void aRestaurantSetsItselfUpOnScreenAndSells() {
+        f.start();
+        // An empty first database: the floor says so.
+        f.page(4);
+        QTRY_VERIFY(f.find(QStringLiteral("noTablesPlaceholder")));
+
+        f.page(5);
+        f.click(QStringLiteral("addCategoryButton"));
+        f.type(QStringLiteral("categoryNameField"), QStringLiteral("Mains"));
+        f.click(QStringLiteral("formSaveButton"));
+        saved(QStringLiteral("Category created successfully!"));
+
+        f.page(10);
+        f.click(QStringLiteral("addTaxButton"));
+        f.type(QStringLiteral("taxNameField"), QStringLiteral("GST"));
+        f.type(QStringLiteral("taxRateField"), QStringLiteral("5"));
+        QCOMPARE(f.find<QComboBox>(QStringLiteral("taxTypeField"))->currentText(),
+                 QStringLiteral("PERCENTAGE"));
+        f.click(QStringLiteral("formSaveButton"));
+        saved(QStringLiteral("Tax setting saved!"));
+
+        f.page(6);
+        QTRY_VERIFY(f.find(QStringLiteral("menuCategoryChip_all"))); // the form offers them
+        f.click(QStringLiteral("addMenuItemButton"));
+        f.type(QStringLiteral("menuItemNameField"), QStringLiteral("Paneer Tikka"));
+        f.choose(QStringLiteral("menuItemCategoryField"), QStringLiteral("Mains"));
+        f.click(QStringLiteral("menuItemVariationsSwitch"));
+        auto* sheet = f.shell->findChild<MenuItemFormSheet*>();
+        for (const auto& [name, price] :
+             QList<std::pair<QString, QString>>{{"Half", "200"}, {"Full", "350"}}) {
+            f.click(QStringLiteral("addVariationButton"));
+            const QString key = sheet->form().rowKeys.last();
+            f.type(QStringLiteral("variation-name-") + key, name);
+            f.type(QStringLiteral("variation-price-") + key, price);
+        }
+        f.click(QStringLiteral("menuItemFormSaveButton"));
+        saved(QStringLiteral("Menu item created!"));
+        const qint64 tikka = f.id(QStringLiteral("SELECT id FROM menu_items"));
+        // An extra sold only with other items: listed here with its badge, hidden from the POS.
+        QTRY_VERIFY(!f.find(QStringLiteral("menuItemFormSheet")));
+        f.click(QStringLiteral("addMenuItemButton"));
+        f.type(QStringLiteral("menuItemNameField"), QStringLiteral("Extra Cheese"));
+        f.choose(QStringLiteral("menuItemCategoryField"), QStringLiteral("Mains"));
+        f.type(QStringLiteral("menuItemPriceField"), QStringLiteral("40"));
+        f.click(QStringLiteral("menuItemAddonSwitch"));
+        f.click(QStringLiteral("menuItemFormSaveButton"));
+        saved(QStringLiteral("Menu item created!"));
+        const qint64 cheese =
+            f.id(QStringLiteral("SELECT id FROM menu_items WHERE name = 'Extra Cheese'"));
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemTile_%1").arg(cheese)) &&
+                    f.find(QStringLiteral("menuItemTile_%1").arg(cheese))
+                        ->findChild<Pill*>(QStringLiteral("badge_Add-on")));
+
+        f.page(7);
+        for (const auto& [number, zone] :
+             QList<std::pair<QString, QString>>{{"T1", "Patio"}, {"T2", ""}}) {
+            f.click(QStringLiteral("addTableButton"));
+            QTRY_VERIFY(f.find(QStringLiteral("tableSheet")));
+            f.type(QStringLiteral("tableNumberField"), number);
+            f.type(QStringLiteral("tableDisplayZoneField"), zone);
+            f.click(QStringLiteral("tableSheetConfirmButton"));
+            saved(QStringLiteral("Table created!"));
+            QTRY_VERIFY(!f.find(QStringLiteral("tableSheet")));
+        }
+        QCOMPARE(f.local->scalar(QStringLiteral(
+                     "SELECT zone FROM restaurant_tables WHERE table_number = 'T1'")),
+                 QVariant(QStringLiteral("Patio")));
+
+        // Table POS: T1, the item in its larger size, the order with the tax on top.
+        f.page(4);
+        f.tap(QStringLiteral("tableCard_%1").arg(tableId(QStringLiteral("T1"))));
+        f.click(QStringLiteral("inspectorOrderButton"));
+        QTRY_COMPARE(f.container->read(offlineDesktopShellIndexProvider), 0);
+        QCOMPARE(f.container->read(selectedTableProvider)->tableNumber, QStringLiteral("T1"));
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemCard_%1").arg(tikka)));
+        QVERIFY(!f.find(QStringLiteral("menuItemCard_%1").arg(cheese)));
+        f.tap(QStringLiteral("menuItemCard_%1").arg(tikka));
+        QTRY_VERIFY(f.shell->findChild<CustomizeItemSheet*>());
+        QCOMPARE(
+            f.shell->findChild<CustomizeItemSheet*>()->customization().item().variations.size(), 2);
+        f.tap(QStringLiteral("variationCell_1")); // Full
+        f.click(QStringLiteral("addToOrderButton"));
+        QTRY_COMPARE(f.container->read(cartProvider)->state().size(), 1);
+        QTRY_COMPARE(f.text(QStringLiteral("totalValue")), QStringLiteral("₹367.50"));
+        f.click(QStringLiteral("placeOrderButton"));
+        saved(QStringLiteral("Order saved locally."));
+        QCOMPARE(
+            f.local->rows(QStringLiteral("SELECT table_number, total_price FROM local_orders")),
+            SqlRows({{{"table_number", "T1"}, {"total_price", 367.5}}}));
+        QCOMPARE(f.local->tableStatus(QStringLiteral("T1")), QStringLiteral("Occupied"));
+    }
+
+    void anImportedMenuSellsWithItsAddOns() {
+        f.start();
+        f.local->insert(QStringLiteral("restaurant_tables"), {{"table_number", "T1"}});
+        QFile file(f.storeDir.filePath(QStringLiteral("menu.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(kMenu);
+        file.close();
+        f.picker->json = file.fileName();
+        f.page(6);
+        f.click(QStringLiteral("importJsonButton"));
+        saved(QStringLiteral("Imported or updated 3 menu items from JSON."));
+        const qint64 pizza = f.id(QStringLiteral("SELECT id FROM menu_items WHERE name = 'Pizza'"));
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemTile_%1").arg(pizza)));
+
+        f.page(4);
+        f.tap(QStringLiteral("tableCard_%1").arg(tableId(QStringLiteral("T1"))));
+        f.click(QStringLiteral("inspectorOrderButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemCard_%1").arg(pizza)));
+        QVERIFY(f.find(QStringLiteral("menuItemCard_%1")
+                           .arg(f.id(QStringLiteral("SELECT id FROM menu_items WHERE name = "
+                                                    "'Masala Tea'")))));
+        f.tap(QStringLiteral("menuItemCard_%1").arg(pizza));
+        QTRY_VERIFY(f.shell->findChild<CustomizeItemSheet*>());
+        const QList<AddonItem> addons =
+            f.shell->findChild<CustomizeItemSheet*>()->customization().availableAddons();
+        QCOMPARE(addons.size(), 1);
+        f.tap(QStringLiteral("variationCell_1")); // Large
+        f.click(QStringLiteral("addonPlus_%1").arg(addons.first().id));
+        f.click(QStringLiteral("addToOrderButton"));
+        QTRY_COMPARE(f.container->read(cartProvider)->state().size(), 1);
+        QCOMPARE(f.container->read(cartProvider)->state().first().unitPrice, 430.0);
+        f.click(QStringLiteral("placeOrderButton"));
+        saved(QStringLiteral("Order saved locally."));
+        QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM local_orders")), 1);
+    }
+
+    void screenshots_data() {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide-light") << ThemeMode::light << QSize(1280, 800);
+        QTest::newRow("wide-dark") << ThemeMode::dark << QSize(1280, 800);
+        QTest::newRow("narrow-light") << ThemeMode::light << QSize(800, 700);
+        QTest::newRow("narrow-dark") << ThemeMode::dark << QSize(800, 700);
+    }
+    void screenshots() {
+        QFETCH(ThemeMode, mode);
+        QFETCH(QSize, size);
+        applyPosTheme(mode);
+        f.start(size);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        runTask(f.local->repository.importMenuItemsFromJson(QString::fromUtf8(kMenu)));
+        runTask(f.local->repository.createTax(
+            QJsonObject{{"name", "GST"}, {"rate", 5}, {"is_active", 1}, {"type", "percentage"}}));
+        runTask(f.local->repository.createTax(QJsonObject{
+            {"name", "Service Charge"}, {"rate", 20}, {"type", "fixed"}, {"is_inclusive", 1}}));
+        f.local->insert(QStringLiteral("pricing_zones"), {{"id", 1}, {"name", "Terrace"}});
+        for (const auto& [number, zone, status] :
+             QList<std::tuple<QString, QString, QString>>{{"T1", "Patio", "Available"},
+                                                          {"T2", "", "Occupied"},
+                                                          {"VIP1", "Rooftop Lounge", "Reserved"},
+                                                          {"T4", "", "Available"}}) {
+            runTask(f.local->repository.createTable(QJsonObject{
+                {"table_number", number}, {"zone", zone}, {"status", status}, {"capacity", 6}}));
+        }
+        f.local->insert(
+            QStringLiteral("menu_items"),
+            {{"name", "Raita"}, {"base_price", 30}, {"category_id", 1}, {"is_addon", 1}});
+        const auto shot = [&](QWidget& widget, const QString& name) {
+            QTest::qWait(500); // entrance fades end
+            QVERIFY(savePosScreenshot(widget, QStringLiteral("catalogue-%1-%2").arg(name, tag)));
+        };
+        for (const auto& [index, name] : QList<std::pair<int, QString>>{
+                 {5, "categories"}, {6, "menu-items"}, {7, "tables"}, {10, "taxes"}}) {
+            f.page(index);
+            shot(*f.shell, name);
+        }
+        // The forms.
+        f.page(6);
+        f.click(QStringLiteral("menuItemEdit_%1")
+                    .arg(f.id(QStringLiteral("SELECT id FROM menu_items WHERE name = 'Pizza'"))));
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemFormSheet")));
+        shot(*f.shell, QStringLiteral("menu-item-form"));
+        auto* body = f.find<QScrollArea>(QStringLiteral("menuItemFormBody"));
+        body->verticalScrollBar()->setValue(body->verticalScrollBar()->maximum());
+        shot(*f.shell, QStringLiteral("menu-item-form-options"));
+        f.click(QStringLiteral("menuItemFormCloseButton"));
+        QTRY_VERIFY(!f.find(QStringLiteral("menuItemFormSheet")));
+        f.page(7);
+        f.click(QStringLiteral("addTableButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("tableSheet")));
+        shot(*f.shell, QStringLiteral("table-sheet"));
+        f.click(QStringLiteral("tableSheetCancelButton"));
+        QTRY_VERIFY(!f.find(QStringLiteral("tableSheet")));
+        if (size.width() > 1000) {
+            f.page(10);
+            f.click(QStringLiteral("addTaxButton"));
+            QTRY_VERIFY(f.dialog(QStringLiteral("taxDialog")));
+            f.click(QStringLiteral("formSaveButton"));
+            QTRY_VERIFY(f.find(QStringLiteral("formError")));
+            shot(*f.dialog(QStringLiteral("taxDialog")), QStringLiteral("tax-dialog"));
+            f.click(QStringLiteral("formCancelButton"));
+            f.page(5);
+            f.click(QStringLiteral("addCategoryButton"));
+            QTRY_VERIFY(f.dialog(QStringLiteral("categoryDialog")));
+            f.type(QStringLiteral("categoryNameField"), QStringLiteral("Soup & Salad"));
+            shot(*f.dialog(QStringLiteral("categoryDialog")), QStringLiteral("category-dialog"));
+            f.click(QStringLiteral("formCancelButton"));
+            f.page(7);
+            f.click(QStringLiteral("tableDelete_%1").arg(tableId(QStringLiteral("T1"))));
+            QTRY_VERIFY(f.dialog(QStringLiteral("deleteTableDialog")));
+            shot(*f.dialog(QStringLiteral("deleteTableDialog")), QStringLiteral("confirm-dialog"));
+            f.click(QStringLiteral("confirmCancelButton"));
+        }
+        applyPosTheme(ThemeMode::light);
+    }
+};
+
+VANDRELL_TEST_MAIN(TestCatalogueRoads)
+#include "tst_catalogue_roads.moc"
