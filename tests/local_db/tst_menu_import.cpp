@@ -559,6 +559,8 @@ private Q_SLOTS:
             << QString(100 * 1024, u'[') + QString(100 * 1024, u']');
         QTest::newRow("deeply nested objects") << QStringLiteral("{\"a\":").repeated(40000) +
                                                       QStringLiteral("1") + QString(40000, u'}');
+        // Scans that start inside strings and meet again, over and over.
+        QTest::newRow("scans meeting again") << QStringLiteral("[\"[\\\"").repeated(40000);
         QTest::newRow("escaped quotes inside strings")
             << QStringLiteral("\"[\\\"{").repeated(40000);
     }

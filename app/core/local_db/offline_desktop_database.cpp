@@ -134,9 +134,11 @@ QCoro::Task<std::shared_ptr<SqlDatabase>> OfflineDesktopDatabase::_openNew() {
     }
     SqlOpenOptions options;
     options.path = QDir(folder).filePath(kFileName);
-    options.pragmas = {QStringLiteral("PRAGMA journal_mode = WAL"),
-                       QStringLiteral("PRAGMA synchronous = NORMAL"),
-                       QStringLiteral("PRAGMA foreign_keys = ON")};
+    // The page cache holds the order indexes of years of trade (about 12 MB for 100,000
+    // orders), so counting a history does not read them from the file each time.
+    options.pragmas = {
+        QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA synchronous = NORMAL"),
+        QStringLiteral("PRAGMA foreign_keys = ON"), QStringLiteral("PRAGMA cache_size = -16384")};
     options.version = kVersion;
     options.newerVersionMessage = kNewerVersionMessage;
     options.onCreate = [](SqlExecutor& executor, int) { _createBaseTables(executor); };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
@@ -70,11 +71,13 @@ struct BalancedStretch {
     qsizetype end = 0;
     int depth = 0;
 };
-// Every balanced stretch of a UTF-8 text, by start, found in one pass over it.
-QList<BalancedStretch> _findBalancedJsonStretches(QByteArrayView text);
+// Every balanced stretch of a UTF-8 text nested at most `deepest` deep, by start, found in one
+// pass over the text.
+QList<BalancedStretch> _findBalancedJsonStretches(QByteArrayView text,
+                                                  int deepest = std::numeric_limits<int>::max());
 // The candidates tried after the whole text: its balanced stretches by start, without those
-// nested too deeply to decode and without repeats (of each other or of the whole text). Views
-// into `text`.
+// nested too deeply to decode and without repeats of long ones (of each other or of the whole
+// text). Views into `text`.
 QList<QByteArrayView> _extractMenuImportCandidates(QByteArrayView text);
 std::optional<QJsonObject> _decodeMenuImportCandidate(const QString& candidate);
 // A candidate of UTF-8 text that starts with a bracket.

@@ -2,6 +2,7 @@
 #include "features/offline_desktop/data/offline_menu_import.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -39,15 +40,97 @@ quint16 oneDeeper(quint16 nesting) {
     return nesting == kNestingCap ? nesting : quint16(nesting + 1);
 }
 
+// A stack in blocks that double up to 64K values: it grows as long as the text without moving
+// what it holds, with few allocations, and stays small when it holds little.
+template <typename T> class BlockStack {
+public:
+    bool empty() const { return _blocks.empty() || (_top == 0 && _blocks.front().empty()); }
+    T& back() { return _blocks[_top].back(); }
+    T back() const { return _blocks[_top].back(); }
+    void push_back(T value) {
+        if (_blocks.empty()) {
+            addBlock(kFirstBlock);
+        } else if (_blocks[_top].size() == _blocks[_top].capacity()) {
+            ++_top;
+            if (_top == _blocks.size()) {
+                addBlock(std::min(_blocks.back().capacity() * 2, kLargestBlock));
+            }
+        }
+        _blocks[_top].push_back(value);
+    }
+    // Emptied blocks are kept for the next pushes.
+    void pop_back() {
+        _blocks[_top].pop_back();
+        if (_blocks[_top].empty() && _top > 0) {
+            --_top;
+        }
+    }
+
+private:
+    static constexpr std::size_t kFirstBlock = 16;
+    static constexpr std::size_t kLargestBlock = 65536;
+
+    void addBlock(std::size_t capacity) {
+        _blocks.emplace_back();
+        _blocks.back().reserve(capacity);
+    }
+
+    std::vector<std::vector<T>> _blocks;
+    std::size_t _top = 0;
+};
+
 // The open brackets of scans that agree on where the strings are. Every bracket of `open` lies
 // above every stack of `below`: a closer that finds `open` empty reaches each of those.
 struct OpenBrackets {
-    std::vector<qint32> open;
-    std::vector<quint16> nested; // for each of `open`: the deepest nesting inside it so far
-    quint16 nestedAbove = 0;     // the deepest nesting of brackets gone from above `below`
+    // The positions of the open brackets, each followed by -1 - n once the brackets inside it
+    // have nested n deep: four bytes for most brackets of the largest file.
+    BlockStack<qint32> open;
+    quint16 nestedAbove = 0; // the deepest nesting of brackets gone from above `below`
     std::vector<std::unique_ptr<OpenBrackets>> below; // none of them without open brackets
 
-    bool isEmpty() const { return open.empty() && below.empty(); }
+    bool hasOpen() const { return !open.empty(); }
+    void push(qint32 position) { open.push_back(position); }
+    // The top bracket's position and how deeply brackets nested inside it; removes it.
+    std::pair<qint32, quint16> pop() {
+        quint16 nested = 0;
+        if (open.back() < 0) {
+            nested = quint16(-1 - open.back());
+            open.pop_back();
+        }
+        const qint32 position = open.back();
+        open.pop_back();
+        return {position, nested};
+    }
+    // Brackets nested `nested` deep inside the top bracket.
+    void nestInTop(quint16 nested) {
+        if (nested == 0) {
+            return;
+        }
+        if (open.back() < 0) {
+            open.back() = std::min(open.back(), qint32(-1 - nested));
+        } else {
+            open.push_back(-1 - qint32(nested));
+        }
+    }
+
+    OpenBrackets() = default;
+    OpenBrackets(const OpenBrackets&) = delete;
+    OpenBrackets& operator=(const OpenBrackets&) = delete;
+    OpenBrackets(OpenBrackets&&) = default;
+    OpenBrackets& operator=(OpenBrackets&&) = default;
+    // Stacks below stacks can be as many as the text is long: they go one by one, not
+    // recursively.
+    ~OpenBrackets() {
+        std::vector<std::unique_ptr<OpenBrackets>> pending = std::move(below);
+        while (!pending.empty()) {
+            const std::unique_ptr<OpenBrackets> stack = std::move(pending.back());
+            pending.pop_back();
+            std::move(stack->below.begin(), stack->below.end(), std::back_inserter(pending));
+            stack->below.clear();
+        }
+    }
+
+    bool isEmpty() const { return !hasOpen() && below.empty(); }
 };
 
 // The scans from every opening bracket at once. A scan from one bracket keeps a stack of open
@@ -57,7 +140,7 @@ struct OpenBrackets {
 // pushed and popped once, so the pass is linear in the text.
 class BracketPairing {
 public:
-    explicit BracketPairing(QByteArrayView text) : _text(text) {}
+    BracketPairing(QByteArrayView text, int deepest) : _text(text), _deepest(deepest) {}
 
     QList<BalancedStretch> run() {
         for (qsizetype i = 0; i < _text.size(); ++i) {
@@ -72,8 +155,7 @@ public:
             for (Group& group : _groups) {
                 if (group.state == ScanState::Outside) {
                     if (c == '{' || c == '[') {
-                        group.brackets->open.push_back(position);
-                        group.brackets->nested.push_back(0);
+                        group.brackets->push(position);
                     } else if (c == '}' || c == ']') {
                         close(*group.brackets, position);
                     }
@@ -102,23 +184,25 @@ private:
     // Pops the top bracket of `brackets` (which has one) for the closer at `position`; false
     // when they do not pair, which ends every scan of `brackets` without a stretch.
     bool pair(OpenBrackets& brackets, qint32 position) {
-        const qint32 start = brackets.open.back();
-        const quint16 nested = brackets.nested.back();
-        brackets.open.pop_back();
-        brackets.nested.pop_back();
+        const auto [start, nested] = brackets.pop();
         const char opener = _text.at(start);
         const char closer = _text.at(position);
         if ((opener == '{') != (closer == '}')) {
             return false;
         }
-        _found.push_back({start, position, int(nested) + 1});
-        quint16& outer = brackets.open.empty() ? brackets.nestedAbove : brackets.nested.back();
-        outer = std::max(outer, oneDeeper(nested));
+        if (int(nested) + 1 <= _deepest) {
+            _found.push_back({start, position, int(nested) + 1});
+        }
+        if (brackets.hasOpen()) {
+            brackets.nestInTop(oneDeeper(nested));
+        } else {
+            brackets.nestedAbove = std::max(brackets.nestedAbove, oneDeeper(nested));
+        }
         return true;
     }
 
     void close(OpenBrackets& brackets, qint32 position) {
-        if (!brackets.open.empty()) {
+        if (brackets.hasOpen()) {
             if (!pair(brackets, position)) {
                 brackets = OpenBrackets();
             }
@@ -126,11 +210,11 @@ private:
         }
         std::vector<std::unique_ptr<OpenBrackets>> kept;
         for (std::unique_ptr<OpenBrackets>& stack : brackets.below) {
-            stack->nested.back() = std::max(stack->nested.back(), brackets.nestedAbove);
+            stack->nestInTop(brackets.nestedAbove);
             if (!pair(*stack, position)) {
                 continue;
             }
-            if (!stack->open.empty()) {
+            if (stack->hasOpen()) {
                 kept.push_back(std::move(stack));
                 continue;
             }
@@ -142,7 +226,7 @@ private:
     // Moves the stacks below `emptied` (which has no open bracket left) into `into`.
     static void raise(OpenBrackets& emptied, std::vector<std::unique_ptr<OpenBrackets>>& into) {
         for (std::unique_ptr<OpenBrackets>& stack : emptied.below) {
-            stack->nested.back() = std::max(stack->nested.back(), emptied.nestedAbove);
+            stack->nestInTop(emptied.nestedAbove);
             into.push_back(std::move(stack));
         }
         emptied.below.clear();
@@ -150,6 +234,13 @@ private:
 
     // Drops groups whose scans all ended and joins groups in the same state.
     void settleGroups() {
+        if (_groups.size() == 1) { // the usual case: every scan agrees on the strings
+            if (_groups.front().brackets->isEmpty()) {
+                _groups.clear();
+            }
+            _escaped = !_groups.empty() && _groups.front().state == ScanState::Escaped;
+            return;
+        }
         std::erase_if(_groups, [](const Group& group) { return group.brackets->isEmpty(); });
         for (std::size_t a = 0; a < _groups.size(); ++a) {
             for (std::size_t b = a + 1; b < _groups.size();) {
@@ -160,7 +251,7 @@ private:
                 auto joined = std::make_unique<OpenBrackets>();
                 for (std::unique_ptr<OpenBrackets>* part :
                      {&_groups[a].brackets, &_groups[b].brackets}) {
-                    if ((*part)->open.empty()) {
+                    if (!(*part)->hasOpen()) {
                         raise(**part, joined->below);
                     } else {
                         joined->below.push_back(std::move(*part));
@@ -176,6 +267,7 @@ private:
     }
 
     QByteArrayView _text;
+    int _deepest;
     std::vector<Group> _groups;
     bool _escaped = false;
     QList<BalancedStretch> _found;
@@ -183,25 +275,25 @@ private:
 
 } // namespace
 
-QList<BalancedStretch> _findBalancedJsonStretches(QByteArrayView text) {
+QList<BalancedStretch> _findBalancedJsonStretches(QByteArrayView text, int deepest) {
     // Positions are kept in 32 bits; an import is far smaller.
     if (text.size() > std::numeric_limits<qint32>::max()) {
         return {};
     }
-    return BracketPairing(text).run();
+    return BracketPairing(text, deepest).run();
 }
 
 QList<QByteArrayView> _extractMenuImportCandidates(QByteArrayView text) {
+    // A repeat of a short stretch costs less to decode again than to remember.
+    constexpr qsizetype kRemembered = 256;
     QList<QByteArrayView> candidates;
     std::unordered_set<std::string_view> seen{std::string_view(text.data(), size_t(text.size()))};
-    for (const BalancedStretch& stretch : _findBalancedJsonStretches(text)) {
-        // Nesting the JSON reader refuses could never be decoded.
-        if (stretch.depth > kJsonNestingLimit) {
-            continue;
-        }
+    // Nesting the JSON reader refuses could never be decoded.
+    for (const BalancedStretch& stretch : _findBalancedJsonStretches(text, kJsonNestingLimit)) {
         const QByteArrayView candidate =
             text.sliced(stretch.start, stretch.end - stretch.start + 1);
-        if (seen.insert(std::string_view(candidate.data(), size_t(candidate.size()))).second) {
+        if (candidate.size() < kRemembered ||
+            seen.insert(std::string_view(candidate.data(), size_t(candidate.size()))).second) {
             candidates << candidate;
         }
     }
