@@ -130,7 +130,12 @@ LocalOrderListing::LocalOrderListing(const LocalOrderQuery& query)
     , _range{_parseDateOnly(query.dateFrom), _parseDateOnly(query.dateTo)}
     , _search(_normalizeText(orNull(query.search)))
     , _from(QStringLiteral("local_orders")) {
-    const QStringList statuses = filterParts(query.status);
+    _addColumnFilters();
+    _addSearchPrefilter();
+}
+
+void LocalOrderListing::_addColumnFilters() {
+    const QStringList statuses = filterParts(_query.status);
     if (!statuses.isEmpty()) {
         static const QStringList active{QStringLiteral("pending"), QStringLiteral("preparing"),
                                         QStringLiteral("served")};
@@ -145,7 +150,7 @@ LocalOrderListing::LocalOrderListing(const LocalOrderQuery& query)
             _whereArgs << status;
         }
     }
-    const QStringList payments = filterParts(query.paymentStatus);
+    const QStringList payments = filterParts(_query.paymentStatus);
     if (!payments.isEmpty()) {
         _where << QStringLiteral("LOWER(COALESCE(payment_status, '')) IN (%1)")
                       .arg(placeholders(payments.size()));
@@ -153,6 +158,7 @@ LocalOrderListing::LocalOrderListing(const LocalOrderQuery& query)
             _whereArgs << payment;
         }
     }
+    // A local day is the stretch between two local midnights, whole seconds in UTC.
     const QString key = OfflineDesktopDatabase::kOrderHistoryKey;
     if (_range.from) {
         _where << key + QStringLiteral(" >= ?");
@@ -162,7 +168,10 @@ LocalOrderListing::LocalOrderListing(const LocalOrderQuery& query)
         _where << key + QStringLiteral(" < ?");
         _whereArgs << historyKeyOfDay(_range.to->addDays(1));
     }
+}
 
+void LocalOrderListing::_addSearchPrefilter() {
+    // A run of "off-" followed by digits: the order's id starts with those digits.
     static const QRegularExpression displayIdRun(QStringLiteral("^(?:-|f-|ff-|off-)([0-9]+)$"));
     static const QRegularExpression digitsRun(QStringLiteral("^[0-9]+$"));
     for (const QString& run : plainRuns(_search)) {
@@ -176,7 +185,8 @@ LocalOrderListing::LocalOrderListing(const LocalOrderQuery& query)
             any << QLatin1String(column) + kLike;
             _searchArgs << pattern;
         }
-        // Rows read from their columns have no id in their payload.
+        // The id: every write puts the row's id into the payload, but a row read from its
+        // columns has it only there.
         if (const auto match = displayIdRun.match(run); match.hasMatch()) {
             any << QStringLiteral("CAST(id AS TEXT)") + kLike;
             _searchArgs << likeEscaped(match.captured(1)) + u'%';

@@ -57,6 +57,8 @@ private:
     struct ListedKey;
     struct JudgedRow;
 
+    void _addColumnFilters();
+    void _addSearchPrefilter();
     QList<JudgedRow> _readIrregularRows(SqlExecutor& executor) const;
     LocalOrderPage _readPage(SqlExecutor& executor, const QList<JudgedRow>& irregular) const;
     LocalOrderPage _readSearch(SqlExecutor& executor, const QList<JudgedRow>& irregular) const;
