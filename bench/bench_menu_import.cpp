@@ -1,7 +1,13 @@
 // Importing a 2,000-item menu JSON (20 categories, two sizes and two add-ons per item) into an
 // empty database, and again over the same items (every row matched and updated). The target is
-// under a second each; the floor is parsing the same text with QJsonDocument.
+// under a second each; the floor is parsing the same text with QJsonDocument. Then the search
+// for JSON inside a file of 2 MB and of 20 MB of unbalanced brackets: it grows with the size
+// (the 20 MB file well under 2 seconds).
 #include "local_db_bench_support.h"
+
+#include "features/offline_desktop/data/offline_menu_import.h"
+
+#include <malloc.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -80,15 +86,70 @@ void BM_ParseMenuJson_Floor(benchmark::State& state) {
     state.counters["bytes"] = double(menu().toUtf8().size());
 }
 
+// Openers of both kinds, a key here and there, never closed.
+QByteArray unbalancedBrackets(qsizetype size) {
+    QByteArray text;
+    text.reserve(size);
+    while (text.size() < size) {
+        text += "[{\"a\": [[{";
+    }
+    text.truncate(size);
+    return text;
+}
+
+void candidateSearch(benchmark::State& state, qsizetype size) {
+    const QByteArray text = unbalancedBrackets(size);
+    for (auto _ : state) {
+        // Each search starts with the memory an import finds: none kept from the last one.
+        state.PauseTiming();
+        malloc_trim(0);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(offline_menu_import::_extractMenuImportCandidates(text).size());
+    }
+    state.counters["MB"] = double(size) / (1024 * 1024);
+}
+
+void BM_CandidateSearch2MB(benchmark::State& state) {
+    candidateSearch(state, 2 * 1024 * 1024);
+}
+void BM_CandidateSearch20MB(benchmark::State& state) {
+    candidateSearch(state, 20 * 1024 * 1024 - 64);
+}
+
+// The whole answer to such a file: the message.
+void BM_RefuseUnbalanced20MB(benchmark::State& state) {
+    const QString text = QString::fromLatin1(unbalancedBrackets(20 * 1024 * 1024 - 64));
+    for (auto _ : state) {
+        try {
+            offline_menu_import::_decodeMenuImportPayload(text);
+        } catch (const offline_menu_import::MenuImportFormatError& e) {
+            benchmark::DoNotOptimize(e.what());
+        }
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_ImportIntoEmptyDatabase)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportOverTheSameItems)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseMenuJson_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CandidateSearch2MB)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CandidateSearch20MB)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RefuseUnbalanced20MB)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return runBenchmarks(
-        argc, argv, {},
+        argc, argv,
+        {{"candidate search: 20 MB / 2 MB of unbalanced brackets", "BM_CandidateSearch20MB",
+          "BM_CandidateSearch2MB", 12.0}},
         {{"menu import, 2,000 items into an empty database", "BM_ImportIntoEmptyDatabase", 1.0},
-         {"menu import, 2,000 items over the same items", "BM_ImportOverTheSameItems", 1.0}});
+         {"menu import, 2,000 items over the same items", "BM_ImportOverTheSameItems", 1.0},
+         {"candidate search, 20 MB of unbalanced brackets", "BM_CandidateSearch20MB", 2.0},
+         {"refusing 20 MB of unbalanced brackets", "BM_RefuseUnbalanced20MB", 2.0}});
 }

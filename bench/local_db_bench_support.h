@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -38,7 +39,10 @@ inline void await(QCoro::Task<void> task) {
 
 // A database in its own folder: 10 categories, a 200-item menu (two sizes and two add-ons
 // each), 30 tables, one 5 % tax, and orders of five lines each. `oldOrders` lie between 31 days
-// and three years back; `recentOrders` are spread over today (local time).
+// and three years back; `recentOrders` are spread over today (local time). With `openOrders`
+// set, that many of today's orders are open (on tables T1, T2, ...), the others completed or
+// (one in twenty) cancelled, and one order in ten names a guest with a phone; one regular
+// guest ("9900123456") comes back every 5,000 orders.
 struct BenchDatabase {
     QTemporaryDir dir;
     std::shared_ptr<OfflineDesktopDatabase> holder;
@@ -109,7 +113,10 @@ inline void seedCatalogue(SqlExecutor& executor) {
     executor.insert(QStringLiteral("taxes"), {{"name", "GST"}, {"rate", 5.0}});
 }
 
-inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrders) {
+inline constexpr auto kRegularGuestPhone = "9900123456";
+
+inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrders,
+                                                    std::optional<int> openOrders = std::nullopt) {
     auto bench = std::make_unique<BenchDatabase>();
     bench->holder = std::make_shared<OfflineDesktopDatabase>(bench->dir.path());
     bench->repository = std::make_shared<OfflineDesktopLocalRepository>(bench->holder);
@@ -119,7 +126,8 @@ inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrd
 
     const QList<MenuItem> menu = bench->menu;
     const QDate today = QDate::currentDate();
-    auto writing = db->transaction([menu, today, oldOrders, recentOrders](SqlExecutor& executor) {
+    auto writing = db->transaction([menu, today, oldOrders, recentOrders,
+                                    openOrders](SqlExecutor& executor) {
         QRandomGenerator random(42);
         const QStringList statuses{"Completed", "Completed", "Completed", "Completed", "Completed",
                                    "Completed", "Completed", "Pending",   "Served",    "Cancelled"};
@@ -137,6 +145,24 @@ inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrd
             order.isOffline = true;
             order.tableNumber = QStringLiteral("T%1").arg(1 + random.bounded(30));
             order.status = statuses.at(random.bounded(statuses.size()));
+            if (openOrders) {
+                const int open = n - (total - *openOrders);
+                order.status = open >= 0
+                                   ? QStringList{"Pending", "Preparing", "Served"}.at(open % 3)
+                               : random.bounded(20) == 0 ? QStringLiteral("Cancelled")
+                                                         : QStringLiteral("Completed");
+                if (open >= 0) {
+                    order.tableNumber = QStringLiteral("T%1").arg(open + 1);
+                }
+                if (n % 5000 == 17) {
+                    order.guestName = QStringLiteral("Meera Iyer");
+                    order.guestPhone = QString::fromLatin1(kRegularGuestPhone);
+                } else if (random.bounded(10) == 0) {
+                    order.guestName = QStringLiteral("Guest %1").arg(n);
+                    order.guestPhone = QStringLiteral("98%1").arg(random.bounded(100000000), 8, 10,
+                                                                  QLatin1Char('0'));
+                }
+            }
             order.paymentStatus =
                 order.status == u"Completed" ? QStringLiteral("Paid") : QStringLiteral("Unpaid");
             if (order.status == u"Completed") {
@@ -150,21 +176,24 @@ inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrd
             for (int i = 0; i < lines.size(); ++i) {
                 order.items << OfflineDesktopLocalRepository::_orderItemFromCart(lines.at(i), i);
             }
-            executor.insert(QStringLiteral("local_orders"),
-                            {{"id", order.id},
-                             {"local_uuid", *order.localUuid},
-                             {"table_number", *order.tableNumber},
-                             {"status", order.status},
-                             {"payment_status", *order.paymentStatus},
-                             {"total_price", order.totalPrice},
-                             {"subtotal", order.subtotal},
-                             {"tax_amount", order.taxAmount},
-                             {"order_type", *order.orderType},
-                             {"created_at", toIsoUtcString(order.createdAt)},
-                             {"is_offline", 1},
-                             {"payload_json",
-                              QString::fromUtf8(
-                                  QJsonDocument(order.toJson()).toJson(QJsonDocument::Compact))}});
+            executor.insert(
+                QStringLiteral("local_orders"),
+                {{"id", order.id},
+                 {"local_uuid", *order.localUuid},
+                 {"table_number", *order.tableNumber},
+                 {"status", order.status},
+                 {"payment_status", *order.paymentStatus},
+                 {"total_price", order.totalPrice},
+                 {"subtotal", order.subtotal},
+                 {"tax_amount", order.taxAmount},
+                 {"order_type", *order.orderType},
+                 {"guest_name", order.guestName ? QVariant(*order.guestName) : QVariant()},
+                 {"guest_phone", order.guestPhone ? QVariant(*order.guestPhone) : QVariant()},
+                 {"created_at", toIsoUtcString(order.createdAt)},
+                 {"is_offline", 1},
+                 {"payload_json",
+                  QString::fromUtf8(
+                      QJsonDocument(order.toJson()).toJson(QJsonDocument::Compact))}});
         }
     });
     await(std::move(writing));

@@ -86,10 +86,16 @@ public:
         : _db(db), _statements(statements) {}
 
     SqlRows rawQuery(const QString& sql, const QVariantList& args) override {
-        return _run(sql, args, [&sql](QSqlQuery& query) {
-            SqlRows rows;
+        SqlRows rows;
+        forEachRow(sql, args, [&rows](const SqlRow& row) { rows << row; });
+        return rows;
+    }
+
+    void forEachRow(const QString& sql, const QVariantList& args,
+                    const std::function<void(const SqlRow&)>& onRow) override {
+        _run(sql, args, [&sql, &onRow](QSqlQuery& query) {
             if (!query.isSelect()) {
-                return rows;
+                return 0;
             }
             const QSqlRecord record = query.record();
             const int count = record.count();
@@ -105,12 +111,12 @@ public:
                     // The driver gives NULL as a null QString; make it a plain null.
                     row.insert(names.at(i), value.isNull() ? QVariant() : value);
                 }
-                rows << row;
+                onRow(row);
             }
             if (query.lastError().isValid()) {
                 throwSqlError(query.lastError(), sql);
             }
-            return rows;
+            return 0;
         });
     }
 

@@ -75,6 +75,15 @@ public:
         return _call<R>([shared](SqlExecutor& executor) -> R { return (*shared)(executor); }, true);
     }
 
+    // Runs `work(SqlExecutor&)` whole on the worker outside any transaction: a read of several
+    // statements between which no other statement of this program runs. The task yields what
+    // `work` returns; the GCC 12 rule of transaction() applies.
+    template <typename F> auto read(F work) -> QCoro::Task<std::invoke_result_t<F&, SqlExecutor&>> {
+        using R = std::invoke_result_t<F&, SqlExecutor&>;
+        auto shared = std::make_shared<F>(std::move(work));
+        return _call<R>([shared](SqlExecutor& executor) -> R { return (*shared)(executor); });
+    }
+
     // Closes the connection after the calls already made; later calls fail. Closing twice is
     // harmless.
     QCoro::Task<void> close();

@@ -7,6 +7,7 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 // One result row: column name -> value. NULL reads as an invalid QVariant, INTEGER as qlonglong,
@@ -43,6 +44,10 @@ public:
     virtual ~SqlExecutor() = default;
 
     virtual SqlRows rawQuery(const QString& sql, const QVariantList& args = {}) = 0;
+    // Runs a query and hands each row to `onRow` as it is read, so that a large result is never
+    // held whole.
+    virtual void forEachRow(const QString& sql, const QVariantList& args,
+                            const std::function<void(const SqlRow&)>& onRow) = 0;
     virtual void execute(const QString& sql, const QVariantList& args = {}) = 0;
     // The rowid of the inserted row, or 0 when nothing was inserted (a conflict ignored).
     virtual qint64 rawInsert(const QString& sql, const QVariantList& args = {}) = 0;

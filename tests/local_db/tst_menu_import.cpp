@@ -6,8 +6,11 @@
 #include "support/test_environment.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QTimer>
 
 using namespace offline_menu_import;
 
@@ -49,6 +52,103 @@ QJsonArray jsonColumn(LocalDbFixture& f, const QString& column, const QString& n
                    .toString()
                    .toUtf8())
         .array();
+}
+
+// The stretches of `text` (ASCII) as the scan from each bracket finds them, with the deepest
+// nesting each one reaches.
+QList<BalancedStretch> stretchesByEveryScan(const QString& text) {
+    QList<BalancedStretch> stretches;
+    for (qsizetype start = 0; start < text.size(); ++start) {
+        if (text.at(start) != u'{' && text.at(start) != u'[') {
+            continue;
+        }
+        const std::optional<qsizetype> end = _findBalancedJsonEnd(text, start);
+        if (!end) {
+            continue;
+        }
+        int depth = 0;
+        int deepest = 0;
+        bool inString = false;
+        bool escaped = false;
+        for (qsizetype i = start; i <= *end; ++i) {
+            const QChar c = text.at(i);
+            if (inString) {
+                if (escaped) {
+                    escaped = false;
+                } else if (c == u'\\') {
+                    escaped = true;
+                } else if (c == u'"') {
+                    inString = false;
+                }
+            } else if (c == u'"') {
+                inString = true;
+            } else if (c == u'{' || c == u'[') {
+                deepest = std::max(deepest, ++depth);
+            } else if (c == u'}' || c == u']') {
+                --depth;
+            }
+        }
+        stretches << BalancedStretch{start, *end, deepest};
+    }
+    return stretches;
+}
+
+// A menu of `count` items in categories of 50, with variations and add-ons.
+QString largeMenu(int count) {
+    QJsonArray categories;
+    QJsonArray items;
+    for (int i = 0; i < count; ++i) {
+        items.append(QJsonObject{
+            {"name", QStringLiteral("Dish %1").arg(i)},
+            {"price", QStringLiteral("Rs. %1.50").arg(100 + i)},
+            {"description", QStringLiteral("Slow-cooked, with a long description %1").arg(i)},
+            {"variations", QJsonArray{QJsonObject{{"name", "Half"}, {"price", 80}},
+                                      QJsonObject{{"name", "Full"}, {"price", 140}}}},
+            {"addons", QJsonArray{QJsonObject{{"name", "Raita"}, {"price", 20}},
+                                  QJsonObject{{"name", "Papad"}, {"price", "10"}}}}});
+        if (items.size() == 50 || i == count - 1) {
+            categories.append(
+                QJsonObject{{"name", QStringLiteral("Section %1").arg(i / 50)}, {"items", items}});
+            items = QJsonArray();
+        }
+    }
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"categories", categories}}).toJson(QJsonDocument::Indented));
+}
+
+// One random change of the kinds a broken file shows.
+QByteArray mutated(QByteArray bytes, QRandomGenerator& random) {
+    static const QByteArrayList inserts{"{",           "}", "[",    "]",    "\"",           "\\",
+                                        ",",           ":", "\\\"", "\xc3", "\xe2\x82\xb9", "null",
+                                        "{\"items\":["};
+    const auto at = [&] { return qsizetype(random.bounded(int(bytes.size()) + 1)); };
+    switch (random.bounded(5)) {
+    case 0: // a byte flipped
+        if (!bytes.isEmpty()) {
+            bytes[at() % bytes.size()] = char(random.bounded(256));
+        }
+        break;
+    case 1: // cut short
+        bytes.truncate(at());
+        break;
+    case 2: // a bracket or quote inserted
+        bytes.insert(at(), inserts.at(random.bounded(int(inserts.size()))));
+        break;
+    case 3: { // a string doubled
+        const qsizetype open = bytes.indexOf('"', at());
+        const qsizetype close = open < 0 ? -1 : bytes.indexOf('"', open + 1);
+        if (close > open) {
+            bytes.insert(close + 1, bytes.mid(open, close - open + 1));
+        }
+        break;
+    }
+    default: { // a stretch removed
+        const qsizetype from = at();
+        bytes.remove(from, random.bounded(40));
+        break;
+    }
+    }
+    return bytes;
 }
 
 } // namespace
@@ -426,6 +526,135 @@ private Q_SLOTS:
                       {"base_price", 30.0},
                       {"is_addon", qlonglong(0)},
                       {"category", "Cold"}}}));
+    }
+
+    void oneScanFindsWhatTheScanFromEveryBracketFinds() {
+        QRandomGenerator random(1789);
+        const QString alphabet = QStringLiteral("{}[]\"\\\\a \"{[");
+        for (int round = 0; round < 3000; ++round) {
+            QString text;
+            const int length = random.bounded(1, 60);
+            for (int i = 0; i < length; ++i) {
+                text += alphabet.at(random.bounded(int(alphabet.size())));
+            }
+            const QList<BalancedStretch> expected = stretchesByEveryScan(text);
+            const QList<BalancedStretch> found = _findBalancedJsonStretches(text.toUtf8());
+            QVERIFY2(found.size() == expected.size(), qPrintable(text));
+            for (qsizetype i = 0; i < found.size(); ++i) {
+                QVERIFY2(
+                    found.at(i).start == expected.at(i).start &&
+                        found.at(i).end == expected.at(i).end &&
+                        found.at(i).depth == expected.at(i).depth,
+                    qPrintable(QStringLiteral("%1 at %2").arg(text).arg(expected.at(i).start)));
+            }
+        }
+    }
+
+    void malformedFilesAreAnsweredQuickly_data() {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("unbalanced openers") << QString(200 * 1024, u'{');
+        QTest::newRow("unbalanced mixed") << QStringLiteral("[{\"a\": [").repeated(20000);
+        QTest::newRow("a quote, then openers") << u'"' + QString(200 * 1024, u'[');
+        QTest::newRow("deeply nested lists")
+            << QString(100 * 1024, u'[') + QString(100 * 1024, u']');
+        QTest::newRow("deeply nested objects") << QStringLiteral("{\"a\":").repeated(40000) +
+                                                      QStringLiteral("1") + QString(40000, u'}');
+        // Scans that start inside strings and meet again, over and over.
+        QTest::newRow("scans meeting again") << QStringLiteral("[\"[\\\"").repeated(40000);
+        QTest::newRow("escaped quotes inside strings")
+            << QStringLiteral("\"[\\\"{").repeated(40000);
+    }
+    void malformedFilesAreAnsweredQuickly() {
+        QFETCH(QString, text);
+        QElapsedTimer timer;
+        timer.start();
+        QCOMPARE(importFailure(text), kUnsupportedPayloadMessage);
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    }
+
+    void aMenuNestedDeepInsideOtherJsonIsStillFound() {
+        // 1,000 levels: the menu is a candidate the JSON reader can take.
+        const QString text = QStringLiteral("{\"a\":[").repeated(500) +
+                             QStringLiteral(R"({"items": [{"name": "Tea"}]})") +
+                             QStringLiteral("]}").repeated(500);
+        QCOMPARE(names(_normalizeImportedMenuItems(_decodeMenuImportPayload(text)).items),
+                 QStringList{"Uncategorized/Tea"});
+    }
+
+    void brokenCopiesOfMenusEndInAResultOrAMessage() {
+        const QList<QByteArray> menus{
+            largeMenu(3).toUtf8(),
+            R"({"success": true, "data": {"items": [{"name": "Tea", "price": "₹20",
+                "category": {"name": "Hot"}, "addons": [{"name": "Sugar", "pivot": {"max_quantity": 0}}]}]}})",
+            R"(Menu export: [{"name": "Drinks", "items": [{"name": "Lassi", "slug": "lassi",
+                "variations": [{"name": "Sweet", "price": 60}]}]}] -- end)",
+            "\"{\\\"items\\\": [{\\\"name\\\": \\\"Tea\\\", \\\"is_available\\\": \\\"0\\\"}]}\""};
+        const QStringList messages{kEmptyFileMessage, kUnsupportedPayloadMessage, kNoItemsMessage};
+        LocalDbFixture f;
+        QRandomGenerator random(20240615);
+        int imported = 0;
+        int refused = 0;
+        for (int n = 0; n < 2500; ++n) {
+            QByteArray bytes = menus.at(n % menus.size());
+            const int changes = random.bounded(1, 5);
+            for (int i = 0; i < changes; ++i) {
+                bytes = mutated(bytes, random);
+            }
+            const QString text = QString::fromUtf8(bytes);
+            try {
+                const MenuImportResult result = runTask(f.repository.importMenuItemsFromJson(text));
+                QVERIFY(result.count > 0);
+                ++imported;
+            } catch (const MenuImportFormatError& e) {
+                QVERIFY2(messages.contains(e.message()), qPrintable(e.message()));
+                ++refused;
+            }
+        }
+        // Both ends are reached, so the changes neither always nor never break a file.
+        QVERIFY(imported > 100);
+        QVERIFY(refused > 100);
+    }
+
+    void theWindowKeepsTurningWhileALargeFileIsRead() {
+        // A menu behind objects that are not one: each of them is tried first. The file grows
+        // until reading it takes long enough to tell a frozen window from a turning one.
+        const QString menu = largeMenu(2000);
+        QString text;
+        qint64 readingTime = 0;
+        for (int junk = 4000; readingTime < 200 && junk <= 256000; junk *= 2) {
+            text = QStringLiteral("Export of 2024-06-15\n");
+            for (int i = 0; i < junk; ++i) {
+                text += QStringLiteral(R"({"order": %1, "lines": [{"dish": "Dish %1"}]} )").arg(i);
+            }
+            text += menu;
+            QElapsedTimer timer;
+            timer.start();
+            QCOMPARE(_readMenuImport(text).items.size(), 2000);
+            readingTime = timer.elapsed();
+        }
+
+        LocalDbFixture f;
+        QTimer ticker;
+        ticker.setInterval(5);
+        qint64 longestGap = 0;
+        qint64 lastTick = 0;
+        int ticks = 0;
+        QElapsedTimer clock;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, clock.elapsed() - lastTick);
+            lastTick = clock.elapsed();
+            ++ticks;
+        });
+        clock.start();
+        ticker.start();
+        QCOMPARE(
+            runTask(f.repository.importMenuItemsFromJson(text), std::chrono::seconds(60)).count,
+            2000);
+        ticker.stop();
+        QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
+        QVERIFY2(longestGap < readingTime / 2,
+                 qPrintable(
+                     QStringLiteral("gap %1 ms, reading %2 ms").arg(longestGap).arg(readingTime)));
     }
 
     void aFailedImportStoresNothing() {

@@ -300,7 +300,7 @@ private Q_SLOTS:
         // The row the old release wrote is still there.
         QCOMPARE(runTask(db->rawQuery(QStringLiteral("SELECT id, name FROM categories"))),
                  SqlRows({{{"id", qlonglong(7)}, {"name", "Old"}}}));
-        // The created tables work: an order can be stored, with the new index.
+        // The created tables work: an order can be stored, with the new indexes.
         runTask(db->execute(QStringLiteral(
             "INSERT INTO local_orders (local_uuid, status, created_at, payload_json) "
             "VALUES ('u', 'Pending', '2024-01-01T00:00:00.000Z', '{}')")));
@@ -310,7 +310,7 @@ private Q_SLOTS:
                      .first()
                      .value(QStringLiteral("n"))
                      .toInt(),
-                 2);
+                 7);
         runTask(holder.close());
     }
 

@@ -24,10 +24,30 @@ void createOrderIndexes(SqlExecutor& executor) {
     // index they would read every order ever placed.
     executor.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_orders_created_at "
                                     "ON local_orders(created_at)"));
-    // The open orders of a table: every order write counts them and the table list sums them.
-    executor.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_orders_active_table "
-                                    "ON local_orders(table_number) WHERE ") +
+    // The open orders of a table: every order write counts them, the table list sums them and
+    // the table screen looks a table's order up among them.
+    executor.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS ") +
+                     OfflineDesktopDatabase::kActiveOrderIndex +
+                     QStringLiteral(" ON local_orders(table_number) WHERE ") +
                      OfflineDesktopDatabase::kActiveOrderCondition);
+    // The order history: a page, a status or a payment status and a date range are read in
+    // the history's order, and counted, without touching the other orders.
+    const QString key = OfflineDesktopDatabase::kOrderHistoryKey;
+    executor.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_orders_history ON "
+                                    "local_orders(%1)")
+                         .arg(key));
+    executor.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_orders_status ON "
+                                    "local_orders(LOWER(status), %1)")
+                         .arg(key));
+    executor.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_orders_payment ON "
+                                    "local_orders(LOWER(COALESCE(payment_status, '')), %1)")
+                         .arg(key));
+    executor.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_orders_irregular ON "
+                                    "local_orders(id) WHERE ") +
+                     OfflineDesktopDatabase::kIrregularOrderCondition);
+    executor.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_orders_case_folding "
+                                    "ON local_orders(id) WHERE ") +
+                     OfflineDesktopDatabase::kCaseFoldingOrderCondition);
 }
 
 } // namespace
@@ -114,9 +134,11 @@ QCoro::Task<std::shared_ptr<SqlDatabase>> OfflineDesktopDatabase::_openNew() {
     }
     SqlOpenOptions options;
     options.path = QDir(folder).filePath(kFileName);
-    options.pragmas = {QStringLiteral("PRAGMA journal_mode = WAL"),
-                       QStringLiteral("PRAGMA synchronous = NORMAL"),
-                       QStringLiteral("PRAGMA foreign_keys = ON")};
+    // The page cache holds the order indexes of years of trade (about 12 MB for 100,000
+    // orders), so counting a history does not read them from the file each time.
+    options.pragmas = {
+        QStringLiteral("PRAGMA journal_mode = WAL"), QStringLiteral("PRAGMA synchronous = NORMAL"),
+        QStringLiteral("PRAGMA foreign_keys = ON"), QStringLiteral("PRAGMA cache_size = -16384")};
     options.version = kVersion;
     options.newerVersionMessage = kNewerVersionMessage;
     options.onCreate = [](SqlExecutor& executor, int) { _createBaseTables(executor); };

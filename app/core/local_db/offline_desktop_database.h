@@ -28,6 +28,29 @@ public:
     // count or sum them use this exact text, which a partial index declares too.
     static inline const QString kActiveOrderCondition =
         QStringLiteral("LOWER(status) IN ('pending', 'preparing', 'served')");
+    static inline const QString kActiveOrderIndex = QStringLiteral("idx_local_orders_active_table");
+    // The order of the history, newest first; its key is indexed.
+    static inline const QString kOrderHistoryKey = QStringLiteral("datetime(created_at)");
+    // Orders whose status, payment status or creation time SQL cannot compare as the program
+    // does: anything but plain printable ASCII, a space at either end, a time not in the form
+    // every write stores (UTC with milliseconds, years 1000 to 9999, a real date). Listings
+    // judge these few rows by their columns; a partial index finds them.
+    static inline const QString kIrregularOrderCondition = QStringLiteral(
+        "typeof(status) <> 'text' OR status GLOB '*[^ -~]*' OR status GLOB ' *' "
+        "OR status GLOB '* ' OR (payment_status IS NOT NULL AND (typeof(payment_status) <> "
+        "'text' OR payment_status GLOB '*[^ -~]*' OR payment_status GLOB ' *' "
+        "OR payment_status GLOB '* ')) OR typeof(created_at) <> 'text' "
+        "OR created_at NOT GLOB '[1-9]*' "
+        "OR created_at IS NOT strftime('%Y-%m-%dT%H:%M:%fZ', julianday(created_at))");
+    // Orders whose texts hold one of the two letters that lower-case into ASCII letters (the
+    // dotted capital I into "i" and a combining dot, the Kelvin sign into "k"): a LIKE cannot
+    // find "i" or "k" in them as a search does.
+    static inline const QString kCaseFoldingOrderCondition =
+        QStringLiteral("instr(payload_json, char(304)) > 0 OR instr(payload_json, char(8490)) > 0 "
+                       "OR instr(COALESCE(table_number, '') || COALESCE(guest_name, '') || "
+                       "COALESCE(guest_phone, ''), char(304)) > 0 "
+                       "OR instr(COALESCE(table_number, '') || COALESCE(guest_name, '') || "
+                       "COALESCE(guest_phone, ''), char(8490)) > 0");
 
     // `databasesPath` replaces the "databases" folder of the application data directory (tests
     // and benchmarks); empty means that folder.

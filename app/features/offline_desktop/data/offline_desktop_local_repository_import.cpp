@@ -1,12 +1,15 @@
 // The menu import's write: categories, variation types and menu items in one transaction.
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 
+#include <exception>
 #include <map>
 #include <set>
 #include <utility>
 
+#include <QCoro/QCoroFuture>
 #include <QHash>
 #include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "features/offline_desktop/data/local_value_readers.h"
 #include "features/offline_desktop/data/offline_menu_import.h"
@@ -197,15 +200,29 @@ int OfflineDesktopLocalRepository::_writeImportedMenuItems(
 
 QCoro::Task<MenuImportResult> OfflineDesktopLocalRepository::importMenuItemsFromJson(QString text) {
     using namespace offline_menu_import;
-    const QJsonObject payload = _decodeMenuImportPayload(text);
-    NormalizedMenuImport normalized = _normalizeImportedMenuItems(payload);
-    if (normalized.items.isEmpty()) {
-        throw MenuImportFormatError(kNoItemsMessage);
+    // Reading a large or malformed file takes a while: it runs on a pool thread, so the window
+    // keeps answering; only the write goes to the database worker.
+    struct Reading {
+        NormalizedMenuImport menu;
+        std::exception_ptr error;
+    };
+    QFuture<Reading> reading = QtConcurrent::run([text = std::move(text)] {
+        Reading read;
+        try {
+            read.menu = _readMenuImport(text);
+        } catch (...) {
+            read.error = std::current_exception();
+        }
+        return read;
+    });
+    const Reading read = co_await reading;
+    if (read.error) {
+        std::rethrow_exception(read.error);
     }
     auto db = co_await _db();
-    const QList<_ImportedOfflineMenuItem> items = std::move(normalized.items);
+    const QList<_ImportedOfflineMenuItem> items = read.menu.items;
     auto writing = db->transaction(
         [items](SqlExecutor& executor) { return _writeImportedMenuItems(executor, items); });
     const int count = co_await writing;
-    co_return MenuImportResult{count, normalized.negativePriceCount};
+    co_return MenuImportResult{count, read.menu.negativePriceCount};
 }

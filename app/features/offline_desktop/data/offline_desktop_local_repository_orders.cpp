@@ -12,6 +12,7 @@
 
 #include "core/utils/iso_date_time.h"
 #include "core/utils/money.h"
+#include "features/offline_desktop/data/local_order_listing.h"
 #include "features/offline_desktop/data/local_value_readers.h"
 #include "platform/sql/sql_database.h"
 #include "platform/sql/sql_executor.h"
@@ -42,17 +43,6 @@ QVariantMap orderColumns(const OrderData& order) {
         {QStringLiteral("is_offline"), order.isOffline ? 1 : 0},
     };
 }
-
-// A local date range; an absent end leaves that side open.
-struct DateRange {
-    std::optional<QDate> from;
-    std::optional<QDate> to;
-
-    bool isOpen() const { return !from && !to; }
-    bool contains(const QDate& date) const {
-        return (!from || date >= *from) && (!to || date <= *to);
-    }
-};
 
 // The order rows of a date range, newest first. Local dates are found only after the payload is
 // read, so the SQL filter on the UTC text of created_at is widened by a day on each side: any
@@ -100,28 +90,6 @@ QList<OrderData> ordersInRange(const SqlRows& rows, const DateRange& range,
         }
     }
     return orders;
-}
-
-std::optional<QDate> _parseDateOnly(const std::optional<QString>& text) {
-    const QString trimmed = text.value_or(QString()).trimmed();
-    if (trimmed.isEmpty()) {
-        return std::nullopt;
-    }
-    const auto parsed = parseIsoDateTime(trimmed);
-    if (!parsed) {
-        return std::nullopt;
-    }
-    return parsed->date();
-}
-
-bool matchesSearch(const OrderData& order, const QString& search) {
-    QStringList parts{_normalizeText(order.displayId()), _normalizeText(orNull(order.tableNumber)),
-                      _normalizeText(orNull(order.guestName)),
-                      _normalizeText(orNull(order.guestPhone))};
-    for (const OrderItemData& item : order.items) {
-        parts << _normalizeText(item.name);
-    }
-    return parts.join(u' ').contains(search);
 }
 
 QString normalizedTable(const std::optional<QString>& table) {
@@ -392,48 +360,12 @@ QCoro::Task<QJsonObject> OfflineDesktopLocalRepository::completePayment(
 // ---- Reads ----
 
 QCoro::Task<LocalOrderPage> OfflineDesktopLocalRepository::getOrders(LocalOrderQuery query) {
-    const DateRange range{_parseDateOnly(query.dateFrom), _parseDateOnly(query.dateTo)};
     auto db = co_await _db();
-    const SqlRows rows = co_await readOrderRows(db, range);
-    const QString search = _normalizeText(orNull(query.search));
-
-    // Statuses and dates are in the columns; a search also looks at the lines' names, so only
-    // then is every payload read. Otherwise only the page's orders are read whole.
-    QList<qsizetype> matching;
-    QList<OrderData> searched;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const OrderData columns = _orderFromColumns(rows.at(i));
-        if (!range.contains(columns.createdAt.date()) ||
-            !_matchesCsvFilter(columns.status, query.status) ||
-            !_matchesCsvFilter(columns.paymentStatus.value_or(QString()), query.paymentStatus)) {
-            continue;
-        }
-        if (search.isEmpty()) {
-            matching << i;
-            continue;
-        }
-        std::optional<OrderData> order = _orderFromRow(rows.at(i));
-        if (order && matchesSearch(*order, search)) {
-            searched << std::move(*order);
-        }
-    }
-
-    LocalOrderPage page;
-    page.total = int(search.isEmpty() ? matching.size() : searched.size());
-    page.lastPage = page.total == 0 ? 1 : (page.total - 1) / kOrdersPageSize + 1;
-    const qsizetype start = qsizetype(std::max(query.page, 1) - 1) * kOrdersPageSize;
-    if (!search.isEmpty()) {
-        if (start < searched.size()) {
-            page.orders = searched.mid(start, kOrdersPageSize);
-        }
-        co_return page;
-    }
-    for (qsizetype i = start; i < matching.size() && i < start + kOrdersPageSize; ++i) {
-        if (std::optional<OrderData> order = _orderFromRow(rows.at(matching.at(i)))) {
-            page.orders << std::move(*order);
-        }
-    }
-    co_return page;
+    // Filters, count and page are read in one hop, so no write comes between them.
+    auto reading = db->read([listing = LocalOrderListing(query)](SqlExecutor& executor) {
+        return listing.run(executor);
+    });
+    co_return co_await reading;
 }
 
 QCoro::Task<std::optional<OrderData>>

@@ -4,7 +4,6 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QSet>
 
 #include "features/offline_desktop/data/local_value_readers.h"
 
@@ -160,8 +159,10 @@ QJsonObject _extractMenuImportRoot(const QJsonObject& object) {
     return object;
 }
 
-std::optional<QJsonObject> _decodeMenuImportCandidate(const QString& candidate) {
-    std::optional<QJsonValue> value = parseJsonValue(candidate);
+namespace {
+
+// The payload a decoded candidate holds, if any.
+std::optional<QJsonObject> payloadOf(std::optional<QJsonValue> value) {
     if (!value) {
         return std::nullopt;
     }
@@ -193,6 +194,24 @@ std::optional<QJsonObject> _decodeMenuImportCandidate(const QString& candidate) 
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<QJsonObject> _decodeMenuImportCandidate(const QString& candidate) {
+    return payloadOf(parseJsonValue(candidate));
+}
+
+std::optional<QJsonObject> _decodeMenuImportCandidate(QByteArrayView candidate) {
+    QJsonParseError error{};
+    // Read in place: a candidate may be most of a large file.
+    const QJsonDocument document = QJsonDocument::fromJson(
+        QByteArray::fromRawData(candidate.data(), candidate.size()), &error);
+    if (error.error != QJsonParseError::NoError) {
+        return std::nullopt;
+    }
+    return payloadOf(document.isObject() ? QJsonValue(document.object())
+                                         : QJsonValue(document.array()));
+}
+
 QJsonObject _decodeMenuImportPayload(const QString& text) {
     // Counted in UTF-8 bytes, as the file was on disk.
     if (text.size() > kMaxImportBytes || text.toUtf8().size() > kMaxImportBytes) {
@@ -203,35 +222,26 @@ QJsonObject _decodeMenuImportPayload(const QString& text) {
         throw MenuImportFormatError(kEmptyFileMessage);
     }
     // The whole text first: a well-formed file is parsed once. Only when it is no payload are
-    // the bracketed stretches tried, one by one, in order of position.
+    // the bracketed stretches tried, one by one, in order of position. Brackets, quotes and
+    // backslashes are single bytes in UTF-8, so the stretches are found in its bytes.
     if (auto payload = _decodeMenuImportCandidate(trimmed)) {
         return *payload;
     }
-    QSet<size_t> tried{qHash(trimmed)};
-    for (qsizetype start = 0; start < trimmed.size(); ++start) {
-        const QChar c = trimmed.at(start);
-        if (c != u'{' && c != u'[') {
-            continue;
-        }
-        const std::optional<qsizetype> end = _findBalancedJsonEnd(trimmed, start);
-        if (!end) {
-            continue;
-        }
-        const QString candidate = trimmed.mid(start, *end - start + 1).trimmed();
-        if (candidate.isEmpty()) {
-            continue;
-        }
-        // A candidate equal to one already tried would fail the same way.
-        const size_t hash = qHash(candidate);
-        if (tried.contains(hash)) {
-            continue;
-        }
-        tried.insert(hash);
+    const QByteArray bytes = trimmed.toUtf8();
+    for (const QByteArrayView candidate : _extractMenuImportCandidates(bytes)) {
         if (auto payload = _decodeMenuImportCandidate(candidate)) {
             return *payload;
         }
     }
     throw MenuImportFormatError(kUnsupportedPayloadMessage);
+}
+
+NormalizedMenuImport _readMenuImport(const QString& text) {
+    NormalizedMenuImport normalized = _normalizeImportedMenuItems(_decodeMenuImportPayload(text));
+    if (normalized.items.isEmpty()) {
+        throw MenuImportFormatError(kNoItemsMessage);
+    }
+    return normalized;
 }
 
 // ---- Value readers ----

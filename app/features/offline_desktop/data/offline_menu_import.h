@@ -1,8 +1,10 @@
 #pragma once
 
+#include <limits>
 #include <optional>
 #include <stdexcept>
 
+#include <QByteArrayView>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
@@ -21,6 +23,8 @@ inline const QString kNoItemsMessage =
 inline const QString kTooLargeMessage =
     QStringLiteral("The uploaded JSON file is larger than 20 MB and cannot be imported.");
 inline constexpr qsizetype kMaxImportBytes = 20 * 1024 * 1024;
+// The deepest nesting Qt's JSON reader accepts.
+inline constexpr int kJsonNestingLimit = 1024;
 
 // A menu file that cannot be imported; what() is the message shown to the operator.
 class MenuImportFormatError : public std::runtime_error {
@@ -50,12 +54,34 @@ struct NormalizedMenuImport {
     int negativePriceCount = 0;
 };
 
+// A file's menu, decoded and normalised; throws MenuImportFormatError with one of the messages
+// above, also when no item can be imported. Pure: runs on any thread.
+NormalizedMenuImport _readMenuImport(const QString& text);
+
 // The payload object; throws MenuImportFormatError with one of the messages above.
 QJsonObject _decodeMenuImportPayload(const QString& text);
 // Index of the bracket that closes the one at `start`, skipping JSON strings; none when the
-// brackets do not balance.
+// brackets do not balance (a closer of the wrong kind, or the end of the text, comes first).
 std::optional<qsizetype> _findBalancedJsonEnd(const QString& text, qsizetype start);
+
+// A balanced stretch: the bracket at `start`, the one at `end` that closes it as
+// _findBalancedJsonEnd finds it, and how deeply brackets nest in it (1 for "[]").
+struct BalancedStretch {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    int depth = 0;
+};
+// Every balanced stretch of a UTF-8 text nested at most `deepest` deep, by start, found in one
+// pass over the text.
+QList<BalancedStretch> _findBalancedJsonStretches(QByteArrayView text,
+                                                  int deepest = std::numeric_limits<int>::max());
+// The candidates tried after the whole text: its balanced stretches by start, without those
+// nested too deeply to decode and without repeats of long ones (of each other or of the whole
+// text). Views into `text`.
+QList<QByteArrayView> _extractMenuImportCandidates(QByteArrayView text);
 std::optional<QJsonObject> _decodeMenuImportCandidate(const QString& candidate);
+// A candidate of UTF-8 text that starts with a bracket.
+std::optional<QJsonObject> _decodeMenuImportCandidate(QByteArrayView candidate);
 QJsonObject _extractMenuImportRoot(const QJsonObject& object);
 bool _looksLikeMenuImportPayload(const QJsonObject& object);
 bool _looksLikeImportedCategoryList(const QList<QJsonObject>& entries);

@@ -1,0 +1,384 @@
+#include "features/offline_desktop/data/local_order_listing.h"
+
+#include <algorithm>
+
+#include <QRegularExpression>
+#include <QSet>
+
+#include "core/local_db/offline_desktop_database.h"
+#include "core/utils/iso_date_time.h"
+#include "features/offline_desktop/data/local_value_readers.h"
+#include "platform/sql/sql_executor.h"
+
+namespace offline_local {
+namespace {
+
+constexpr int kPageSize = OfflineDesktopLocalRepository::kOrdersPageSize;
+
+// The parts of a comma-separated filter as _matchesCsvFilter compares them; none means "any".
+QStringList filterParts(const std::optional<QString>& filter) {
+    QStringList parts;
+    if (!filter) {
+        return parts;
+    }
+    for (const QString& part : filter->split(u',')) {
+        const QString normalized = part.trimmed().toLower();
+        if (!normalized.isEmpty()) {
+            parts << normalized;
+        }
+    }
+    return parts;
+}
+
+QString placeholders(qsizetype count) {
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), count);
+    return marks.join(QStringLiteral(", "));
+}
+
+// A local day's first moment as the history key writes it: UTC, to the second.
+QString historyKeyOfDay(const QDate& day) {
+    return day.startOfDay().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// The plain stretches of a search: runs of printable ASCII without spaces, quotes or
+// backslashes. Such a run is written as it is in the stored JSON, and an order text that holds
+// the search holds each run, in ASCII letters of either case (but for the two letters of
+// kCaseFoldingOrderCondition), so a case-insensitive LIKE finds it.
+QStringList plainRuns(const QString& search) {
+    QStringList runs;
+    QString run;
+    for (const QChar c : search) {
+        const char16_t u = c.unicode();
+        if (u > u' ' && u < 0x7F && u != u'"' && u != u'\\') {
+            run += c;
+        } else if (!run.isEmpty()) {
+            runs << run;
+            run.clear();
+        }
+    }
+    if (!run.isEmpty()) {
+        runs << run;
+    }
+    return runs;
+}
+
+QString likeEscaped(QString text) {
+    text.replace(u'%', QStringLiteral("\\%"));
+    text.replace(u'_', QStringLiteral("\\_"));
+    return text;
+}
+
+const QString kLike = QStringLiteral(" LIKE ? ESCAPE '\\'");
+
+std::optional<QString> textOf(const QVariant& value) {
+    return value.isNull() ? std::nullopt : std::optional<QString>(value.toString());
+}
+
+} // namespace
+
+std::optional<QDate> _parseDateOnly(const std::optional<QString>& text) {
+    const QString trimmed = text.value_or(QString()).trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    const auto parsed = parseIsoDateTime(trimmed);
+    if (!parsed) {
+        return std::nullopt;
+    }
+    return parsed->date();
+}
+
+bool matchesOrderSearch(const OrderData& order, const QString& search) {
+    QStringList parts{_normalizeText(order.displayId()), _normalizeText(orNull(order.tableNumber)),
+                      _normalizeText(orNull(order.guestName)),
+                      _normalizeText(orNull(order.guestPhone))};
+    for (const OrderItemData& item : order.items) {
+        parts << _normalizeText(item.name);
+    }
+    return parts.join(u' ').contains(search);
+}
+
+// Where an order stands in the history: newest first (a time SQLite cannot read last), then
+// the higher id.
+struct LocalOrderListing::ListedKey {
+    std::optional<QString> listedAt;
+    qint64 id = 0;
+
+    bool operator<(const ListedKey& other) const {
+        if (listedAt != other.listedAt) {
+            if (!listedAt || !other.listedAt) {
+                return listedAt.has_value();
+            }
+            return *listedAt > *other.listedAt;
+        }
+        return id > other.id;
+    }
+};
+
+// An irregular row: whether SQL's filters take it and whether the columns, read as every order
+// is read, do.
+struct LocalOrderListing::JudgedRow {
+    SqlRow row;
+    ListedKey key;
+    bool takenBySql = false;
+    bool matches = false;
+};
+
+LocalOrderListing::LocalOrderListing(const LocalOrderQuery& query)
+    : _query(query)
+    , _range{_parseDateOnly(query.dateFrom), _parseDateOnly(query.dateTo)}
+    , _search(_normalizeText(orNull(query.search)))
+    , _from(QStringLiteral("local_orders")) {
+    _addColumnFilters();
+    _addSearchPrefilter();
+}
+
+void LocalOrderListing::_addColumnFilters() {
+    const QStringList statuses = filterParts(_query.status);
+    if (!statuses.isEmpty()) {
+        static const QStringList active{QStringLiteral("pending"), QStringLiteral("preparing"),
+                                        QStringLiteral("served")};
+        // Open orders are few whatever the history's size: their partial index holds them all.
+        if (std::all_of(statuses.cbegin(), statuses.cend(),
+                        [](const QString& status) { return active.contains(status); })) {
+            _from += QStringLiteral(" INDEXED BY ") + OfflineDesktopDatabase::kActiveOrderIndex;
+            _where << OfflineDesktopDatabase::kActiveOrderCondition;
+        }
+        _where << QStringLiteral("LOWER(status) IN (%1)").arg(placeholders(statuses.size()));
+        for (const QString& status : statuses) {
+            _whereArgs << status;
+        }
+    }
+    const QStringList payments = filterParts(_query.paymentStatus);
+    if (!payments.isEmpty()) {
+        _where << QStringLiteral("LOWER(COALESCE(payment_status, '')) IN (%1)")
+                      .arg(placeholders(payments.size()));
+        for (const QString& payment : payments) {
+            _whereArgs << payment;
+        }
+    }
+    // A local day is the stretch between two local midnights, whole seconds in UTC.
+    const QString key = OfflineDesktopDatabase::kOrderHistoryKey;
+    if (_range.from) {
+        _where << key + QStringLiteral(" >= ?");
+        _whereArgs << historyKeyOfDay(*_range.from);
+    }
+    if (_range.to) {
+        _where << key + QStringLiteral(" < ?");
+        _whereArgs << historyKeyOfDay(_range.to->addDays(1));
+    }
+}
+
+void LocalOrderListing::_addSearchPrefilter() {
+    // A run of "off-" followed by digits: the order's id starts with those digits.
+    static const QRegularExpression displayIdRun(QStringLiteral("^(?:-|f-|ff-|off-)([0-9]+)$"));
+    static const QRegularExpression digitsRun(QStringLiteral("^[0-9]+$"));
+    for (const QString& run : plainRuns(_search)) {
+        // Every display id ("OFF-" and the id) holds it.
+        if (QStringLiteral("off-").contains(run)) {
+            continue;
+        }
+        const QString pattern = u'%' + likeEscaped(run) + u'%';
+        QStringList any;
+        for (const char* column : {"payload_json", "table_number", "guest_name", "guest_phone"}) {
+            any << QLatin1String(column) + kLike;
+            _searchArgs << pattern;
+        }
+        // The id: every write puts the row's id into the payload, but a row read from its
+        // columns has it only there.
+        if (const auto match = displayIdRun.match(run); match.hasMatch()) {
+            any << QStringLiteral("CAST(id AS TEXT)") + kLike;
+            _searchArgs << likeEscaped(match.captured(1)) + u'%';
+        } else if (digitsRun.match(run).hasMatch()) {
+            any << QStringLiteral("CAST(id AS TEXT)") + kLike;
+            _searchArgs << pattern;
+        }
+        if (run.contains(u'i') || run.contains(u'k')) {
+            any << QStringLiteral("id IN (SELECT id FROM local_orders WHERE %1)")
+                       .arg(OfflineDesktopDatabase::kCaseFoldingOrderCondition);
+        }
+        _searchWhere << u'(' + any.join(QStringLiteral(" OR ")) + u')';
+    }
+}
+
+QString LocalOrderListing::_whereClause(const QStringList& extra) const {
+    const QStringList conditions = _where + extra;
+    return conditions.isEmpty()
+               ? QString()
+               : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+qsizetype LocalOrderListing::_pageStart() const {
+    return qsizetype(std::max(_query.page, 1) - 1) * kPageSize;
+}
+
+SqlStatement LocalOrderListing::selectionStatement() const {
+    if (!_search.isEmpty()) {
+        return {QStringLiteral("SELECT *, %1 AS listed_at FROM %2")
+                        .arg(OfflineDesktopDatabase::kOrderHistoryKey, _from) +
+                    _whereClause(_searchWhere),
+                _whereArgs + _searchArgs};
+    }
+    return {QStringLiteral("SELECT id FROM ") + _from + _whereClause() +
+                QStringLiteral(" ORDER BY %1 DESC, id DESC LIMIT %2 OFFSET ?")
+                    .arg(OfflineDesktopDatabase::kOrderHistoryKey)
+                    .arg(kPageSize),
+            _whereArgs + QVariantList{_pageStart()}};
+}
+
+LocalOrderPage LocalOrderListing::run(SqlExecutor& executor) const {
+    const QList<JudgedRow> irregular = _readIrregularRows(executor);
+    return _search.isEmpty() ? _readPage(executor, irregular) : _readSearch(executor, irregular);
+}
+
+QList<LocalOrderListing::JudgedRow>
+LocalOrderListing::_readIrregularRows(SqlExecutor& executor) const {
+    // The rows the history read before: the date filter on the stored text, a day wider on each
+    // side; the rest was judged on the columns as the order reads them.
+    QStringList earlier;
+    QVariantList earlierArgs;
+    if (_range.from) {
+        earlier << QStringLiteral("created_at >= ?");
+        earlierArgs << _range.from->addDays(-1).toString(Qt::ISODate);
+    }
+    if (_range.to) {
+        earlier << QStringLiteral("created_at < ?");
+        earlierArgs << _range.to->addDays(2).toString(Qt::ISODate);
+    }
+    const auto allOf = [](const QStringList& conditions) {
+        return conditions.isEmpty() ? QStringLiteral("1")
+                                    : u'(' + conditions.join(QStringLiteral(" AND ")) + u')';
+    };
+    const QString sql = QStringLiteral("SELECT *, %1 AS listed_at, %2 AS taken, %3 AS earlier FROM "
+                                       "local_orders WHERE %4")
+                            .arg(OfflineDesktopDatabase::kOrderHistoryKey, allOf(_where),
+                                 allOf(earlier), OfflineDesktopDatabase::kIrregularOrderCondition);
+    QList<JudgedRow> judged;
+    executor.forEachRow(sql, _whereArgs + earlierArgs, [&](const SqlRow& row) {
+        const OrderData columns = OfflineDesktopLocalRepository::_orderFromColumns(row);
+        JudgedRow entry;
+        entry.row = row;
+        entry.key = {textOf(row.value(QStringLiteral("listed_at"))),
+                     row.value(QStringLiteral("id")).toLongLong()};
+        entry.takenBySql = row.value(QStringLiteral("taken")).toLongLong() != 0;
+        entry.matches =
+            row.value(QStringLiteral("earlier")).toLongLong() != 0 &&
+            _range.contains(columns.createdAt.date()) &&
+            _matchesCsvFilter(columns.status, _query.status) &&
+            _matchesCsvFilter(columns.paymentStatus.value_or(QString()), _query.paymentStatus);
+        judged << entry;
+    });
+    return judged;
+}
+
+LocalOrderPage LocalOrderListing::_readPage(SqlExecutor& executor,
+                                            const QList<JudgedRow>& irregular) const {
+    QSet<qint64> dropped;
+    QList<ListedKey> added;
+    for (const JudgedRow& entry : irregular) {
+        if (entry.takenBySql && !entry.matches) {
+            dropped.insert(entry.key.id);
+        } else if (entry.matches && !entry.takenBySql) {
+            added << entry.key;
+        }
+    }
+    const int counted = int(_firstIntFromRow(
+        executor.rawQuery(QStringLiteral("SELECT COUNT(*) AS total FROM ") + _from + _whereClause(),
+                          _whereArgs),
+        QStringLiteral("total")));
+    const int total = counted - int(dropped.size()) + int(added.size());
+
+    QList<qint64> ids;
+    if (dropped.isEmpty() && added.isEmpty()) {
+        const SqlStatement selection = selectionStatement();
+        for (const SqlRow& row : executor.rawQuery(selection.sql, selection.args)) {
+            ids << row.value(QStringLiteral("id")).toLongLong();
+        }
+        return _pageOf(executor, total, ids);
+    }
+    // SQL and the columns disagree on a few rows: the history's order of every match decides.
+    QList<ListedKey> keys = added;
+    executor.forEachRow(
+        QStringLiteral("SELECT id, %1 AS listed_at FROM ")
+                .arg(OfflineDesktopDatabase::kOrderHistoryKey) +
+            _from + _whereClause(),
+        _whereArgs, [&](const SqlRow& row) {
+            const qint64 id = row.value(QStringLiteral("id")).toLongLong();
+            if (!dropped.contains(id)) {
+                keys << ListedKey{textOf(row.value(QStringLiteral("listed_at"))), id};
+            }
+        });
+    std::sort(keys.begin(), keys.end());
+    for (qsizetype i = _pageStart(); i < keys.size() && i < _pageStart() + kPageSize; ++i) {
+        ids << keys.at(i).id;
+    }
+    return _pageOf(executor, total, ids);
+}
+
+LocalOrderPage LocalOrderListing::_readSearch(SqlExecutor& executor,
+                                              const QList<JudgedRow>& irregular) const {
+    QSet<qint64> judged;
+    QList<ListedKey> found;
+    for (const JudgedRow& entry : irregular) {
+        judged.insert(entry.key.id);
+        if (entry.matches) {
+            const std::optional<OrderData> order =
+                OfflineDesktopLocalRepository::_orderFromRow(entry.row);
+            if (order && matchesOrderSearch(*order, _search)) {
+                found << entry.key;
+            }
+        }
+    }
+    // Only the matches' places are kept: a search through the whole history holds one order at
+    // a time.
+    const SqlStatement selection = selectionStatement();
+    executor.forEachRow(selection.sql, selection.args, [&](const SqlRow& row) {
+        const qint64 id = row.value(QStringLiteral("id")).toLongLong();
+        if (judged.contains(id)) {
+            return;
+        }
+        const std::optional<OrderData> order = OfflineDesktopLocalRepository::_orderFromRow(row);
+        if (order && matchesOrderSearch(*order, _search)) {
+            found << ListedKey{textOf(row.value(QStringLiteral("listed_at"))), id};
+        }
+    });
+    std::sort(found.begin(), found.end());
+    QList<qint64> ids;
+    for (qsizetype i = _pageStart(); i < found.size() && i < _pageStart() + kPageSize; ++i) {
+        ids << found.at(i).id;
+    }
+    return _pageOf(executor, int(found.size()), ids);
+}
+
+LocalOrderPage LocalOrderListing::_pageOf(SqlExecutor& executor, int total,
+                                          const QList<qint64>& ids) const {
+    LocalOrderPage page;
+    page.total = total;
+    page.lastPage = total == 0 ? 1 : (total - 1) / kPageSize + 1;
+    if (ids.isEmpty()) {
+        return page;
+    }
+    QVariantList args;
+    for (const qint64 id : ids) {
+        args << id;
+    }
+    QHash<qint64, SqlRow> rows;
+    executor.forEachRow(
+        QStringLiteral("SELECT * FROM local_orders WHERE id IN (%1)").arg(placeholders(ids.size())),
+        args, [&rows](const SqlRow& row) {
+            rows.insert(row.value(QStringLiteral("id")).toLongLong(), row);
+        });
+    for (const qint64 id : ids) {
+        const auto row = rows.constFind(id);
+        if (row == rows.constEnd()) {
+            continue;
+        }
+        if (std::optional<OrderData> order = OfflineDesktopLocalRepository::_orderFromRow(*row)) {
+            page.orders << std::move(*order);
+        }
+    }
+    return page;
+}
+
+} // namespace offline_local

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <optional>
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include "features/offline_desktop/data/offline_desktop_local_repository.h"
+
+class SqlExecutor;
+
+namespace offline_local {
+
+// A local date range; an absent end leaves that side open.
+struct DateRange {
+    std::optional<QDate> from;
+    std::optional<QDate> to;
+
+    bool contains(const QDate& date) const {
+        return (!from || date >= *from) && (!to || date <= *to);
+    }
+};
+
+// The local date of a date or time text; none for none, blank text or text that is no date.
+std::optional<QDate> _parseDateOnly(const std::optional<QString>& text);
+
+// Whether the order holds `search` (trimmed, lower case) within the text made of its display id,
+// table, guest name, guest phone and line names, each trimmed and in lower case, joined by spaces.
+bool matchesOrderSearch(const OrderData& order, const QString& search);
+
+struct SqlStatement {
+    QString sql;
+    QVariantList args;
+};
+
+// One page of the order history, read so that its cost follows what it returns.
+//
+// Statuses, payment statuses and dates are compared in SQL, on indexes, exactly as the columns
+// read in C++ would compare them; the few rows where SQL could differ (see
+// OfflineDesktopDatabase::kIrregularOrderCondition) are read and judged by their columns. The
+// total is counted in SQL and only the page's payloads are read. A search must look inside the
+// lines: SQL keeps the orders whose stored texts hold every plain ASCII stretch of the search
+// (a superset of the matches), and the search rule is applied to those alone.
+class LocalOrderListing final {
+public:
+    explicit LocalOrderListing(const LocalOrderQuery& query);
+
+    // Reads the page; SQL worker thread only. Database errors (SqlException) pass through.
+    LocalOrderPage run(SqlExecutor& executor) const;
+
+    // The statement that selects the orders: every candidate of a search, else the page's ids.
+    SqlStatement selectionStatement() const;
+
+private:
+    struct ListedKey;
+    struct JudgedRow;
+
+    void _addColumnFilters();
+    void _addSearchPrefilter();
+    QList<JudgedRow> _readIrregularRows(SqlExecutor& executor) const;
+    LocalOrderPage _readPage(SqlExecutor& executor, const QList<JudgedRow>& irregular) const;
+    LocalOrderPage _readSearch(SqlExecutor& executor, const QList<JudgedRow>& irregular) const;
+    LocalOrderPage _pageOf(SqlExecutor& executor, int total, const QList<qint64>& ids) const;
+    qsizetype _pageStart() const;
+    QString _whereClause(const QStringList& extra = {}) const;
+
+    LocalOrderQuery _query;
+    DateRange _range;
+    QString _search;
+    QString _from;      // the table, with the index a filter of open orders must use
+    QStringList _where; // the column filters, each exact for every regular row
+    QVariantList _whereArgs;
+    QStringList _searchWhere; // the search's superset conditions
+    QVariantList _searchArgs;
+};
+
+} // namespace offline_local

@@ -1,0 +1,430 @@
+// The order history's listings against the way they were read before (every row read, mapped
+// and filtered in memory), on a random history full of awkward values, and the indexes they use.
+#include "features/offline_desktop/data/local_order_listing.h"
+#include "features/offline_desktop/data/local_value_readers.h"
+#include "features/offline_desktop/data/offline_desktop_local_repository.h"
+#include "local_db/local_db_fixture.h"
+#include "support/task_runner.h"
+#include "support/test_environment.h"
+
+#include <QApplication>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QUuid>
+
+#include <ctime>
+
+using namespace offline_local;
+
+namespace {
+
+// Central European time: the history spans the night the clocks go forward.
+const bool kTimeZoneSet = [] {
+    qputenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3");
+    tzset();
+    return true;
+}();
+
+// ---- The listing as it was: every row read, then filtered, searched and paged in memory ----
+
+std::optional<QDate> oracleDateOnly(const std::optional<QString>& text) {
+    const QString trimmed = text.value_or(QString()).trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    const auto parsed = parseIsoDateTime(trimmed);
+    if (!parsed) {
+        return std::nullopt;
+    }
+    return parsed->date();
+}
+
+bool oracleSearch(const OrderData& order, const QString& search) {
+    QStringList parts{_normalizeText(order.displayId()), _normalizeText(orNull(order.tableNumber)),
+                      _normalizeText(orNull(order.guestName)),
+                      _normalizeText(orNull(order.guestPhone))};
+    for (const OrderItemData& item : order.items) {
+        parts << _normalizeText(item.name);
+    }
+    return parts.join(u' ').contains(search);
+}
+
+LocalOrderPage oracleGetOrders(LocalDbFixture& f, const LocalOrderQuery& query) {
+    const std::optional<QDate> from = oracleDateOnly(query.dateFrom);
+    const std::optional<QDate> to = oracleDateOnly(query.dateTo);
+    const auto inRange = [&](const QDate& date) {
+        return (!from || date >= *from) && (!to || date <= *to);
+    };
+    QString sql = QStringLiteral("SELECT * FROM local_orders");
+    QVariantList args;
+    QStringList conditions;
+    if (from) {
+        conditions << QStringLiteral("created_at >= ?");
+        args << from->addDays(-1).toString(Qt::ISODate);
+    }
+    if (to) {
+        conditions << QStringLiteral("created_at < ?");
+        args << to->addDays(2).toString(Qt::ISODate);
+    }
+    if (!conditions.isEmpty()) {
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    }
+    sql += QStringLiteral(" ORDER BY datetime(created_at) DESC, id DESC");
+    const SqlRows rows = f.rows(sql, args);
+    const QString search = _normalizeText(orNull(query.search));
+
+    QList<qsizetype> matching;
+    QList<OrderData> searched;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const OrderData columns = OfflineDesktopLocalRepository::_orderFromColumns(rows.at(i));
+        if (!inRange(columns.createdAt.date()) ||
+            !_matchesCsvFilter(columns.status, query.status) ||
+            !_matchesCsvFilter(columns.paymentStatus.value_or(QString()), query.paymentStatus)) {
+            continue;
+        }
+        if (search.isEmpty()) {
+            matching << i;
+            continue;
+        }
+        std::optional<OrderData> order = OfflineDesktopLocalRepository::_orderFromRow(rows.at(i));
+        if (order && oracleSearch(*order, search)) {
+            searched << std::move(*order);
+        }
+    }
+    constexpr int pageSize = OfflineDesktopLocalRepository::kOrdersPageSize;
+    LocalOrderPage page;
+    page.total = int(search.isEmpty() ? matching.size() : searched.size());
+    page.lastPage = page.total == 0 ? 1 : (page.total - 1) / pageSize + 1;
+    const qsizetype start = qsizetype(std::max(query.page, 1) - 1) * pageSize;
+    if (!search.isEmpty()) {
+        if (start < searched.size()) {
+            page.orders = searched.mid(start, pageSize);
+        }
+        return page;
+    }
+    for (qsizetype i = start; i < matching.size() && i < start + pageSize; ++i) {
+        if (std::optional<OrderData> order =
+                OfflineDesktopLocalRepository::_orderFromRow(rows.at(matching.at(i)))) {
+            page.orders << std::move(*order);
+        }
+    }
+    return page;
+}
+
+// ---- A random history ----
+
+template <typename T> const T& pick(QRandomGenerator& random, const QList<T>& values) {
+    return values.at(random.bounded(int(values.size())));
+}
+
+std::optional<QString> maybe(QRandomGenerator& random, const QStringList& values,
+                             int absentPercent) {
+    if (int(random.bounded(100)) < absentPercent) {
+        return std::nullopt;
+    }
+    return pick(random, values);
+}
+
+// Orders with statuses, payment statuses, times and texts of every kind a listing must cope
+// with: any case, spaces at the ends, letters beyond ASCII, LIKE's wildcards, quotes, times in
+// other forms or no time at all, payloads that cannot be read, orders made online.
+void fillRandomHistory(LocalDbFixture& f, int count, quint32 seed) {
+    QRandomGenerator random(seed);
+    const QStringList statuses{"Pending",      "pending",    "PENDING",   "Preparing",
+                               "Served",       "served",     "Completed", "Completed",
+                               "Completed",    "Cancelled",  "Done",      "",
+                               "Completed ",   " Served",    "\tPending", "Servéd",
+                               "PEND\u0130NG", "Pre paring", "completed", "Completed"};
+    const QStringList payments{"Paid",    "paid", "Unpaid",      "UNPAID", " Paid",
+                               "Partial", "",     "\u00dcnpaid", "Paid",   "Unpaid"};
+    const QStringList tables{"T1", "T2", "T3", "T5", "T12", "t1", " T1 ", "Patio 2", "T15", "K1"};
+    const QStringList guests{"Ravi",    "Meera K",    "\u0130lker", "Kelvin \u212a", "Zoë",
+                             "O'Brien", "Chef \"Q\"", "Tikka_Fan",  "Ravi Kumar"};
+    const QStringList phones{"+91 98450 12345", "98450", "555_0100", "100%", "  7781  "};
+    const QStringList lineNames{
+        "Tea",      "Masala Dosa",        "\u0130skender", "Café Crème",        "Sub_Item",
+        "100% Veg", "Chef's \"Special\"", "Back\\slash",   "Kelvin\u212a stew", "Paneer Tikka",
+        "TEA",      "  Lassi  "};
+    const QDateTime first(QDate(2024, 3, 29), QTime(0, 0));
+    QList<QString> times;
+
+    auto writing = [&](SqlExecutor& executor) {
+        for (int n = 1; n <= count; ++n) {
+            OrderData order;
+            order.id = n;
+            order.localUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            order.isOffline = random.bounded(10) != 0;
+            order.status = pick(random, statuses);
+            order.paymentStatus = maybe(random, payments, 15);
+            order.tableNumber = maybe(random, tables, 15);
+            order.guestName = maybe(random, guests, 60);
+            order.guestPhone = maybe(random, phones, 70);
+            order.orderType = QStringLiteral("Dine-in");
+            order.totalPrice = random.bounded(1000);
+            order.createdAt =
+                first.addMSecs(qint64(random.bounded(4 * 24 * 3600)) * 1000 + random.bounded(1000));
+            const int lines = random.bounded(4);
+            for (int i = 0; i < lines; ++i) {
+                OrderItemData item;
+                item.id = i + 1;
+                item.menuItemId = 10 + i;
+                item.name = pick(random, lineNames);
+                item.menuItem = testMenuItem(item.menuItemId, item.name, 50);
+                item.quantity = 1;
+                item.price = 50;
+                item.lineSubtotal = 50;
+                order.items << item;
+            }
+            QString createdAt = toIsoUtcString(order.createdAt);
+            if (!times.isEmpty() && random.bounded(12) == 0) {
+                createdAt = pick(random, times); // another order of the same moment
+            } else if (random.bounded(12) == 0) {
+                createdAt = pick(random, QStringList{
+                                             "2024-03-30T10:00:00Z",
+                                             "2024-03-30T10:00:00.000+05:30",
+                                             "2024-03-31 01:30:00",
+                                             "2024-03-30T23:30:00",
+                                             "garbage",
+                                             "2024-02-30T10:00:00.000Z",
+                                             "0999-01-01T00:00:00.000Z",
+                                             "2024-03-31T24:00:00.000Z",
+                                             "2024-03-30T10:00:00.1234Z",
+                                         });
+            }
+            times << createdAt;
+            QString payload =
+                QString::fromUtf8(QJsonDocument(order.toJson()).toJson(QJsonDocument::Compact));
+            switch (random.bounded(16)) {
+            case 0:
+                payload = QStringLiteral("{}");
+                break;
+            case 1:
+                payload = QString();
+                break;
+            case 2:
+                payload = QStringLiteral("{\"id\": 5, ");
+                break;
+            case 3:
+                payload = QStringLiteral("{\"id\": \"x\"}");
+                break;
+            default:
+                break;
+            }
+            executor.insert(QStringLiteral("local_orders"),
+                            {{"id", order.id},
+                             {"local_uuid", *order.localUuid},
+                             {"table_number", orNull(order.tableNumber)},
+                             {"status", order.status},
+                             {"payment_status", orNull(order.paymentStatus)},
+                             {"total_price", order.totalPrice},
+                             {"order_type", *order.orderType},
+                             {"guest_name", orNull(order.guestName)},
+                             {"guest_phone", orNull(order.guestPhone)},
+                             {"created_at", createdAt},
+                             {"is_offline", order.isOffline ? 1 : 0},
+                             {"payload_json", payload}});
+        }
+    };
+    auto filling = f.db()->transaction(writing);
+    runTask(std::move(filling));
+}
+
+QList<qint64> ids(const QList<OrderData>& orders) {
+    QList<qint64> result;
+    for (const OrderData& order : orders) {
+        result << order.id;
+    }
+    return result;
+}
+
+// An order as compared: its JSON, but for the time of orders whose stored time is unreadable
+// (they are read at the current time, which moves between two reads).
+QJsonObject comparable(const OrderData& order) {
+    QJsonObject json = order.toJson();
+    json.remove(QStringLiteral("created_at"));
+    return json;
+}
+
+QString describe(const LocalOrderQuery& query) {
+    const auto text = [](const std::optional<QString>& value) {
+        return value ? u'"' + *value + u'"' : QStringLiteral("-");
+    };
+    return QStringLiteral("status %1, payment %2, search %3, from %4, to %5, page %6")
+        .arg(text(query.status), text(query.paymentStatus), text(query.search),
+             text(query.dateFrom), text(query.dateTo))
+        .arg(query.page);
+}
+
+QStringList planOf(LocalDbFixture& f, const SqlStatement& statement) {
+    QStringList details;
+    for (const SqlRow& row :
+         f.rows(QStringLiteral("EXPLAIN QUERY PLAN ") + statement.sql, statement.args)) {
+        details << row.value(QStringLiteral("detail")).toString();
+    }
+    return details;
+}
+
+} // namespace
+
+class TestOrderListings : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyListingReadsWhatTheWholeHistoryRead() {
+        LocalDbFixture f;
+        fillRandomHistory(f, 320, 20240331);
+        // The history holds rows that SQL alone would misjudge, and rows whose letters fold.
+        QVERIFY(f.scalar(QStringLiteral("SELECT COUNT(*) FROM local_orders WHERE ") +
+                         OfflineDesktopDatabase::kIrregularOrderCondition)
+                    .toInt() > 20);
+        QVERIFY(f.scalar(QStringLiteral("SELECT COUNT(*) FROM local_orders WHERE ") +
+                         OfflineDesktopDatabase::kCaseFoldingOrderCondition)
+                    .toInt() > 10);
+
+        const QList<std::optional<QString>> statuses{
+            std::nullopt, "Pending,Preparing,Served", "pending", "Completed", " pending , ,SERVED",
+            ",,,",        "cancelled,done",           "servéd",  ""};
+        const QList<std::optional<QString>> payments{std::nullopt, "paid",        "unpaid,",
+                                                     "partial",    "\u00fcnpaid", " "};
+        const QList<std::optional<QString>> searches{
+            std::nullopt, "t1",          "T1",     "off-1",   "OFF-12", "-1",    "1",
+            "ff",         "iskender",    "i",      "k",       "café",   "crème", "100%",
+            "sub_item",   "\"special\"", "chef's", "patio 2", "98450",  "  ",    "a t",
+            "é",          "back\\slash", "kelvin", "ravi",    "zoë",    "_",     "%",
+            "  Lassi ",   "ilker",       "k1",     "off-",    "f-3",    "4 tea", "1 t1"};
+        const QList<std::pair<std::optional<QString>, std::optional<QString>>> dates{
+            {std::nullopt, std::nullopt}, {"2024-03-30", "2024-03-30"},
+            {"2024-03-29", "2024-03-31"}, {"2024-03-31", std::nullopt},
+            {std::nullopt, "2024-03-30"}, {"nonsense", "2024-03-31"},
+            {"2024-04-01", "2024-03-30"}, {" 2024-03-30T23:30:00Z ", std::nullopt}};
+        const QList<int> pages{1, 1, 2, 0, 3, 17};
+
+        QRandomGenerator random(7);
+        int compared = 0;
+        int nonEmpty = 0;
+        for (int n = 0; n < 500; ++n) {
+            LocalOrderQuery query;
+            query.status = pick(random, statuses);
+            query.paymentStatus = pick(random, payments);
+            query.search = pick(random, searches);
+            const auto& [from, to] = pick(random, dates);
+            query.dateFrom = from;
+            query.dateTo = to;
+            query.page = pick(random, pages);
+
+            const LocalOrderPage expected = oracleGetOrders(f, query);
+            const LocalOrderPage actual = runTask(f.repository.getOrders(query));
+            const QString what = describe(query);
+            QVERIFY2(actual.total == expected.total,
+                     qPrintable(what + QStringLiteral(": total %1, expected %2")
+                                           .arg(actual.total)
+                                           .arg(expected.total)));
+            QVERIFY2(actual.lastPage == expected.lastPage, qPrintable(what));
+            QVERIFY2(ids(actual.orders) == ids(expected.orders), qPrintable(what));
+            for (qsizetype i = 0; i < actual.orders.size(); ++i) {
+                QVERIFY2(comparable(actual.orders.at(i)) == comparable(expected.orders.at(i)),
+                         qPrintable(what));
+            }
+            ++compared;
+            nonEmpty += expected.orders.isEmpty() ? 0 : 1;
+        }
+        QCOMPARE(compared, 500);
+        QVERIFY(nonEmpty > 150);
+    }
+
+    void listingsReadTheirIndexes_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("paymentStatus");
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("index");
+        // The table screen's lookup of a table's order and the list of open orders.
+        QTest::newRow("active order of a table") << "Pending,Preparing,Served"
+                                                 << ""
+                                                 << "T5"
+                                                 << ""
+                                                 << "idx_local_orders_active_table";
+        QTest::newRow("open orders") << "Pending,Preparing,Served"
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << "idx_local_orders_active_table";
+        QTest::newRow("one open status") << "served"
+                                         << ""
+                                         << ""
+                                         << ""
+                                         << "idx_local_orders_active_table";
+        QTest::newRow("first page") << ""
+                                    << ""
+                                    << ""
+                                    << ""
+                                    << "idx_local_orders_history";
+        QTest::newRow("a day") << ""
+                               << ""
+                               << ""
+                               << "2024-03-30"
+                               << "idx_local_orders_history";
+        QTest::newRow("a status") << "Completed"
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "idx_local_orders_status";
+        QTest::newRow("a payment status") << ""
+                                          << "unpaid"
+                                          << ""
+                                          << ""
+                                          << "idx_local_orders_payment";
+    }
+    void listingsReadTheirIndexes() {
+        QFETCH(QString, status);
+        QFETCH(QString, paymentStatus);
+        QFETCH(QString, search);
+        QFETCH(QString, date);
+        QFETCH(QString, index);
+        LocalDbFixture f;
+        fillRandomHistory(f, 60, 5);
+        const auto given = [](const QString& text) {
+            return text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+        };
+        const LocalOrderListing listing({.status = given(status),
+                                         .paymentStatus = given(paymentStatus),
+                                         .search = given(search),
+                                         .dateFrom = given(date),
+                                         .dateTo = given(date)});
+        const QStringList plan = planOf(f, listing.selectionStatement());
+        QVERIFY2(plan.join(u'\n').contains(QStringLiteral("USING INDEX ") + index) ||
+                     plan.join(u'\n').contains(QStringLiteral("USING COVERING INDEX ") + index),
+                 qPrintable(plan.join(u'\n')));
+        // The rows SQL might misjudge are found through their own index.
+        const QStringList irregular =
+            planOf(f, {QStringLiteral("SELECT * FROM local_orders WHERE ") +
+                           OfflineDesktopDatabase::kIrregularOrderCondition,
+                       {}});
+        QVERIFY2(irregular.join(u'\n').contains(QStringLiteral("idx_local_orders_irregular")),
+                 qPrintable(irregular.join(u'\n')));
+    }
+
+    void theStoredTimeIsRegularExactlyWhenSqlReadsItAsTheProgramDoes() {
+        LocalDbFixture f;
+        QRandomGenerator random(11);
+        // Every time the program writes is regular...
+        QDateTime time(QDate(1990, 1, 1), QTime(0, 0));
+        for (int i = 0; i < 400; ++i) {
+            time =
+                time.addMSecs(qint64(random.bounded(200000)) * 1000 * 1000 + random.bounded(1000));
+            const QString text = toIsoUtcString(time);
+            QVERIFY2(f.scalar(QStringLiteral("SELECT NOT (%1) FROM (SELECT 'Pending' AS status, "
+                                             "NULL AS payment_status, ? AS created_at)")
+                                  .arg(OfflineDesktopDatabase::kIrregularOrderCondition),
+                              {text})
+                         .toBool(),
+                     qPrintable(text));
+            // ... and its history key is the second it names.
+            QCOMPARE(f.scalar(QStringLiteral("SELECT datetime(?)"), {text}).toString(),
+                     time.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        }
+    }
+};
+
+VANDRELL_TEST_MAIN(TestOrderListings)
+#include "tst_order_listings.moc"
