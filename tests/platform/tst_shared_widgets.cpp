@@ -1,9 +1,15 @@
 #include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/date_range_picker.h"
 #include "platform/widgets/snack_bar.h"
 #include "platform/widgets/tile_grid_layout.h"
 #include "support/test_environment.h"
 
+#include "core/theme/app_theme.h"
+#include "core/widgets/theme_applier.h"
+
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -142,6 +148,95 @@ private Q_SLOTS:
         QTRY_VERIFY(!host->current());
         QCOMPARE(snackBarToneColor(SnackBarTone::success, window.palette()),
                  QColor(0x22, 0xC5, 0x5E));
+    }
+
+    void dateRangeInitialDays_data() {
+        QTest::addColumn<QDate>("initialStart");
+        QTest::addColumn<QDate>("initialEnd");
+        QTest::addColumn<QDate>("start");
+        QTest::addColumn<QDate>("end");
+        const QDate min(2020, 1, 1);
+        const QDate max(2025, 12, 14);
+        QTest::newRow("kept") << QDate(2025, 12, 1) << QDate(2025, 12, 5) << QDate(2025, 12, 1)
+                              << QDate(2025, 12, 5);
+        QTest::newRow("swapped") << QDate(2025, 12, 5) << QDate(2025, 12, 1) << QDate(2025, 12, 1)
+                                 << QDate(2025, 12, 5);
+        QTest::newRow("clamped to the bounds")
+            << QDate(2019, 6, 1) << QDate(2026, 1, 1) << min << max;
+        QTest::newRow("invalid days take the last day") << QDate() << QDate() << max << max;
+    }
+    void dateRangeInitialDays() {
+        QFETCH(QDate, initialStart);
+        QFETCH(QDate, initialEnd);
+        QFETCH(QDate, start);
+        QFETCH(QDate, end);
+        DateRangePickerDialog dialog(QDate(2020, 1, 1), QDate(2025, 12, 14), initialStart,
+                                     initialEnd);
+        QCOMPARE(dialog.start(), start);
+        QCOMPARE(dialog.end(), end);
+        auto* startCalendar = dialog.findChild<QCalendarWidget*>("dateRangeStartCalendar");
+        QVERIFY(startCalendar);
+        QCOMPARE(startCalendar->minimumDate(), QDate(2020, 1, 1));
+        QCOMPARE(startCalendar->maximumDate(), QDate(2025, 12, 14));
+    }
+
+    void dateRangePickAndAnswer() {
+        QWidget window;
+        window.resize(900, 600);
+        window.show();
+        const QDate today(2025, 12, 14);
+        auto* dialog =
+            new DateRangePickerDialog(QDate(2020, 1, 1), today, today.addDays(-1), today, &window);
+        auto* startCalendar = dialog->findChild<QCalendarWidget*>("dateRangeStartCalendar");
+        auto* endCalendar = dialog->findChild<QCalendarWidget*>("dateRangeEndCalendar");
+        QVERIFY(startCalendar && endCalendar);
+        // The end can never be picked before the start.
+        QCOMPARE(endCalendar->minimumDate(), today.addDays(-1));
+        startCalendar->setSelectedDate(QDate(2025, 11, 20));
+        QCOMPARE(dialog->start(), QDate(2025, 11, 20));
+        QCOMPARE(dialog->end(), today);
+        QCOMPARE(endCalendar->minimumDate(), QDate(2025, 11, 20));
+        endCalendar->setSelectedDate(QDate(2025, 11, 25));
+        QCOMPARE(dialog->end(), QDate(2025, 11, 25));
+        // A start picked after the end takes the end along.
+        startCalendar->setSelectedDate(QDate(2025, 12, 2));
+        QCOMPARE(dialog->start(), QDate(2025, 12, 2));
+        QCOMPARE(dialog->end(), QDate(2025, 12, 2));
+        endCalendar->setSelectedDate(QDate(2025, 11, 1)); // refused by the calendar's minimum
+        QCOMPARE(dialog->end(), QDate(2025, 12, 2));
+        auto* summary = dialog->findChild<QLabel*>("dateRangeSummary");
+        QCOMPARE(summary->text(), QString::fromUtf8("Dec 02, 2025 \u2013 Dec 02, 2025"));
+
+        dialog->open();
+        QTest::mouseClick(dialog->findChild<QPushButton*>("dateRangeSaveButton"), Qt::LeftButton);
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        dialog->open();
+        QTest::mouseClick(dialog->findChild<QPushButton*>("dateRangeCancelButton"), Qt::LeftButton);
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        delete dialog;
+    }
+
+    void dateRangeScreenshots_data() {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::newRow("light") << ThemeMode::light;
+        QTest::newRow("dark") << ThemeMode::dark;
+    }
+    void dateRangeScreenshots() {
+        QFETCH(ThemeMode, mode);
+        AppTheme::setThemeMode(mode);
+        ThemeApplier::apply(*qApp);
+        DateRangePickerDialog dialog(QDate(2020, 1, 1), QDate(2025, 12, 14), QDate(2025, 12, 9),
+                                     QDate(2025, 12, 12));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QString folder =
+            QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QDir().mkpath(folder);
+        QVERIFY(dialog.grab().save(folder + QStringLiteral("/date_range_picker_") +
+                                   QString::fromLatin1(QTest::currentDataTag()) +
+                                   QStringLiteral(".png")));
+        AppTheme::setThemeMode(ThemeMode::light);
+        ThemeApplier::apply(*qApp);
     }
 
     void tileGridColumns() {
