@@ -243,6 +243,9 @@ void showScreenMessage(const QWidget* anchor, const ScreenMessage& message) {
     case MessageTone::info:
         tone = SnackBarTone::info;
         break;
+    case MessageTone::accent:
+        tone = SnackBarTone::accent;
+        break;
     }
     showSnackBar(anchor, SnackBarRequest{message.text, tone});
 }
