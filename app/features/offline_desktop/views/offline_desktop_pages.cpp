@@ -4,6 +4,7 @@
 #include "core/updates/views/app_updates_settings_view.h"
 #include "core/widgets/placeholder_page.h"
 #include "features/offline_desktop/views/offline_desktop_navigation.h"
+#include "features/orders/views/order_history_view.h"
 #include "features/pos/views/menu_grid_view.h"
 #include "features/pos/views/table_selection_view.h"
 
@@ -11,6 +12,8 @@ QWidget* createOfflineDesktopPage(int index, ProviderContainer& container) {
     switch (index) {
     case 0:
         return new MenuGridView(container);
+    case 3:
+        return new OrderHistoryView(container);
     case 4:
         return new TableSelectionView(container, false);
     case 11:
