@@ -82,7 +82,15 @@ SplitGuestPayRow::SplitGuestPayRow(ProviderContainer& container, BillSplitData s
     setObjectName(QStringLiteral("splitRow_%1").arg(guestNumber - 1));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    _container.listen(printerServiceProvider, this, [this](auto&&) { _rebuild(); });
+    // Only the connection changes what is shown; a queued print job must not redraw it.
+    _printerConnected = _container.read(printerServiceProvider)->state().isConnected;
+    _container.listen(printerServiceProvider, this,
+                      [this](const std::shared_ptr<PrinterService>& printer) {
+                          if (printer->state().isConnected != _printerConnected) {
+                              _printerConnected = printer->state().isConnected;
+                              _rebuild();
+                          }
+                      });
     _rebuild();
 }
 

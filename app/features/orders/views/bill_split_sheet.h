@@ -46,6 +46,7 @@ private:
     int _guestNumber;
     int _guestCount;
     std::function<void(const BillSplitData&)> _onPaid;
+    bool _printerConnected = false;
     bool _isExpanded = false;
     bool _isProcessing = false;
     QString _selectedMethod = QStringLiteral("Cash");

@@ -46,7 +46,15 @@ OrderDetailBottomSheet::OrderDetailBottomSheet(ProviderContainer& container, qin
     _bodyLayout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(_bodyLayout, 1);
     _container.listen(orderDetailProvider(orderId), this, [this](auto&&) { _rebuild(); });
-    _container.listen(printerServiceProvider, this, [this](auto&&) { _rebuild(); });
+    // Only the connection changes what is shown; a queued print job must not redraw it.
+    _printerConnected = _container.read(printerServiceProvider)->state().isConnected;
+    _container.listen(printerServiceProvider, this,
+                      [this](const std::shared_ptr<PrinterService>& printer) {
+                          if (printer->state().isConnected != _printerConnected) {
+                              _printerConnected = printer->state().isConnected;
+                              _rebuild();
+                          }
+                      });
     _rebuild();
 }
 

@@ -32,6 +32,7 @@ private:
 
     ProviderContainer& _container;
     qint64 _orderId;
+    bool _printerConnected = false;
     QVBoxLayout* _bodyLayout;
     QPointer<QWidget> _content;
 };

@@ -57,7 +57,15 @@ OrderDetailPanel::OrderDetailPanel(ProviderContainer& container, qint64 orderId,
     _layout->setContentsMargins(0, 0, 0, 0);
     _layout->setSpacing(0);
     _container.listen(orderDetailProvider(orderId), this, [this](auto&&) { _rebuild(); });
-    _container.listen(printerServiceProvider, this, [this](auto&&) { _rebuild(); });
+    // Only the connection changes what is shown; a queued print job must not redraw it.
+    _printerConnected = _container.read(printerServiceProvider)->state().isConnected;
+    _container.listen(printerServiceProvider, this,
+                      [this](const std::shared_ptr<PrinterService>& printer) {
+                          if (printer->state().isConnected != _printerConnected) {
+                              _printerConnected = printer->state().isConnected;
+                              _rebuild();
+                          }
+                      });
     _rebuild();
 }
 

@@ -40,6 +40,7 @@ private:
 
     ProviderContainer& _container;
     qint64 _orderId;
+    bool _printerConnected = false;
     std::function<void()> _onChanged;
     QVBoxLayout* _layout;
     QPointer<QWidget> _content;
