@@ -35,13 +35,15 @@ BottomSheet::BottomSheet(QWidget* window, QWidget* content, BottomSheetOptions o
 
     _panel->setObjectName(QStringLiteral("bottomSheetPanel"));
     _panel->setAttribute(Qt::WA_StyledBackground);
-    _panel->setStyleSheet(QStringLiteral("QFrame#bottomSheetPanel { background-color: "
-                                         "palette(base); border-top-left-radius: %1px; "
-                                         "border-top-right-radius: %1px; }")
-                              .arg(kCornerRadius));
+    const QString corners = options.centered ? QStringLiteral("border-radius: %1px;")
+                                             : QStringLiteral("border-top-left-radius: %1px; "
+                                                              "border-top-right-radius: %1px;");
+    _panel->setStyleSheet(
+        QStringLiteral("QFrame#bottomSheetPanel { background-color: palette(base); %1 }")
+            .arg(corners.arg(kCornerRadius)));
     auto* shadow = new QGraphicsDropShadowEffect(_panel);
     shadow->setBlurRadius(32);
-    shadow->setOffset(0, -4);
+    shadow->setOffset(0, options.centered ? 4 : -4);
     shadow->setColor(QColor(0, 0, 0, 60));
     _panel->setGraphicsEffect(shadow);
     auto* layout = new QVBoxLayout(_panel);
@@ -107,6 +109,10 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void BottomSheet::_layoutPanel() {
+    if (_options.centered) {
+        _layoutDialogPanel();
+        return;
+    }
     const int windowWidth = width();
     const int windowHeight = height();
     const int panelWidth = std::min(windowWidth, _options.maxWidth.value_or(defaultMaxWidth));
@@ -126,6 +132,19 @@ void BottomSheet::_layoutPanel() {
     }
     panelHeight = std::clamp(panelHeight, 0, windowHeight);
     _panel->setGeometry((windowWidth - panelWidth) / 2, windowHeight - panelHeight, panelWidth,
+                        panelHeight);
+}
+
+void BottomSheet::_layoutDialogPanel() {
+    const int roomWidth = std::max(width() - 2 * _options.sideInset, 0);
+    const int roomHeight = std::max(height() - 2 * _options.verticalInset, 0);
+    const int panelWidth = std::min(roomWidth, _options.maxWidth.value_or(defaultMaxWidth));
+    QWidget* c = _content;
+    int panelHeight =
+        c->hasHeightForWidth() ? c->heightForWidth(panelWidth) : c->sizeHint().height();
+    panelHeight =
+        std::min(panelHeight, std::min(roomHeight, _options.maxHeight.value_or(roomHeight)));
+    _panel->setGeometry((width() - panelWidth) / 2, (height() - panelHeight) / 2, panelWidth,
                         panelHeight);
 }
 

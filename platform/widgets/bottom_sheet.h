@@ -20,11 +20,17 @@ struct BottomSheetOptions {
     bool scrollControlled = false;
     // A tap on the dimmed area or Escape closes the sheet.
     bool dismissible = true;
+    // A dialog instead of a sheet: the panel stands in the middle of the window, rounded all
+    // round, at least `sideInset` from its sides and `verticalInset` from its top and bottom;
+    // its height is its content's (scroll inside the content when it may be taller).
+    bool centered = false;
+    int sideInset = 24;
+    int verticalInset = 24;
 };
 
-// A modal panel anchored to the bottom centre of a window, over a dimmed veil that takes every
-// click meant for the window below. The sheet is a child of the window, so grabbing the window
-// shows it. UI thread only.
+// A modal panel anchored to the bottom centre of a window (or, as a dialog, in its middle), over
+// a dimmed veil that takes every click meant for the window below. The sheet is a child of the
+// window, so grabbing the window shows it. UI thread only.
 class BottomSheet final : public QWidget {
     Q_OBJECT
 public:
@@ -60,6 +66,7 @@ protected:
 private:
     BottomSheet(QWidget* window, QWidget* content, BottomSheetOptions options);
     void _layoutPanel();
+    void _layoutDialogPanel();
 
     QPointer<QWidget> _window;
     QFrame* _panel;

@@ -1,6 +1,8 @@
 #include "platform/widgets/pill.h"
 
+#include <QFontMetrics>
 #include <QPainter>
+#include <QStringList>
 
 namespace {
 
@@ -9,6 +11,21 @@ constexpr int kIconGap = 4;
 QColor withOpacity(QColor c, double opacity) {
     c.setAlphaF(float(opacity));
     return c;
+}
+
+// `text` cut after its last whole word that fits in `room` with an ellipsis; a first word
+// that does not fit is cut letter by letter.
+QString elideAtWord(const QString& text, const QFontMetrics& metrics, int room) {
+    const QString ellipsis = QStringLiteral("…");
+    QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    while (words.size() > 1) {
+        words.removeLast();
+        const QString candidate = words.join(u' ') + ellipsis;
+        if (metrics.horizontalAdvance(candidate) <= room) {
+            return candidate;
+        }
+    }
+    return metrics.elidedText(text, Qt::ElideRight, room);
 }
 
 } // namespace
@@ -81,6 +98,18 @@ QFont Pill::_font() const {
     return f;
 }
 
+QString Pill::shownText() const {
+    const QFontMetrics metrics(_font());
+    int room = width() - 2 * _hPadding;
+    if (!_icon.isNull()) {
+        room -= int(_icon.deviceIndependentSize().width()) + (_text.isEmpty() ? 0 : kIconGap);
+    }
+    if (metrics.horizontalAdvance(_text) <= room) {
+        return _text;
+    }
+    return elideAtWord(_text, metrics, room);
+}
+
 QSize Pill::sizeHint() const {
     const QFontMetrics metrics(_font());
     const QSizeF iconSize = _icon.isNull() ? QSizeF() : _icon.deviceIndependentSize();
@@ -111,9 +140,10 @@ void Pill::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(box, radius, radius);
 
     const QFontMetrics metrics(_font());
+    const QString text = shownText();
     const QSizeF iconSize = _icon.isNull() ? QSizeF() : _icon.deviceIndependentSize();
     const int contentWidth =
-        metrics.horizontalAdvance(_text) +
+        metrics.horizontalAdvance(text) +
         (_icon.isNull() ? 0 : int(iconSize.width()) + (_text.isEmpty() ? 0 : kIconGap));
     qreal x = (width() - contentWidth) / 2.0;
     if (!_icon.isNull()) {
@@ -122,5 +152,5 @@ void Pill::paintEvent(QPaintEvent*) {
     }
     painter.setFont(_font());
     painter.setPen(textColor());
-    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, _text);
+    painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
 }

@@ -6,7 +6,8 @@
 
 // A small fully rounded label. Tinted: the colour at a low opacity behind text in the colour,
 // with a faint outline of it. Filled: the colour behind text in a contrasting colour (white
-// unless set). An optional icon sits before the text.
+// unless set). An optional icon sits before the text. Given less width than its size hint,
+// it cuts its text at a word.
 class Pill final : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +18,9 @@ public:
 
     void setText(const QString& text);
     QString text() const { return _text; }
+    // The text as drawn at the current width: whole, or cut after the last whole word that
+    // fits, followed by "…" (a single word too wide is cut where it must be).
+    QString shownText() const;
     void setColor(const QColor& color);
     QColor color() const { return _color; }
     Style pillStyle() const { return _style; }

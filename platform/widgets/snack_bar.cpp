@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int kFloatingMargin = 16;
 constexpr int kFloatingMaxWidth = 600;
+constexpr int kFloatingMinWidth = 280; // narrower beside a control, the bar goes above it
 
 } // namespace
 
@@ -123,7 +125,33 @@ void SnackBarHost::_place() {
         _bar->heightForWidth(width) > 0 ? _bar->heightForWidth(width) : _bar->sizeHint().height();
     const int x = (area.width() - width) / 2;
     const int y = area.height() - height - (floating ? kFloatingMargin : 0);
-    _bar->setGeometry(x, y, width, height);
+    QRect bar(x, y, width, height);
+    const QWidget* clear = _current->keepClear;
+    if (floating && clear && clear->isVisible() && clear->window() == _window) {
+        const QRect avoid(clear->mapTo(_window, QPoint(0, 0)), clear->size());
+        if (bar.intersects(avoid)) {
+            bar = _placedClearOf(avoid, area, bar);
+        }
+    }
+    _bar->setGeometry(bar);
+}
+
+QRect SnackBarHost::_placedClearOf(const QRect& avoid, const QRect& area, const QRect& bar) const {
+    // Beside the control, centred in the wider free side, when that side is wide enough.
+    const int leftRoom = avoid.left() - 2 * kFloatingMargin;
+    const int rightRoom = area.width() - avoid.right() - 1 - 2 * kFloatingMargin;
+    const int room = std::max(leftRoom, rightRoom);
+    if (room >= kFloatingMinWidth) {
+        const int width = std::min(room, kFloatingMaxWidth);
+        const int height = _bar->heightForWidth(width) > 0 ? _bar->heightForWidth(width)
+                                                           : _bar->sizeHint().height();
+        const int left = leftRoom >= rightRoom ? 0 : avoid.right() + 1;
+        const int span = leftRoom >= rightRoom ? avoid.left() : area.width() - left;
+        return {left + (span - width) / 2, area.height() - height - kFloatingMargin, width, height};
+    }
+    // Else above it, where there is room.
+    const int y = avoid.top() - bar.height() - kFloatingMargin;
+    return y >= 0 ? QRect(bar.x(), y, bar.width(), bar.height()) : bar;
 }
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {

@@ -11,6 +11,7 @@
 
 class QFrame;
 class QLabel;
+class QRect;
 class QTimer;
 class QWidget;
 
@@ -27,6 +28,9 @@ struct SnackBarRequest {
     SnackBarTone tone = SnackBarTone::plain;
     SnackBarBehavior behavior = SnackBarBehavior::floating;
     std::chrono::milliseconds duration = std::chrono::seconds(4);
+    // A control the floating bar must not cover (the button whose action it reports), while
+    // that control is shown in the same window: the bar moves beside it, else above it.
+    QPointer<const QWidget> keepClear{};
 };
 
 // The background of a tone (plain: the palette's tool-tip colour, the inverse surface).
@@ -62,6 +66,8 @@ private:
     explicit SnackBarHost(QWidget* window);
     void _showNext();
     void _place();
+    // Where a bar that would cover `avoid` goes instead.
+    QRect _placedClearOf(const QRect& avoid, const QRect& area, const QRect& bar) const;
 
     QPointer<QWidget> _window;
     QFrame* _bar = nullptr;

@@ -1,5 +1,5 @@
 #include "core/utils/json_parse_error.h"
-#include "features/admin/models/ingredient.h"
+#include "features/admin/models/inventory_models.h"
 #include "features/admin/models/report_models.h"
 #include "features/analytics/models/analytics_summary.h"
 #include "support/test_environment.h"

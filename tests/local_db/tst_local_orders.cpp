@@ -180,6 +180,12 @@ private Q_SLOTS:
             << 0.0 << 100.0;
         QTest::newRow("rounded to cents")
             << lines(33.33, 1) << Taxes{tax(7.5, "percentage", false)} << 2.5 << 35.83;
+        // Parts that end in half a paisa: the bill adds up (subtotal + rounded tax = total).
+        QTest::newRow("half paisa, 460.50 at 5%")
+            << lines(460.5, 1) << Taxes{tax(5, "percentage", false)} << 23.03 << 483.53;
+        QTest::newRow("half paisa, two taxes")
+            << lines(60.3, 1) << Taxes{tax(2.5, "percentage", false), tax(2.5, "percentage", false)}
+            << 3.02 << 63.32;
         QTest::newRow("no taxes") << lines(10.25, 3) << Taxes{} << 0.0 << 30.75;
         // A cart worth nothing carries no tax, in the quote and in the stored order alike.
         QTest::newRow("zero value, exclusive fixed")

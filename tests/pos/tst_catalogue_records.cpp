@@ -288,21 +288,39 @@ private Q_SLOTS:
         QTest::addColumn<double>("zoneValue");
         QTest::addColumn<QString>("overrideType"); // empty: no override
         QTest::addColumn<double>("overrideValue");
+        QTest::addColumn<double>("base");
         QTest::addColumn<double>("expected");
         QTest::newRow("override percentage")
-            << true << "none" << 0.0 << "percentage" << 10.0 << 220.0;
-        QTest::newRow("override fixed") << true << "none" << 0.0 << "fixed_amount" << 30.0 << 230.0;
+            << true << "none" << 0.0 << "percentage" << 10.0 << 200.0 << 220.0;
+        QTest::newRow("override fixed")
+            << true << "none" << 0.0 << "fixed_amount" << 30.0 << 200.0 << 230.0;
         QTest::newRow("override manual")
-            << true << "percentage" << 50.0 << "manual_price" << 150.0 << 150.0;
+            << true << "percentage" << 50.0 << "manual_price" << 150.0 << 200.0 << 150.0;
         QTest::newRow("override unknown type")
-            << true << "fixed_amount" << 5.0 << "weird" << 9.0 << 200.0;
+            << true << "fixed_amount" << 5.0 << "weird" << 9.0 << 200.0 << 200.0;
         QTest::newRow("inactive zone ignores override")
-            << false << "percentage" << 10.0 << "manual_price" << 1.0 << 200.0;
-        QTest::newRow("default percentage") << true << "percentage" << 10.0 << "" << 0.0 << 220.0;
-        QTest::newRow("default fixed") << true << "fixed_amount" << 25.0 << "" << 0.0 << 225.0;
-        QTest::newRow("default none") << true << "none" << 25.0 << "" << 0.0 << 200.0;
-        QTest::newRow("negative below zero")
-            << true << "fixed_amount" << -250.0 << "" << 0.0 << -50.0;
+            << false << "percentage" << 10.0 << "manual_price" << 1.0 << 200.0 << 200.0;
+        QTest::newRow("default percentage")
+            << true << "percentage" << 10.0 << "" << 0.0 << 200.0 << 220.0;
+        QTest::newRow("default fixed")
+            << true << "fixed_amount" << 25.0 << "" << 0.0 << 200.0 << 225.0;
+        QTest::newRow("default none") << true << "none" << 25.0 << "" << 0.0 << 200.0 << 200.0;
+        // Zone prices are whole paise, so unit x quantity matches the line total.
+        QTest::newRow("percentage rounds to paise")
+            << true << "percentage" << 25.0 << "" << 0.0 << 99.99 << 124.99;
+        QTest::newRow("half a paisa rounds up")
+            << true << "percentage" << 10.0 << "" << 0.0 << 0.25 << 0.28;
+        QTest::newRow("override percentage rounds")
+            << true << "none" << 0.0 << "percentage" << 12.5 << 9.99 << 11.24;
+        // A discount never makes a price negative.
+        QTest::newRow("fixed discount floors at zero")
+            << true << "fixed_amount" << -50.0 << "" << 0.0 << 30.0 << 0.0;
+        QTest::newRow("override discount floors at zero")
+            << true << "none" << 0.0 << "fixed_amount" << -250.0 << 200.0 << 0.0;
+        QTest::newRow("negative manual price floors at zero")
+            << true << "none" << 0.0 << "manual_price" << -5.0 << 200.0 << 0.0;
+        QTest::newRow("percentage below -100 floors at zero")
+            << true << "percentage" << -150.0 << "" << 0.0 << 200.0 << 0.0;
     }
     void zonePrices() {
         QFETCH(bool, zoneActive);
@@ -310,15 +328,16 @@ private Q_SLOTS:
         QFETCH(double, zoneValue);
         QFETCH(QString, overrideType);
         QFETCH(double, overrideValue);
+        QFETCH(double, base);
         const PricingZoneSnapshot zone{1, QStringLiteral("Z"), zoneActive, zoneType, zoneValue};
         std::optional<PricingZoneItemPrice> itemOverride;
         if (!overrideType.isEmpty()) {
             itemOverride = PricingZoneItemPrice{1, overrideType, overrideValue};
             if (zoneActive) {
-                QTEST(itemOverride->applyTo(200), "expected");
+                QTEST(itemOverride->applyTo(base), "expected");
             }
         }
-        QTEST(applyZonePrice(zone, 200, itemOverride), "expected");
+        QTEST(applyZonePrice(zone, base, itemOverride), "expected");
     }
 
     void adjustmentLabels_data() {

@@ -1,3 +1,4 @@
+#include "core/utils/money.h"
 #include "features/pos/models/tax_calculation.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pricing_quote_provider.h"
@@ -154,6 +155,40 @@ private Q_SLOTS:
         QCOMPARE(quote.discountTotal, 0.0);
         QTEST(quote.taxAmount, "tax");
         QTEST(quote.total, "total");
+    }
+
+    // A bill adds up: the tax is rounded once and the total is the subtotal plus that tax,
+    // also when the unrounded parts end in half a paisa.
+    void billAddsUp_data() {
+        QTest::addColumn<double>("subtotal");
+        QTest::addColumn<QList<double>>("rates"); // exclusive percentages
+        QTest::addColumn<double>("tax");
+        QTest::addColumn<double>("total");
+        QTest::newRow("460.50 at 5%") << 460.5 << QList<double>{5} << 23.03 << 483.53;
+        QTest::newRow("20.50 at 5%") << 20.5 << QList<double>{5} << 1.03 << 21.53;
+        QTest::newRow("30.50 at 5%") << 30.5 << QList<double>{5} << 1.53 << 32.03;
+        QTest::newRow("1.50 at 5%") << 1.5 << QList<double>{5} << 0.08 << 1.58;
+        QTest::newRow("60.30 at 2.5% + 2.5%") << 60.3 << QList<double>{2.5, 2.5} << 3.02 << 63.32;
+        QTest::newRow("460.50 at 2.5% + 2.5%")
+            << 460.5 << QList<double>{2.5, 2.5} << 23.03 << 483.53;
+        QTest::newRow("40.50 at 5%") << 40.5 << QList<double>{5} << 2.02 << 42.52;
+    }
+    void billAddsUp() {
+        QFETCH(double, subtotal);
+        QFETCH(QList<double>, rates);
+        QFETCH(double, tax);
+        QFETCH(double, total);
+        QList<TaxRule> rules;
+        for (double rate : rates) {
+            rules.append(TaxRule{true, rate, true, false});
+        }
+        const TaxTotals totals = calculateTaxes(subtotal, rules);
+        QCOMPARE(totals.taxAmount, tax);
+        QCOMPARE(totals.total, total);
+        QCOMPARE(totals.total, roundMoney(roundMoney(subtotal) + totals.taxAmount));
+        const PricingQuote quote =
+            buildOfflinePricingQuoteFromTaxes(taxes(R"([{"rate":5}])"), subtotal);
+        QCOMPARE(quote.total, roundMoney(roundMoney(quote.subtotal) + quote.taxAmount));
     }
 
     void sharedTaxFunctionParts() {

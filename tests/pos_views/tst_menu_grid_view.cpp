@@ -1,25 +1,36 @@
 #include "features/pos/views/menu_grid_view.h"
 #include "pos_catalogue_fixture.h"
+#include "scripted_order_service.h"
 #include "support/loopback_http_server.h"
 #include "support/test_environment.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QLabel>
 
 #include "core/widgets/elided_label.h"
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/storage/offline_resource_cache.h"
+#include "core/storage/table_cart_draft_store.h"
 #include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/pricing_quote_provider.h"
+#include "features/pos/providers/selected_table_provider.h"
+#include "features/pos/providers/table_cart_drafts_provider.h"
 #include "features/pos/views/customize_item_sheet.h"
 #include "features/pos/views/menu_image.h"
+#include "features/pos/views/menu_item_card.h"
 #include "features/pos/views/order_cart_view.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/chip.h"
 #include "platform/widgets/pill.h"
+#include "platform/widgets/snack_bar.h"
 #include "platform/widgets/tile_grid_layout.h"
 
 namespace {
@@ -108,7 +119,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("columns");
         QTest::addColumn<double>("ratio");
         QTest::addColumn<int>("cartWidth"); // 0: no side panel
-        QTest::newRow("1000") << 1000 << 4 << 0.82 << 340;
+        // The columns follow the width the grid has beside the cart panel (here the window
+        // holds only the page): 4 from 700, else 2.
+        QTest::newRow("1000") << 1000 << 2 << 0.82 << 340;
+        QTest::newRow("1280") << 1280 << 4 << 0.76 << 384;
         QTest::newRow("1600") << 1600 << 4 << 0.76 << 440;
         QTest::newRow("800") << 800 << 4 << 0.82 << 0;
         QTest::newRow("600") << 600 << 2 << 0.76 << 0;
@@ -253,6 +267,115 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(_window.get()));
         QTest::keyClick(_window.get(), Qt::Key_F5);
         QTRY_COMPARE(*loads, 3);
+    }
+
+    // A category opens at its first items, wherever the grid was scrolled before.
+    void categoryChangeScrollsToTheTop() {
+        make(1280, 700);
+        QList<MenuItem> menu;
+        for (int i = 1; i <= 40; ++i) {
+            menu.append(posMenuItem(100 + i, QStringLiteral("Dish %1").arg(i), 100, i % 2 + 1));
+        }
+        servedMenuProvider.set(c(), menu);
+        QTRY_VERIFY(find(QStringLiteral("menuItemCard_140")));
+        auto* grid = find<QScrollArea>(QStringLiteral("menuGrid"));
+        QTRY_VERIFY(grid->verticalScrollBar()->maximum() > 1000);
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        QTest::mouseClick(find<ChoiceChip>(QStringLiteral("categoryChip_2")), Qt::LeftButton);
+        QTRY_VERIFY(!find(QStringLiteral("menuItemCard_140")));
+        QTRY_VERIFY(grid->verticalScrollBar()->maximum() > 0);
+        QCOMPARE(grid->verticalScrollBar()->value(), 0);
+        // The tapped chip keeps the keyboard (the rebuilt row's chip of that category).
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("categoryChip_2"));
+        // The same category again keeps the place.
+        grid->verticalScrollBar()->setValue(300);
+        find<ChoiceChip>(QStringLiteral("categoryChip_2"))->click();
+        QTest::qWait(20);
+        QCOMPARE(grid->verticalScrollBar()->value(), 300);
+    }
+
+    // The message after "Place Order" must not hide the button.
+    void snackBarLeavesThePlaceOrderButtonClear_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1000") << 1000;
+        QTest::newRow("1280") << 1280;
+        QTest::newRow("1600") << 1600;
+    }
+    void snackBarLeavesThePlaceOrderButtonClear() {
+        QFETCH(int, width);
+        make(width, 800,
+             {scriptedOrderServiceOverride(),
+              tableCartDraftStoreProvider.overrideWithValue(
+                  std::shared_ptr<TableCartDraftStore>(new InMemoryTableCartDraftStore())),
+              offlinePendingOrderCountProvider.overrideWith(
+                  [](Ref) -> QCoro::Task<int> { co_return 0; }),
+              pricingQuoteProvider.overrideWith([](Ref ref) -> QCoro::Task<PricingQuote> {
+                  co_return PricingQuote::fallback(cartValue(ref.watch(cartProvider)->state()));
+              })});
+        selectedTableProvider.set(c(), _catalogue->tables.at(0));
+        tapCard(1);
+        auto* button = find<QPushButton>(QStringLiteral("placeOrderButton"));
+        button->click();
+        QTRY_VERIFY(SnackBarHost::of(_window.get())->currentBar());
+        QFrame* bar = SnackBarHost::of(_window.get())->currentBar();
+        const QRect buttonRect(button->mapTo(_window.get(), QPoint(0, 0)), button->size());
+        QVERIFY2(!bar->geometry().intersects(buttonRect),
+                 qPrintable(QStringLiteral("bar %1,%2 %3x%4 over button %5,%6 %7x%8")
+                                .arg(bar->x())
+                                .arg(bar->y())
+                                .arg(bar->width())
+                                .arg(bar->height())
+                                .arg(buttonRect.x())
+                                .arg(buttonRect.y())
+                                .arg(buttonRect.width())
+                                .arg(buttonRect.height())));
+        QVERIFY(_window->rect().contains(bar->geometry()));
+        QVERIFY(bar->width() >= 280);
+        QTest::qWait(50); // the emptied cart's layout settles
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("pos-placed-snackbar-%1").arg(width)));
+    }
+
+    // "Multiple Sizes" and "Add-ons" stay whole words on a card of any width: a badge that
+    // does not fit beside the other goes to the next line, and one too wide for the card is
+    // cut after its last whole word that fits.
+    void badgesFitTheirCard_data() {
+        QTest::addColumn<int>("width");
+        for (int width : {100, 130, 160, 190, 240, 320}) {
+            QTest::newRow(qPrintable(QString::number(width))) << width;
+        }
+    }
+    void badgesFitTheirCard() {
+        QFETCH(int, width);
+        MenuItem item = posPizza();
+        QWidget host;
+        auto* card = new MenuItemCard(item, 0, nullptr, &host);
+        card->setGeometry(0, 0, width, int(width / 0.76));
+        host.resize(width, int(width / 0.76));
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QTest::qWait(20);
+        for (const char* name : {"multipleSizesBadge", "addonsBadge"}) {
+            auto* badge = card->findChild<Pill*>(QString::fromLatin1(name));
+            QVERIFY(badge && badge->isVisible());
+            const QRect inCard(badge->mapTo(card, QPoint(0, 0)), badge->size());
+            QVERIFY2(card->rect().contains(inCard), name);
+            const QString full = badge->text();
+            const QString shown = badge->shownText();
+            QVERIFY2(shown == full || (shown.endsWith(u'…') && shown.size() > 1 &&
+                                       full.startsWith(shown.chopped(1) + u' ')),
+                     qPrintable(shown));
+            QFont font = badge->font();
+            font.setPixelSize(10);
+            font.setBold(true);
+            QVERIFY(badge->width() >= QFontMetrics(font).horizontalAdvance(shown));
+        }
+        if (width >= 190) { // room for both badges whole
+            QCOMPARE(card->findChild<Pill*>(QStringLiteral("multipleSizesBadge"))->shownText(),
+                     QStringLiteral("Multiple Sizes"));
+        }
     }
 
     void zonePricesStay() {

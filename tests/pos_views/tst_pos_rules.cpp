@@ -291,8 +291,13 @@ private Q_SLOTS:
                                        << false << "Qty (min 0 – max 2)";
         QTest::newRow("default above maximum")
             << 0 << 2 << 3 << "-" << QList<int>{2} << true << false << "Qty (min 0 – max 2)";
-        QTest::newRow("minimum above maximum") << 3 << 1 << 0 << "++-" << QList<int>{3, 3, 3}
-                                               << false << false << "Qty (min 3 – max 3)";
+        // A minimum above the maximum: the maximum stands and is the minimum too.
+        QTest::newRow("minimum above maximum") << 3 << 1 << 0 << "++-" << QList<int>{1, 1, 1}
+                                               << false << false << "Qty (min 1 – max 1)";
+        QTest::newRow("min 4, max 2")
+            << 4 << 2 << 0 << "++" << QList<int>{2, 2} << false << false << "Qty (min 2 – max 2)";
+        QTest::newRow("min 4, max 2, default 3")
+            << 4 << 2 << 3 << "--" << QList<int>{2, 2} << false << false << "Qty (min 2 – max 2)";
     }
     void addonSteppers() {
         QFETCH(int, min);

@@ -1,12 +1,25 @@
 // Renders the point-of-sale pages, light and dark, to PNG files in the build tree
 // (tests/screenshots/) so that a person can look at what the operator sees.
+#include "local_db/local_db_fixture.h"
 #include "pos_catalogue_fixture.h"
+#include "support/offline_test_setup.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+
+#include "core/widgets/elided_label.h"
+#include "features/admin/providers/branch_provider.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/offline_desktop/providers/offline_desktop_provider_overrides.h"
+#include "features/offline_desktop/providers/offline_desktop_session.h"
+#include "features/offline_desktop/views/offline_desktop_shell.h"
+#include "features/pos/views/menu_item_card.h"
+#include "platform/widgets/pill.h"
+#include "platform/widgets/tile_grid_layout.h"
 
 #include "features/pos/controllers/table_inspector_controller.h"
 #include "features/pos/providers/cart_provider.h"
@@ -53,6 +66,28 @@ OrderData tableTwoOrder(const PosCatalogue& catalogue) {
     order.items = {tikka, biryani};
     return order;
 }
+
+// A menu with long names, both badges, an unavailable dish and a four-digit price.
+const char* kShellMenu = R"({"categories": [
+    {"name": "Starters", "items": [
+        {"name": "Paneer Tikka", "price": 220},
+        {"name": "Audi Special Platter", "price": 1450,
+         "variations": [{"name": "Half", "price": 1450}, {"name": "Full", "price": 2600}],
+         "addons": [{"name": "Mint Dip", "price": 30}]},
+        {"name": "Hara Bhara Kebab", "price": 180, "is_available": false},
+        {"name": "Chilli Mushroom", "price": 240,
+         "addons": [{"name": "Extra Sauce", "price": 20}]}]},
+    {"name": "Mains", "items": [
+        {"name": "Margherita Pizza", "price": 250,
+         "variations": [{"name": "Regular", "price": 250}, {"name": "Large", "price": 390}],
+         "addons": [{"name": "Cheese", "price": 40}]},
+        {"name": "Dal Makhani", "price": 260},
+        {"name": "Chicken Biryani", "price": 320,
+         "variations": [{"name": "Half", "price": 320}, {"name": "Full", "price": 480}]},
+        {"name": "Butter Naan", "price": 60}]},
+    {"name": "Drinks", "items": [
+        {"name": "Mango Lassi", "price": 90},
+        {"name": "Masala Tea", "price": 20}]}]})";
 
 } // namespace
 
@@ -120,6 +155,89 @@ private Q_SLOTS:
         cartZoneAdjustmentPercentProvider.set(container, 8.0);
         QTest::qWait(50);
         QVERIFY(savePosScreenshot(window, QStringLiteral("pos-menu-%1").arg(tag())));
+    }
+
+    // The POS page in the shell, beside the side menu and the cart: the grid's columns follow
+    // the width it has, and every card shows its name, badges, price and marks whole.
+    void posPageInShell_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("800-light") << 800 << ThemeMode::light << 4 << false;
+        QTest::newRow("1000-light") << 1000 << ThemeMode::light << 2 << true;
+        QTest::newRow("1000-dark") << 1000 << ThemeMode::dark << 2 << true;
+        QTest::newRow("1280-light") << 1280 << ThemeMode::light << 2 << true;
+        QTest::newRow("1280-dark") << 1280 << ThemeMode::dark << 2 << true;
+        QTest::newRow("1600-light") << 1600 << ThemeMode::light << 4 << false;
+    }
+    void posPageInShell() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        QFETCH(int, columns);
+        QFETCH(bool, picture);
+        applyPosTheme(mode);
+        LocalDbFixture local;
+        QTemporaryDir store;
+        runTask(local.repository.createTax(
+            QJsonObject{{"name", "GST"}, {"rate", 5}, {"is_active", 1}}));
+        runTask(local.repository.createTable(
+            QJsonObject{{"table_number", "T1"}, {"capacity", 4}, {"zone", "Window"}}));
+        runTask(local.repository.importMenuItemsFromJson(QString::fromUtf8(kShellMenu)));
+        auto overrides = offlineDesktopProviderOverrides();
+        overrides.push_back(offlineDesktopDatabaseProvider.overrideWithValue(local.holder));
+        for (auto& o : offlineTestOverrides(store.filePath("vandrell_offline.db"))) {
+            overrides.push_back(std::move(o));
+        }
+        ProviderContainer container(overrides);
+        authStateProvider.set(container, offlineDesktopSeedUser());
+        isAuthenticatedProvider.set(container, true);
+        currentBranchProvider.set(container, offlineDesktopDefaultBranch());
+        selectedTableProvider.set(container, runTask(local.repository.getTables()).first());
+        {
+            OfflineDesktopShell shell(container);
+            shell.resize(width, 800);
+            shell.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&shell));
+            QTRY_COMPARE(shell.findChildren<MenuItemCard*>().size(), 10);
+            const QList<MenuItem> menu = runTask(allMenuItemsProvider.future(container));
+            const auto cart = container.read(cartProvider);
+            for (const MenuItem& item : menu) {
+                if (item.name == u"Paneer Tikka" || item.name == u"Mango Lassi") {
+                    cart->addToCart(item);
+                } else if (item.name == u"Chicken Biryani") {
+                    cart->addToCart(item, item.variations.at(1));
+                }
+            }
+            QTest::qWait(200);
+            MenuItemCard* first = shell.findChildren<MenuItemCard*>().first();
+            auto* tiles = static_cast<TileGridLayout*>(first->parentWidget()->layout());
+            QCOMPARE(tiles->columnCount(), columns);
+            for (MenuItemCard* card : shell.findChildren<MenuItemCard*>()) {
+                const QString name = card->item().name;
+                auto* price = card->findChild<QLabel*>(QStringLiteral("menuItemPrice"));
+                QVERIFY2(price->width() >= price->fontMetrics().horizontalAdvance(price->text()),
+                         qPrintable(name));
+                if (auto* veil = card->findChild<QLabel*>(QStringLiteral("unavailableVeil"))) {
+                    QVERIFY(veil->width() >=
+                            veil->fontMetrics().horizontalAdvance(QStringLiteral("UNAVAILABLE")));
+                }
+                for (Pill* badge : card->findChildren<Pill*>()) {
+                    if (badge->objectName() != u"menuItemQty") {
+                        QCOMPARE(badge->shownText(), badge->text());
+                    }
+                }
+                // Room for a name of a dozen letters and a four-digit price beside the mark.
+                auto* title = card->findChild<ElidedLabel*>(QStringLiteral("menuItemName"));
+                QVERIFY2(title->width() >=
+                             title->fontMetrics().horizontalAdvance(QStringLiteral("Paneer Tikka")),
+                         qPrintable(name));
+            }
+            if (picture) {
+                QVERIFY(savePosScreenshot(shell, QStringLiteral("pos-shell-%1").arg(tag())));
+            }
+        }
+        container.dispose();
     }
 
     void tablePage_data() {

@@ -4,7 +4,10 @@
 #include "support/task_runner.h"
 #include "support/test_environment.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "core/widgets/elided_label.h"
 #include <QPushButton>
@@ -16,6 +19,7 @@
 #include "features/pos/controllers/table_inspector_controller.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
+#include "features/pos/views/menu_grid_view.h"
 #include "features/pos/views/order_cart_view.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/pill.h"
@@ -317,6 +321,116 @@ private Q_SLOTS:
         QTRY_COMPARE(c().read(selectedTableProvider).value_or(RestaurantTable{}).id, 22);
         QVERIFY(sheet->isVisible()); // the operator closes it
         QTRY_COMPARE(text(QStringLiteral("tableRowLabel")), QStringLiteral("Table P2"));
+    }
+
+    // Forty more tables in the main hall, so that the floor scrolls.
+    void addManyTables() {
+        for (int i = 1; i <= 40; ++i) {
+            RestaurantTable t =
+                posTable(100 + i, QStringLiteral("M%1").arg(i), QStringLiteral("Available"));
+            t.pricingZone = _catalogue.tables.first().pricingZone;
+            _catalogue.tables.append(t);
+        }
+    }
+    // A card that the floor's bottom edge cuts, and the point to tap in its visible part.
+    QWidget* halfVisibleCard(QScrollArea* floor) const {
+        for (QWidget* card : floor->widget()->findChildren<QWidget*>()) {
+            if (!card->objectName().startsWith(u"tableCard_") || !card->isVisible()) {
+                continue;
+            }
+            const QRect inViewport(card->mapTo(floor->viewport(), QPoint(0, 0)), card->size());
+            const QRect visible = inViewport.intersected(floor->viewport()->rect());
+            if (!visible.isEmpty() && visible.height() < card->height() - 20 &&
+                visible.height() > 20 && inViewport.bottom() > floor->viewport()->height()) {
+                return card;
+            }
+        }
+        return nullptr;
+    }
+
+    // The "Select Table" sheet stays where the operator scrolled it and keeps the keyboard,
+    // so Escape closes it after a choice.
+    void selectTableSheetKeepsItsPlaceAndFocus() {
+        addManyTables();
+        std::vector<Override> overrides = _catalogue.overrides();
+        overrides.push_back(scriptedOrderServiceOverride());
+        _container = std::make_unique<ProviderContainer>(overrides);
+        offlineDesktopShellIndexProvider.set(c(), 0);
+        _window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(_window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new MenuGridView(c()));
+        _window->resize(1000, 700);
+        _window->show();
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        click(QStringLiteral("changeTableButton"));
+        auto* sheet = _window->findChild<BottomSheet*>();
+        QVERIFY(sheet);
+        auto* floor = sheet->findChild<QScrollArea*>(QStringLiteral("tableFloor"));
+        QTRY_VERIFY(floor && floor->verticalScrollBar()->maximum() > 200);
+        floor->verticalScrollBar()->setValue(floor->verticalScrollBar()->maximum() / 2);
+        const int scrolled = floor->verticalScrollBar()->value();
+        for (int tap = 0; tap < 2; ++tap) {
+            QWidget* card = nullptr;
+            for (QWidget* w : floor->widget()->findChildren<QWidget*>()) {
+                const QRect at(w->mapTo(floor->viewport(), QPoint(0, 0)), w->size());
+                if (w->objectName().startsWith(u"tableCard_") && w->isVisible() &&
+                    floor->viewport()->rect().contains(at) && !w->property("selected").toBool()) {
+                    card = w;
+                    break;
+                }
+            }
+            QVERIFY(card);
+            const qint64 id = card->objectName().mid(10).toLongLong();
+            QTest::mouseClick(card, Qt::LeftButton);
+            QTRY_COMPARE(c().read(selectedTableProvider).value_or(RestaurantTable{}).id, id);
+            QTest::qWait(30);
+            QCOMPARE(floor->verticalScrollBar()->value(), scrolled);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY2(focus && (focus == sheet || sheet->isAncestorOf(focus)),
+                     focus ? qPrintable(focus->objectName()) : "no focus");
+        }
+        QPointer<BottomSheet> open(sheet);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!open);
+    }
+
+    // A tap on a card that the floor's edge cuts acts on it and leaves the floor where it is.
+    void tapOnACutCardKeepsTheFloorStill_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("narrow: the table tap") << 800;
+        QTest::newRow("wide: the inspector") << 1280;
+    }
+    void tapOnACutCardKeepsTheFloorStill() {
+        QFETCH(int, width);
+        addManyTables();
+        make(width);
+        if (_view->inspectorMode()) {
+            tapCard(10); // the panel is open before the floor is scrolled
+            QTRY_VERIFY(find(QStringLiteral("inspectorPanel")));
+        }
+        auto* floor = find<QScrollArea>(QStringLiteral("tableFloor"));
+        QTRY_VERIFY(floor->verticalScrollBar()->maximum() > 200);
+        QWidget* card = nullptr;
+        for (int value = 0; value <= floor->verticalScrollBar()->maximum() && !card; value += 7) {
+            floor->verticalScrollBar()->setValue(value);
+            card = halfVisibleCard(floor);
+        }
+        QVERIFY(card);
+        const int scrolled = floor->verticalScrollBar()->value();
+        const qint64 id = card->objectName().mid(10).toLongLong();
+        const QRect visible = QRect(card->mapTo(floor->viewport(), QPoint(0, 0)), card->size())
+                                  .intersected(floor->viewport()->rect())
+                                  .translated(-card->mapTo(floor->viewport(), QPoint(0, 0)));
+        QTest::mouseClick(card, Qt::LeftButton, {}, visible.center());
+        if (_view->inspectorMode()) {
+            QTRY_COMPARE(_view->inspector()->state().table.value_or(RestaurantTable{}).id, id);
+        } else {
+            QTRY_COMPARE(c().read(selectedTableProvider).value_or(RestaurantTable{}).id, id);
+        }
+        QTest::qWait(30);
+        QCOMPARE(floor->verticalScrollBar()->value(), scrolled);
     }
 };
 

@@ -1,3 +1,5 @@
+#include "features/pos/controllers/menu_price_sync.h"
+#include "features/pos/controllers/order_cart_controller.h"
 #include "features/pos/controllers/table_inspector_controller.h"
 #include "features/pos/controllers/table_tap_controller.h"
 #include "pos_views_fixture.h"
@@ -352,6 +354,100 @@ private Q_SLOTS:
         runTask(std::move(first));
         QVERIFY(!inspector.isRunning(TableAction::quickPay));
         QCOMPARE(running.count(), 2);
+    }
+
+    // Zone figures belong to the table they were recorded for: a re-pricing on the way out of
+    // a zone must not stay on the cart of a table without one.
+    void zoneFiguresLeaveWithTheirTable() {
+        RestaurantTable rooftop = free1;
+        PricingZoneSnapshot zone;
+        zone.id = 9;
+        zone.name = QStringLiteral("Rooftop");
+        rooftop.pricingZoneId = zone.id;
+        rooftop.pricingZone = zone;
+        const MenuItem base = posMenuItem(1, QStringLiteral("Paneer Tikka"), 220);
+        MenuItem zoned = base;
+        zoned.price = 242; // the rooftop adds 10 %
+        const auto sync = c().read(menuPriceSyncProvider);
+        const auto orders = c().read(orderCartControllerProvider);
+        const auto amount = [this] { return c().read(cartZoneAdjustmentAmountProvider); };
+        const auto percent = [this] { return c().read(cartZoneAdjustmentPercentProvider); };
+
+        tap(rooftop);
+        cart()->addToCart(zoned);
+        sync->syncIfChanged({zoned});
+        QVERIFY(!amount());
+
+        // Takeaway drops the table; the base menu re-prices the line.
+        orders->setOrderType(OrderCartController::takeaway);
+        sync->syncIfChanged({base});
+        QCOMPARE(amount(), std::optional<double>(-22.0));
+
+        // The cart goes to a table without a pricing zone: no zone figure applies there.
+        orders->setOrderType(OrderCartController::dineIn);
+        tap(free2);
+        sync->syncIfChanged({base});
+        QCOMPARE(cart()->state().first().unitPrice, 220.0);
+        QVERIFY(!amount());
+        QVERIFY(!percent());
+
+        // A zone re-pricing at the selected table stays while that table stays selected, also
+        // when a refreshed copy of it is selected again.
+        cart()->clearCart();
+        tableCartDraftsProvider.set(c(), {});
+        tap(rooftop);
+        cart()->addToCart(base);
+        sync->syncIfChanged({zoned});
+        QCOMPARE(amount(), std::optional<double>(22.0));
+        RestaurantTable refreshed = rooftop;
+        refreshed.activeOrderTotal = 10;
+        selectedTableProvider.set(c(), refreshed);
+        QCOMPARE(amount(), std::optional<double>(22.0));
+        selectedTableProvider.set(c(), std::nullopt);
+        QVERIFY(!amount());
+        QVERIFY(!percent());
+    }
+
+    // After "Update Order" or "Place Order" for the inspected table the panel shows the order
+    // as stored, not the lines it loaded before.
+    void inspectorReloadsAfterItsTableIsWritten() {
+        _service->orders = {activeOrder(42, QStringLiteral("3"))};
+        TableInspectorController inspector(c());
+        runTask(inspector.inspectTable(busy3));
+        QCOMPARE(inspector.state().order->items.size(), 1);
+
+        tap(busy3);
+        add(5, "Lassi");
+        OrderData updated = activeOrder(42, QStringLiteral("3"));
+        OrderItemData lassi = updated.items.first();
+        lassi.id = 421;
+        lassi.name = QStringLiteral("Lassi");
+        updated.items.append(lassi);
+        _service->orders = {updated};
+        const auto orders = c().read(orderCartControllerProvider);
+        QVERIFY(runTask(orders->updateOrder(42))->succeeded);
+        QTRY_COMPARE(inspector.state().order ? inspector.state().order->items.size() : 0, 2);
+        QVERIFY(!inspector.state().loading);
+        QVERIFY(!inspector.state().message);
+
+        // A free table inspected before its first order: the placed order shows.
+        runTask(inspector.inspectTable(free1));
+        QVERIFY(!inspector.state().order);
+        tap(free1);
+        add(6, "Chai");
+        _service->orders = {updated, activeOrder(43, QStringLiteral("1"))};
+        QVERIFY(runTask(orders->placeOrder())->succeeded);
+        QTRY_COMPARE(inspector.state().order ? inspector.state().order->id : 0, 43);
+        QCOMPARE(inspector.state().table->id, 1);
+
+        // An order of another table leaves the panel as it is.
+        const int searches = int(_service->queries.size());
+        tap(free2);
+        add(7, "Dosa");
+        QVERIFY(runTask(orders->placeOrder())->succeeded);
+        QTest::qWait(20);
+        QCOMPARE(int(_service->queries.size()), searches);
+        QCOMPARE(inspector.state().order->id, 43);
     }
 
     void transferLookupAndAfterwards() {

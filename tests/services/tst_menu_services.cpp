@@ -91,9 +91,9 @@ private Q_SLOTS:
         QCOMPARE(f.requests("GET", "/menu-items").first().query().queryItemValue("per_page"),
                  QStringLiteral("-1"));
         QCOMPARE(items.size(), 2);
-        QCOMPARE(items[0].price, 100 * 1.1);
-        QCOMPARE(items[0].variations.first().price, 120 * 1.1);
-        QCOMPARE(items[0].addons.first().price, 20 * 1.1);
+        QCOMPARE(items[0].price, 110.0); // zone prices are whole paise
+        QCOMPARE(items[0].variations.first().price, 132.0);
+        QCOMPARE(items[0].addons.first().price, 22.0);
         QCOMPARE(items[0].addons.first().priceOverride, std::optional<double>(15));
         QCOMPARE(items[1].price, 40.0); // its own override wins
         QCOMPARE(runTask(posCache()->getCachedMenuItems(7)), std::optional<QList<MenuItem>>(items));
@@ -124,7 +124,7 @@ private Q_SLOTS:
             {MenuItem::fromJson(jsonObject(R"({"id":1,"name":"Base","price":100})"))}, 0));
         // Only the base menu: priced for the table's zone (no cached overrides: the default).
         QCOMPARE(prices(runTask(menu()->fetchMenuItems(zonedTable()))),
-                 (QMap<qint64, double>{{1, 100 * 1.1}}));
+                 (QMap<qint64, double>{{1, 110.0}}));
         QCOMPARE(prices(runTask(menu()->fetchMenuItems(std::nullopt))),
                  (QMap<qint64, double>{{1, 100}}));
         // The table's own copy is returned as stored.

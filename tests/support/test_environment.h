@@ -26,7 +26,6 @@ private:
         QApplication app(argc, argv);                                                              \
         QApplication::setOrganizationName(QStringLiteral("Vandrell"));                             \
         QApplication::setApplicationName(QStringLiteral("vandrell_mobile"));                       \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         TestObject tc;                                                                             \
         return QTest::qExec(&tc, argc, argv);                                                      \
     }

@@ -80,4 +80,56 @@ inline QString pricingZoneItems(qint64 zoneId) {
     return pricingZone(zoneId) + QStringLiteral("/items");
 }
 
+// Inventory.
+inline QString ingredients() {
+    return QStringLiteral("/ingredients");
+}
+inline QString ingredient(qint64 ingredientId) {
+    return ingredients() + QLatin1Char('/') + id(ingredientId);
+}
+inline QString restockIngredient(qint64 ingredientId) {
+    return ingredient(ingredientId) + QStringLiteral("/restock");
+}
+inline QString lowStockAlerts() {
+    return QStringLiteral("/inventory/low-stock-alerts");
+}
+
+// Administration data.
+inline QString discounts() {
+    return QStringLiteral("/discounts");
+}
+inline QString offerCampaigns() {
+    return QStringLiteral("/offer-campaigns");
+}
+inline QString users() {
+    return QStringLiteral("/users");
+}
+inline QString roles() {
+    return QStringLiteral("/roles");
+}
+inline QString reservations() {
+    return QStringLiteral("/reservations");
+}
+inline QString reservationStats() {
+    return QStringLiteral("/reservations/stats");
+}
+inline QString qrCodes() {
+    return QStringLiteral("/qr-codes");
+}
+inline QString waiterCalls() {
+    return QStringLiteral("/waiter-calls");
+}
+inline QString waiterCallStats() {
+    return QStringLiteral("/waiter-calls-stats");
+}
+inline QString plans() {
+    return QStringLiteral("/plans");
+}
+inline QString subscriptionUsage() {
+    return QStringLiteral("/subscriptions/usage");
+}
+inline QString branches() {
+    return QStringLiteral("/branches");
+}
+
 } // namespace ApiPaths

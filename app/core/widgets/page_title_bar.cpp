@@ -2,11 +2,13 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QToolButton>
 
+#include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 
 PageTitleBar::PageTitleBar(const QString& title, QWidget* parent)
-    : QFrame(parent), _title(new QLabel(title, this)) {
+    : QFrame(parent), _title(new QLabel(title, this)), _layout(new QHBoxLayout(this)) {
     setObjectName(QStringLiteral("pageTitleBar"));
     setFixedHeight(60);
     setStyleSheet(QStringLiteral("QFrame#pageTitleBar { background: transparent; border: none; "
@@ -14,10 +16,26 @@ PageTitleBar::PageTitleBar(const QString& title, QWidget* parent)
                       .arg(AppTheme::borderOverlay().name()));
     _title->setObjectName(QStringLiteral("pageTitle"));
     _title->setProperty("textStyle", QStringLiteral("titleLarge"));
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(24, 0, 24, 0);
-    layout->addWidget(_title);
-    layout->addStretch(1);
+    _layout->setContentsMargins(24, 0, 24, 0);
+    _layout->addWidget(_title);
+    _layout->addStretch(1);
+}
+
+QToolButton* PageTitleBar::addAddButton(const QString& objectName, const QString& toolTip) {
+    auto* button = new QToolButton(this);
+    button->setObjectName(objectName);
+    button->setToolTip(toolTip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white, 22));
+    button->setIconSize(QSize(22, 22));
+    button->setFixedSize(40, 40);
+    button->setStyleSheet(
+        QStringLiteral("QToolButton#%1 { background-color: %2; border: none; border-radius: 10px; }"
+                       "QToolButton#%1:hover { background-color: %3; }")
+            .arg(objectName, AppTheme::primaryColor().name(),
+                 AppTheme::primaryColor().darker(110).name()));
+    _layout->addWidget(button);
+    return button;
 }
 
 QString PageTitleBar::title() const {

@@ -226,7 +226,8 @@ QFrame* divider(QWidget* parent, Qt::Orientation orientation) {
     return line;
 }
 
-void showScreenMessage(const QWidget* anchor, const ScreenMessage& message) {
+void showScreenMessage(const QWidget* anchor, const ScreenMessage& message,
+                       const QWidget* keepClear) {
     SnackBarTone tone = SnackBarTone::plain;
     switch (message.tone) {
     case MessageTone::plain:
@@ -247,7 +248,9 @@ void showScreenMessage(const QWidget* anchor, const ScreenMessage& message) {
         tone = SnackBarTone::accent;
         break;
     }
-    showSnackBar(anchor, SnackBarRequest{message.text, tone});
+    SnackBarRequest request{message.text, tone};
+    request.keepClear = keepClear;
+    showSnackBar(anchor, request);
 }
 
 int windowWidthOf(const QWidget* widget) {
@@ -261,6 +264,26 @@ void focusShownPage(QWidget* page) {
         return;
     }
     page->setFocus(Qt::OtherFocusReason);
+}
+
+KeptFocus::KeptFocus(QWidget* area, QWidget* holder) : _area(area) {
+    const QWidget* focus = QApplication::focusWidget();
+    if (focus && area->isAncestorOf(focus) && !focus->objectName().isEmpty()) {
+        _name = focus->objectName();
+        holder->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void KeptFocus::restore() {
+    if (_name.isEmpty()) {
+        return;
+    }
+    for (QWidget* w : _area->findChildren<QWidget*>(_name)) {
+        if (w->isVisibleTo(_area)) { // not one of the widgets that go
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 TapFrame::TapFrame(QWidget* parent) : QFrame(parent) {

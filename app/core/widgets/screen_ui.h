@@ -65,8 +65,10 @@ QWidget* grabHandle(QWidget* parent);
 // A one-point line in the border colour.
 QFrame* divider(QWidget* parent, Qt::Orientation orientation = Qt::Horizontal);
 
-// Shows a controller's message in a floating snack bar of its tone on `anchor`'s window.
-void showScreenMessage(const QWidget* anchor, const ScreenMessage& message);
+// Shows a controller's message in a floating snack bar of its tone on `anchor`'s window; the
+// bar leaves `keepClear` (the control that asked, when given) uncovered.
+void showScreenMessage(const QWidget* anchor, const ScreenMessage& message,
+                       const QWidget* keepClear = nullptr);
 
 // The width of the widget's window; the width classes of the screens follow it.
 int windowWidthOf(const QWidget* widget);
@@ -74,6 +76,21 @@ int windowWidthOf(const QWidget* widget);
 // Gives a page that has just been shown the keyboard focus, unless the focus is already in it
 // or in a sheet, so that the page's own keys (F5 to refresh) work without a click first.
 void focusShownPage(QWidget* page);
+
+// Keeps the keyboard focus in place while the children of `area` are replaced. When a widget
+// inside `area` has the focus, `holder` takes it meanwhile and restore() hands it to the new
+// widget of the same object name. Without this, Qt passes the focus of a hidden widget on to
+// the next one in the tab order (possibly behind a sheet) and the scroll area around that one
+// scrolls to it.
+class KeptFocus final {
+public:
+    KeptFocus(QWidget* area, QWidget* holder);
+    void restore();
+
+private:
+    QWidget* _area;
+    QString _name;
+};
 
 // A frame that acts as a button: clicked on a left-button release inside it, on Enter or
 // Space while focused; long-pressed after 500 ms held, or on a right click.

@@ -1,9 +1,11 @@
 #include "features/admin/models/pricing_zone.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/utils/app_parser.h"
 #include "core/utils/json_parse_error.h"
+#include "core/utils/money.h"
 
 namespace {
 const QString kPercentage = QStringLiteral("percentage");
@@ -17,6 +19,12 @@ double applyDefault(const QString& type, double value, double price) {
         return price + value;
     }
     return price;
+}
+
+// A zone price is a money amount the bill multiplies by quantities, so it is rounded where it is
+// made (else "124.99 x 3" could print beside 374.96); a discount never makes it negative.
+double zoneAmount(double price) {
+    return std::max(roundMoney(price), 0.0);
 }
 } // namespace
 
@@ -78,9 +86,9 @@ PricingZoneItemPrice PricingZoneItemPrice::fromJson(const QJsonObject& json,
 
 double PricingZoneItemPrice::applyTo(double price) const {
     if (adjustmentType == QLatin1String("manual_price")) {
-        return adjustmentValue;
+        return zoneAmount(adjustmentValue);
     }
-    return applyDefault(adjustmentType, adjustmentValue, price);
+    return zoneAmount(applyDefault(adjustmentType, adjustmentValue, price));
 }
 
 double applyZonePrice(const PricingZoneSnapshot& zone, double price,
@@ -91,5 +99,5 @@ double applyZonePrice(const PricingZoneSnapshot& zone, double price,
     if (itemOverride) {
         return itemOverride->applyTo(price);
     }
-    return applyDefault(zone.defaultAdjustmentType, zone.defaultAdjustmentValue, price);
+    return zoneAmount(applyDefault(zone.defaultAdjustmentType, zone.defaultAdjustmentValue, price));
 }

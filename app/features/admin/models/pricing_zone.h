@@ -46,12 +46,12 @@ struct PricingZoneItemPrice {
     static PricingZoneItemPrice
     fromJson(const QJsonObject& json, std::optional<qint64> menuItemIdFallback = std::nullopt,
              std::optional<qint64> pricingZoneIdFallback = std::nullopt);
-    // The zone price of one base price under this override; not rounded.
+    // The zone price of one base price under this override, rounded to paise, at least 0.
     double applyTo(double price) const;
     bool operator==(const PricingZoneItemPrice&) const = default;
 };
 
 // The zone price of a base, variation or add-on price: unchanged in an inactive zone, else the
-// item override when there is one, else the zone default. Not rounded, not floored at zero.
+// item override when there is one, else the zone default, rounded to paise and at least 0.
 double applyZonePrice(const PricingZoneSnapshot& zone, double price,
                       const std::optional<PricingZoneItemPrice>& itemOverride = std::nullopt);

@@ -32,11 +32,11 @@ public:
         : std::runtime_error(message.toStdString()) {}
 };
 
-// What the catalogue data services (taxes, categories, tables, menu items) share. Lists are
-// plain JSON objects read through the resource cache. A write goes to the backend; refused, it
-// throws CatalogueRequestError with the backend's trimmed message or the operation's own; for
-// lack of a network it is queued and the cached list is edited at once; any other failure
-// reaches the caller unchanged. A change to an entity that exists only as a queued create
+// What the catalogue data services (taxes, categories, tables, menu items) and the inventory
+// share. Lists are plain JSON objects read through the resource cache. A write goes to the
+// backend; refused, it throws CatalogueRequestError with the backend's trimmed message or the
+// operation's own; for lack of a network it is queued and the cached list is edited at once;
+// any other failure reaches the caller unchanged. A change to an entity that exists only as a queued create
 // (a negative id) is folded into that queued create instead of being sent. Use from the UI
 // thread; a service keeps itself alive while an operation runs.
 class ManagedCatalogueService : public std::enable_shared_from_this<ManagedCatalogueService> {

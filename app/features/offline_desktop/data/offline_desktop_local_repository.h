@@ -13,7 +13,7 @@
 #include <QMap>
 
 #include "core/local_db/offline_desktop_database.h"
-#include "features/admin/models/ingredient.h"
+#include "features/admin/models/inventory_models.h"
 #include "features/admin/models/pricing_zone.h"
 #include "features/manager/providers/managed_menu_item_draft.h"
 #include "features/orders/models/order_data.h"

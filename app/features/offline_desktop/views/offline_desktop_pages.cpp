@@ -3,6 +3,8 @@
 #include "core/printer/views/printer_settings_view.h"
 #include "core/updates/views/app_updates_settings_view.h"
 #include "core/widgets/placeholder_page.h"
+#include "features/admin/views/inventory_view.h"
+#include "features/admin/views/pricing_zones_view.h"
 #include "features/offline_desktop/views/offline_desktop_navigation.h"
 #include "features/orders/views/order_history_view.h"
 #include "features/pos/views/menu_grid_view.h"
@@ -16,6 +18,10 @@ QWidget* createOfflineDesktopPage(int index, ProviderContainer& container) {
         return new OrderHistoryView(container);
     case 4:
         return new TableSelectionView(container, false);
+    case 8:
+        return new InventoryView(container);
+    case 9:
+        return new PricingZonesView(container);
     case 11:
         return new PrinterSettingsView(container);
     case 12:

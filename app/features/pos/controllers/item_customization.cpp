@@ -38,11 +38,11 @@ int ItemCustomization::quantityOf(const AddonItem& addon) const {
 }
 
 int ItemCustomization::minimumOf(const AddonItem& addon) {
-    return addon.minQuantity;
+    return std::clamp(addon.minQuantity, 0, maximumOf(addon));
 }
 
 int ItemCustomization::maximumOf(const AddonItem& addon) {
-    return std::max(addon.maxQuantity, addon.minQuantity);
+    return std::max(addon.maxQuantity, 0);
 }
 
 QString ItemCustomization::rangeLabel(const AddonItem& addon) {

@@ -29,8 +29,8 @@ public:
     QList<AddonItem> availableAddons() const;
     int quantityOf(const AddonItem& addon) const;
 
-    // The quantity range of an add-on. A minimum above the maximum makes the minimum the
-    // maximum too, so the range is never empty.
+    // The quantity range of an add-on. The maximum always holds: a minimum above it is taken
+    // as the maximum, so the range is never empty and never charges more than the maximum.
     static int minimumOf(const AddonItem& addon);
     static int maximumOf(const AddonItem& addon);
     // "Qty (min 2 – max 5)".

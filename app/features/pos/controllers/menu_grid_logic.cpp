@@ -4,8 +4,8 @@
 
 #include "core/utils/responsive.h"
 
-int menuGridColumns(double windowWidth) {
-    return Responsive::gridColumns(windowWidth, 4, 2, 4, 4);
+int menuGridColumns(double gridWidth) {
+    return Responsive::gridColumns(gridWidth, 4, 2, 4, 4);
 }
 
 double menuCardAspectRatio(double windowWidth) {

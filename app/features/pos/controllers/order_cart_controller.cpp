@@ -8,10 +8,10 @@
 #include "core/utils/detached_task.h"
 
 #include "features/pos/providers/cart_provider.h"
-#include "features/pos/providers/order_provider.h"
-#include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/order_provider.h"
 #include "features/pos/providers/order_service.h"
+#include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
 
 OrderCartController::OrderCartController(ProviderContainer& container)
@@ -108,6 +108,9 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
     c.invalidate(orderHistoryProvider);
     c.invalidate(offlinePendingOrderCountProvider);
     setState(false);
+    if (tableNumber) {
+        Q_EMIT orderWritten({*tableNumber});
+    }
     if (ticketSkipped) {
         co_return Outcome{
             {result->message + u' ' + kitchenTicketSkippedMessage, MessageTone::warning}, true};
@@ -168,6 +171,14 @@ OrderCartController::updateOrder(qint64 orderId) {
     c.invalidate(orderHistoryProvider);
     c.invalidate(orderDetailProvider(orderId));
     setState(false);
+    QStringList touched;
+    if (table) {
+        touched.append(table->tableNumber);
+    }
+    if (editing && editing->tableNumber) {
+        touched.append(*editing->tableNumber);
+    }
+    Q_EMIT orderWritten(touched);
     co_return Outcome{{updatedMessage, MessageTone::info}, true};
 }
 

@@ -4,14 +4,52 @@
 
 #include "core/printer/printer_service.h"
 #include "core/routing/shell_navigation.h"
+#include "core/utils/detached_task.h"
 #include "features/admin/providers/branch_provider.h"
+#include "features/pos/controllers/order_cart_controller.h"
 #include "features/pos/controllers/table_tap_controller.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
 #include "features/pos/providers/order_service.h"
 
 TableInspectorController::TableInspectorController(ProviderContainer& container, QObject* parent)
-    : QObject(parent), _container(&container) {}
+    : QObject(parent), _container(&container) {
+    connect(container.read(orderCartControllerProvider).get(), &OrderCartController::orderWritten,
+            this, &TableInspectorController::_onOrderWritten);
+}
+
+void TableInspectorController::_onOrderWritten(const QStringList& tableNumbers) {
+    if (!_state.table) {
+        return;
+    }
+    const QString number = _state.table->tableNumber.trimmed();
+    for (const QString& written : tableNumbers) {
+        if (!number.isEmpty() && written.trimmed() == number) {
+            runDetached(_reloadOrder(), "Reload Inspected Table");
+            return;
+        }
+    }
+}
+
+QCoro::Task<> TableInspectorController::_reloadOrder() {
+    const int inspection = ++_inspection;
+    const RestaurantTable table = *_state.table;
+    QPointer<TableInspectorController> self(this);
+    const std::shared_ptr<TableTapController> tap = _tap();
+    // The lines shown stay until the stored order arrives; the order history may still hold
+    // the order as it was, so the order is fetched, not taken from there.
+    TableInspectorState next{table, std::nullopt, false, std::nullopt};
+    try {
+        next.order = co_await tap->fetchActiveOrder(table);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "Inspect Table Error:" << e.what();
+        next.message = loadFailedMessage;
+    }
+    if (!self || inspection != _inspection) {
+        co_return;
+    }
+    _setState(std::move(next));
+}
 
 std::shared_ptr<TableTapController> TableInspectorController::_tap() const {
     return _container->read(tableTapControllerProvider);

@@ -33,11 +33,14 @@ TaxTotals calculateTaxes(double subtotal, const QList<TaxRule>& taxes) {
     // What the percentages left of the amount is all that fixed inclusive taxes can take.
     inclusive += std::clamp(inclusiveFixed, 0.0, std::max(amount - inclusive, 0.0));
 
+    // Each part is rounded once and the total is built from the rounded parts, so that a bill
+    // adds up to the paisa: subtotal + tax = total.
+    const double exclusiveRounded = roundMoney(exclusive);
     TaxTotals totals;
     totals.inclusiveTax = inclusive;
     totals.exclusiveTax = exclusive;
-    totals.taxAmount = roundMoney(inclusive + exclusive);
-    const double total = roundMoney(amount + exclusive);
+    totals.taxAmount = roundMoney(roundMoney(inclusive) + exclusiveRounded);
+    const double total = roundMoney(roundMoney(amount) + exclusiveRounded);
     totals.total = total > 0 ? total : 0;
     return totals;
 }

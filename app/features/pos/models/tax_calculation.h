@@ -17,8 +17,8 @@ struct TaxRule {
 struct TaxTotals {
     double inclusiveTax = 0; // unrounded
     double exclusiveTax = 0; // unrounded
-    double taxAmount = 0;    // both, rounded to two decimals
-    double total = 0;        // taxable amount plus the exclusive taxes, rounded
+    double taxAmount = 0;    // both parts, each rounded to two decimals, added
+    double total = 0;        // the rounded amount plus the rounded exclusive part
 };
 
 // Taxes on `subtotal` (a negative subtotal is taxed as 0). Inactive taxes and rates of 0 or

@@ -60,7 +60,27 @@ std::optional<MenuItemVariation> matchingVariation(const MenuItem& item, const C
 
 } // namespace
 
-CartNotifier::CartNotifier(Ref ref) : _ref(ref) {}
+CartNotifier::ZoneTableKey CartNotifier::zoneTableKey(const std::optional<RestaurantTable>& table) {
+    if (!table) {
+        return std::nullopt;
+    }
+    return std::pair(table->id, table->pricingZoneId);
+}
+
+CartNotifier::CartNotifier(Ref ref) : _ref(ref) {
+    ProviderContainer& container = ref.container();
+    _zoneTable = zoneTableKey(container.read(selectedTableProvider));
+    container.listen(selectedTableProvider, this,
+                     [this](const std::optional<RestaurantTable>& table) {
+                         // The figures tell what a re-pricing did for the table they were
+                         // recorded at; at another table (or none) they say nothing true.
+                         const ZoneTableKey key = zoneTableKey(table);
+                         if (key != _zoneTable) {
+                             _zoneTable = key;
+                             _setZoneAdjustment(std::nullopt, std::nullopt);
+                         }
+                     });
+}
 
 void CartNotifier::addToCart(const MenuItem& item,
                              const std::optional<MenuItemVariation>& variation,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include <QList>
 #include <QString>
@@ -8,6 +9,7 @@
 #include "features/orders/models/order_data.h"
 #include "features/pos/models/cart_item.h"
 #include "features/pos/models/menu_item.h"
+#include "features/pos/models/restaurant_table.h"
 #include "platform/providers/provider_container.h"
 
 // The lines of the order being built at the counter, or of a placed order being edited.
@@ -39,12 +41,17 @@ public:
     // Clears the zone adjustments. Set editingOrderProvider before calling it.
     void loadOrderIntoCart(const OrderData& order, const QList<CartItem>& preSelectedItems = {});
     // Re-prices the lines added in the cart from the current menu and records the change of
-    // the cart's value in the zone adjustment providers.
+    // the cart's value in the zone adjustment providers (cleared again when the selected table
+    // changes).
     void syncPricesWithMenu(const QList<MenuItem>& menuItems);
     // Units of the item over all its lines, whatever the variation and add-ons.
     int totalQtyForItem(qint64 menuItemId) const;
 
 private:
+    // The selected table as far as zone pricing goes: its id and pricing zone.
+    using ZoneTableKey = std::optional<std::pair<qint64, std::optional<qint64>>>;
+    static ZoneTableKey zoneTableKey(const std::optional<RestaurantTable>& table);
+
     void _setLines(QList<CartItem> lines);
     void _persistActiveTableDraft();
     std::optional<int> _draftRoundForNewEditItems() const;
@@ -52,6 +59,7 @@ private:
     void _setZoneAdjustment(std::optional<double> amount, std::optional<double> percent);
 
     Ref _ref;
+    ZoneTableKey _zoneTable;
 };
 
 inline const NotifierProvider<CartNotifier> cartProvider{
@@ -66,7 +74,8 @@ inline const StateProvider<std::optional<OrderData>> editingOrderProvider{
 inline const StateProvider<QString> orderTypeProvider{
     "orderTypeProvider", [](Ref) { return QStringLiteral("Dine-in"); }};
 
-// How much the last re-pricing changed the cart's value, in rupees and in percent.
+// How much the last re-pricing changed the cart's value, in rupees and in percent. Cleared when
+// the selected table changes to another table, another pricing zone or none.
 inline const StateProvider<std::optional<double>> cartZoneAdjustmentAmountProvider{
     "cartZoneAdjustmentAmountProvider", [](Ref) { return std::optional<double>(); }};
 inline const StateProvider<std::optional<double>> cartZoneAdjustmentPercentProvider{

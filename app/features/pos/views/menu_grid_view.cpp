@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -35,6 +36,7 @@
 namespace {
 
 constexpr int kRefreshWaitMs = 500;
+constexpr int kColumnMargin = 20; // left and right of the menu column
 
 QString hex(const QColor& c) {
     return c.name(QColor::HexArgb);
@@ -51,7 +53,7 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
 
     auto* column = new QWidget(this);
     auto* layout = new QVBoxLayout(column);
-    layout->setContentsMargins(20, 16, 20, 0);
+    layout->setContentsMargins(kColumnMargin, 16, kColumnMargin, 0);
     layout->setSpacing(8);
 
     auto* searchRow = new QHBoxLayout;
@@ -155,6 +157,8 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
     _container.listen(selectedCategoryIdProvider, this, [this](auto&&) {
         _refreshCategories();
         _refreshItems();
+        // Another category opens at its first items.
+        _gridScroll->verticalScrollBar()->setValue(0);
     });
     _container.listen(menuItemsProvider, this, [this](auto&&) { _refreshItems(); });
     _container.listen(allMenuItemsProvider, this,
@@ -188,17 +192,20 @@ void MenuGridView::showEvent(QShowEvent* event) {
 }
 
 void MenuGridView::_applyWidth() {
-    const int width = windowWidthOf(this);
-    const int columns = menuGridColumns(width);
-    const double ratio = menuCardAspectRatio(width);
+    const int windowWidth = windowWidthOf(this);
+    const bool side = menuShowsSideCart(windowWidth);
+    const int sideWidth = side ? menuSideCartWidth(windowWidth) : 0;
+    // The columns follow the width the grid has: the page less the cart panel and the margins
+    // (the side menu of a wide window is outside the page already).
+    const int columns = menuGridColumns(width() - sideWidth - 2 * kColumnMargin);
+    const double ratio = menuCardAspectRatio(windowWidth);
     if (columns != _tiles->columnCount() || ratio != _tiles->aspectRatio()) {
         _tiles->setColumnCount(columns);
         _tiles->setAspectRatio(ratio);
     }
-    const bool side = menuShowsSideCart(width);
     _sideCart->setVisible(side);
     if (side) {
-        _sideCart->setFixedWidth(menuSideCartWidth(width));
+        _sideCart->setFixedWidth(sideWidth);
     }
     _emptyScroll->widget()->setMinimumHeight(window()->height() / 2);
     _viewOrder->setVisible(!side && _totalQuantity() != 0);
@@ -224,6 +231,7 @@ void MenuGridView::_refreshAll() {
 }
 
 void MenuGridView::_refreshCategories() {
+    KeptFocus focus(_chipRow, this); // the tapped chip keeps the keyboard
     while (QLayoutItem* item = _chipLayout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -262,6 +270,7 @@ void MenuGridView::_refreshCategories() {
         chip->show(); // at once, not on the layout's later pass
     }
     _chipLayout->addStretch();
+    focus.restore();
 }
 
 void MenuGridView::_refreshItems() {
@@ -276,6 +285,7 @@ void MenuGridView::_refreshItems() {
                 card->setQuantity(cart->totalQtyForItem(card->item().id));
             }
         } else {
+            KeptFocus focus(_grid, this);
             while (QLayoutItem* item = _tiles->takeAt(0)) {
                 if (QWidget* w = item->widget()) {
                     w->hide();
@@ -294,6 +304,7 @@ void MenuGridView::_refreshItems() {
                 card->show(); // at once, not on the layout's later pass
                 _cards.append(card);
             }
+            focus.restore();
         }
         _itemStates->setCurrentWidget(shown.isEmpty() ? static_cast<QWidget*>(_emptyScroll)
                                                       : _gridScroll);

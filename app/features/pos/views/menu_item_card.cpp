@@ -12,6 +12,7 @@
 #include "features/pos/controllers/menu_grid_logic.h"
 #include "features/pos/views/menu_image.h"
 #include "platform/widgets/pill.h"
+#include "platform/widgets/wrap_row.h"
 
 namespace {
 
@@ -74,18 +75,19 @@ MenuItemCard::MenuItemCard(const MenuItem& item, int quantityInCart,
     details->addWidget(name);
     const bool addons = hasAvailableAddons(item);
     if (item.hasVariations || addons) {
-        auto* badges = new QHBoxLayout;
-        badges->setSpacing(6);
+        // A badge that does not fit beside the other wraps; one wider than the card is cut
+        // at a word by the pill itself.
+        auto* badges = new WrapRow(6, this);
+        badges->setObjectName(QStringLiteral("menuItemBadges"));
         if (item.hasVariations) {
-            badges->addWidget(badge(QStringLiteral("Multiple Sizes"), ScreenColors::green(), this,
-                                    QStringLiteral("multipleSizesBadge")));
+            badges->add(badge(QStringLiteral("Multiple Sizes"), ScreenColors::green(), badges,
+                              QStringLiteral("multipleSizesBadge")));
         }
         if (addons) {
-            badges->addWidget(badge(QStringLiteral("Add-ons"), ScreenColors::amber(), this,
-                                    QStringLiteral("addonsBadge")));
+            badges->add(badge(QStringLiteral("Add-ons"), ScreenColors::amber(), badges,
+                              QStringLiteral("addonsBadge")));
         }
-        badges->addStretch();
-        details->addLayout(badges);
+        details->addWidget(badges);
     }
     auto* priceRow = new QHBoxLayout;
     auto* price = new QLabel(formatRupees(item.price), this);

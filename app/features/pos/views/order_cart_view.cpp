@@ -70,7 +70,8 @@ QColor pillColor(CartLinePill::Kind kind) {
 }
 
 QCoro::Task<> runOrderAction(QPointer<OrderCartView> view,
-                             std::shared_ptr<OrderCartController> controller, bool embedded) {
+                             std::shared_ptr<OrderCartController> controller, bool embedded,
+                             QPointer<QWidget> button) {
     const std::optional<OrderCartController::Outcome> outcome =
         co_await controller->handleOrderAction();
     // The order's own steps are done; only the message needs the panel.
@@ -81,7 +82,8 @@ QCoro::Task<> runOrderAction(QPointer<OrderCartView> view,
     if (outcome->succeeded && !embedded) {
         BottomSheet::closeSheetOf(view);
     }
-    showScreenMessage(window, outcome->message);
+    // The bar leaves the button that was pressed in view (a closed sheet's button is hidden).
+    showScreenMessage(window, outcome->message, button);
 }
 
 } // namespace
@@ -551,7 +553,7 @@ void OrderCartView::_refreshFooter() {
 
 void OrderCartView::_handleOrderAction() {
     runOrderAction(QPointer<OrderCartView>(this), _container.read(orderCartControllerProvider),
-                   _embedded);
+                   _embedded, QPointer<QWidget>(_actionButton));
 }
 
 void OrderCartView::_showSelectTableSheet() {

@@ -30,6 +30,7 @@
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/pill.h"
 #include "platform/widgets/tile_grid_layout.h"
+#include "platform/widgets/wrap_row.h"
 
 namespace {
 
@@ -117,54 +118,6 @@ Pill* statPill(const QString& text, const QColor& color, QWidget* parent,
     pill->setPadding(10, 5);
     return pill;
 }
-
-// Lays widgets out left to right, wrapping onto new rows.
-class WrapRow final : public QWidget {
-public:
-    explicit WrapRow(int spacing, QWidget* parent) : QWidget(parent), _spacing(spacing) {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-    }
-    void add(QWidget* w) {
-        w->setParent(this);
-        _items.append(w);
-        updateGeometry();
-    }
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return _place(width, false); }
-    QSize sizeHint() const override { return {300, heightForWidth(300)}; }
-    QSize minimumSizeHint() const override { return {0, 0}; }
-
-protected:
-    void resizeEvent(QResizeEvent*) override { _place(width(), true); }
-
-private:
-    int _place(int width, bool apply) const {
-        int x = 0;
-        int y = 0;
-        int rowHeight = 0;
-        for (QWidget* w : _items) {
-            if (w->isHidden()) {
-                continue;
-            }
-            const QSize size = w->sizeHint().expandedTo(w->minimumSize());
-            if (x > 0 && x + size.width() > width) {
-                x = 0;
-                y += rowHeight + _spacing;
-                rowHeight = 0;
-            }
-            if (apply) {
-                w->setGeometry(x, y, size.width(), size.height());
-            }
-            x += size.width() + _spacing;
-            rowHeight = std::max(rowHeight, size.height());
-        }
-        return y + rowHeight;
-    }
-    int _spacing;
-    QList<QWidget*> _items;
-};
 
 QCoro::Task<> showActionOutcome(QPointer<TableSelectionView> view,
                                 QCoro::Task<std::optional<ScreenMessage>> running) {
@@ -348,6 +301,9 @@ void TableSelectionView::_refresh() {
 }
 
 void TableSelectionView::_rebuildFloor(const QList<RestaurantTable>& tables) {
+    // A tapped card keeps the keyboard (the new card of its table takes it), so the floor does
+    // not scroll and the focus does not leave the sheet that may hold this screen.
+    KeptFocus focus(_floor, this);
     while (QLayoutItem* item = _floorLayout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
             w->hide();
@@ -395,6 +351,7 @@ void TableSelectionView::_rebuildFloor(const QList<RestaurantTable>& tables) {
         section->show();
     }
     _floorLayout->addStretch(1);
+    focus.restore();
 }
 
 TapFrame* TableSelectionView::_buildTableCard(const RestaurantTable& table, bool selected,

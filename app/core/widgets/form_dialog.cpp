@@ -1,0 +1,197 @@
+#include "core/widgets/form_dialog.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/theme/app_theme.h"
+#include "core/widgets/screen_ui.h"
+#include "platform/widgets/bottom_sheet.h"
+
+namespace {
+QWidget* circularIcon(const QString& iconName, QWidget* parent) {
+    auto* circle = new QFrame(parent);
+    circle->setObjectName(QStringLiteral("formDialogIcon"));
+    circle->setFixedSize(44, 44);
+    circle->setStyleSheet(
+        QStringLiteral("QFrame#formDialogIcon { background-color: %1; border-radius: 22px; }")
+            .arg(ScreenColors::withAlpha(ScreenColors::accent(), 0.12).name(QColor::HexArgb)));
+    auto* layout = new QHBoxLayout(circle);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(iconLabel(iconName, ScreenColors::accent(), 22, circle), 0, Qt::AlignCenter);
+    return circle;
+}
+
+void openCentred(QWidget* anchor, QWidget* content, int maxWidth, int sideInset) {
+    BottomSheetOptions options;
+    options.centered = true;
+    options.maxWidth = maxWidth;
+    options.sideInset = sideInset;
+    BottomSheet::open(anchor, content, options);
+}
+
+void styleDeleteButton(QPushButton* button) {
+    button->setProperty("variant", QStringLiteral("text"));
+    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 700; }")
+                              .arg(ScreenColors::red().name()));
+}
+} // namespace
+
+FormDialog::FormDialog(const QString& objectName, const QString& iconName, const QString& title,
+                       const QString& saveText, QWidget* parent)
+    : QFrame(parent)
+    , _fields(new QVBoxLayout)
+    , _cancelButton(new QPushButton(QStringLiteral("Cancel"), this))
+    , _saveButton(new QPushButton(saveText, this))
+    , _spinner(progressIndicator(_saveButton, 16, Qt::white))
+    , _saveText(saveText) {
+    setObjectName(objectName);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 20);
+    layout->setSpacing(16);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(14);
+    if (!iconName.isEmpty()) {
+        header->addWidget(circularIcon(iconName, this));
+    }
+    auto* titleLabel = styledLabel(title, "titleLarge", this);
+    titleLabel->setObjectName(QStringLiteral("formDialogTitle"));
+    header->addWidget(titleLabel, 1);
+    layout->addLayout(header);
+
+    QScrollArea* scroll = plainScroll(this);
+    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    auto* fields = new QWidget(scroll);
+    fields->setLayout(_fields);
+    _fields->setContentsMargins(0, 0, 0, 0);
+    _fields->setSpacing(14);
+    scroll->setWidget(fields);
+    fields->setAutoFillBackground(false); // after setWidget, which turns it on
+    layout->addWidget(scroll, 1);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    actions->addStretch(1);
+    _cancelButton->setObjectName(QStringLiteral("formCancelButton"));
+    _cancelButton->setProperty("variant", QStringLiteral("text"));
+    _saveButton->setObjectName(QStringLiteral("formSaveButton"));
+    _saveButton->setMinimumWidth(96);
+    actions->addWidget(_cancelButton);
+    actions->addWidget(_saveButton);
+    layout->addLayout(actions);
+    auto* inside = new QHBoxLayout(_saveButton);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->addWidget(_spinner, 0, Qt::AlignCenter);
+    _spinner->setObjectName(QStringLiteral("formSaveSpinner"));
+    _spinner->hide();
+
+    connect(_cancelButton, &QPushButton::clicked, this, [this] { closeWith(false); });
+    connect(_saveButton, &QPushButton::clicked, this, [this] {
+        if (!_saving) {
+            Q_EMIT saveRequested();
+        }
+    });
+}
+
+void FormDialog::openOver(QWidget* anchor, int maxWidth, int sideInset) {
+    openCentred(anchor, this, maxWidth, sideInset);
+    if (auto* first = findChild<QLineEdit*>()) {
+        first->setFocus(Qt::OtherFocusReason); // the operator can type at once
+    }
+    if (BottomSheet* sheet = BottomSheet::of(this)) {
+        // The veil, Escape and "Cancel" all end here.
+        connect(sheet, &BottomSheet::closed, this, [this] {
+            if (!_closed) {
+                _closed = true;
+                Q_EMIT finished(_accepted);
+            }
+        });
+    }
+}
+
+QLineEdit* FormDialog::addField(QVBoxLayout* layout, const QString& label,
+                                const QString& objectName, bool number) {
+    auto* field = new QLineEdit;
+    field->setObjectName(objectName);
+    if (number) {
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    }
+    layout->addWidget(fieldBlock(label, field, this));
+    return field;
+}
+
+QWidget* FormDialog::fieldBlock(const QString& label, QWidget* field, QWidget* parent) {
+    auto* block = new QWidget(parent);
+    auto* layout = new QVBoxLayout(block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    auto* caption = new QLabel(label, block);
+    caption->setObjectName(QStringLiteral("fieldLabel"));
+    setLabelStyle(caption, AppTheme::textSecondary(), 12, 700);
+    caption->setBuddy(field);
+    layout->addWidget(caption);
+    field->setParent(block);
+    layout->addWidget(field);
+    return block;
+}
+
+void FormDialog::setSaving(bool saving) {
+    _saving = saving;
+    _saveButton->setEnabled(!saving);
+    _saveButton->setText(saving ? QString() : _saveText);
+    _spinner->setVisible(saving);
+}
+
+void FormDialog::closeWith(bool accepted) {
+    if (_closed) {
+        return;
+    }
+    _accepted = accepted;
+    if (!BottomSheet::closeSheetOf(this)) {
+        _closed = true;
+        Q_EMIT finished(accepted);
+        deleteLater();
+    }
+}
+
+void confirmDeletion(QWidget* anchor, const QString& objectName, const QString& title,
+                     const QString& text, int maxWidth, std::function<void()> onConfirmed,
+                     int sideInset) {
+    auto* content = new QFrame;
+    content->setObjectName(objectName);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setSpacing(16);
+    auto* titleLabel = styledLabel(title, "titleLarge", content);
+    titleLabel->setObjectName(QStringLiteral("confirmTitle"));
+    layout->addWidget(titleLabel);
+    auto* textLabel = styledLabel(text, "bodyLarge", content);
+    textLabel->setObjectName(QStringLiteral("confirmText"));
+    textLabel->setWordWrap(true);
+    layout->addWidget(textLabel);
+    auto* actions = new QHBoxLayout;
+    actions->addStretch(1);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), content);
+    cancel->setObjectName(QStringLiteral("confirmCancelButton"));
+    cancel->setProperty("variant", QStringLiteral("text"));
+    auto* confirm = new QPushButton(QStringLiteral("Delete"), content);
+    confirm->setObjectName(QStringLiteral("confirmDeleteButton"));
+    styleDeleteButton(confirm);
+    actions->addWidget(cancel);
+    actions->addWidget(confirm);
+    layout->addLayout(actions);
+    QObject::connect(cancel, &QPushButton::clicked, content,
+                     [content] { BottomSheet::closeSheetOf(content); });
+    QObject::connect(confirm, &QPushButton::clicked, content,
+                     [content, onConfirmed = std::move(onConfirmed)] {
+                         // The dialog goes first; the deletion runs on after it.
+                         const std::function<void()> run = onConfirmed;
+                         BottomSheet::closeSheetOf(content);
+                         run();
+                     });
+    openCentred(anchor, content, maxWidth, sideInset);
+}

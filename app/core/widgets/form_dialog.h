@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+
+#include <QFrame>
+#include <QPointer>
+
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QWidget;
+
+// The body of a management form: a circular icon (none for an empty name) and a title over the
+// fields, then "Cancel" and the save button. It opens as a dialog in the middle of the window over
+// a dimmed veil; a click on the veil, Escape or "Cancel" closes it with no. While a save runs the
+// save button shows a small spinner and cannot be pressed. Deletes itself once closed. UI thread
+// only.
+class FormDialog : public QFrame {
+    Q_OBJECT
+public:
+    FormDialog(const QString& objectName, const QString& iconName, const QString& title,
+               const QString& saveText, QWidget* parent = nullptr);
+
+    // Opens the dialog over `anchor`'s window, at most `maxWidth` wide and `sideInset` from the
+    // window's sides.
+    void openOver(QWidget* anchor, int maxWidth, int sideInset = 24);
+
+    // Where the fields go, in order.
+    QVBoxLayout* fieldsLayout() const { return _fields; }
+    // A small bold label over an outlined text field; `number` marks a field for numbers (no
+    // input is filtered).
+    QLineEdit* addField(QVBoxLayout* layout, const QString& label, const QString& objectName,
+                        bool number = false);
+    static QWidget* fieldBlock(const QString& label, QWidget* field, QWidget* parent);
+
+    QPushButton* saveButton() const { return _saveButton; }
+    bool isSaving() const { return _saving; }
+    void setSaving(bool saving);
+    bool isClosed() const { return _closed; }
+    // Closes the dialog with yes or no.
+    void closeWith(bool accepted);
+
+Q_SIGNALS:
+    void saveRequested();
+    // Once, when the dialog closes.
+    void finished(bool accepted);
+
+private:
+    QVBoxLayout* _fields;
+    QPushButton* _cancelButton;
+    QPushButton* _saveButton;
+    QWidget* _spinner;
+    QString _saveText;
+    bool _saving = false;
+    bool _closed = false;
+    bool _accepted = false;
+};
+
+// "Delete ...?": a title, a line of text, "Cancel" and a red "Delete". Calls `onConfirmed`
+// when the operator presses "Delete"; anything else closes it without a word.
+void confirmDeletion(QWidget* anchor, const QString& objectName, const QString& title,
+                     const QString& text, int maxWidth, std::function<void()> onConfirmed,
+                     int sideInset = 24);

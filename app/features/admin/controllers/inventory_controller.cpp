@@ -1,0 +1,192 @@
+#include "features/admin/controllers/inventory_controller.h"
+
+#include <exception>
+
+#include <QDebug>
+
+#include "core/network/transport_failure.h"
+#include "core/utils/decimal_text.h"
+#include "core/utils/money.h"
+#include "features/admin/providers/inventory_provider.h"
+#include "platform/providers/provider_container.h"
+
+namespace {
+// A number field: empty gives `empty`, text that is not a finite number gives none.
+std::optional<double> numberField(const QString& text, double empty) {
+    if (text.trimmed().isEmpty()) {
+        return empty;
+    }
+    return readDecimal(text);
+}
+
+QString mustBeANumber(const QString& field) {
+    return field + QStringLiteral(" must be a number.");
+}
+
+InventoryOutcome failed(const std::exception_ptr& error, const char* operation) {
+    qDebug().noquote() << QString::fromLatin1(operation) + QStringLiteral(" Error: ") +
+                              exceptionText(error);
+    return {InventoryOutcome::Status::failed, failureMessageFor(error)};
+}
+} // namespace
+
+InventoryStats inventoryStats(const QList<Ingredient>& ingredients) {
+    InventoryStats stats;
+    stats.totalItems = int(ingredients.size());
+    for (const Ingredient& ingredient : ingredients) {
+        if (ingredient.isLowStock()) {
+            ++stats.lowStock;
+        }
+        stats.inventoryValue += ingredient.stockQuantity * ingredient.costPerUnit.value_or(0);
+    }
+    return stats;
+}
+
+QString inventoryValueText(double value) {
+    return formatRupees(value, 0);
+}
+
+QString ingredientStockLine(const Ingredient& ingredient) {
+    QString line = shortestDecimalText(ingredient.stockQuantity) + u' ' + ingredient.unit;
+    if (ingredient.isLowStock()) {
+        line += QStringLiteral(" · LOW STOCK");
+    }
+    return line;
+}
+
+const QStringList& ingredientUnits() {
+    static const QStringList units{
+        QStringLiteral("pcs"), QStringLiteral("kg"),    QStringLiteral("g"),  QStringLiteral("l"),
+        QStringLiteral("ml"),  QStringLiteral("dozen"), QStringLiteral("box")};
+    return units;
+}
+
+IngredientForm IngredientForm::forEdit(const Ingredient& ingredient) {
+    IngredientForm form;
+    form.existingId = ingredient.id;
+    form.name = ingredient.name;
+    form.sku = ingredient.sku.value_or(QString());
+    form.stock = shortestDecimalText(ingredient.stockQuantity);
+    form.threshold = shortestDecimalText(ingredient.lowStockThreshold);
+    form.cost = ingredient.costPerUnit ? shortestDecimalText(*ingredient.costPerUnit) : QString();
+    form.unit = ingredient.unit;
+    return form;
+}
+
+std::variant<QJsonObject, FormIgnored, FormRefused> IngredientForm::payload() const {
+    const QString trimmedName = name.trimmed();
+    if (trimmedName.isEmpty()) {
+        return FormIgnored{};
+    }
+    const std::optional<double> stockValue = numberField(stock, 0);
+    if (!stockValue) {
+        return FormRefused{mustBeANumber(QStringLiteral("Stock Qty"))};
+    }
+    const std::optional<double> thresholdValue = numberField(threshold, 5);
+    if (!thresholdValue) {
+        return FormRefused{mustBeANumber(QStringLiteral("Low Threshold"))};
+    }
+    QJsonObject body{{QStringLiteral("name"), trimmedName},
+                     {QStringLiteral("unit"), unit},
+                     {QStringLiteral("stock_quantity"), *stockValue},
+                     {QStringLiteral("low_stock_threshold"), *thresholdValue}};
+    if (!sku.trimmed().isEmpty()) {
+        body.insert(QStringLiteral("sku"), sku.trimmed());
+    }
+    if (!cost.trimmed().isEmpty()) {
+        const std::optional<double> costValue = readDecimal(cost);
+        if (!costValue) {
+            return FormRefused{mustBeANumber(QStringLiteral("Cost per Unit"))};
+        }
+        body.insert(QStringLiteral("cost_per_unit"), *costValue);
+    }
+    return body;
+}
+
+std::variant<RestockForm::Restock, FormIgnored, FormRefused> RestockForm::restock() const {
+    const std::optional<double> amount = readDecimal(quantity);
+    if (!amount) {
+        if (quantity.trimmed().isEmpty()) {
+            return FormIgnored{};
+        }
+        return FormRefused{mustBeANumber(QStringLiteral("Quantity to Add"))};
+    }
+    if (*amount <= 0) {
+        return FormIgnored{};
+    }
+    Restock restock{*amount, std::nullopt};
+    if (!unitCost.trimmed().isEmpty()) {
+        restock.unitCost = readDecimal(unitCost);
+        if (!restock.unitCost) {
+            return FormRefused{mustBeANumber(QStringLiteral("Unit Cost"))};
+        }
+    }
+    return restock;
+}
+
+QCoro::Task<InventoryOutcome> saveIngredient(ProviderContainer& container, IngredientForm form) {
+    const auto payload = form.payload();
+    if (std::holds_alternative<FormIgnored>(payload)) {
+        co_return InventoryOutcome{};
+    }
+    if (const auto* refused = std::get_if<FormRefused>(&payload)) {
+        co_return InventoryOutcome{InventoryOutcome::Status::failed, refused->message};
+    }
+    const QJsonObject body = std::get<QJsonObject>(payload);
+    std::shared_ptr<InventoryService> service = container.read(inventoryServiceProvider);
+    std::exception_ptr error;
+    try {
+        auto saving = form.existingId ? service->updateIngredient(*form.existingId, body)
+                                      : service->createIngredient(body);
+        co_await saving;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        co_return failed(error, form.existingId ? "Update Ingredient" : "Create Ingredient");
+    }
+    container.invalidate(ingredientsProvider);
+    co_return InventoryOutcome{InventoryOutcome::Status::done, {}};
+}
+
+QCoro::Task<InventoryOutcome> restockIngredient(ProviderContainer& container, qint64 ingredientId,
+                                                RestockForm form) {
+    const auto checked = form.restock();
+    if (std::holds_alternative<FormIgnored>(checked)) {
+        co_return InventoryOutcome{};
+    }
+    if (const auto* refused = std::get_if<FormRefused>(&checked)) {
+        co_return InventoryOutcome{InventoryOutcome::Status::failed, refused->message};
+    }
+    const RestockForm::Restock restock = std::get<RestockForm::Restock>(checked);
+    std::shared_ptr<InventoryService> service = container.read(inventoryServiceProvider);
+    std::exception_ptr error;
+    try {
+        auto restocking =
+            service->restockIngredient(ingredientId, restock.unitCost, restock.quantity);
+        co_await restocking;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        co_return failed(error, "Restock Ingredient");
+    }
+    container.invalidate(ingredientsProvider);
+    co_return InventoryOutcome{InventoryOutcome::Status::done, {}};
+}
+
+QCoro::Task<InventoryOutcome> deleteIngredient(ProviderContainer& container, qint64 ingredientId) {
+    std::shared_ptr<InventoryService> service = container.read(inventoryServiceProvider);
+    std::exception_ptr error;
+    try {
+        auto deleting = service->deleteIngredient(ingredientId);
+        co_await deleting;
+    } catch (...) {
+        error = std::current_exception();
+    }
+    if (error) {
+        co_return failed(error, "Delete Ingredient");
+    }
+    container.invalidate(ingredientsProvider);
+    co_return InventoryOutcome{InventoryOutcome::Status::done, {}};
+}

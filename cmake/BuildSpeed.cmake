@@ -1,0 +1,60 @@
+# What keeps a cold build and test run short on a small machine (CI may have two cores).
+# Measured figures are in the README ("How long a first scripts/test takes").
+
+# Compiler cache. Paths are made relative to the source root, so that a second clone of the
+# same commit in another folder hits the cache; the cache options that precompiled headers
+# need are set here rather than in a per-user configuration file.
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+    set(CMAKE_CXX_COMPILER_LAUNCHER
+        "${CMAKE_COMMAND}" -E env
+        "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
+        "CCACHE_NOHASHDIR=1"
+        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        "${CCACHE_PROGRAM}")
+endif()
+
+# Line tables only: failures and sanitizer reports still name files and lines, while full
+# type information used to double the cost of every object file.
+foreach(config RELWITHDEBINFO DEBUG)
+    string(REGEX REPLACE "(^| )-g( |$)" "\\1-g1\\2" flags "${CMAKE_CXX_FLAGS_${config}}")
+    set(CMAKE_CXX_FLAGS_${config} "${flags}")
+endforeach()
+
+# A faster linker where Debian has one: every test program links the whole application.
+foreach(linker mold lld)
+    find_program(VANDRELL_LINKER_${linker} NAMES "ld.${linker}")
+    if(VANDRELL_LINKER_${linker})
+        add_link_options("-fuse-ld=${linker}")
+        break()
+    endif()
+endforeach()
+
+# Precompiled headers: the standard library, Qt and QCoro headers that nearly every file of a
+# layer includes, parsed once per layer instead of once per file. Only library headers go here;
+# project headers with inline providers would add their start-up code to every file.
+set(VANDRELL_PCH_CORE
+    <algorithm> <chrono> <cmath> <exception> <functional> <memory> <optional> <stdexcept>
+    <utility> <vector>
+    <QByteArray> <QDateTime> <QDebug> <QHash> <QJsonArray> <QJsonDocument> <QJsonObject>
+    <QJsonValue> <QList> <QMap> <QObject> <QPointer> <QString> <QStringList> <QTimer>
+    <QVariant>
+    <QCoro/QCoroTask>
+    "${PROJECT_SOURCE_DIR}/platform/providers/provider_container.h")
+set(VANDRELL_PCH_WIDGETS
+    <QApplication> <QColor> <QFrame> <QHBoxLayout> <QLabel> <QPainter> <QPushButton>
+    <QScrollArea> <QToolButton> <QVBoxLayout> <QWidget>)
+set(VANDRELL_PCH_TESTS <QTemporaryDir> <QtTest>)
+
+# vandrell_precompile(<target> CORE|WIDGETS|TESTS): gives <target> its own precompiled header
+# with the core headers, plus the widget headers (WIDGETS) or widget and test headers (TESTS).
+function(vandrell_precompile target kind)
+    set(headers ${VANDRELL_PCH_CORE})
+    if(kind STREQUAL "WIDGETS" OR kind STREQUAL "TESTS")
+        list(APPEND headers ${VANDRELL_PCH_WIDGETS})
+    endif()
+    if(kind STREQUAL "TESTS")
+        list(APPEND headers ${VANDRELL_PCH_TESTS})
+    endif()
+    target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+// Lays its widgets out left to right at their preferred sizes, wrapping onto new rows; a widget
+// wider than the row gets the row's width. Has a height for its width. UI thread only.
+class WrapRow final : public QWidget {
+    Q_OBJECT
+public:
+    explicit WrapRow(int spacing, QWidget* parent = nullptr);
+
+    // Takes `widget` in as the last item.
+    void add(QWidget* widget);
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return {0, 0}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    // Places the items for `width` (or only measures them) and gives the height they take.
+    int _place(int width, bool apply) const;
+
+    int _spacing;
+    QList<QWidget*> _items;
+};

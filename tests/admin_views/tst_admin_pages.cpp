@@ -1,0 +1,705 @@
+// The "Inventory" and "Pricing Zones" pages: their logic without widgets, the operator's roads
+// through the real shell, the edition's local services and a SQLite file, and screenshots of
+// both pages and their dialogs, light and dark (tests/screenshots/).
+#include "local_db/local_db_fixture.h"
+#include "pos_views/pos_views_fixture.h"
+#include "support/offline_test_setup.h"
+#include "support/task_runner.h"
+#include "support/test_environment.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "core/network/api_exception.h"
+#include "core/printer/receipt_layouts.h"
+#include "core/widgets/entrance_animation.h"
+#include "core/widgets/form_dialog.h"
+#include "features/admin/controllers/inventory_controller.h"
+#include "features/admin/controllers/pricing_zones_controller.h"
+#include "features/admin/providers/branch_provider.h"
+#include "features/admin/providers/inventory_provider.h"
+#include "features/admin/providers/pricing_zones_provider.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/manager/providers/managed_tables_provider.h"
+#include "features/offline_desktop/providers/offline_desktop_provider_overrides.h"
+#include "features/offline_desktop/providers/offline_desktop_session.h"
+#include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
+#include "features/offline_desktop/views/offline_desktop_shell.h"
+#include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/selected_table_provider.h"
+#include "platform/escpos/escpos_generator.h"
+#include "platform/widgets/chip.h"
+#include "platform/widgets/pill.h"
+#include "platform/widgets/snack_bar.h"
+
+namespace {
+
+constexpr int kInventoryPage = 8;
+constexpr int kZonesPage = 9;
+
+Ingredient ingredient(qint64 id, const QString& name, double stock, double threshold,
+                      std::optional<double> cost = std::nullopt,
+                      const QString& unit = QStringLiteral("pcs")) {
+    Ingredient i;
+    i.id = id;
+    i.name = name;
+    i.stockQuantity = stock;
+    i.lowStockThreshold = threshold;
+    i.costPerUnit = cost;
+    i.unit = unit;
+    return i;
+}
+
+// An inventory service whose writes the backend refuses, and whose list can fail.
+class RefusingInventoryService final : public InventoryService {
+public:
+    using InventoryService::InventoryService;
+    bool listFails = true;
+    QCoro::Task<QList<Ingredient>> getIngredients() override {
+        if (listFails) {
+            throw std::runtime_error("disk gone");
+        }
+        co_return QList<Ingredient>{ingredient(1, QStringLiteral("Rice"), 3, 5)};
+    }
+    QCoro::Task<void> createIngredient(QJsonObject) override {
+        throw ApiException(QStringLiteral("Server error. Please try again later."), 500);
+        co_return;
+    }
+    QCoro::Task<void> deleteIngredient(qint64) override {
+        throw std::runtime_error("Failed to delete ingredient");
+        co_return;
+    }
+};
+
+} // namespace
+
+class TestAdminPages : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LocalDbFixture> _local;
+    QTemporaryDir _storeDir;
+    std::unique_ptr<ProviderContainer> _container;
+    std::unique_ptr<OfflineDesktopShell> _shell;
+
+    ProviderContainer& c() { return *_container; }
+
+    template <typename T = QWidget> T* find(const QString& name) const {
+        for (T* w : _shell->findChildren<T*>(name)) {
+            if (w->isVisibleTo(_shell.get())) {
+                return w;
+            }
+        }
+        return nullptr;
+    }
+    void click(const QString& name) {
+        QTRY_VERIFY2(find<QAbstractButton>(name) && find<QAbstractButton>(name)->isEnabled(),
+                     qPrintable(name));
+        find<QAbstractButton>(name)->click();
+    }
+    void type(const QString& field, const QString& text) {
+        QTRY_VERIFY2(find<QLineEdit>(field), qPrintable(field));
+        find<QLineEdit>(field)->setText(text);
+    }
+    // Picks "edit" or "delete" in a card's menu.
+    void menu(const QString& button, const QString& action) {
+        QTRY_VERIFY2(find<QToolButton>(button), qPrintable(button));
+        QMenu* m = find<QToolButton>(button)->menu();
+        QVERIFY(m);
+        m->findChild<QAction*>(action)->trigger();
+    }
+    QString text(const QString& name) const {
+        const QLabel* label = find<QLabel>(name);
+        return label ? label->text() : QString();
+    }
+    QString statValue(const QString& stat) const {
+        const QWidget* card = find(stat);
+        const QLabel* value =
+            card ? card->findChild<QLabel*>(QStringLiteral("statValue")) : nullptr;
+        return value ? value->text() : QString();
+    }
+    QString cardText(const QString& card, const QString& label) const {
+        const QWidget* w = find(card);
+        const QLabel* l = w ? w->findChild<QLabel*>(label) : nullptr;
+        return l ? l->text() : QString();
+    }
+    QString snack() const {
+        const auto& current = SnackBarHost::of(_shell.get())->current();
+        return current ? current->message : QString();
+    }
+    qint64 ingredientId(const QString& name) {
+        return _local->scalar(QStringLiteral("SELECT id FROM ingredients WHERE name = ?"), {name})
+            .toLongLong();
+    }
+    qint64 zoneId(const QString& name) {
+        return _local->scalar(QStringLiteral("SELECT id FROM pricing_zones WHERE name = ?"), {name})
+            .toLongLong();
+    }
+    void openPage(int page) {
+        offlineDesktopShellIndexProvider.set(c(), page);
+        QTest::qWait(20);
+    }
+    void startShell(std::vector<Override> extra = {}, QSize size = QSize(1280, 800)) {
+        auto overrides = offlineDesktopProviderOverrides();
+        overrides.push_back(offlineDesktopDatabaseProvider.overrideWithValue(_local->holder));
+        for (auto& o : offlineTestOverrides(_storeDir.filePath("vandrell_offline.db"))) {
+            overrides.push_back(std::move(o));
+        }
+        for (auto& o : extra) {
+            overrides.push_back(std::move(o));
+        }
+        _container = std::make_unique<ProviderContainer>(overrides);
+        authStateProvider.set(c(), offlineDesktopSeedUser());
+        isAuthenticatedProvider.set(c(), true);
+        currentBranchProvider.set(c(), offlineDesktopDefaultBranch());
+        _shell = std::make_unique<OfflineDesktopShell>(c());
+        _shell->resize(size);
+        _shell->show();
+        QVERIFY(QTest::qWaitForWindowExposed(_shell.get()));
+    }
+    void stopShell() {
+        _shell.reset();
+        if (_container) {
+            _container->dispose();
+            _container.reset();
+        }
+    }
+    bool screenshot(const QString& name) {
+        QTest::qWait(800); // the cards' entrance has ended
+        return savePosScreenshot(*_shell, name);
+    }
+
+private Q_SLOTS:
+    void initTestCase() { applyPosTheme(ThemeMode::light); }
+    void init() { _local = std::make_unique<LocalDbFixture>(); }
+    void cleanup() {
+        stopShell();
+        _local.reset();
+        applyPosTheme(ThemeMode::light);
+    }
+
+    // ---- logic ----
+
+    void stockFigures() {
+        const InventoryStats none = inventoryStats({});
+        QCOMPARE(none.totalItems, 0);
+        QCOMPARE(none.lowStock, 0);
+        QCOMPARE(inventoryValueText(none.inventoryValue), QStringLiteral("₹0"));
+        const InventoryStats stats =
+            inventoryStats({ingredient(1, "Rice", 0, 0, 40), ingredient(2, "Dal", 5, 5),
+                            ingredient(3, "Oil", 12.5, 2, 1000.1), ingredient(4, "Salt", 7, 2.5)});
+        QCOMPARE(stats.totalItems, 4);
+        QCOMPARE(stats.lowStock, 2); // at the threshold counts, 0 and 0 included
+        QCOMPARE(inventoryValueText(stats.inventoryValue), QStringLiteral("₹12501"));
+        QCOMPARE(ingredientStockLine(ingredient(2, "Dal", 5, 5, std::nullopt, "kg")),
+                 QStringLiteral("5.0 kg · LOW STOCK"));
+        QCOMPARE(ingredientStockLine(ingredient(3, "Oil", 12.5, 2, std::nullopt, "l")),
+                 QStringLiteral("12.5 l"));
+    }
+
+    void ingredientForms_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("stock");
+        QTest::addColumn<QString>("threshold");
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<QString>("sku");
+        QTest::addColumn<QString>("expected"); // the body, "ignored" or the refusal
+        QTest::newRow("blank name") << "   "
+                                    << "1"
+                                    << "5"
+                                    << ""
+                                    << ""
+                                    << "ignored";
+        QTest::newRow("defaults")
+            << " Rice "
+            << ""
+            << ""
+            << ""
+            << "  "
+            << R"({"name":"Rice","unit":"pcs","stock_quantity":0,"low_stock_threshold":5})";
+        QTest::newRow("all given")
+            << "Oil"
+            << "2.5"
+            << "1"
+            << "90"
+            << " OIL-1 "
+            << R"({"name":"Oil","unit":"pcs","stock_quantity":2.5,"low_stock_threshold":1,)"
+               R"("cost_per_unit":90,"sku":"OIL-1"})";
+        QTest::newRow("stock not a number") << "Oil"
+                                            << "2,5"
+                                            << "1"
+                                            << ""
+                                            << ""
+                                            << "Stock Qty must be a number.";
+        QTest::newRow("threshold not finite") << "Oil"
+                                              << "1"
+                                              << "inf"
+                                              << ""
+                                              << ""
+                                              << "Low Threshold must be a number.";
+        QTest::newRow("cost not a number") << "Oil"
+                                           << "1"
+                                           << "1"
+                                           << "abc"
+                                           << ""
+                                           << "Cost per Unit must be a number.";
+        QTest::newRow("cost nan") << "Oil"
+                                  << "1"
+                                  << "1"
+                                  << "nan"
+                                  << ""
+                                  << "Cost per Unit must be a number.";
+    }
+    void ingredientForms() {
+        QFETCH(QString, name);
+        QFETCH(QString, stock);
+        QFETCH(QString, threshold);
+        QFETCH(QString, cost);
+        QFETCH(QString, sku);
+        QFETCH(QString, expected);
+        IngredientForm form;
+        form.name = name;
+        form.stock = stock;
+        form.threshold = threshold;
+        form.cost = cost;
+        form.sku = sku;
+        const auto payload = form.payload();
+        if (expected == QLatin1String("ignored")) {
+            QVERIFY(std::holds_alternative<FormIgnored>(payload));
+        } else if (expected.startsWith(u'{')) {
+            QCOMPARE(std::get<QJsonObject>(payload),
+                     QJsonDocument::fromJson(expected.toUtf8()).object());
+        } else {
+            QCOMPARE(std::get<FormRefused>(payload).message, expected);
+        }
+    }
+
+    void anEditFillsTheFormInDecimalForm() {
+        const IngredientForm form =
+            IngredientForm::forEdit(ingredient(7, "Flour", 12, 5, std::nullopt, "sack"));
+        QCOMPARE(form.stock, QStringLiteral("12.0"));
+        QCOMPARE(form.threshold, QStringLiteral("5.0"));
+        QCOMPARE(form.cost, QString());
+        QCOMPARE(form.unit, QStringLiteral("sack")); // kept unless another unit is picked
+        const QJsonObject body = std::get<QJsonObject>(form.payload());
+        QVERIFY(body.value("stock_quantity").isDouble());
+        QVERIFY(!body.contains("cost_per_unit"));
+        QCOMPARE(body.value("unit").toString(), QStringLiteral("sack"));
+    }
+
+    void restockForms_data() {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<QString>("expected"); // "q/cost", "ignored" or the refusal
+        QTest::newRow("empty") << ""
+                               << ""
+                               << "ignored";
+        QTest::newRow("zero") << "0"
+                              << ""
+                              << "ignored";
+        QTest::newRow("negative") << "-3"
+                                  << ""
+                                  << "ignored";
+        QTest::newRow("text") << "ten"
+                              << ""
+                              << "Quantity to Add must be a number.";
+        QTest::newRow("no cost") << "10"
+                                 << " "
+                                 << "10/none";
+        QTest::newRow("cost") << "2.5"
+                              << "41.5"
+                              << "2.5/41.5";
+        QTest::newRow("bad cost") << "2"
+                                  << "4O"
+                                  << "Unit Cost must be a number.";
+    }
+    void restockForms() {
+        QFETCH(QString, quantity);
+        QFETCH(QString, cost);
+        QFETCH(QString, expected);
+        const auto restock = RestockForm{quantity, cost}.restock();
+        if (expected == QLatin1String("ignored")) {
+            QVERIFY(std::holds_alternative<FormIgnored>(restock));
+        } else if (const auto* r = std::get_if<RestockForm::Restock>(&restock)) {
+            QCOMPARE(QString::number(r->quantity) + u'/' +
+                         (r->unitCost ? QString::number(*r->unitCost) : QStringLiteral("none")),
+                     expected);
+        } else {
+            QCOMPARE(std::get<FormRefused>(restock).message, expected);
+        }
+    }
+
+    void zoneForms_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("adjustment");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("standard ignores a hidden number")
+            << "none"
+            << "15"
+            << " "
+            << R"({"name":"Patio","default_adjustment_type":"none",)"
+               R"("default_adjustment_value":0})";
+        QTest::newRow("percentage") << "percentage"
+                                    << "12.5"
+                                    << " Shade "
+                                    << R"({"name":"Patio","default_adjustment_type":"percentage",)"
+                                       R"("default_adjustment_value":12.5,"description":"Shade"})";
+        QTest::newRow("fixed, empty is 0")
+            << "fixed_amount"
+            << ""
+            << ""
+            << R"({"name":"Patio","default_adjustment_type":"fixed_amount",)"
+               R"("default_adjustment_value":0})";
+        QTest::newRow("not a number") << "fixed_amount"
+                                      << "ten"
+                                      << ""
+                                      << "Adjustment must be a number.";
+    }
+    void zoneForms() {
+        QFETCH(QString, type);
+        QFETCH(QString, adjustment);
+        QFETCH(QString, description);
+        QFETCH(QString, expected);
+        ZoneForm form;
+        form.name = QStringLiteral(" Patio ");
+        form.type = type;
+        form.adjustment = adjustment;
+        form.description = description;
+        const auto payload = form.payload();
+        if (expected.startsWith(u'{')) {
+            const QJsonObject body = std::get<QJsonObject>(payload);
+            QCOMPARE(body, QJsonDocument::fromJson(expected.toUtf8()).object());
+            if (type == QLatin1String("none")) {
+                QVERIFY(body.value("default_adjustment_value").toVariant().typeId() !=
+                        QMetaType::Double); // the integer 0
+            }
+        } else {
+            QCOMPARE(std::get<ZoneForm::Refused>(payload).message, expected);
+        }
+        QVERIFY(std::holds_alternative<ZoneForm::Ignored>(ZoneForm{}.payload()));
+        PricingZone zone;
+        zone.id = 3;
+        zone.name = QStringLiteral("Roof");
+        zone.defaultAdjustmentType = QStringLiteral("percentage");
+        zone.defaultAdjustmentValue = 10;
+        QCOMPARE(ZoneForm::forEdit(zone).adjustment, QStringLiteral("10.0"));
+        QCOMPARE(zoneAdjustmentLabel("fixed_amount"), QStringLiteral("Adjustment (₹)"));
+    }
+
+    void entranceDelaysAreCapped() {
+        QCOMPARE(staggeredEntranceDelayMs(0), 0);
+        QCOMPARE(staggeredEntranceDelayMs(3), 150);
+        QCOMPARE(staggeredEntranceDelayMs(8), 400);
+        QCOMPARE(staggeredEntranceDelayMs(500), 400);
+    }
+
+    // ---- the inventory road ----
+
+    void addRestockEditAndDeleteAnIngredient() {
+        startShell();
+        openPage(kInventoryPage);
+        QTRY_VERIFY(find(QStringLiteral("inventoryEmpty")));
+        QCOMPARE(statValue("statTotalItems"), QStringLiteral("0"));
+        QCOMPARE(statValue("statLowStock"), QStringLiteral("0"));
+        QCOMPARE(statValue("statInventoryValue"), QStringLiteral("₹0"));
+
+        // A new ingredient below its threshold counts as low on stock.
+        click("addIngredientButton");
+        QTRY_VERIFY(find("ingredientDialog"));
+        QCOMPARE(find<QLineEdit>("ingredientThresholdField")->text(), QStringLiteral("5"));
+        type("ingredientNameField", "Paneer");
+        find<QComboBox>("ingredientUnitField")->setCurrentIndex(1);
+        emit find<QComboBox>("ingredientUnitField")->activated(1); // "kg"
+        type("ingredientStockField", "2x");
+        click("formSaveButton");
+        QTRY_COMPARE(snack(), QStringLiteral("Stock Qty must be a number."));
+        SnackBarHost::of(_shell.get())->dismissCurrent();
+        QVERIFY(find("ingredientDialog")); // stays open with its values, nothing saved
+        QCOMPARE(_local->scalar("SELECT COUNT(*) FROM ingredients").toInt(), 0);
+        type("ingredientStockField", "2");
+        type("ingredientCostField", "300");
+        click("formSaveButton");
+        QTRY_VERIFY(!find("ingredientDialog"));
+        const qint64 paneer = ingredientId("Paneer");
+        const QString card = QStringLiteral("ingredientCard_%1").arg(paneer);
+        QTRY_VERIFY(find(card));
+        QCOMPARE(statValue("statLowStock"), QStringLiteral("1"));
+        QCOMPARE(statValue("statInventoryValue"), QStringLiteral("₹600"));
+        QCOMPARE(cardText(card, "ingredientStock"), QStringLiteral("2.0 kg · LOW STOCK"));
+        QVERIFY(find(card)->property("lowStock").toBool());
+
+        // Restocking above the threshold takes it off the count.
+        click(QStringLiteral("restockButton_%1").arg(paneer));
+        QTRY_VERIFY(find("restockDialog"));
+        QCOMPARE(text("restockCurrent"), QStringLiteral("Current: 2.0 kg"));
+        type("restockQuantityField", "0");
+        click("formSaveButton"); // nothing to add: nothing happens
+        QTest::qWait(50);
+        QVERIFY(find("restockDialog"));
+        type("restockQuantityField", "10");
+        click("formSaveButton");
+        QTRY_VERIFY(!find("restockDialog"));
+        QTRY_COMPARE(statValue("statLowStock"), QStringLiteral("0"));
+        QCOMPARE(cardText(card, "ingredientStock"), QStringLiteral("12.0 kg"));
+        QCOMPARE(statValue("statInventoryValue"), QStringLiteral("₹3600")); // the cost stays
+
+        // An edit shows the numbers in decimal form; emptying the cost clears it.
+        menu(QStringLiteral("ingredientMenu_%1").arg(paneer), "edit");
+        QTRY_VERIFY(find("ingredientDialog"));
+        QCOMPARE(find<QLineEdit>("ingredientStockField")->text(), QStringLiteral("12.0"));
+        QCOMPARE(find<QComboBox>("ingredientUnitField")->currentText(), QStringLiteral("kg"));
+        type("ingredientNameField", "Malai Paneer");
+        type("ingredientCostField", "");
+        click("formSaveButton");
+        QTRY_VERIFY(!find("ingredientDialog"));
+        QTRY_COMPARE(cardText(card, "ingredientName"), QStringLiteral("Malai Paneer"));
+        QCOMPARE(statValue("statInventoryValue"), QStringLiteral("₹0"));
+
+        // A deletion asks first.
+        menu(QStringLiteral("ingredientMenu_%1").arg(paneer), "delete");
+        QTRY_VERIFY(find("deleteIngredientDialog"));
+        QCOMPARE(find<QLabel>("confirmText")->text(), QStringLiteral("Remove \"Malai Paneer\"?"));
+        click("confirmCancelButton");
+        QTRY_VERIFY(!find("deleteIngredientDialog"));
+        QVERIFY(find(card));
+        menu(QStringLiteral("ingredientMenu_%1").arg(paneer), "delete");
+        click("confirmDeleteButton");
+        QTRY_VERIFY(find("inventoryEmpty"));
+        QCOMPARE(statValue("statTotalItems"), QStringLiteral("0"));
+    }
+
+    void failuresAreShownAndTheDialogStaysOpen() {
+        std::shared_ptr<RefusingInventoryService> refusing;
+        auto* slot = &refusing;
+        startShell({inventoryServiceProvider.overrideWith([slot](Ref ref) {
+            *slot = std::make_shared<RefusingInventoryService>(ref, nullptr);
+            return std::shared_ptr<InventoryService>(*slot);
+        })});
+        openPage(kInventoryPage);
+        QTRY_COMPARE(text("inventoryError"), QStringLiteral("Failed to load inventory"));
+        refusing->listFails = false;
+        click("retryButton");
+        QTRY_VERIFY(find("ingredientCard_1"));
+
+        click("addIngredientButton");
+        type("ingredientNameField", "Ghee");
+        click("formSaveButton");
+        QTRY_COMPARE(snack(), QStringLiteral("Server error. Please try again later."));
+        QCOMPARE(SnackBarHost::of(_shell.get())->current()->tone, SnackBarTone::plain);
+        QVERIFY(find("ingredientDialog"));
+        QCOMPARE(find<QLineEdit>("ingredientNameField")->text(), QStringLiteral("Ghee"));
+        QVERIFY(find<QPushButton>("formSaveButton")->isEnabled());
+        SnackBarHost::of(_shell.get())->dismissCurrent();
+        click("formCancelButton");
+        QTRY_VERIFY(!find("ingredientDialog"));
+
+        // The service's own texts are no message for the operator.
+        menu("ingredientMenu_1", "delete");
+        click("confirmDeleteButton");
+        QTRY_COMPARE(snack(), QStringLiteral("An unexpected error occurred."));
+    }
+
+    // ---- the pricing road ----
+
+    void aZoneRaisesTheMenuPricesOfItsTables() {
+        runTask(_local->repository.createTable(QJsonObject{{"table_number", "G1"}}));
+        runTask(_local->repository.importMenuItemsFromJson(QStringLiteral(
+            R"({"categories":[{"name":"Mains","items":[{"name":"Thali","price":250}]}]})")));
+        startShell();
+        openPage(kZonesPage);
+        QTRY_VERIFY(find("zonesEmpty"));
+
+        click("addZoneButton");
+        QTRY_VERIFY(find("zoneDialog"));
+        QVERIFY(!find("zoneAdjustmentField")); // "Standard" has no adjustment
+        type("zoneNameField", "Garden");
+        click("zoneTypeChip_percentage");
+        QTRY_VERIFY(find("zoneAdjustmentField"));
+        type("zoneAdjustmentField", "10");
+        click("formSaveButton");
+        QTRY_VERIFY(!find("zoneDialog"));
+        const qint64 garden = zoneId("Garden");
+        const QString card = QStringLiteral("zoneCard_%1").arg(garden);
+        QTRY_VERIFY(find(card));
+        QCOMPARE(find(card)->findChild<Pill*>("zoneBadge")->text(), QStringLiteral("+10%"));
+
+        // The table joins the zone through the table service, as table management does.
+        const qint64 g1 =
+            _local->scalar("SELECT id FROM restaurant_tables WHERE table_number = 'G1'")
+                .toLongLong();
+        runTask(c().read(managedTablesServiceProvider)
+                    ->updateTable(
+                        g1, QJsonObject{{"table_number", "G1"}, {"pricing_zone_id", garden}}));
+        c().invalidate(managedTablesProvider);
+        c().invalidate(tablesProvider);
+
+        // Table POS: the table serves a new order; the POS menu is 10 % dearer.
+        openPage(4);
+        QTRY_VERIFY(find(QStringLiteral("tableCard_%1").arg(g1)));
+        QTest::mouseClick(find(QStringLiteral("tableCard_%1").arg(g1)), Qt::LeftButton);
+        click("inspectorOrderButton");
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), 0);
+        const qint64 thali =
+            _local->scalar("SELECT id FROM menu_items WHERE name = 'Thali'").toLongLong();
+        const QString menuCard = QStringLiteral("menuItemCard_%1").arg(thali);
+        QTRY_COMPARE(cardText(menuCard, "menuItemPrice"), QStringLiteral("₹275.00"));
+
+        // Changing the zone reprices the selected table's menu at once.
+        openPage(kZonesPage);
+        menu(QStringLiteral("zoneMenu_%1").arg(garden), "edit");
+        QTRY_VERIFY(find("zoneDialog"));
+        QCOMPARE(find<QLineEdit>("zoneAdjustmentField")->text(), QStringLiteral("10.0"));
+        type("zoneAdjustmentField", "20");
+        click("formSaveButton");
+        QTRY_VERIFY(!find("zoneDialog"));
+        QTRY_COMPARE(c().read(selectedTableProvider)->pricingZone->defaultAdjustmentValue, 20.0);
+        openPage(0);
+        QTRY_COMPARE(cardText(menuCard, "menuItemPrice"), QStringLiteral("₹300.00"));
+
+        // Deleting the zone takes the table back to the menu's own prices.
+        openPage(kZonesPage);
+        menu(QStringLiteral("zoneMenu_%1").arg(garden), "delete");
+        QTRY_VERIFY(find("deleteZoneDialog"));
+        QCOMPARE(find<QLabel>("confirmText")->text(), QStringLiteral("Remove \"Garden\"?"));
+        click("confirmDeleteButton");
+        QTRY_VERIFY(find("zonesEmpty"));
+        openPage(0);
+        QTRY_COMPARE(cardText(menuCard, "menuItemPrice"), QStringLiteral("₹250.00"));
+    }
+
+    void theZoneDialogKeepsTheTypedNumberAcrossTypes() {
+        startShell();
+        openPage(kZonesPage);
+        click("addZoneButton");
+        QTRY_VERIFY(find("zoneDialog"));
+        click("zoneTypeChip_percentage");
+        type("zoneAdjustmentField", "15");
+        click("zoneTypeChip_fixed_amount");
+        QTRY_VERIFY(find("zoneAdjustmentField"));
+        QCOMPARE(find<QLineEdit>("zoneAdjustmentField")->text(), QStringLiteral("15"));
+        QCOMPARE(
+            find<QLineEdit>("zoneAdjustmentField")->parentWidget()->findChild<QLabel*>()->text(),
+            QStringLiteral("Adjustment (₹)"));
+        click("zoneTypeChip_none");
+        QTRY_VERIFY(!find("zoneAdjustmentField"));
+        click("zoneTypeChip_none"); // choosing the chosen chip keeps it
+        QVERIFY(find<ChoiceChip>("zoneTypeChip_none")->isChecked());
+        click("zoneTypeChip_percentage");
+        QTRY_COMPARE(find<QLineEdit>("zoneAdjustmentField")->text(), QStringLiteral("15"));
+        click("formSaveButton"); // a blank name does nothing
+        QTest::qWait(50);
+        QVERIFY(find("zoneDialog"));
+        QCOMPARE(_local->scalar("SELECT COUNT(*) FROM pricing_zones").toInt(), 0);
+    }
+
+    void aZoneBillMultipliesOut() {
+        // ₹99.99 at +25 %: 124.9875 is sold at 124.99, and three of them cost 374.97.
+        runTask(_local->repository.createPricingZone(
+            QJsonObject{{"name", "Rooftop"},
+                        {"default_adjustment_type", "percentage"},
+                        {"default_adjustment_value", 25}}));
+        runTask(_local->repository.createTable(
+            QJsonObject{{"table_number", "R1"}, {"pricing_zone_id", zoneId("Rooftop")}}));
+        runTask(_local->repository.importMenuItemsFromJson(QStringLiteral(
+            R"({"categories":[{"name":"Mains","items":[{"name":"Pasta","price":99.99}]}]})")));
+        RestaurantTable table;
+        for (const RestaurantTable& t : runTask(_local->repository.getTables())) {
+            table = t;
+        }
+        const MenuItem pasta = runTask(_local->repository.getMenuItems(table)).first();
+        QCOMPARE(pasta.price, 124.99);
+        const OrderData order = runTask(_local->repository.createOrderFromCart(
+            {testLine(pasta, 3, pasta.price)}, QStringLiteral("Dine-in"), QStringLiteral("R1")));
+        const OrderItemData line = order.items.first();
+        QCOMPARE(QString::number(line.price, 'f', 2), QStringLiteral("124.99"));
+        QCOMPARE(QString::number(line.lineSubtotal, 'f', 2), QStringLiteral("374.97"));
+        const QByteArray bill = buildBill(EscPosGenerator(EscPosPaperSize::mm80), {}, order);
+        QVERIFY(bill.contains("124.99"));
+        QVERIFY(bill.contains("374.97"));
+    }
+
+    // ---- screenshots ----
+
+    void screenshots_data() {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide-light") << ThemeMode::light << QSize(1280, 800);
+        QTest::newRow("wide-dark") << ThemeMode::dark << QSize(1280, 800);
+        QTest::newRow("narrow-light") << ThemeMode::light << QSize(800, 640);
+        QTest::newRow("narrow-dark") << ThemeMode::dark << QSize(800, 640);
+    }
+    void screenshots() {
+        QFETCH(ThemeMode, mode);
+        QFETCH(QSize, size);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        applyPosTheme(mode);
+        for (const QJsonObject& i :
+             {QJsonObject{{"name", "Basmati Rice"},
+                          {"unit", "kg"},
+                          {"stock_quantity", 25},
+                          {"low_stock_threshold", 10},
+                          {"cost_per_unit", 95}},
+              QJsonObject{{"name", "Paneer"},
+                          {"unit", "kg"},
+                          {"stock_quantity", 1.5},
+                          {"low_stock_threshold", 3},
+                          {"cost_per_unit", 320}},
+              QJsonObject{{"name", "Cooking Oil (Sunflower, refined, 15 l tins)"},
+                          {"unit", "l"},
+                          {"stock_quantity", 30},
+                          {"low_stock_threshold", 5}},
+              QJsonObject{{"name", "Eggs"},
+                          {"unit", "dozen"},
+                          {"stock_quantity", 0},
+                          {"low_stock_threshold", 0},
+                          {"cost_per_unit", 84}}}) {
+            runTask(_local->repository.createIngredient(i));
+        }
+        for (const QJsonObject& z :
+             {QJsonObject{{"name", "Garden"},
+                          {"description", "Open-air seating by the lawn"},
+                          {"default_adjustment_type", "percentage"},
+                          {"default_adjustment_value", 10}},
+              QJsonObject{{"name", "Rooftop Lounge"},
+                          {"description", "Evening service with live music on weekends and a "
+                                          "view over the old town; service charge applies."},
+                          {"default_adjustment_type", "fixed_amount"},
+                          {"default_adjustment_value", 50}},
+              QJsonObject{{"name", "Main Hall"}, {"default_adjustment_type", "none"}}}) {
+            runTask(_local->repository.createPricingZone(z));
+        }
+        startShell({}, size);
+        openPage(kInventoryPage);
+        QTRY_VERIFY(find(QStringLiteral("ingredientCard_%1").arg(ingredientId("Paneer"))));
+        QVERIFY(screenshot("inventory-" + tag));
+        click("addIngredientButton");
+        QTRY_VERIFY(find("ingredientDialog"));
+        type("ingredientNameField", "Tomatoes");
+        QVERIFY(screenshot("inventory-dialog-" + tag));
+        click("formCancelButton");
+        click(QStringLiteral("restockButton_%1").arg(ingredientId("Paneer")));
+        QTRY_VERIFY(find("restockDialog"));
+        QVERIFY(screenshot("inventory-restock-" + tag));
+        click("formCancelButton");
+        QTRY_VERIFY(!find("restockDialog"));
+
+        openPage(kZonesPage);
+        QTRY_VERIFY(find(QStringLiteral("zoneCard_%1").arg(zoneId("Garden"))));
+        QVERIFY(screenshot("zones-" + tag));
+        menu(QStringLiteral("zoneMenu_%1").arg(zoneId("Rooftop Lounge")), "edit");
+        QTRY_VERIFY(find("zoneDialog"));
+        QVERIFY(screenshot("zones-dialog-" + tag));
+        click("formCancelButton");
+        menu(QStringLiteral("zoneMenu_%1").arg(zoneId("Garden")), "delete");
+        QTRY_VERIFY(find("deleteZoneDialog"));
+        QVERIFY(screenshot("zones-delete-" + tag));
+    }
+};
+
+VANDRELL_TEST_MAIN(TestAdminPages)
+#include "tst_admin_pages.moc"
