@@ -3,13 +3,17 @@
 
 # Compiler cache. Paths are made relative to the source root, so that a second clone of the
 # same commit in another folder hits the cache; the cache options that precompiled headers
-# need are set here rather than in a per-user configuration file.
+# need are set here rather than in a per-user configuration file. Depend mode keys every entry
+# on the full command line: a precompiled header made with other definitions is never served
+# (the preprocessor fallback ignores definitions that leave the text alone, yet the compiler
+# refuses such a header).
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
     set(CMAKE_CXX_COMPILER_LAUNCHER
         "${CMAKE_COMMAND}" -E env
         "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
         "CCACHE_NOHASHDIR=1"
+        "CCACHE_DEPEND=1"
         "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
         "${CCACHE_PROGRAM}")
 endif()

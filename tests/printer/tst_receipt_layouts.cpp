@@ -261,8 +261,7 @@ QByteArray layout(const QString& name, EscPosPaperSize paper) {
 }
 
 QString goldenPath(const QString& name, EscPosPaperSize paper, const char* extension) {
-    return qEnvironmentVariable("VANDRELL_TEST_SOURCE_DIR", QStringLiteral(QT_TESTCASE_SOURCEDIR)) +
-           QStringLiteral("/printer/golden/") + name +
+    return testSourceDir() + QStringLiteral("/printer/golden/") + name +
            (paper == EscPosPaperSize::mm58 ? QStringLiteral("_58.") : QStringLiteral("_80.")) +
            QLatin1String(extension);
 }

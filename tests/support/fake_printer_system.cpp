@@ -1,6 +1,7 @@
 #include "support/fake_printer_system.h"
 
 #include "runner/desktop_printer/process_command_runner.h"
+#include "support/test_environment.h"
 
 #include <QDir>
 #include <QFile>
@@ -127,11 +128,7 @@ std::shared_ptr<RfcommLink> FakeRfcommTransport::open(const BluetoothDeviceInfo&
 namespace {
 
 QString fakeToolsSource() {
-    QString base = qEnvironmentVariable("VANDRELL_TEST_SOURCE_DIR");
-    if (base.isEmpty()) {
-        base = QStringLiteral(QT_TESTCASE_SOURCEDIR);
-    }
-    return base + QStringLiteral("/runner/fake_tools/");
+    return testSourceDir() + QStringLiteral("/runner/fake_tools/");
 }
 
 void installScript(const QString& from, const QString& to) {

@@ -1,6 +1,8 @@
 #include "support/test_environment.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 TestEnvironment::TestEnvironment() {
     const QString base = _dir.path();
@@ -23,4 +25,19 @@ TestEnvironment::~TestEnvironment() = default;
 
 QString TestEnvironment::home() const {
     return _dir.path() + QStringLiteral("/home");
+}
+
+QString testSourceDir() {
+    const QString fromEnvironment = qEnvironmentVariable("VANDRELL_TEST_SOURCE_DIR");
+    if (!fromEnvironment.isEmpty()) {
+        return fromEnvironment;
+    }
+    for (QDir dir(QCoreApplication::applicationDirPath());;) {
+        if (QFileInfo::exists(dir.filePath(QStringLiteral("tests/support/test_environment.h")))) {
+            return dir.filePath(QStringLiteral("tests"));
+        }
+        if (!dir.cdUp()) {
+            qFatal("Set VANDRELL_TEST_SOURCE_DIR to the repository's tests folder.");
+        }
+    }
 }

@@ -19,6 +19,10 @@ private:
     QTemporaryDir _dir;
 };
 
+// The repository's tests folder: $VANDRELL_TEST_SOURCE_DIR (ctest sets it), else the nearest
+// tests folder above the test program, so a test started by hand from its build folder finds it.
+QString testSourceDir();
+
 // Like QTEST_MAIN, with a fresh TestEnvironment around the application.
 #define VANDRELL_TEST_MAIN(TestObject)                                                             \
     int main(int argc, char* argv[]) {                                                             \
