@@ -23,6 +23,7 @@
 #include "features/pos/providers/order_service.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/pill.h"
+#include "platform/widgets/wrap_row.h"
 
 using namespace OrderViewParts;
 
@@ -122,22 +123,20 @@ QWidget* OrderDetailPanel::_buildContent(const OrderData& order) {
     header->addWidget(_buildStatusPill(order.status, body));
     layout->addLayout(header);
 
-    auto* chips = new QHBoxLayout;
-    chips->setSpacing(8);
-    chips->addWidget(infoChip(QStringLiteral("table_restaurant"),
-                              order.tableNumber ? QStringLiteral("Table ") + *order.tableNumber
-                                                : QStringLiteral("Takeaway"),
-                              QStringLiteral("infoChipTable"), body));
-    chips->addWidget(infoChip(QStringLiteral("schedule"), timeText(order.createdAt),
-                              QStringLiteral("infoChipTime"), body));
-    chips->addWidget(infoChip(QStringLiteral("restaurant_menu"),
-                              order.orderType.value_or(QStringLiteral("Dine-in")),
-                              QStringLiteral("infoChipType"), body));
-    chips->addWidget(infoChip(QStringLiteral("receipt_long"),
-                              QStringLiteral("%1 items").arg(order.items.size()),
-                              QStringLiteral("infoChipItems"), body));
-    chips->addStretch(1);
-    layout->addLayout(chips);
+    auto* chips = new WrapRow(8, body);
+    chips->add(infoChip(QStringLiteral("table_restaurant"),
+                        order.tableNumber ? QStringLiteral("Table ") + *order.tableNumber
+                                          : QStringLiteral("Takeaway"),
+                        QStringLiteral("infoChipTable"), body));
+    chips->add(infoChip(QStringLiteral("schedule"), timeText(order.createdAt),
+                        QStringLiteral("infoChipTime"), body));
+    chips->add(infoChip(QStringLiteral("restaurant_menu"),
+                        order.orderType.value_or(QStringLiteral("Dine-in")),
+                        QStringLiteral("infoChipType"), body));
+    chips->add(infoChip(QStringLiteral("receipt_long"),
+                        QStringLiteral("%1 items").arg(order.items.size()),
+                        QStringLiteral("infoChipItems"), body));
+    layout->addWidget(chips);
 
     layout->addWidget(divider(body));
     layout->addWidget(sectionTitle(QStringLiteral("Items"), body));
