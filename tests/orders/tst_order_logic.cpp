@@ -107,6 +107,39 @@ public:
         }
         co_return listing;
     }
+
+    // Payments and splits that throw (as a failing database read would) after a short wait.
+    bool throwingPayments = false;
+    QCoro::Task<QJsonObject> completePayment(qint64 orderId, QString method,
+                                             std::optional<double> tendered,
+                                             std::optional<QString> reference,
+                                             std::optional<QString> type,
+                                             std::optional<double> value) override {
+        if (!throwingPayments) {
+            co_return co_await OrderService::completePayment(orderId, method, tendered, reference,
+                                                             type, value);
+        }
+        co_await QCoro::sleepFor(20ms);
+        throw std::runtime_error("disk I/O error");
+    }
+    QCoro::Task<QJsonObject> createSplits(qint64 orderId, QString type,
+                                          QList<QJsonObject> guests) override {
+        if (!throwingPayments) {
+            co_return co_await OrderService::createSplits(orderId, type, guests);
+        }
+        co_await QCoro::sleepFor(20ms);
+        throw std::runtime_error("disk I/O error");
+    }
+    QCoro::Task<QJsonObject> paySplit(qint64 orderId, qint64 splitId, QString method,
+                                      std::optional<double> tendered,
+                                      std::optional<QString> reference) override {
+        if (!throwingPayments) {
+            co_return co_await OrderService::paySplit(orderId, splitId, method, tendered,
+                                                      reference);
+        }
+        co_await QCoro::sleepFor(20ms);
+        throw std::runtime_error("disk I/O error");
+    }
 };
 
 PaymentForm form(const QString& method, const QString& type, const QString& discount,
@@ -691,6 +724,38 @@ private Q_SLOTS:
             QCOMPARE(request->discountType, type);
             QCOMPARE(request->discountValue, value);
         }
+    }
+
+    // A payment or split that throws is reported, and its busy flag ends with it.
+    void thrownPaymentsEndTheirBusyFlags() {
+        _service->throwingPayments = true;
+        OrderData o = order(4);
+        o.totalPrice = 100;
+        PaymentSheetController payment(c(), o);
+        auto paying = payment.confirm();
+        QVERIFY(payment.isProcessing());
+        const PaymentOutcome paid = runTask(std::move(paying));
+        QVERIFY(!payment.isProcessing());
+        QCOMPARE(paid.kind, PaymentOutcome::Kind::failed);
+        QCOMPARE(paid.message.text, QStringLiteral("Payment failed: disk I/O error"));
+        QCOMPARE(paid.message.tone, MessageTone::error);
+
+        BillSplitController split(c(), o);
+        split.chooseMode(QStringLiteral("equal"));
+        auto creating = split.createSplits();
+        QVERIFY(split.isProcessing());
+        QCOMPARE(runTask(std::move(creating)),
+                 std::optional<QString>(QStringLiteral("Failed to create splits: disk I/O error")));
+        QVERIFY(!split.isProcessing());
+        QCOMPARE(split.step(), 1);
+
+        BillSplitData share;
+        share.id = 3;
+        share.amount = 50;
+        const SharePaymentOutcome shared = runTask(paySplitShare(
+            c(), o.id, share, QStringLiteral("Card"), QString(), QStringLiteral("TX1")));
+        QVERIFY(!shared.split);
+        QCOMPARE(shared.message->text, QStringLiteral("Payment failed: disk I/O error"));
     }
 
     void quickAmountsAndMessages() {
