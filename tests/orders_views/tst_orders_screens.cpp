@@ -510,8 +510,9 @@ private Q_SLOTS:
         QVERIFY(!find<QPushButton>(QStringLiteral("transferConfirmButton"))->isEnabled());
         tap(QStringLiteral("transferTable_%1").arg(t2.id));
         QTRY_VERIFY(find(QStringLiteral("transferMergeNotice")));
+        // Doubled, so that the label shows the "&" instead of a shortcut underline.
         QCOMPARE(find<QPushButton>(QStringLiteral("transferConfirmButton"))->text(),
-                 QStringLiteral("Transfer & Merge"));
+                 QStringLiteral("Transfer && Merge"));
         QCOMPARE(text(QStringLiteral("transferTableTotal")), QStringLiteral("₹483"));
         click(QStringLiteral("transferConfirmButton"));
         QTRY_COMPARE(snack(), QStringLiteral("Table busy"));
@@ -693,6 +694,12 @@ private Q_SLOTS:
         QTest::qWait(30);
         QVERIFY(savePosScreenshot(*_window, QStringLiteral("orders_narrow_") + tag));
         dismissSnacks();
+        tap(QStringLiteral("orderCard_%1").arg(busy.id));
+        QTRY_VERIFY(find(QStringLiteral("detailTableRow")));
+        QTest::qWait(30);
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("order_detail_sheet_") + tag));
+        click(QStringLiteral("detailSheetCloseButton"));
+        QTRY_VERIFY(!find(QStringLiteral("orderDetailSheet")));
 
         _window->resize(1280, 800);
         OrderData fresh = _f->stored(busy.id);
@@ -713,6 +720,33 @@ private Q_SLOTS:
         click(QStringLiteral("splitItemPlus_1_1"));
         QTest::qWait(30);
         QVERIFY(savePosScreenshot(*_window, QStringLiteral("split_sheet_") + tag));
+
+        // The pay step, one guest's row open.
+        answerSplits(_f->server, fresh);
+        click(QStringLiteral("splitBackButton"));
+        tap(QStringLiteral("splitMode_equal"));
+        click(QStringLiteral("splitGuestsPlus"));
+        click(QStringLiteral("splitConfirmButton"));
+        QTRY_COMPARE(text(QStringLiteral("splitTitle")), QStringLiteral("Pay Guests"));
+        tap(QStringLiteral("splitRowHeader_0"));
+        QTRY_VERIFY(find(QStringLiteral("splitRowTendered_0")));
+        QTest::qWait(30);
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("split_pay_") + tag));
+        BottomSheet::closeSheetOf(find(QStringLiteral("billSplitSheet")));
+        QTRY_VERIFY(!_window->findChild<BillSplitSheet*>());
+
+        // The transfer sheet with an occupied table chosen: the merge notice shows.
+        const OrderData other = _f->place(QStringLiteral("T3"));
+        c().invalidate(tablesProvider);
+        TransferOrderSheet::open(_window.get(), c(), busy.id, _f->table(QStringLiteral("T1")),
+                                 [] {});
+        const RestaurantTable t3 = _f->table(QStringLiteral("T3"));
+        QTRY_VERIFY(find(QStringLiteral("transferTable_%1").arg(t3.id)));
+        tap(QStringLiteral("transferTable_%1").arg(t3.id));
+        QTRY_VERIFY(find(QStringLiteral("transferMergeNotice")));
+        QTest::qWait(30);
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("transfer_sheet_") + tag));
+        Q_UNUSED(other);
     }
 };
 

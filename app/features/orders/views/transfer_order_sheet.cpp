@@ -238,7 +238,9 @@ void TransferOrderSheet::_refresh() {
     const bool busy = _controller->isProcessing();
     _cancelButton->setEnabled(!busy);
     _transferButton->setEnabled(_controller->canTransfer());
-    _transferButton->setText(busy ? QString() : _controller->mainButtonText());
+    // A lone "&" in a button's text would mark a shortcut key and vanish from the label.
+    _transferButton->setText(
+        busy ? QString() : _controller->mainButtonText().replace(u'&', QStringLiteral("&&")));
     _transferSpinner->setVisible(busy);
     _mergeNotice->setVisible(_controller->mergesOrders());
     _mergeText->setText(_controller->mergeNotice());
