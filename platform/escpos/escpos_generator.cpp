@@ -242,7 +242,7 @@ QByteArray EscPosGenerator::text(const QString& text, const EscPosStyles& styles
     return out;
 }
 
-QByteArray EscPosGenerator::row(const QList<EscPosColumn>& columns) const {
+QByteArray EscPosGenerator::row(const QList<EscPosColumn>& columns, int minGap) const {
     int total = 0;
     for (const EscPosColumn& column : columns) {
         if (column.width < 1 || column.width > 12) {
@@ -257,8 +257,25 @@ QByteArray EscPosGenerator::row(const QList<EscPosColumn>& columns) const {
     }
 
     struct Cell {
-        int capacity;
+        int capacity = 1;
+        QByteArray text;
+        int reserveLeft = 0;  // blank cells kept free towards the left neighbour
+        int reserveRight = 0; // ... and towards the right one
         QList<QByteArray> lines;
+
+        void layOut() {
+            lines.clear();
+            const int room = std::max(capacity - reserveLeft - reserveRight, 1);
+            for (const QByteArray& paragraph : text.split(LF)) {
+                lines += wrap(paragraph, room);
+            }
+        }
+        QByteArray placed(qsizetype line, EscPosAlign align) const {
+            const QByteArray piece = line < lines.size() ? lines.at(line) : QByteArray();
+            const int room = capacity - reserveLeft - reserveRight;
+            return QByteArray(reserveLeft, ' ') + place(piece, room, align) +
+                   QByteArray(reserveRight, ' ');
+        }
     };
     QList<Cell> cells;
     cells.reserve(columns.size());
@@ -267,7 +284,6 @@ QByteArray EscPosGenerator::row(const QList<EscPosColumn>& columns) const {
     const int lineDots = lineWidthDots();
     int usedDots = 0;
     int twelfths = 0;
-    qsizetype lineCount = 1;
     for (const EscPosColumn& column : columns) {
         checkStyles(column.styles);
         twelfths += column.width;
@@ -278,23 +294,57 @@ QByteArray EscPosGenerator::row(const QList<EscPosColumn>& columns) const {
                               " is too narrow for its text size");
         }
         usedDots += capacity * cellDots;
-
-        QList<QByteArray> lines;
-        for (const QByteArray& paragraph : encode(column.text).split(LF)) {
-            lines += wrap(paragraph, capacity);
-        }
-        lineCount = std::max(lineCount, lines.size());
-        cells.append({capacity, lines});
+        Cell cell;
+        cell.capacity = capacity;
+        cell.text = encode(column.text);
+        cell.layOut();
+        cells.append(cell);
     }
 
+    // Where two neighbours would touch on a line, the one with the shorter text steps back by
+    // a blank (each side at most once, so this ends).
+    for (bool changed = minGap > 0; changed;) {
+        changed = false;
+        for (qsizetype i = 0; i + 1 < cells.size() && !changed; ++i) {
+            Cell& left = cells[i];
+            Cell& right = cells[i + 1];
+            const qsizetype lines = std::max(left.lines.size(), right.lines.size());
+            bool touching = false;
+            for (qsizetype line = 0; line < lines && !touching; ++line) {
+                const QByteArray a = left.placed(line, columns.at(i).styles.align);
+                const QByteArray b = right.placed(line, columns.at(i + 1).styles.align);
+                touching = !a.isEmpty() && !b.isEmpty() && a.back() != ' ' && b.front() != ' ';
+            }
+            if (!touching) {
+                continue;
+            }
+            const bool leftCanGive =
+                left.reserveRight == 0 && left.capacity - left.reserveLeft - 1 >= 1;
+            const bool rightCanGive =
+                right.reserveLeft == 0 && right.capacity - right.reserveRight - 1 >= 1;
+            const bool leftShorter = left.text.size() <= right.text.size();
+            if (leftCanGive && (leftShorter || !rightCanGive)) {
+                left.reserveRight = 1;
+                left.layOut();
+                changed = true;
+            } else if (rightCanGive) {
+                right.reserveLeft = 1;
+                right.layOut();
+                changed = true;
+            }
+        }
+    }
+
+    qsizetype lineCount = 1;
+    for (const Cell& cell : cells) {
+        lineCount = std::max(lineCount, cell.lines.size());
+    }
     QByteArray out;
     for (qsizetype line = 0; line < lineCount; ++line) {
         for (qsizetype i = 0; i < columns.size(); ++i) {
             const EscPosStyles& styles = columns.at(i).styles;
-            const Cell& cell = cells.at(i);
-            const QByteArray piece = line < cell.lines.size() ? cell.lines.at(line) : QByteArray();
             out += _styleOn(styles, false);
-            out += place(piece, cell.capacity, styles.align);
+            out += cells.at(i).placed(line, styles.align);
             out += _styleOff(styles, false);
         }
         out.append(LF);

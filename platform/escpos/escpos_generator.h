@@ -102,7 +102,10 @@ public:
     // blanks to that many and aligned by its style, the style commands (all but ESC a) around
     // the padded cell. A longer text breaks at the last blank that fits, else inside the word,
     // and at LF, continuing in the same column; every line of the row ends with one LF.
-    QByteArray row(const QList<EscPosColumn>& columns) const;
+    // With `minGap` 1, two neighbouring columns never print text in touching cells: where they
+    // would, the column with the shorter text gives up the cell next to its neighbour (its text
+    // is broken or cut to fit the rest), so "10" beside "12500.00" prints "10 12500.00".
+    QByteArray row(const QList<EscPosColumn>& columns, int minGap = 0) const;
     // `length` copies of `ch` (default: a font A line) and one LF.
     QByteArray hr(QChar ch = u'-', std::optional<int> length = std::nullopt) const;
     // ESC d n: print and feed n lines (0..255).

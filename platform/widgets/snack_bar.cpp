@@ -28,6 +28,8 @@ QColor snackBarToneColor(SnackBarTone tone, const QPalette& palette) {
         return QColor(0xF9, 0x73, 0x16);
     case SnackBarTone::info:
         return QColor(0x3B, 0x82, 0xF6);
+    case SnackBarTone::accent:
+        return QColor(0x63, 0x66, 0xF1);
     case SnackBarTone::plain:
         break;
     }

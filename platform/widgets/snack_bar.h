@@ -16,8 +16,9 @@ class QTimer;
 class QWidget;
 
 // What a snack bar's colour says: plain (the theme's inverse surface), green for success, red
-// for failure, orange for warnings and queued work, blue for information.
-enum class SnackBarTone { plain, success, error, warning, info };
+// for failure, orange for warnings and queued work, blue for information, indigo (the accent)
+// for a change the operator asked for.
+enum class SnackBarTone { plain, success, error, warning, info, accent };
 
 // Floating bars hover above the bottom edge with rounded corners; fixed ones span it.
 enum class SnackBarBehavior { floating, fixed };

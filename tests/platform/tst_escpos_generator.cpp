@@ -353,6 +353,28 @@ private Q_SLOTS:
         }
     }
 
+    void rowGapKeepsNeighboursApart() {
+        const EscPosGenerator narrow(EscPosPaperSize::mm58);
+        const EscPosStyles right = EscPosStyles().withAlign(EscPosAlign::Right);
+        const QList<EscPosColumn> bill{{7, QStringLiteral("  1250.00"), {}},
+                                       {2, QStringLiteral("10"), right},
+                                       {3, QStringLiteral("12500.00"), right}};
+        // Without a gap the quantity runs into the amount.
+        QVERIFY(narrow.row(bill).contains("1012500.00"));
+        // With one, the shorter text steps back: 18 + 6 + 8 cells still.
+        QCOMPARE(narrow.row(bill, 1),
+                 QByteArray("  1250.00") + blanks(9) + blanks(3) + "10 " + "12500.00" + hex("0a"));
+        // A left text that fills its column gives way to a longer right one by wrapping.
+        const QByteArray kot =
+            narrow.row({{2, QStringLiteral("100 x"), {}}, {10, QStringLiteral("SAMOSA"), {}}}, 1);
+        QCOMPARE(kot, QByteArray("100  SAMOSA") + blanks(21) + hex("0a") + "x    " + blanks(27) +
+                          hex("0a"));
+        // Columns that do not touch are laid out as without a gap.
+        const QList<EscPosColumn> apart{{6, QStringLiteral("Order: #7"), {}},
+                                        {6, QStringLiteral("Table: T1"), right}};
+        QCOMPARE(narrow.row(apart, 1), narrow.row(apart));
+    }
+
     void rowRefusals() {
         const EscPosGenerator narrow(EscPosPaperSize::mm58);
         const QList<QList<EscPosColumn>> bad{

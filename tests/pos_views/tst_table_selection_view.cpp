@@ -261,7 +261,9 @@ private Q_SLOTS:
 
         _service->orders = {orderFor(QStringLiteral("2"))};
         click(QStringLiteral("inspectorTransferButton"));
-        QTRY_COMPARE(snack(), QStringLiteral("Order transfer is not available yet."));
+        QTRY_VERIFY(find(QStringLiteral("transferOrderSheet")));
+        BottomSheet::closeSheetOf(find(QStringLiteral("transferOrderSheet")));
+        QTRY_VERIFY(!find(QStringLiteral("transferOrderSheet")));
         click(QStringLiteral("inspectorQuickPayButton"));
         QTRY_COMPARE(c().read(quickPayOrderProvider).value_or(OrderData{}).id, 77);
         QCOMPARE(c().read(offlineDesktopShellIndexProvider), 3);

@@ -91,8 +91,14 @@ private Q_SLOTS:
     void init() {
         _store = std::make_shared<SwitchableDraftStore>();
         _container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            scriptedOrderServiceOverride(), tableCartDraftStoreProvider.overrideWithValue(
-                                                std::shared_ptr<TableCartDraftStore>(_store))});
+            scriptedOrderServiceOverride(),
+            tableCartDraftStoreProvider.overrideWithValue(
+                std::shared_ptr<TableCartDraftStore>(_store)),
+            // The history holds only what a test gives it; its own loads would ask the service.
+            orderHistoryProvider.overrideWith([](Ref ref) {
+                return std::make_shared<OrderHistoryNotifier>(ref.read(orderServiceProvider),
+                                                              false);
+            })});
         _service = scriptedOrderService(c());
         User operatorUser;
         operatorUser.id = 1;

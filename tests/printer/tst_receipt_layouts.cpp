@@ -2,6 +2,7 @@
 #include "core/printer/receipt_layouts.h"
 #include "core/utils/iso_date_time.h"
 #include "escpos_describe.h"
+#include "local_db/local_db_fixture.h"
 #include "platform/escpos/escpos_generator.h"
 #include "printer_test_support.h"
 #include "support/task_runner.h"
@@ -137,6 +138,58 @@ QJsonObject placedOrderMap() {
                     QJsonObject{{"quantity", 1}}}}};
 }
 
+// Large figures: a quantity of 10 beside an amount of 12500.00 and a quantity of 100.
+OrderData largeOrder() {
+    OrderData order;
+    order.id = 8;
+    order.isOffline = true;
+    order.tableNumber = QStringLiteral("T12");
+    order.status = QStringLiteral("Served");
+    order.paymentStatus = QStringLiteral("Unpaid");
+    order.orderType = QStringLiteral("Dine-in");
+    order.createdAt = placedAt;
+    order.items = {line(1, QStringLiteral("Banquet Platter"), 10, 1250),
+                   line(2, QStringLiteral("Samosa"), 100, 15)};
+    order.subtotal = 14000;
+    order.taxAmount = 700;
+    order.totalPrice = 14700;
+    return order;
+}
+
+// A share of the large order holding whole, half and third quantities.
+BillSplitData largeSplit() {
+    BillSplitData split = itemsSplit();
+    split.orderId = 8;
+    split.amount = 13000;
+    const auto assigned = [](qint64 orderItemId, double quantity, double amount) {
+        BillSplitItemData item;
+        item.orderItemId = orderItemId;
+        item.quantity = quantity;
+        item.amount = amount;
+        return item;
+    };
+    split.items = {assigned(1, 10, 12500), assigned(2, 100.0 / 3.0, 500)};
+    return split;
+}
+
+// The JSON map of an order placed through the local repository, as the KOT auto-print gets
+// it: its add-ons carry "quantity" and no "quantity_per_unit".
+QJsonObject localPlacedOrderMap() {
+    LocalDbFixture local;
+    MenuItem biryani = testMenuItem(4, QStringLiteral("Veg Biryani"), 180);
+    CartItem withAddons = testLine(biryani, 2, 220,
+                                   {CartAddon{61, QStringLiteral("Raita"), 20, 1},
+                                    CartAddon{62, QStringLiteral("Salan"), 10, 2}});
+    withAddons.variationId = 41;
+    withAddons.variationName = QStringLiteral("Full");
+    const OrderData placed = runTask(local.repository.createOrderFromCart(
+        {withAddons, testLine(5, QStringLiteral("Lassi"), 1, 60)}, QStringLiteral("Dine-in"),
+        QStringLiteral("T3")));
+    QJsonObject map = placed.toJson();
+    map.insert(QStringLiteral("created_at"), toIsoUtcString(placedAt));
+    return map;
+}
+
 QImage checkerLogo() {
     QImage logo(20, 6, QImage::Format_ARGB32);
     for (int y = 0; y < logo.height(); ++y) {
@@ -178,6 +231,19 @@ QByteArray layout(const QString& name, EscPosPaperSize paper) {
     if (name == u"kot_map") {
         return buildKot(g, kotTicketFromMap(placedOrderMap(), printedAt), printedAt);
     }
+    if (name == u"kot_local") {
+        return buildKot(g, kotTicketFromMap(localPlacedOrderMap(), printedAt), printedAt);
+    }
+    if (name == u"kot_large") {
+        return buildKot(g, kotTicketFromOrder(largeOrder()), printedAt);
+    }
+    if (name == u"bill_large") {
+        return buildBill(g, header(g, QStringLiteral("TAX INVOICE")), largeOrder());
+    }
+    if (name == u"split_large") {
+        return buildSplitBill(g, header(g, splitBillSubtitle(1, 2), std::nullopt), largeOrder(),
+                              largeSplit());
+    }
     if (name == u"bill") {
         return buildBill(g, header(g, QStringLiteral("TAX INVOICE")), dineInOrder());
     }
@@ -214,8 +280,9 @@ private Q_SLOTS:
     void goldenBytes_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("paper");
-        for (const char* name : {"test_receipt", "kot", "kot_map", "bill", "bill_takeaway",
-                                 "split_items", "split_equal"}) {
+        for (const char* name :
+             {"test_receipt", "kot", "kot_map", "kot_local", "kot_large", "bill", "bill_takeaway",
+              "bill_large", "split_items", "split_equal", "split_large"}) {
             for (auto paper : {EscPosPaperSize::mm58, EscPosPaperSize::mm80}) {
                 QTest::addRow("%s_%s", name, paper == EscPosPaperSize::mm58 ? "58" : "80")
                     << QString::fromLatin1(name) << int(paper);
@@ -269,9 +336,18 @@ private Q_SLOTS:
         QTest::newRow("money") << F::money(12.5) << "12.50";
         QTest::newRow("money tie up") << F::money(0.125) << "0.13";
         QTest::newRow("negative money") << F::money(-3) << "-3.00";
-        QTest::newRow("one") << F::fractionalQuantity(1) << "1.0";
+        QTest::newRow("one") << F::fractionalQuantity(1) << "1";
         QTest::newRow("half") << F::fractionalQuantity(0.5) << "0.5";
-        QTest::newRow("third") << F::fractionalQuantity(1.0 / 3.0) << "0.3333333333333333";
+        QTest::newRow("third") << F::fractionalQuantity(1.0 / 3.0) << "0.33";
+        QTest::newRow("almost one") << F::fractionalQuantity(0.999) << "1";
+        QTest::newRow("add-on per unit")
+            << F::addonQuantity(QJsonObject{{"quantity_per_unit", 2}, {"quantity", 4}}) << "2";
+        QTest::newRow("add-on quantity only")
+            << F::addonQuantity(QJsonObject{{"quantity", 3}}) << "3";
+        QTest::newRow("add-on null per unit")
+            << F::addonQuantity(QJsonObject{{"quantity_per_unit", QJsonValue()}, {"quantity", 2}})
+            << "2";
+        QTest::newRow("add-on without quantity") << F::addonQuantity(QJsonObject{}) << "1";
         QTest::newRow("month") << F::dateTime(placedAt, QStringLiteral("dd-MMM-yyyy HH:mm:ss"))
                                << "05-Mar-2024 19:07:09";
         QTest::newRow("whole json number") << F::jsonText(QJsonValue(2.0)) << "2";
@@ -329,7 +405,7 @@ private Q_SLOTS:
         QCOMPARE(ticket.orderNumber, QStringLiteral("42"));
         QCOMPARE(ticket.tableNumber, QString());
         QCOMPARE(ticket.lines.size(), 3);
-        QCOMPARE(ticket.lines.at(0).addons.at(1).quantityPerUnit, QStringLiteral("null"));
+        QCOMPARE(ticket.lines.at(0).addons.at(1).quantityPerUnit, QStringLiteral("1"));
         QCOMPARE(ticket.lines.at(1).quantity, QStringLiteral("1"));
         QCOMPARE(ticket.lines.at(2).name, QStringLiteral("UNKNOWN"));
         // Text Latin-1 cannot hold prints as "?", the rupee sign as "Rs."; the job goes on.
@@ -338,6 +414,27 @@ private Q_SLOTS:
         QVERIFY(bytes.contains("???? Rs. ROLL"));
         QVERIFY(bytes.contains("CAF\xc9 LATTE (Oat)"));
         QVERIFY(bytes.contains("TABLE: \n"));
+    }
+
+    // Columns that would touch keep a blank between them, and quantities print as on screen.
+    void neighbouringColumnsNeverTouch() {
+        for (auto paper : {EscPosPaperSize::mm58, EscPosPaperSize::mm80}) {
+            const QByteArray bill = layout(QStringLiteral("bill_large"), paper);
+            QVERIFY(!bill.contains("1012500.00"));
+            QVERIFY(bill.contains("10 12500.00"));
+            const QByteArray split = layout(QStringLiteral("split_large"), paper);
+            QVERIFY(!split.contains("1.012500.00"));
+            QVERIFY(split.contains("10 12500.00"));
+            QVERIFY(split.contains("33.33 "));
+            QVERIFY(!split.contains("33333"));
+            const QByteArray kot = layout(QStringLiteral("kot_local"), paper);
+            QVERIFY(kot.contains("+ Raita (x1)"));
+            QVERIFY(kot.contains("+ Salan (x2)"));
+            QVERIFY(!kot.contains("null"));
+        }
+        const QString kot =
+            describeEscPos(layout(QStringLiteral("kot_large"), EscPosPaperSize::mm58));
+        QVERIFY2(!kot.contains("100 xSAMOSA") && !kot.contains("xSAMOSA"), qPrintable(kot));
     }
 
     void kotOfAnOrderWithoutTableHasNoTableLine() {

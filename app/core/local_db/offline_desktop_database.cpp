@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 #include <QDir>
 #include <QStandardPaths>
@@ -53,8 +54,7 @@ void createOrderIndexes(SqlExecutor& executor) {
 } // namespace
 
 OfflineDesktopDatabase::OfflineDesktopDatabase(QString databasesPath)
-    : _databasesPath(std::move(databasesPath))
-    , _openingSignals(std::make_unique<OpeningSignals>()) {}
+    : _databasesPath(std::move(databasesPath)) {}
 
 OfflineDesktopDatabase::~OfflineDesktopDatabase() = default;
 
@@ -92,9 +92,14 @@ QCoro::Task<std::shared_ptr<SqlDatabase>> OfflineDesktopDatabase::open() {
     if (_database) {
         co_return held();
     }
+    // The provider that owns this holder may be disposed while the file opens on the worker;
+    // the opening still finishes here and announces itself to the callers that wait.
+    const std::shared_ptr<OfflineDesktopDatabase> keepAlive = weak_from_this().lock();
     if (_opening) {
-        auto* opening = static_cast<OpeningSignals*>(_openingSignals.get());
-        co_await qCoro(opening, &OpeningSignals::settled);
+        const std::shared_ptr<QObject> announcer = _openingSignals;
+        auto settled =
+            qCoro(static_cast<OpeningSignals*>(announcer.get()), &OpeningSignals::settled);
+        co_await std::move(settled);
         if (_database) {
             co_return held();
         }
@@ -107,6 +112,15 @@ QCoro::Task<std::shared_ptr<SqlDatabase>> OfflineDesktopDatabase::open() {
 
     _opening = true;
     _openingError = nullptr;
+    // Deleted later: the last waiter lets go of it while its announcement is being delivered.
+    const std::shared_ptr<QObject> announcer(new OpeningSignals, [](QObject* object) {
+        if (QCoreApplication::closingDown() || !QCoreApplication::instance()) {
+            delete object; // no event loop is left to deliver anything
+        } else {
+            object->deleteLater();
+        }
+    });
+    _openingSignals = announcer;
     const int generation = _generation;
     std::shared_ptr<SqlDatabase> opened;
     try {
@@ -119,7 +133,7 @@ QCoro::Task<std::shared_ptr<SqlDatabase>> OfflineDesktopDatabase::open() {
     if (opened && generation == _generation) {
         _database = opened;
     }
-    Q_EMIT static_cast<OpeningSignals*>(_openingSignals.get())->settled();
+    Q_EMIT static_cast<OpeningSignals*>(announcer.get())->settled();
     if (_openingError) {
         std::rethrow_exception(_openingError);
     }

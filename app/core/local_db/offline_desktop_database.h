@@ -15,8 +15,9 @@ class SqlExecutor;
 // The edition's own SQLite file: catalogue, floor plan, taxes, stock items and orders.
 //
 // Holds the one connection, opened on first use and shared by every caller. Call from the UI
-// thread; the statements themselves run on the SQL worker.
-class OfflineDesktopDatabase final {
+// thread; the statements themselves run on the SQL worker. An opening under way keeps its
+// holder alive (when a shared_ptr owns it) until it has told every waiting caller.
+class OfflineDesktopDatabase final : public std::enable_shared_from_this<OfflineDesktopDatabase> {
 public:
     static constexpr int kVersion = 4;
     static inline const QString kFileName = QStringLiteral("vandrell_offline_desktop.db");
@@ -95,7 +96,9 @@ private:
     int _generation = 0;
     bool _opening = false;
     std::exception_ptr _openingError;
-    std::unique_ptr<QObject> _openingSignals;
+    // The signal of the opening under way, emitted once when it ends. Each opening has its own,
+    // which its waiters keep until they have resumed, so no waiter hears an emission twice.
+    std::shared_ptr<QObject> _openingSignals;
 };
 
 extern const ServiceProvider<OfflineDesktopDatabase> offlineDesktopDatabaseProvider;

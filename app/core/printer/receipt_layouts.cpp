@@ -17,11 +17,29 @@ QString money(double amount) {
 }
 
 QString fractionalQuantity(double quantity) {
-    QString text = QString::number(quantity, 'g', QLocale::FloatingPointShortest);
-    if (std::isfinite(quantity) && !text.contains(u'.') && !text.contains(u'e')) {
-        text += QStringLiteral(".0");
+    QString text = QString::number(std::isfinite(quantity) ? quantity : 0.0, 'f', 2);
+    if (text.endsWith(QLatin1String(".00"))) {
+        text.chop(3);
+        return text;
+    }
+    while (text.endsWith(u'0')) {
+        text.chop(1);
+    }
+    if (text.endsWith(u'.')) {
+        text.chop(1);
     }
     return text;
+}
+
+QString addonQuantity(const QJsonObject& addon) {
+    for (const QLatin1String key :
+         {QLatin1String("quantity_per_unit"), QLatin1String("quantity")}) {
+        const QJsonValue value = addon.value(key);
+        if (value.isDouble() || value.isString() || value.isBool()) {
+            return jsonText(value);
+        }
+    }
+    return QStringLiteral("1");
 }
 
 QString dateTime(const QDateTime& when, const QString& pattern) {
@@ -101,6 +119,12 @@ QDateTime readTime(const QJsonValue& value, const QDateTime& now) {
     return parsed ? parsed->toLocalTime() : now;
 }
 
+// Neighbouring columns keep a blank between them, so "10" beside "12500.00" is not read as
+// "1012500.00".
+QByteArray spacedRow(const EscPosGenerator& generator, const QList<EscPosColumn>& columns) {
+    return generator.row(columns, 1);
+}
+
 EscPosStyles bold() {
     return EscPosStyles().withBold();
 }
@@ -158,8 +182,8 @@ KotTicket kotTicketFromMap(const QJsonObject& order, const QDateTime& now) {
         const QJsonValue quantity = item.value(QStringLiteral("quantity"));
         line.quantity = absent(quantity) ? QStringLiteral("1") : Fmt::jsonText(quantity);
         for (const QJsonObject& addon : mapList(item.value(QStringLiteral("addons")), "addons")) {
-            line.addons.append({Fmt::jsonText(addon.value(QStringLiteral("name"))),
-                                Fmt::jsonText(addon.value(QStringLiteral("quantity_per_unit")))});
+            line.addons.append(
+                {Fmt::jsonText(addon.value(QStringLiteral("name"))), Fmt::addonQuantity(addon)});
         }
         ticket.lines.append(line);
     }
@@ -187,7 +211,8 @@ QByteArray buildKot(const EscPosGenerator& generator, const KotTicket& ticket,
     if (ticket.tableNumber) {
         out += generator.text(QStringLiteral("TABLE: ") + *ticket.tableNumber, title());
     }
-    out += generator.row(
+    out += spacedRow(
+        generator,
         {EscPosColumn(7, QStringLiteral("Order: #") + ticket.orderNumber),
          EscPosColumn(5, Fmt::dateTime(ticket.orderTime, QStringLiteral("HH:mm")), right())});
     if (ticket.orderType && !ticket.orderType->isEmpty()) {
@@ -199,9 +224,9 @@ QByteArray buildKot(const EscPosGenerator& generator, const KotTicket& ticket,
         if (line.variation) {
             name += QStringLiteral(" (") + *line.variation + QStringLiteral(")");
         }
-        out +=
-            generator.row({EscPosColumn(2, line.quantity + QStringLiteral(" x"), quantityStyle()),
-                           EscPosColumn(10, name, bold())});
+        out += spacedRow(generator,
+                         {EscPosColumn(2, line.quantity + QStringLiteral(" x"), quantityStyle()),
+                          EscPosColumn(10, name, bold())});
         for (const KotLine::Addon& addon : line.addons) {
             out += generator.text(QStringLiteral("    + ") + addon.name + QStringLiteral(" (x") +
                                   addon.quantityPerUnit + QStringLiteral(")"));
@@ -229,8 +254,8 @@ KotTicket kotTicketFromOrder(const OrderData& order) {
         line.name = item.name.toUpper();
         line.variation = item.variationName;
         for (const QJsonObject& addon : item.addons) {
-            line.addons.append({Fmt::jsonText(addon.value(QStringLiteral("name"))),
-                                Fmt::jsonText(addon.value(QStringLiteral("quantity_per_unit")))});
+            line.addons.append(
+                {Fmt::jsonText(addon.value(QStringLiteral("name"))), Fmt::addonQuantity(addon)});
         }
         ticket.lines.append(line);
     }
@@ -281,10 +306,10 @@ ItemColumns itemColumns(const EscPosGenerator& generator) {
 
 QByteArray itemHeads(const EscPosGenerator& generator) {
     const ItemColumns widths = itemColumns(generator);
-    return generator.row(
-        {EscPosColumn(widths.description, QStringLiteral("Item Description"), bold()),
-         EscPosColumn(2, QStringLiteral("Qty"), boldRight()),
-         EscPosColumn(widths.amount, QStringLiteral("Amount"), boldRight())});
+    return spacedRow(generator,
+                     {EscPosColumn(widths.description, QStringLiteral("Item Description"), bold()),
+                      EscPosColumn(2, QStringLiteral("Qty"), boldRight()),
+                      EscPosColumn(widths.amount, QStringLiteral("Amount"), boldRight())});
 }
 
 QString tableOrNa(const OrderData& order) {
@@ -298,10 +323,11 @@ QByteArray buildBill(const EscPosGenerator& generator, const QByteArray& header,
     const ItemColumns widths = itemColumns(generator);
     QByteArray out = header;
     out += generator.hr();
-    out +=
-        generator.row({EscPosColumn(6, QStringLiteral("Order: #") + order.displayId(), bold()),
-                       EscPosColumn(6, QStringLiteral("Table: ") + tableOrNa(order), boldRight())});
-    out += generator.row(
+    out += spacedRow(generator,
+                     {EscPosColumn(6, QStringLiteral("Order: #") + order.displayId(), bold()),
+                      EscPosColumn(6, QStringLiteral("Table: ") + tableOrNa(order), boldRight())});
+    out += spacedRow(
+        generator,
         {EscPosColumn(6, QStringLiteral("Date: ") +
                              Fmt::dateTime(order.createdAt, QStringLiteral("dd/MM/yy"))),
          EscPosColumn(
@@ -315,31 +341,32 @@ QByteArray buildBill(const EscPosGenerator& generator, const QByteArray& header,
     out += generator.hr();
     for (const MergedBillItem& item : mergeBillItems(order.items)) {
         out += generator.text(item.name);
-        out += generator.row(
+        out += spacedRow(
+            generator,
             {EscPosColumn(widths.description, QStringLiteral("  ") + Fmt::money(item.unitPrice)),
              EscPosColumn(2, QString::number(item.quantity), right()),
              EscPosColumn(widths.amount, Fmt::money(item.lineTotal), right())});
         for (const QJsonObject& addon : item.addons) {
             out += generator.text(
                 QStringLiteral("  + ") + Fmt::jsonText(addon.value(QStringLiteral("name"))) +
-                    QStringLiteral(" (x") +
-                    Fmt::jsonText(addon.value(QStringLiteral("quantity_per_unit"))) +
-                    QStringLiteral(")"),
+                    QStringLiteral(" (x") + Fmt::addonQuantity(addon) + QStringLiteral(")"),
                 small());
         }
     }
     out += generator.hr();
-    out += generator.row({EscPosColumn(8, QStringLiteral("Subtotal")),
-                          EscPosColumn(4, Fmt::money(order.subtotal), right())});
-    out += generator.row({EscPosColumn(8, QStringLiteral("Tax")),
-                          EscPosColumn(4, Fmt::money(order.taxAmount), right())});
+    out += spacedRow(generator, {EscPosColumn(8, QStringLiteral("Subtotal")),
+                                 EscPosColumn(4, Fmt::money(order.subtotal), right())});
+    out += spacedRow(generator, {EscPosColumn(8, QStringLiteral("Tax")),
+                                 EscPosColumn(4, Fmt::money(order.taxAmount), right())});
     if (order.discountTotal > 0) {
-        out += generator.row(
+        out += spacedRow(
+            generator,
             {EscPosColumn(8, QStringLiteral("Discount")),
              EscPosColumn(4, QStringLiteral("-") + Fmt::money(order.discountTotal), right())});
     }
     out += generator.hr();
-    out += generator.row(
+    out += spacedRow(
+        generator,
         {EscPosColumn(7, QStringLiteral("TOTAL AMOUNT"), bold()),
          EscPosColumn(5, QStringLiteral("Rs. ") + Fmt::money(order.totalPrice), boldRight())});
     out += generator.hr();
@@ -360,10 +387,11 @@ QByteArray buildSplitBill(const EscPosGenerator& generator, const QByteArray& he
     const ItemColumns widths = itemColumns(generator);
     QByteArray out = header;
     out += generator.hr();
-    out +=
-        generator.row({EscPosColumn(6, QStringLiteral("Guest: ") + split.label, bold()),
-                       EscPosColumn(6, QStringLiteral("Order: #") + order.displayId(), right())});
-    out += generator.row(
+    out += spacedRow(generator,
+                     {EscPosColumn(6, QStringLiteral("Guest: ") + split.label, bold()),
+                      EscPosColumn(6, QStringLiteral("Order: #") + order.displayId(), right())});
+    out += spacedRow(
+        generator,
         {EscPosColumn(6, QStringLiteral("Table: ") + tableOrNa(order)),
          EscPosColumn(6, Fmt::dateTime(order.createdAt, QStringLiteral("dd/MM HH:mm")), right())});
     out += generator.hr();
@@ -379,7 +407,8 @@ QByteArray buildSplitBill(const EscPosGenerator& generator, const QByteArray& he
                 continue;
             }
             out += generator.text(lineDisplayName(*line));
-            out += generator.row(
+            out += spacedRow(
+                generator,
                 {EscPosColumn(widths.description, QStringLiteral("  ") + Fmt::money(line->price)),
                  EscPosColumn(2, Fmt::fractionalQuantity(assigned.quantity), right()),
                  EscPosColumn(widths.amount, Fmt::money(assigned.amount), right())});
@@ -387,14 +416,14 @@ QByteArray buildSplitBill(const EscPosGenerator& generator, const QByteArray& he
     } else {
         for (const OrderItemData& line : order.items) {
             out += generator.text(lineDisplayName(line));
-            out += generator.row({EscPosColumn(8, QStringLiteral("  Full price:")),
-                                  EscPosColumn(4, Fmt::money(line.lineSubtotal), right())});
+            out += spacedRow(generator, {EscPosColumn(8, QStringLiteral("  Full price:")),
+                                         EscPosColumn(4, Fmt::money(line.lineSubtotal), right())});
         }
     }
     out += generator.hr();
-    out += generator.row(
-        {EscPosColumn(7, QStringLiteral("GUEST SHARE TOTAL"), bold()),
-         EscPosColumn(5, QStringLiteral("Rs. ") + Fmt::money(split.amount), boldRight())});
+    out += spacedRow(generator, {EscPosColumn(7, QStringLiteral("GUEST SHARE TOTAL"), bold()),
+                                 EscPosColumn(5, QStringLiteral("Rs. ") + Fmt::money(split.amount),
+                                              boldRight())});
     const QString method = split.paymentMethod();
     if (split.paid && !method.isEmpty()) {
         out += generator.text(QStringLiteral("Paid via: ") + method.toUpper(), boldCentred());

@@ -27,8 +27,11 @@ public:
 namespace ReceiptFormat {
 // Two fixed decimals (12.5 gives "12.50").
 QString money(double amount);
-// The shortest text that reads back as the same number; whole numbers end in ".0".
+// A share's quantity as the screens show it: at most two decimals, trailing zeros dropped
+// (1 gives "1", 0.5 "0.5", 1/3 "0.33").
 QString fractionalQuantity(double quantity);
+// An add-on's quantity per unit: its "quantity_per_unit", else its "quantity", else 1.
+QString addonQuantity(const QJsonObject& addon);
 // `pattern` with English month names, in local time.
 QString dateTime(const QDateTime& when, const QString& pattern);
 // A JSON value as printed inside a line: text as is, whole numbers without decimals, other

@@ -6,6 +6,7 @@
 namespace {
 constexpr int posPageIndex = 0;
 constexpr int ordersPageIndex = 3;
+constexpr int printerPageIndex = 11;
 constexpr int privilegedPrinterIndex = 8;
 } // namespace
 
@@ -15,6 +16,10 @@ void navigateToPosShell(ProviderContainer& container) {
 
 void navigateToOrdersShell(ProviderContainer& container) {
     offlineDesktopShellIndexProvider.set(container, ordersPageIndex);
+}
+
+void navigateToPrinterShell(ProviderContainer& container) {
+    offlineDesktopShellIndexProvider.set(container, printerPageIndex);
 }
 
 void navigateToPrivilegedShellIndex(ProviderContainer& container, const std::optional<User>& user) {

@@ -23,3 +23,12 @@ QString formatRupees(double amount, int decimals) {
     }
     return QStringLiteral("₹") + text;
 }
+
+std::optional<double> parseAmount(const QString& text) {
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}

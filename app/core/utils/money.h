@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 
 // Rounds an amount in rupees to two decimals by writing it with two fixed decimals and reading
@@ -11,3 +13,7 @@ double roundMoney(double amount);
 // An amount as the screens show it: "₹" and the amount with `decimals` fixed decimals (2 by
 // default, 0 for whole rupees), rounded like roundMoney (ties away from zero); never "-0".
 QString formatRupees(double amount, int decimals = 2);
+
+// An amount typed by the operator: the trimmed text read as a decimal number, or none when it
+// is not one. "NaN", "Infinity" and numbers too large to hold ("1e999") are not amounts.
+std::optional<double> parseAmount(const QString& text);

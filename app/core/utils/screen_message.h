@@ -3,7 +3,7 @@
 #include <QString>
 
 // What a message's colour says; screens show it in a snack bar of that tone.
-enum class MessageTone { plain, success, error, warning, info };
+enum class MessageTone { plain, success, error, warning, info, accent };
 
 // A message for the operator, decided by a controller and shown by a screen.
 struct ScreenMessage {

@@ -244,6 +244,9 @@ void showScreenMessage(const QWidget* anchor, const ScreenMessage& message,
     case MessageTone::info:
         tone = SnackBarTone::info;
         break;
+    case MessageTone::accent:
+        tone = SnackBarTone::accent;
+        break;
     }
     SnackBarRequest request{message.text, tone};
     request.keepClear = keepClear;

@@ -130,9 +130,6 @@ public:
     // The order as the row's columns tell it: no lines, no bill splits, no payment details.
     static OrderData _orderFromColumns(const SqlRow& row);
     static OrderItemData _orderItemFromCart(const CartItem& line, int position);
-    static double _resolvePaymentDiscount(const OrderData& order,
-                                          const std::optional<QString>& type,
-                                          std::optional<double> value);
 
     // ---- Catalogue ----
     // The sellable items (add-on-only items left out), priced for the table's zone.

@@ -14,6 +14,7 @@
 #include "core/utils/money.h"
 #include "features/offline_desktop/data/local_order_listing.h"
 #include "features/offline_desktop/data/local_value_readers.h"
+#include "features/orders/models/payment_settlement.h"
 #include "platform/sql/sql_database.h"
 #include "platform/sql/sql_executor.h"
 
@@ -204,24 +205,6 @@ OrderItemData OfflineDesktopLocalRepository::_orderItemFromCart(const CartItem& 
     return item;
 }
 
-double OfflineDesktopLocalRepository::_resolvePaymentDiscount(const OrderData& order,
-                                                              const std::optional<QString>& type,
-                                                              std::optional<double> value) {
-    const double amount = value.value_or(0);
-    if (!(amount > 0) || !type || type->isEmpty()) {
-        return 0;
-    }
-    double discount = 0;
-    if (*type == u"percentage") {
-        discount = order.totalPrice * amount / 100;
-    } else if (*type == u"fixed" || *type == u"fixed_amount" || *type == u"flat") {
-        discount = amount;
-    }
-    // No discount takes more than the order's total, so the recorded discount is what was
-    // actually taken off.
-    return std::clamp(discount, 0.0, std::max(order.totalPrice, 0.0));
-}
-
 // ---- Writes ----
 
 QCoro::Task<OrderData>
@@ -330,10 +313,11 @@ QCoro::Task<QJsonObject> OfflineDesktopLocalRepository::completePayment(
         if (order->status.trimmed().toLower() == u"cancelled") {
             return failure(kCancelledMessage);
         }
-        // Rounded as the payment sheet shows them, so what is stored is what was shown.
-        const double discount =
-            roundMoney(_resolvePaymentDiscount(*order, paymentDiscountType, paymentDiscountValue));
-        const double payable = roundMoney(std::max(order->totalPrice - discount, 0.0));
+        // The payment sheet's rule, so what is stored is what was shown.
+        const PaymentSettlement settlement =
+            PaymentSettlement::of(order->totalPrice, paymentDiscountType, paymentDiscountValue);
+        const double discount = settlement.discount;
+        const double payable = settlement.payable;
         const double change = amountTendered && *amountTendered > payable
                                   ? roundMoney(*amountTendered - payable)
                                   : 0.0;

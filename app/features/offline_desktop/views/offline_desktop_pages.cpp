@@ -12,6 +12,7 @@
 #include "features/manager/views/table_management_view.h"
 #include "features/manager/views/tax_management_view.h"
 #include "features/offline_desktop/views/offline_desktop_navigation.h"
+#include "features/orders/views/order_history_view.h"
 #include "features/pos/views/menu_grid_view.h"
 #include "features/pos/views/table_selection_view.h"
 
@@ -23,6 +24,8 @@ QWidget* createOfflineDesktopPage(int index, ProviderContainer& container) {
         return new AnalyticsDashboardView(container);
     case 2:
         return new ReportsView(container);
+    case 3:
+        return new OrderHistoryView(container);
     case 4:
         return new TableSelectionView(container, false);
     case 5:

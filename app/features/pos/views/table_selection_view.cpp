@@ -19,6 +19,7 @@
 #include "core/utils/responsive.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/screen_ui.h"
+#include "features/orders/views/transfer_order_sheet.h"
 #include "features/pos/controllers/table_floor.h"
 #include "features/pos/controllers/table_inspector_controller.h"
 #include "features/pos/controllers/table_tap_controller.h"
@@ -126,7 +127,8 @@ QCoro::Task<> showActionOutcome(QPointer<TableSelectionView> view,
     }
 }
 
-QCoro::Task<> showTransferOutcome(QPointer<TableSelectionView> view,
+QCoro::Task<> showTransferOutcome(QPointer<TableSelectionView> view, ProviderContainer& container,
+                                  RestaurantTable table,
                                   QCoro::Task<TableInspectorController::TransferLookup> running) {
     const TableInspectorController::TransferLookup lookup = co_await std::move(running);
     if (!view) {
@@ -135,10 +137,12 @@ QCoro::Task<> showTransferOutcome(QPointer<TableSelectionView> view,
     if (lookup.message) {
         showScreenMessage(view, *lookup.message);
     } else if (lookup.order) {
-        // Moving an order to another table arrives with the orders screens.
-        showScreenMessage(view,
-                          ScreenMessage{QStringLiteral("Order transfer is not available yet."),
-                                        MessageTone::plain});
+        QPointer<TableInspectorController> inspector = view->inspector();
+        TransferOrderSheet::open(view, container, lookup.order->id, table, [inspector] {
+            if (inspector) {
+                inspector->onTransferred();
+            }
+        });
     }
 }
 
@@ -746,6 +750,6 @@ void TableSelectionView::_printBill(const RestaurantTable& table) {
 }
 
 void TableSelectionView::_transferOrder(const RestaurantTable& table) {
-    showTransferOutcome(QPointer<TableSelectionView>(this),
+    showTransferOutcome(QPointer<TableSelectionView>(this), _container, table,
                         _inspector->findOrderForTransfer(table));
 }

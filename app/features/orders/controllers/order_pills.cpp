@@ -1,0 +1,96 @@
+#include "features/orders/controllers/order_pills.h"
+
+#include "core/theme/app_theme.h"
+#include "features/pos/providers/menu_provider.h"
+#include "platform/providers/provider_container.h"
+
+namespace {
+
+QString trimmedPaymentStatus(const OrderData& order) {
+    return order.paymentStatus.value_or(QString()).trimmed().toLower();
+}
+
+} // namespace
+
+bool OrderPills::_isPaymentComplete(const OrderData& order) {
+    return trimmedPaymentStatus(order) == u"paid";
+}
+
+QString OrderPills::_paymentStatusLabel(const OrderData& order) {
+    const QString status = trimmedPaymentStatus(order);
+    if (status == u"partial") {
+        return QStringLiteral("PARTIAL");
+    }
+    if (status == u"paid") {
+        return QStringLiteral("PAID");
+    }
+    return QStringLiteral("UNPAID");
+}
+
+QColor OrderPills::_paymentStatusColor(const OrderData& order) {
+    return trimmedPaymentStatus(order) == u"partial" ? QColor(0xFF, 0x98, 0x00)
+                                                     : QColor(0xEF, 0x44, 0x44);
+}
+
+QColor OrderPills::_statusColor(const QString& status) {
+    const QString s = status.toLower();
+    if (s == u"pending") {
+        return QColor(0xF5, 0x9E, 0x0B);
+    }
+    if (s == u"preparing") {
+        return QColor(0x3B, 0x82, 0xF6);
+    }
+    if (s == u"served") {
+        return QColor(0x10, 0xB9, 0x81);
+    }
+    if (s == u"completed") {
+        return QColor(0x63, 0x66, 0xF1);
+    }
+    if (s == u"cancelled") {
+        return QColor(0xEF, 0x44, 0x44);
+    }
+    return AppTheme::textSecondary();
+}
+
+bool OrderPills::_showsPaymentPill(const OrderData& order) {
+    return !_isPaymentComplete(order) && order.status.trimmed().toLower() != u"cancelled";
+}
+
+RestaurantTable OrderPills::_fallbackOrderTable(const OrderData& order) {
+    RestaurantTable table;
+    table.id = 0;
+    table.tableNumber = order.tableNumber.value_or(QString());
+    table.capacity = 0;
+    table.status = QStringLiteral("Occupied");
+    table.positionX = 0;
+    table.positionY = 0;
+    table.width = 80;
+    table.height = 80;
+    table.shape = QStringLiteral("rectangle");
+    return table;
+}
+
+QCoro::Task<RestaurantTable> OrderPills::_resolveOrderTable(ProviderContainer& container,
+                                                            OrderData order) {
+    if (!order.tableNumber || order.tableNumber->trimmed().isEmpty()) {
+        co_return _fallbackOrderTable(order);
+    }
+    QList<RestaurantTable> tables;
+    const AsyncValue<QList<RestaurantTable>> current = container.read(tablesProvider);
+    if (current.hasValue() && !current.value().isEmpty()) {
+        tables = current.value();
+    } else {
+        try {
+            auto loading = tablesProvider.future(container);
+            tables = co_await std::move(loading);
+        } catch (const std::exception&) {
+            tables.clear(); // a failed list counts as an empty one
+        }
+    }
+    for (const RestaurantTable& table : tables) {
+        if (table.tableNumber == *order.tableNumber) {
+            co_return table;
+        }
+    }
+    co_return _fallbackOrderTable(order);
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include "features/orders/models/order_item_data.h"
+
+// One kitchen round of an order as the order detail shows it.
+struct OrderRoundGroup {
+    int round = 1;              // 1 or more
+    bool isLatest = false;      // the highest round of the order
+    QList<OrderItemData> items; // merged lines, in order of first appearance
+
+    bool operator==(const OrderRoundGroup&) const = default;
+};
+
+// An order's lines grouped by kitchen round, with identical lines of a round merged. Plain
+// functions: the order's own lines are never changed.
+class OrderRounds final {
+public:
+    OrderRounds() = delete;
+
+    // Rounds ascending; a round below 1 counts as round 1. No lines give no groups.
+    static QList<OrderRoundGroup> _groupOrderItemsByRound(const QList<OrderItemData>& lines);
+    // One line per merge key, quantities and subtotals summed into the first line of the key.
+    static QList<OrderItemData> _mergeRoundItems(const QList<OrderItemData>& lines);
+    // menu item id : variation id or "base" : unit price : the add-ons as sorted "id:quantity"
+    // texts joined by "|".
+    static QString _orderItemMergeKey(const OrderItemData& line);
+    // A share's quantity with at most two decimals and no trailing zeros: 0.333 gives "0.33".
+    static QString _formatSplitQuantity(double quantity);
+    // An add-on's quantity as shown and merged: "quantity_per_unit", else "quantity", else 1.
+    static QString addonQuantityText(const QJsonObject& addon);
+    // The add-on's "id", else its "menu_item_id", else 0.
+    static QString addonIdText(const QJsonObject& addon);
+    // The line's name, with " (" variation ")" when it has one.
+    static QString lineTitle(const OrderItemData& line);
+};

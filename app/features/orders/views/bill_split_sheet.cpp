@@ -1,0 +1,730 @@
+#include "features/orders/views/bill_split_sheet.h"
+
+#include <cmath>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/printer/printer_service.h"
+#include "core/theme/app_icons.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/money.h"
+#include "core/utils/responsive.h"
+#include "core/widgets/screen_ui.h"
+#include "features/orders/controllers/order_detail_actions.h"
+#include "features/orders/controllers/order_rounds.h"
+#include "features/orders/views/order_view_parts.h"
+#include "platform/providers/provider_container.h"
+#include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/snack_bar.h"
+
+using OrderViewParts::css;
+
+namespace {
+
+const QColor kIndigo(0x63, 0x66, 0xF1);
+const QColor kGreen(0x22, 0xC5, 0x5E);
+
+QString titleOf(int step) {
+    switch (step) {
+    case 1:
+        return QStringLiteral("Configure Split");
+    case 2:
+        return QStringLiteral("Pay Guests");
+    default:
+        return QStringLiteral("Split Bill");
+    }
+}
+
+QPushButton* filledButton(const QString& text, const QColor& color, const QString& name,
+                          QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setStyleSheet(QStringLiteral("QPushButton#%1 { background-color: %2; border-color: %2; "
+                                         "color: white; font-weight: 700; } "
+                                         "QPushButton#%1:disabled { background-color: %3; "
+                                         "border-color: %3; }")
+                              .arg(name, css(color), css(ScreenColors::withAlpha(color, 0.6))));
+    setButtonHeight(button, 48);
+    return button;
+}
+
+QWidget* spinnerInside(QPushButton* button) {
+    QWidget* spinner = progressIndicator(button, 20, Qt::white);
+    auto* inside = new QHBoxLayout(button);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->addWidget(spinner, 0, Qt::AlignCenter);
+    spinner->hide();
+    return spinner;
+}
+
+} // namespace
+
+// ---- One guest's row ----
+
+SplitGuestPayRow::SplitGuestPayRow(ProviderContainer& container, BillSplitData split,
+                                   OrderData order, int guestNumber, int guestCount,
+                                   std::function<void(const BillSplitData&)> onPaid,
+                                   QWidget* parent)
+    : QFrame(parent)
+    , _container(container)
+    , _split(std::move(split))
+    , _order(std::move(order))
+    , _guestNumber(guestNumber)
+    , _guestCount(guestCount)
+    , _onPaid(std::move(onPaid)) {
+    setObjectName(QStringLiteral("splitRow_%1").arg(guestNumber - 1));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    // Only the connection changes what is shown; a queued print job must not redraw it.
+    _printerConnected = _container.read(printerServiceProvider)->state().isConnected;
+    _container.listen(printerServiceProvider, this,
+                      [this](const std::shared_ptr<PrinterService>& printer) {
+                          if (printer->state().isConnected != _printerConnected) {
+                              _printerConnected = printer->state().isConnected;
+                              _rebuild();
+                          }
+                      });
+    _rebuild();
+}
+
+void SplitGuestPayRow::setSplit(const BillSplitData& split) {
+    _split = split;
+    if (_split.paid) {
+        _isExpanded = false;
+    }
+    _rebuild();
+}
+
+void SplitGuestPayRow::_rebuild() {
+    if (_content) {
+        _content->hide();
+        _content->deleteLater();
+    }
+    const int index = _guestNumber - 1;
+    const bool paid = _split.paid;
+    setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
+                                 "border-radius: 14px; }")
+                      .arg(objectName(), css(AppTheme::cardColor()),
+                           css(paid ? kGreen : ScreenColors::border())));
+    auto* content = new QWidget(this);
+    _content = content;
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(14, 10, 14, 12);
+    layout->setSpacing(10);
+
+    auto* header = new TapFrame(content);
+    header->setObjectName(QStringLiteral("splitRowHeader_%1").arg(index));
+    auto* headerLayout = new QHBoxLayout(header);
+    headerLayout->setContentsMargins(0, 0, 0, 0);
+    headerLayout->setSpacing(10);
+    auto* badge = new QLabel(header);
+    badge->setObjectName(QStringLiteral("splitRowBadge"));
+    badge->setFixedSize(32, 32);
+    badge->setAlignment(Qt::AlignCenter);
+    const QColor badgeColor = paid ? kGreen : kIndigo;
+    badge->setStyleSheet(QStringLiteral("QLabel#splitRowBadge { background-color: %1; color: %2; "
+                                        "border-radius: 16px; font-weight: 800; }")
+                             .arg(css(ScreenColors::withAlpha(badgeColor, 0.12)), css(badgeColor)));
+    if (paid) {
+        badge->setPixmap(
+            AppIcons::pixmap(QStringLiteral("check"), kGreen, 18, badge->devicePixelRatioF()));
+    } else {
+        badge->setText(QString::number(_guestNumber));
+    }
+    headerLayout->addWidget(badge);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    auto* label = new QLabel(_split.label, header);
+    setLabelStyle(label, AppTheme::textPrimary(), 14, 700);
+    texts->addWidget(label);
+    if (paid) {
+        auto* via = new QLabel(QStringLiteral("Paid via ") + _split.paymentMethod(), header);
+        via->setObjectName(QStringLiteral("splitRowPaidVia"));
+        setLabelStyle(via, kGreen, 12, 500);
+        texts->addWidget(via);
+    }
+    headerLayout->addLayout(texts, 1);
+    auto* amount = new QLabel(formatRupees(_split.amount), header);
+    amount->setObjectName(QStringLiteral("splitRowAmount"));
+    setLabelStyle(amount, paid ? kGreen : AppTheme::textPrimary(), 15, 800);
+    headerLayout->addWidget(amount);
+    if (paid && _container.read(printerServiceProvider)->state().isConnected) {
+        auto* print = iconButton(QStringLiteral("print"), ScreenColors::neutral(),
+                                 QStringLiteral("splitRowPrint_%1").arg(index), header, 18);
+        print->setToolTip(QStringLiteral("Print Receipt"));
+        connect(print, &QToolButton::clicked, this, [this] {
+            runDetached(_container.read(printerServiceProvider)
+                            ->printSplitBill(_order, _split, _guestNumber, _guestCount),
+                        "Print Split Bill");
+        });
+        headerLayout->addWidget(print);
+    }
+    if (!paid) {
+        headerLayout->addWidget(
+            iconLabel(_isExpanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                      ScreenColors::neutral(), 20, header));
+        connect(header, &TapFrame::clicked, this, [this] {
+            _isExpanded = !_isExpanded;
+            _rebuild();
+        });
+    }
+    layout->addWidget(header);
+
+    if (!paid && _isExpanded) {
+        auto* methods = new QHBoxLayout;
+        methods->setSpacing(8);
+        for (const QString& method :
+             {QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("UPI")}) {
+            const bool selected = method == _selectedMethod;
+            auto* tile = new TapFrame(content);
+            tile->setObjectName(QStringLiteral("splitRowMethod_%1_%2").arg(index).arg(method));
+            tile->setStyleSheet(
+                QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid %4; "
+                               "border-radius: 10px; }")
+                    .arg(tile->objectName(),
+                         css(selected ? ScreenColors::withAlpha(kIndigo, 0.1) : Qt::transparent))
+                    .arg(selected ? 2 : 1)
+                    .arg(css(selected ? kIndigo : ScreenColors::border())));
+            auto* tileLayout = new QVBoxLayout(tile);
+            tileLayout->setContentsMargins(6, 8, 6, 8);
+            auto* text = new QLabel(method, tile);
+            text->setAlignment(Qt::AlignCenter);
+            setLabelStyle(text, selected ? kIndigo : AppTheme::textPrimary(), 13,
+                          selected ? 800 : 500);
+            tileLayout->addWidget(text);
+            connect(tile, &TapFrame::clicked, this, [this, method] {
+                _selectedMethod = method;
+                _rebuild();
+            });
+            methods->addWidget(tile, 1);
+        }
+        layout->addLayout(methods);
+        const bool cash = _selectedMethod == u"Cash";
+        auto* fieldLabel = new QLabel(cash ? QStringLiteral("Amount Tendered")
+                                           : QStringLiteral("Transaction ID (optional)"),
+                                      content);
+        setLabelStyle(fieldLabel, ScreenColors::neutral(), 12, 600);
+        layout->addWidget(fieldLabel);
+        auto* field = new QLineEdit(content);
+        if (cash) {
+            field->setObjectName(QStringLiteral("splitRowTendered_%1").arg(index));
+            field->setPlaceholderText(QStringLiteral("₹ "));
+            field->setText(_tenderedText);
+            field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+            connect(field, &QLineEdit::textChanged, this,
+                    [this](const QString& text) { _tenderedText = text; });
+        } else {
+            field->setObjectName(QStringLiteral("splitRowReference_%1").arg(index));
+            field->setText(_referenceText);
+            connect(field, &QLineEdit::textChanged, this,
+                    [this](const QString& text) { _referenceText = text; });
+        }
+        layout->addWidget(field);
+        auto* pay = filledButton(QStringLiteral("Pay ") + formatRupees(_split.amount), kGreen,
+                                 QStringLiteral("splitRowPay_%1").arg(index), content);
+        QWidget* spinner = spinnerInside(pay);
+        pay->setEnabled(!_isProcessing);
+        if (_isProcessing) {
+            pay->setText(QString());
+            spinner->show();
+        }
+        connect(pay, &QPushButton::clicked, this, &SplitGuestPayRow::_pay);
+        layout->addWidget(pay);
+    }
+    static_cast<QVBoxLayout*>(this->layout())->addWidget(content);
+    content->show();
+}
+
+void SplitGuestPayRow::_pay() {
+    if (_isProcessing) {
+        return;
+    }
+    _isProcessing = true;
+    _rebuild();
+    _finishPay(QPointer<SplitGuestPayRow>(this),
+               paySplitShare(_container, _order.id, _split, _selectedMethod, _tenderedText,
+                             _referenceText));
+}
+
+QCoro::Task<> SplitGuestPayRow::_finishPay(QPointer<SplitGuestPayRow> row,
+                                           QCoro::Task<SharePaymentOutcome> running) {
+    const SharePaymentOutcome outcome = co_await std::move(running);
+    if (!row) {
+        co_return;
+    }
+    row->_isProcessing = false;
+    if (outcome.split) {
+        row->_isExpanded = false;
+        const std::function<void(const BillSplitData&)> onPaid = row->_onPaid;
+        const BillSplitData paid = *outcome.split;
+        row->setSplit(paid);
+        if (outcome.message) {
+            showScreenMessage(row, *outcome.message);
+        }
+        if (onPaid) {
+            onPaid(paid);
+        }
+        co_return;
+    }
+    row->_rebuild();
+    if (outcome.message) {
+        showScreenMessage(row, *outcome.message);
+    }
+}
+
+// ---- The sheet ----
+
+BillSplitSheet::BillSplitSheet(ProviderContainer& container, OrderData order,
+                               std::function<void()> onDone, QWidget* parent)
+    : QWidget(parent)
+    , _container(container)
+    , _controller(new BillSplitController(container, std::move(order), this))
+    , _onDone(std::move(onDone)) {
+    setObjectName(QStringLiteral("billSplitSheet"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(grabHandle(this));
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(16, 0, 20, 10);
+    header->setSpacing(8);
+    _backButton = iconButton(QStringLiteral("arrow_back"), AppTheme::textPrimary(),
+                             QStringLiteral("splitBackButton"), this);
+    header->addWidget(_backButton);
+    _title = new QLabel(this);
+    _title->setObjectName(QStringLiteral("splitTitle"));
+    setLabelStyle(_title, AppTheme::textPrimary(), 19, 800);
+    header->addWidget(_title, 1);
+    _remainingPill = new QLabel(this);
+    _remainingPill->setObjectName(QStringLiteral("splitRemainingPill"));
+    _remainingPill->setStyleSheet(
+        QStringLiteral("QLabel#splitRemainingPill { background-color: %1; color: %2; "
+                       "border-radius: 12px; padding: 4px 12px; font-weight: 800; }")
+            .arg(css(ScreenColors::withAlpha(kIndigo, 0.12)), css(kIndigo)));
+    _remainingPill->setText(formatRupees(_controller->form().remainingAmount()));
+    header->addWidget(_remainingPill);
+    layout->addLayout(header);
+    layout->addWidget(divider(this));
+    _bodyLayout = new QVBoxLayout;
+    _bodyLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(_bodyLayout, 1);
+
+    connect(_backButton, &QToolButton::clicked, this, [this] { _controller->back(); });
+    connect(_controller, &BillSplitController::changed, this, &BillSplitSheet::_refresh);
+    _refresh();
+}
+
+void BillSplitSheet::_refresh() {
+    const int step = _controller->step();
+    _backButton->setVisible(step > 0);
+    _backButton->setEnabled(_controller->canGoBack());
+    _title->setText(titleOf(step));
+    if (step != _shownStep) {
+        _showStep();
+    }
+    if (_confirmButton) {
+        const bool busy = _controller->isProcessing();
+        _confirmButton->setEnabled(!busy);
+        _confirmButton->setText(busy ? QString() : QStringLiteral("Confirm Split"));
+        _confirmSpinner->setVisible(busy);
+    }
+    if (_doneButton) {
+        _doneButton->setVisible(_controller->allPaid());
+    }
+}
+
+void BillSplitSheet::_showStep() {
+    _shownStep = _controller->step();
+    if (_body) {
+        _body->hide();
+        _body->deleteLater();
+    }
+    _customStatus = nullptr;
+    _customTotal = nullptr;
+    _customBox = nullptr;
+    _confirmButton = nullptr;
+    _confirmSpinner = nullptr;
+    _doneButton = nullptr;
+    _rows.clear();
+    _itemCards.clear();
+    _itemSteppers.clear();
+    switch (_shownStep) {
+    case 0:
+        _body = _buildModeSelector();
+        break;
+    case 1:
+        _body = _buildConfigureStep();
+        break;
+    default:
+        _body = _buildPayStep();
+        break;
+    }
+    _bodyLayout->addWidget(_body);
+    _body->show();
+}
+
+QWidget* BillSplitSheet::_buildModeSelector() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("splitModeStep"));
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(20, 14, 20, 20);
+    layout->setSpacing(12);
+    auto* orderLine = new QLabel(
+        QStringLiteral("Order #") + QString::number(_controller->form().order().id), page);
+    setLabelStyle(orderLine, ScreenColors::neutral(), 14, 600);
+    layout->addWidget(orderLine);
+    struct Mode {
+        QString value;
+        QString title;
+        QString subtitle;
+        QString icon;
+    };
+    const QList<Mode> modes{
+        {QStringLiteral("equal"), QStringLiteral("Split Equally"),
+         QStringLiteral("Divide the bill equally among guests"), QStringLiteral("groups")},
+        {QStringLiteral("by_items"), QStringLiteral("Split by Items"),
+         QStringLiteral("Assign specific items to each guest"), QStringLiteral("receipt_long")},
+        {QStringLiteral("custom"), QStringLiteral("Custom Amounts"),
+         QStringLiteral("Enter custom amount for each guest"), QStringLiteral("edit")}};
+    for (const Mode& mode : modes) {
+        auto* card = new TapFrame(page);
+        card->setObjectName(QStringLiteral("splitMode_%1").arg(mode.value));
+        card->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid "
+                                           "%3; border-radius: 14px; } QFrame#%1:hover { "
+                                           "border-color: %4; }")
+                                .arg(card->objectName(), css(AppTheme::cardColor()),
+                                     css(ScreenColors::border()), css(kIndigo)));
+        auto* cardLayout = new QHBoxLayout(card);
+        cardLayout->setContentsMargins(14, 12, 14, 12);
+        cardLayout->setSpacing(12);
+        auto* icon = new QLabel(card);
+        icon->setObjectName(QStringLiteral("splitModeIcon"));
+        icon->setFixedSize(40, 40);
+        icon->setAlignment(Qt::AlignCenter);
+        icon->setPixmap(AppIcons::pixmap(mode.icon, kIndigo, 22, icon->devicePixelRatioF()));
+        icon->setStyleSheet(QStringLiteral("QLabel#splitModeIcon { background-color: %1; "
+                                           "border-radius: 10px; }")
+                                .arg(css(ScreenColors::withAlpha(kIndigo, 0.1))));
+        cardLayout->addWidget(icon);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* title = new QLabel(mode.title, card);
+        setLabelStyle(title, AppTheme::textPrimary(), 15, 700);
+        texts->addWidget(title);
+        auto* subtitle = new QLabel(mode.subtitle, card);
+        subtitle->setWordWrap(true);
+        setLabelStyle(subtitle, ScreenColors::neutral(), 12);
+        texts->addWidget(subtitle);
+        cardLayout->addLayout(texts, 1);
+        cardLayout->addWidget(
+            iconLabel(QStringLiteral("chevron_right"), ScreenColors::neutral(), 20, card));
+        const QString value = mode.value;
+        connect(card, &TapFrame::clicked, this, [this, value] { _controller->chooseMode(value); });
+        layout->addWidget(card);
+    }
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* BillSplitSheet::_buildConfigureStep() {
+    auto* scroll = plainScroll(this);
+    scroll->setObjectName(QStringLiteral("splitConfigureStep"));
+    auto* page = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(20, 14, 20, 20);
+    layout->setSpacing(14);
+    const BillSplitForm& form = _controller->form();
+
+    auto* guests = new QHBoxLayout;
+    auto* guestsLabel = new QLabel(QStringLiteral("Number of Guests"), page);
+    setLabelStyle(guestsLabel, AppTheme::textPrimary(), 14, 700);
+    guests->addWidget(guestsLabel, 1);
+    QToolButton* minus =
+        stepperButton(QStringLiteral("remove"), QStringLiteral("splitGuestsMinus"), page, 34);
+    minus->setEnabled(form.canRemoveGuest());
+    guests->addWidget(minus);
+    auto* count = new QLabel(QString::number(form.guestCount()), page);
+    count->setObjectName(QStringLiteral("splitGuestCount"));
+    count->setAlignment(Qt::AlignCenter);
+    count->setMinimumWidth(36);
+    setLabelStyle(count, AppTheme::textPrimary(), 18, 800);
+    guests->addWidget(count);
+    QToolButton* plus =
+        stepperButton(QStringLiteral("add"), QStringLiteral("splitGuestsPlus"), page, 34);
+    plus->setEnabled(form.canAddGuest());
+    guests->addWidget(plus);
+    layout->addLayout(guests);
+    const auto regroup = [this](bool more) {
+        if (more) {
+            _controller->form().addGuest();
+        } else {
+            _controller->form().removeGuest();
+        }
+        _shownStep = -1; // the configuration is laid out again for the new guests
+        _controller->formChanged();
+    };
+    connect(minus, &QToolButton::clicked, this, [regroup] { regroup(false); });
+    connect(plus, &QToolButton::clicked, this, [regroup] { regroup(true); });
+
+    const QString mode = form.splitMode().value_or(QString());
+    if (mode == u"equal") {
+        layout->addWidget(_buildEqualPreview(page));
+    } else if (mode == u"custom") {
+        layout->addWidget(_buildCustomConfig(page));
+    } else if (mode == u"by_items") {
+        layout->addWidget(_buildByItemsConfig(page));
+    }
+    auto* confirm = filledButton(QStringLiteral("Confirm Split"), kIndigo,
+                                 QStringLiteral("splitConfirmButton"), page);
+    _confirmButton = confirm;
+    _confirmSpinner = spinnerInside(confirm);
+    connect(confirm, &QPushButton::clicked, this, &BillSplitSheet::_createSplits);
+    layout->addWidget(confirm);
+    layout->addStretch(1);
+    scroll->setWidget(page);
+    page->setAutoFillBackground(false);
+    return scroll;
+}
+
+QWidget* BillSplitSheet::_buildEqualPreview(QWidget* parent) {
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("splitEqualPreview"));
+    box->setStyleSheet(QStringLiteral("QFrame#splitEqualPreview { background-color: %1; "
+                                      "border-radius: 14px; }")
+                           .arg(css(ScreenColors::withAlpha(kGreen, 0.08))));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(16, 14, 16, 14);
+    auto* label = new QLabel(QStringLiteral("Each guest pays:"), box);
+    label->setAlignment(Qt::AlignCenter);
+    setLabelStyle(label, ScreenColors::neutral(), 14);
+    layout->addWidget(label);
+    auto* share = new QLabel(formatRupees(_controller->form().equalShare()), box);
+    share->setObjectName(QStringLiteral("splitEqualShare"));
+    share->setAlignment(Qt::AlignCenter);
+    setLabelStyle(share, kGreen, 28, 900);
+    layout->addWidget(share);
+    return box;
+}
+
+QWidget* BillSplitSheet::_buildCustomConfig(QWidget* parent) {
+    auto* section = new QWidget(parent);
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    const QStringList& texts = _controller->form().customTexts();
+    for (int guest = 0; guest < texts.size(); ++guest) {
+        auto* row = new QHBoxLayout;
+        auto* label = new QLabel(QStringLiteral("Guest %1").arg(guest + 1), section);
+        setLabelStyle(label, AppTheme::textPrimary(), 14, 600);
+        row->addWidget(label, 1);
+        auto* field = new QLineEdit(texts.at(guest), section);
+        field->setObjectName(QStringLiteral("splitCustomAmount_%1").arg(guest));
+        field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        field->setFixedWidth(150);
+        auto* prefix = new QLabel(QStringLiteral("₹ "), field);
+        setLabelStyle(prefix, ScreenColors::neutral(), 14);
+        prefix->move(12, 9);
+        field->setTextMargins(16, 0, 0, 0);
+        connect(field, &QLineEdit::textChanged, this, [this, guest](const QString& text) {
+            _controller->form().setCustomText(guest, text);
+            _updateCustomSummary();
+        });
+        row->addWidget(field);
+        layout->addLayout(row);
+    }
+    auto* box = new QFrame(section);
+    box->setObjectName(QStringLiteral("splitCustomSummary"));
+    _customBox = box;
+    auto* boxLayout = new QHBoxLayout(box);
+    boxLayout->setContentsMargins(14, 10, 14, 10);
+    auto* status = new QLabel(box);
+    status->setObjectName(QStringLiteral("splitCustomStatus"));
+    _customStatus = status;
+    boxLayout->addWidget(status, 1);
+    auto* total = new QLabel(box);
+    total->setObjectName(QStringLiteral("splitCustomTotal"));
+    _customTotal = total;
+    boxLayout->addWidget(total);
+    layout->addWidget(box);
+    _updateCustomSummary();
+    return section;
+}
+
+void BillSplitSheet::_updateCustomSummary() {
+    if (!_customBox) {
+        return;
+    }
+    const BillSplitForm& form = _controller->form();
+    const bool matches = form.customTotalMatches();
+    const QColor color = matches ? kGreen : ScreenColors::red();
+    _customBox->setStyleSheet(QStringLiteral("QFrame#splitCustomSummary { background-color: %1; "
+                                             "border: 1px solid %2; border-radius: 12px; }")
+                                  .arg(css(ScreenColors::withAlpha(color, 0.08)),
+                                       css(ScreenColors::withAlpha(color, 0.35))));
+    _customStatus->setText(matches ? QStringLiteral("✓ Total matches")
+                                   : QStringLiteral("Remaining: ") +
+                                         formatRupees(form.customDifference()));
+    setLabelStyle(_customStatus, color, 13, 700);
+    _customTotal->setText(formatRupees(form.customSum()) + QStringLiteral(" / ") +
+                          formatRupees(form.remainingAmount()));
+    setLabelStyle(_customTotal, AppTheme::textPrimary(), 13, 600);
+}
+
+QWidget* BillSplitSheet::_buildByItemsConfig(QWidget* parent) {
+    auto* section = new QWidget(parent);
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto* hint = new QLabel(QStringLiteral("Assign item quantities to guests"), section);
+    setLabelStyle(hint, ScreenColors::neutral(), 13, 600);
+    layout->addWidget(hint);
+    const BillSplitForm& form = _controller->form();
+    for (const OrderItemData& line : form.order().items) {
+        auto* card = new QFrame(section);
+        card->setObjectName(QStringLiteral("splitItem_%1").arg(line.id));
+        auto* cardLayout = new QVBoxLayout(card);
+        cardLayout->setContentsMargins(12, 10, 12, 10);
+        cardLayout->setSpacing(6);
+        auto* top = new QHBoxLayout;
+        auto* name = new QLabel(OrderRounds::lineTitle(line), card);
+        name->setWordWrap(true);
+        setLabelStyle(name, AppTheme::textPrimary(), 14, 700);
+        top->addWidget(name, 1);
+        auto* price =
+            new QLabel(QStringLiteral("%1x ").arg(line.quantity) + formatRupees(line.price), card);
+        setLabelStyle(price, ScreenColors::neutral(), 13, 600);
+        top->addWidget(price);
+        cardLayout->addLayout(top);
+        auto* remaining = new QLabel(card);
+        remaining->setObjectName(QStringLiteral("splitItemRemaining"));
+        setLabelStyle(remaining, ScreenColors::orange(), 12, 600);
+        cardLayout->addWidget(remaining);
+        _itemCards.append(ItemCard{line, card, remaining});
+        for (int guest = 0; guest < form.guestCount(); ++guest) {
+            auto* row = new QHBoxLayout;
+            auto* label = new QLabel(QStringLiteral("Guest %1").arg(guest + 1), card);
+            setLabelStyle(label, ScreenColors::neutral(), 13);
+            row->addWidget(label, 1);
+            QToolButton* minus = stepperButton(
+                QStringLiteral("remove"),
+                QStringLiteral("splitItemMinus_%1_%2").arg(line.id).arg(guest), card, 28);
+            row->addWidget(minus);
+            auto* quantity = new QLabel(card);
+            quantity->setObjectName(QStringLiteral("splitItemQty_%1_%2").arg(line.id).arg(guest));
+            quantity->setAlignment(Qt::AlignCenter);
+            quantity->setMinimumWidth(32);
+            setLabelStyle(quantity, AppTheme::textPrimary(), 14, 700);
+            row->addWidget(quantity);
+            QToolButton* plus = stepperButton(
+                QStringLiteral("add"),
+                QStringLiteral("splitItemPlus_%1_%2").arg(line.id).arg(guest), card, 28);
+            row->addWidget(plus);
+            connect(minus, &QToolButton::clicked, this, [this, guest, line] {
+                _controller->form().decrease(guest, line);
+                _updateByItems();
+            });
+            connect(plus, &QToolButton::clicked, this, [this, guest, line] {
+                _controller->form().increase(guest, line);
+                _updateByItems();
+            });
+            _itemSteppers.append(ItemStepper{line, guest, minus, plus, quantity});
+            cardLayout->addLayout(row);
+        }
+        layout->addWidget(card);
+    }
+    _updateByItems();
+    return section;
+}
+
+void BillSplitSheet::_updateByItems() {
+    const BillSplitForm& form = _controller->form();
+    for (const ItemCard& entry : _itemCards) {
+        const bool full = form.isFullyAssigned(entry.line);
+        entry.card->setStyleSheet(
+            QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
+                           "border-radius: 12px; }")
+                .arg(entry.card->objectName(), css(AppTheme::cardColor()),
+                     css(full ? kGreen : ScreenColors::border())));
+        entry.remaining->setVisible(!full);
+        entry.remaining->setText(
+            QStringLiteral("Remaining: ") +
+            QString::number(entry.line.quantity - form.assignedTotal(entry.line.id), 'f', 1));
+    }
+    for (const ItemStepper& stepper : _itemSteppers) {
+        stepper.minus->setEnabled(form.canDecrease(stepper.guest, stepper.line));
+        stepper.plus->setEnabled(form.canIncrease(stepper.guest, stepper.line));
+        stepper.quantity->setText(
+            BillSplitForm::quantityText(form.assigned(stepper.guest, stepper.line.id)));
+    }
+}
+
+QWidget* BillSplitSheet::_buildPayStep() {
+    auto* scroll = plainScroll(this);
+    scroll->setObjectName(QStringLiteral("splitPayStep"));
+    auto* page = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(20, 14, 20, 20);
+    layout->setSpacing(10);
+    const QList<BillSplitData>& splits = _controller->splits();
+    const OrderData& order = _controller->form().order();
+    for (int i = 0; i < splits.size(); ++i) {
+        auto* row = new SplitGuestPayRow(
+            _container, splits.at(i), order, i + 1, int(splits.size()),
+            [this, i](const BillSplitData& paid) { _sharePaid(i, paid); }, page);
+        _rows << row;
+        layout->addWidget(row);
+    }
+    auto* done = filledButton(QStringLiteral("All Guests Paid — Done"), kGreen,
+                              QStringLiteral("splitDoneButton"), page);
+    done->setIcon(AppIcons::icon(QStringLiteral("check_circle"), Qt::white, 20));
+    _doneButton = done;
+    connect(done, &QPushButton::clicked, this, [this] { BottomSheet::closeSheetOf(this); });
+    layout->addWidget(done);
+    layout->addStretch(1);
+    scroll->setWidget(page);
+    page->setAutoFillBackground(false);
+    return scroll;
+}
+
+void BillSplitSheet::_sharePaid(int index, const BillSplitData& split) {
+    if (_controller->takePaidShare(index, split) && _onDone) {
+        _onDone();
+    }
+}
+
+void BillSplitSheet::_showError(const QString& message) {
+    showSnackBar(this, SnackBarRequest{message, SnackBarTone::error, SnackBarBehavior::fixed});
+}
+
+void BillSplitSheet::_createSplits() {
+    _finishCreate(QPointer<BillSplitSheet>(this), _controller->createSplits());
+}
+
+QCoro::Task<> BillSplitSheet::_finishCreate(QPointer<BillSplitSheet> sheet,
+                                            QCoro::Task<std::optional<QString>> running) {
+    const std::optional<QString> message = co_await std::move(running);
+    if (sheet && message) {
+        sheet->_showError(*message);
+    }
+}
+
+BillSplitSheet* BillSplitSheet::open(QWidget* anchor, ProviderContainer& container, OrderData order,
+                                     std::function<void()> onDone, std::optional<int> maxWidth) {
+    auto* sheet = new BillSplitSheet(container, std::move(order), std::move(onDone));
+    BottomSheetOptions options;
+    options.scrollControlled = true;
+    options.heightFactor = 0.85;
+    options.maxHeight = 800;
+    if (maxWidth && !Responsive::isMobile(windowWidthOf(anchor))) {
+        options.maxWidth = *maxWidth;
+    }
+    BottomSheet::open(anchor, sheet, options);
+    return sheet;
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include "features/orders/controllers/bill_split_controller.h"
+
+class ProviderContainer;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class TapFrame;
+
+// One guest's share on the pay step: collapsed, its label and amount; opened (unpaid only),
+// the method, the tendered amount or reference, and "Pay".
+class SplitGuestPayRow final : public QFrame {
+    Q_OBJECT
+public:
+    SplitGuestPayRow(ProviderContainer& container, BillSplitData split, OrderData order,
+                     int guestNumber, int guestCount,
+                     std::function<void(const BillSplitData&)> onPaid, QWidget* parent = nullptr);
+
+    const BillSplitData& split() const { return _split; }
+    void setSplit(const BillSplitData& split);
+    bool isExpanded() const { return _isExpanded; }
+    bool isProcessing() const { return _isProcessing; }
+
+private:
+    void _rebuild();
+    void _pay();
+    static QCoro::Task<> _finishPay(QPointer<SplitGuestPayRow> row,
+                                    QCoro::Task<SharePaymentOutcome> running);
+
+    ProviderContainer& _container;
+    BillSplitData _split;
+    OrderData _order;
+    int _guestNumber;
+    int _guestCount;
+    std::function<void(const BillSplitData&)> _onPaid;
+    bool _printerConnected = false;
+    bool _isExpanded = false;
+    bool _isProcessing = false;
+    QString _selectedMethod = QStringLiteral("Cash");
+    QString _tenderedText;
+    QString _referenceText;
+    QPointer<QWidget> _content;
+};
+
+// Divides what is still owed on one order between 2 and 20 guests (equally, by items or by
+// custom amounts) and takes each guest's payment on its own.
+class BillSplitSheet final : public QWidget {
+    Q_OBJECT
+public:
+    BillSplitSheet(ProviderContainer& container, OrderData order, std::function<void()> onDone,
+                   QWidget* parent = nullptr);
+
+    // Opens the sheet over `anchor`'s window, scroll-controlled, 85 % of the window's height
+    // (at most 800), at most `maxWidth` wide on wide windows when given.
+    static BillSplitSheet* open(QWidget* anchor, ProviderContainer& container, OrderData order,
+                                std::function<void()> onDone,
+                                std::optional<int> maxWidth = std::nullopt);
+
+    BillSplitController* controller() const { return _controller; }
+
+private:
+    void _refresh();
+    void _showStep();
+    QWidget* _buildModeSelector();
+    QWidget* _buildConfigureStep();
+    QWidget* _buildEqualPreview(QWidget* parent);
+    QWidget* _buildCustomConfig(QWidget* parent);
+    QWidget* _buildByItemsConfig(QWidget* parent);
+    QWidget* _buildPayStep();
+    void _updateCustomSummary();
+    void _updateByItems();
+    void _createSplits();
+    void _showError(const QString& message);
+    void _sharePaid(int index, const BillSplitData& split);
+    static QCoro::Task<> _finishCreate(QPointer<BillSplitSheet> sheet,
+                                       QCoro::Task<std::optional<QString>> running);
+
+    ProviderContainer& _container;
+    BillSplitController* _controller;
+    std::function<void()> _onDone;
+    int _shownStep = -1;
+    QToolButton* _backButton;
+    QLabel* _title;
+    QLabel* _remainingPill;
+    QVBoxLayout* _bodyLayout;
+    QPointer<QWidget> _body;
+    QPointer<QLabel> _customStatus;
+    QPointer<QLabel> _customTotal;
+    QPointer<QFrame> _customBox;
+    QPointer<QPushButton> _confirmButton;
+    QPointer<QWidget> _confirmSpinner;
+    QPointer<QPushButton> _doneButton;
+    QList<QPointer<SplitGuestPayRow>> _rows;
+    struct ItemCard {
+        OrderItemData line;
+        QFrame* card;
+        QLabel* remaining;
+    };
+    struct ItemStepper {
+        OrderItemData line;
+        int guest;
+        QToolButton* minus;
+        QToolButton* plus;
+        QLabel* quantity;
+    };
+    QList<ItemCard> _itemCards;
+    QList<ItemStepper> _itemSteppers;
+};

@@ -1,0 +1,224 @@
+#include "features/orders/views/order_detail_bottom_sheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/printer/printer_service.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/responsive.h"
+#include "core/widgets/screen_ui.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/orders/controllers/order_actions.h"
+#include "features/orders/controllers/order_detail_actions.h"
+#include "features/orders/controllers/order_pills.h"
+#include "features/orders/views/order_view_parts.h"
+#include "features/orders/views/payment_sheet.h"
+#include "features/pos/providers/order_service.h"
+#include "platform/providers/provider_container.h"
+#include "platform/widgets/bottom_sheet.h"
+
+using namespace OrderViewParts;
+
+OrderDetailBottomSheet::OrderDetailBottomSheet(ProviderContainer& container, qint64 orderId,
+                                               QWidget* parent)
+    : QWidget(parent), _container(container), _orderId(orderId) {
+    setObjectName(QStringLiteral("orderDetailSheet"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(grabHandle(this));
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(24, 0, 16, 10);
+    auto* title = new QLabel(QStringLiteral("Order Details"), this);
+    setLabelStyle(title, AppTheme::textPrimary(), 20, 800);
+    header->addWidget(title, 1);
+    QToolButton* close = iconButton(QStringLiteral("close"), AppTheme::textPrimary(),
+                                    QStringLiteral("detailSheetCloseButton"), this);
+    connect(close, &QToolButton::clicked, this, &OrderDetailBottomSheet::_close);
+    header->addWidget(close);
+    layout->addLayout(header);
+    _bodyLayout = new QVBoxLayout;
+    _bodyLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(_bodyLayout, 1);
+    _container.listen(orderDetailProvider(orderId), this, [this](auto&&) { _rebuild(); });
+    // Only the connection changes what is shown; a queued print job must not redraw it.
+    _printerConnected = _container.read(printerServiceProvider)->state().isConnected;
+    _container.listen(printerServiceProvider, this,
+                      [this](const std::shared_ptr<PrinterService>& printer) {
+                          if (printer->state().isConnected != _printerConnected) {
+                              _printerConnected = printer->state().isConnected;
+                              _rebuild();
+                          }
+                      });
+    _rebuild();
+}
+
+void OrderDetailBottomSheet::_close() {
+    BottomSheet::closeSheetOf(this);
+}
+
+void OrderDetailBottomSheet::_rebuild() {
+    if (_content) {
+        _content->hide();
+        _content->deleteLater();
+    }
+    const AsyncValue<std::optional<OrderData>> order =
+        _container.read(orderDetailProvider(_orderId));
+    QWidget* content = nullptr;
+    if (order.isError()) {
+        QLabel* error = errorState(QStringLiteral("orderDetailError"), this);
+        error->setText(QStringLiteral("Error: ") + order.errorMessage());
+        content = error;
+    } else if (!order.hasValue()) {
+        content = loadingState(this);
+    } else if (!order.value()) {
+        auto* missing = new QLabel(QStringLiteral("Order not found"), this);
+        missing->setObjectName(QStringLiteral("orderDetailNotFound"));
+        missing->setAlignment(Qt::AlignCenter);
+        setLabelStyle(missing, ScreenColors::neutral(), 15, 600);
+        content = missing;
+    } else {
+        content = _buildContent(*order.value());
+    }
+    _content = content;
+    _bodyLayout->addWidget(content, 1);
+    content->show();
+}
+
+QWidget* OrderDetailBottomSheet::_buildDetailRow(const QString& label, const QString& value,
+                                                 const QString& name, QWidget* parent) {
+    QWidget* row = _buildSummaryRow(label, value, parent, 800);
+    row->setObjectName(name);
+    return row;
+}
+
+QWidget* OrderDetailBottomSheet::_buildContent(const OrderData& order) {
+    auto* scroll = plainScroll(this);
+    scroll->setObjectName(QStringLiteral("orderDetailSheetScroll"));
+    auto* body = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(24, 8, 24, 20);
+    layout->setSpacing(10);
+    const bool connected = _container.read(printerServiceProvider)->state().isConnected;
+
+    layout->addWidget(_buildDetailRow(QStringLiteral("Status"), order.status.toUpper(),
+                                      QStringLiteral("detailStatusRow"), body));
+    if (!OrderPills::_isPaymentComplete(order)) {
+        layout->addWidget(_buildDetailRow(QStringLiteral("Payment"),
+                                          OrderPills::_paymentStatusLabel(order),
+                                          QStringLiteral("detailPaymentRow"), body));
+    }
+    layout->addWidget(_buildDetailRow(QStringLiteral("Table"),
+                                      order.tableNumber.value_or(QStringLiteral("N/A")),
+                                      QStringLiteral("detailTableRow"), body));
+    layout->addWidget(_buildDetailRow(QStringLiteral("Order Type"),
+                                      order.orderType.value_or(QStringLiteral("Dine-in")),
+                                      QStringLiteral("detailTypeRow"), body));
+    layout->addWidget(_buildDetailRow(QStringLiteral("Time"), timeText(order.createdAt),
+                                      QStringLiteral("detailTimeRow"), body));
+    layout->addSpacing(4);
+    layout->addWidget(sectionTitle(QStringLiteral("Items"), body));
+    layout->addWidget(_buildOrderItemSections(order.items, 12, body));
+    layout->addWidget(divider(body));
+    layout->addWidget(buildTotals(order, body));
+    if (!order.billSplits.isEmpty()) {
+        QPointer<ProviderContainer> alive(&_container);
+        layout->addWidget(buildShares(
+            order, connected,
+            [alive, order](int index) {
+                if (alive && !alive->isDisposed()) {
+                    OrderDetailActions::printSplitBill(*alive, order, index);
+                }
+            },
+            body));
+    }
+
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    const OrderPermissions permissions = OrderPermissions::of(_container.read(authStateProvider));
+    if (OrderActions::showsEdit(order, permissions)) {
+        QPushButton* edit = actionIconButton(
+            QStringLiteral("edit"), ScreenColors::accent(), false, ScreenColors::accent(),
+            QStringLiteral("detailEditButton"), QStringLiteral("Edit in POS"), body);
+        connect(edit, &QPushButton::clicked, this, [this, order] {
+            _loadOrderIntoCart(QPointer<OrderDetailBottomSheet>(this), _container, order);
+        });
+        row->addWidget(edit);
+    }
+    if (OrderActions::showsPay(order)) {
+        QPushButton* pay = actionIconButton(
+            QStringLiteral("payments"), QColor(0x22, 0xC5, 0x5E), true, QColor(0x22, 0xC5, 0x5E),
+            QStringLiteral("detailPayButton"), QStringLiteral("Pay"), body);
+        connect(pay, &QPushButton::clicked, this, [this, order] {
+            QPointer<QWidget> window = this->window();
+            ProviderContainer& container = _container;
+            _close();
+            if (window) {
+                // The payment sheet refreshes the order history itself.
+                PaymentSheet::open(
+                    window, container, order, [] {}, false);
+            }
+        });
+        row->addWidget(pay);
+    }
+    if (connected) {
+        QPushButton* bill = actionIconButton(
+            QStringLiteral("receipt"), AppTheme::textPrimary(), false, ScreenColors::border(),
+            QStringLiteral("detailPrintBillButton"), QStringLiteral("Print Bill"), body);
+        connect(bill, &QPushButton::clicked, this,
+                [this, order] { OrderDetailActions::printBill(_container, order); });
+        row->addWidget(bill);
+        QPushButton* kot = actionIconButton(
+            QStringLiteral("print"), QColor(0xEF, 0x6C, 0x00), false, QColor(0xFF, 0xCC, 0x80),
+            QStringLiteral("detailPrintKotButton"), QStringLiteral("Print KOT"), body);
+        connect(kot, &QPushButton::clicked, this,
+                [this, order] { OrderDetailActions::printKOT(_container, order); });
+        row->addWidget(kot);
+    } else {
+        QPushButton* printer = actionIconButton(
+            QStringLiteral("print"), ScreenColors::neutral(), false, ScreenColors::border(),
+            QStringLiteral("detailConnectPrinterButton"), QStringLiteral("Connect Printer"), body);
+        connect(printer, &QPushButton::clicked, this, [this] {
+            if (OrderDetailActions::openPrinterPage(_container)) {
+                _close();
+            }
+        });
+        row->addWidget(printer);
+    }
+    layout->addSpacing(6);
+    layout->addLayout(row);
+    layout->addStretch(1);
+    scroll->setWidget(body);
+    body->setAutoFillBackground(false);
+    return scroll;
+}
+
+QCoro::Task<> OrderDetailBottomSheet::_loadOrderIntoCart(QPointer<OrderDetailBottomSheet> sheet,
+                                                         ProviderContainer& container,
+                                                         OrderData order) {
+    // The button is offered only with "manage_pos".
+    auto loading = OrderDetailActions::_loadOrderIntoCart(container, order, false);
+    co_await std::move(loading);
+    if (sheet) {
+        sheet->_close();
+    }
+}
+
+OrderDetailBottomSheet* OrderDetailBottomSheet::open(QWidget* anchor, ProviderContainer& container,
+                                                     qint64 orderId) {
+    auto* sheet = new OrderDetailBottomSheet(container, orderId);
+    BottomSheetOptions options;
+    options.scrollControlled = true;
+    options.heightFactor = 0.85;
+    options.maxHeight = 800;
+    if (!Responsive::isMobile(windowWidthOf(anchor))) {
+        options.maxWidth = 600;
+    }
+    BottomSheet::open(anchor, sheet, options);
+    return sheet;
+}

@@ -1,0 +1,325 @@
+#include "features/orders/views/order_detail_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/printer/printer_service.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/detached_task.h"
+#include "core/widgets/elided_label.h"
+#include "core/widgets/screen_ui.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/orders/controllers/order_actions.h"
+#include "features/orders/controllers/order_detail_actions.h"
+#include "features/orders/controllers/order_pills.h"
+#include "features/orders/views/bill_split_sheet.h"
+#include "features/orders/views/order_view_parts.h"
+#include "features/orders/views/payment_sheet.h"
+#include "features/orders/views/transfer_order_sheet.h"
+#include "features/pos/providers/order_service.h"
+#include "platform/providers/provider_container.h"
+#include "platform/widgets/pill.h"
+#include "platform/widgets/wrap_row.h"
+
+using namespace OrderViewParts;
+
+namespace {
+
+QWidget* infoChip(const QString& icon, const QString& text, const QString& name, QWidget* parent) {
+    auto* chip = new QFrame(parent);
+    chip->setObjectName(name);
+    chip->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border-radius: 10px; }")
+                            .arg(name, css(ScreenColors::withAlpha(ScreenColors::neutral(), 0.1))));
+    auto* layout = new QHBoxLayout(chip);
+    layout->setContentsMargins(10, 5, 10, 5);
+    layout->setSpacing(6);
+    layout->addWidget(iconLabel(icon, ScreenColors::neutral(), 15, chip));
+    auto* label = new QLabel(text, chip);
+    label->setObjectName(QStringLiteral("infoChipText"));
+    setLabelStyle(label, AppTheme::textPrimary(), 12, 700);
+    layout->addWidget(label);
+    return chip;
+}
+
+} // namespace
+
+OrderDetailPanel::OrderDetailPanel(ProviderContainer& container, qint64 orderId,
+                                   std::function<void()> onChanged, QWidget* parent)
+    : QWidget(parent)
+    , _container(container)
+    , _orderId(orderId)
+    , _onChanged(std::move(onChanged))
+    , _layout(new QVBoxLayout(this)) {
+    setObjectName(QStringLiteral("orderDetailPanel"));
+    _layout->setContentsMargins(0, 0, 0, 0);
+    _layout->setSpacing(0);
+    _container.listen(orderDetailProvider(orderId), this, [this](auto&&) { _rebuild(); });
+    // Only the connection changes what is shown; a queued print job must not redraw it.
+    _printerConnected = _container.read(printerServiceProvider)->state().isConnected;
+    _container.listen(printerServiceProvider, this,
+                      [this](const std::shared_ptr<PrinterService>& printer) {
+                          if (printer->state().isConnected != _printerConnected) {
+                              _printerConnected = printer->state().isConnected;
+                              _rebuild();
+                          }
+                      });
+    _rebuild();
+}
+
+void OrderDetailPanel::_rebuild() {
+    if (_content) {
+        _content->hide();
+        _content->deleteLater();
+    }
+    const AsyncValue<std::optional<OrderData>> order =
+        _container.read(orderDetailProvider(_orderId));
+    QWidget* content = nullptr;
+    if (order.isError()) {
+        QLabel* error = errorState(QStringLiteral("orderDetailError"), this);
+        error->setText(QStringLiteral("Error: ") + order.errorMessage());
+        content = error;
+    } else if (!order.hasValue()) {
+        content = loadingState(this);
+        content->setObjectName(QStringLiteral("orderDetailLoading"));
+    } else if (!order.value()) {
+        auto* missing = new QLabel(QStringLiteral("Order not found"), this);
+        missing->setObjectName(QStringLiteral("orderDetailNotFound"));
+        missing->setAlignment(Qt::AlignCenter);
+        setLabelStyle(missing, ScreenColors::neutral(), 15, 600);
+        content = missing;
+    } else {
+        content = _buildContent(*order.value());
+    }
+    _content = content;
+    _layout->addWidget(content, 1);
+    content->show();
+}
+
+QWidget* OrderDetailPanel::_buildContent(const OrderData& order) {
+    auto* content = new QWidget(this);
+    auto* outer = new QVBoxLayout(content);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto* scroll = plainScroll(content);
+    scroll->setObjectName(QStringLiteral("orderDetailScroll"));
+    auto* body = new QWidget(scroll);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(24, 20, 24, 16);
+    layout->setSpacing(14);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    auto* title = new ElidedLabel(QStringLiteral("Order ") + order.displayId(), body);
+    title->setObjectName(QStringLiteral("orderDetailTitle"));
+    setLabelStyle(title, AppTheme::textPrimary(), 22, 900);
+    header->addWidget(title, 1);
+    if (!OrderPills::_isPaymentComplete(order)) {
+        header->addWidget(_buildPaymentPill(order, body));
+    }
+    header->addWidget(_buildStatusPill(order.status, body));
+    layout->addLayout(header);
+
+    auto* chips = new WrapRow(8, body);
+    chips->add(infoChip(QStringLiteral("table_restaurant"),
+                        order.tableNumber ? QStringLiteral("Table ") + *order.tableNumber
+                                          : QStringLiteral("Takeaway"),
+                        QStringLiteral("infoChipTable"), body));
+    chips->add(infoChip(QStringLiteral("schedule"), timeText(order.createdAt),
+                        QStringLiteral("infoChipTime"), body));
+    chips->add(infoChip(QStringLiteral("restaurant_menu"),
+                        order.orderType.value_or(QStringLiteral("Dine-in")),
+                        QStringLiteral("infoChipType"), body));
+    chips->add(infoChip(QStringLiteral("receipt_long"),
+                        QStringLiteral("%1 items").arg(order.items.size()),
+                        QStringLiteral("infoChipItems"), body));
+    layout->addWidget(chips);
+
+    layout->addWidget(divider(body));
+    layout->addWidget(sectionTitle(QStringLiteral("Items"), body));
+    layout->addWidget(_buildOrderItemSections(order.items, 0, body));
+    layout->addWidget(divider(body));
+    layout->addWidget(buildTotals(order, body));
+    if (!order.billSplits.isEmpty()) {
+        QPointer<ProviderContainer> alive(&_container);
+        layout->addWidget(buildShares(
+            order, true,
+            [alive, order](int index) {
+                if (alive && !alive->isDisposed()) {
+                    OrderDetailActions::printSplitBill(*alive, order, index);
+                }
+            },
+            body));
+    }
+    layout->addStretch(1);
+    scroll->setWidget(body);
+    body->setAutoFillBackground(false);
+    outer->addWidget(scroll, 1);
+    outer->addWidget(_buildActionBar(order));
+    return content;
+}
+
+QList<QWidget*> OrderDetailPanel::_buildStatusButton(const OrderData& order, QWidget* parent) {
+    QList<QWidget*> buttons;
+    const OrderPermissions permissions = OrderPermissions::of(_container.read(authStateProvider));
+    if (const std::optional<QString> next = OrderActions::nextStatus(order)) {
+        QColor color = ScreenColors::accent();
+        QString icon = QStringLiteral("task_alt");
+        if (*next == u"Preparing") {
+            color = QColor(0x21, 0x96, 0xF3);
+            icon = QStringLiteral("restaurant");
+        } else if (*next == u"Served") {
+            color = QColor(0x4C, 0xAF, 0x50);
+            icon = QStringLiteral("room_service");
+        }
+        QPushButton* button =
+            actionIconButton(icon, color, true, color, QStringLiteral("detailNextStatusButton"),
+                             QStringLiteral("Mark as ") + *next, parent);
+        const QString status = *next;
+        connect(button, &QPushButton::clicked, this,
+                [this, order, status] { _handleStatusChange(order, status); });
+        buttons << button;
+    }
+    if (OrderActions::showsCancel(order, permissions)) {
+        const QColor red(0xF4, 0x43, 0x36);
+        QPushButton* cancel = actionIconButton(QStringLiteral("cancel"), red, false, red,
+                                               QStringLiteral("detailCancelButton"),
+                                               QStringLiteral("Cancel"), parent);
+        connect(cancel, &QPushButton::clicked, this,
+                [this, order] { _handleStatusChange(order, QStringLiteral("Cancelled")); });
+        buttons << cancel;
+    }
+    return buttons;
+}
+
+QWidget* OrderDetailPanel::_buildActionBar(const OrderData& order) {
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("orderDetailActions"));
+    bar->setStyleSheet(QStringLiteral("QFrame#orderDetailActions { border-top: 1px solid %1; }")
+                           .arg(css(ScreenColors::border())));
+    auto* layout = new QVBoxLayout(bar);
+    layout->setContentsMargins(24, 12, 24, 12);
+    layout->setSpacing(6);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    const OrderPermissions permissions = OrderPermissions::of(_container.read(authStateProvider));
+    if (OrderActions::showsStatusActions(order, permissions)) {
+        for (QWidget* button : _buildStatusButton(order, bar)) {
+            row->addWidget(button);
+        }
+    }
+    if (OrderActions::showsEdit(order, permissions)) {
+        QPushButton* edit = actionIconButton(
+            QStringLiteral("edit"), ScreenColors::accent(), false, ScreenColors::accent(),
+            QStringLiteral("detailEditButton"), QStringLiteral("Edit in POS"), bar);
+        connect(edit, &QPushButton::clicked, this, [this, order] { _loadOrderIntoCart(order); });
+        row->addWidget(edit);
+    }
+    if (OrderActions::showsPay(order)) {
+        QPushButton* pay = actionIconButton(
+            QStringLiteral("payments"), QColor(0x22, 0xC5, 0x5E), true, QColor(0x22, 0xC5, 0x5E),
+            QStringLiteral("detailPayButton"), QStringLiteral("Pay"), bar);
+        connect(pay, &QPushButton::clicked, this,
+                [this, order] { _showPaymentBottomSheet(order); });
+        row->addWidget(pay);
+    }
+    if (OrderActions::showsSplit(order)) {
+        QPushButton* split = actionIconButton(
+            QStringLiteral("call_split"), ScreenColors::accent(), false, ScreenColors::accent(),
+            QStringLiteral("detailSplitButton"), QStringLiteral("Split Bill"), bar);
+        connect(split, &QPushButton::clicked, this, [this, order] { _showSplitSheet(order); });
+        row->addWidget(split);
+    }
+    QPushButton* bill = actionIconButton(
+        QStringLiteral("receipt"), AppTheme::textPrimary(), false, ScreenColors::border(),
+        QStringLiteral("detailPrintBillButton"), QStringLiteral("Print Bill"), bar);
+    connect(bill, &QPushButton::clicked, this,
+            [this, order] { OrderDetailActions::printBill(_container, order); });
+    row->addWidget(bill);
+    QPushButton* kot = actionIconButton(
+        QStringLiteral("print"), QColor(0xEF, 0x6C, 0x00), false, QColor(0xFF, 0xCC, 0x80),
+        QStringLiteral("detailPrintKotButton"), QStringLiteral("Print KOT"), bar);
+    connect(kot, &QPushButton::clicked, this,
+            [this, order] { OrderDetailActions::printKOT(_container, order); });
+    row->addWidget(kot);
+    if (OrderActions::showsPanelTransfer(order)) {
+        QPushButton* transfer = actionIconButton(
+            QStringLiteral("swap_horiz"), QColor(0x9C, 0x27, 0xB0), false, QColor(0xCE, 0x93, 0xD8),
+            QStringLiteral("detailTransferButton"), QStringLiteral("Transfer"), bar);
+        connect(transfer, &QPushButton::clicked, this,
+                [this, order] { _showTransferSheetInternal(order); });
+        row->addWidget(transfer);
+    }
+    layout->addLayout(row);
+    if (!_container.read(printerServiceProvider)->state().isConnected) {
+        QToolButton* connect = iconButton(QStringLiteral("print"),
+                                          ScreenColors::withAlpha(ScreenColors::neutral(), 0.5),
+                                          QStringLiteral("detailConnectPrinterButton"), bar, 18);
+        connect->setToolTip(QStringLiteral("Connect Printer"));
+        QObject::connect(connect, &QToolButton::clicked, this,
+                         [this] { OrderDetailActions::openPrinterPage(_container); });
+        layout->addWidget(connect, 0, Qt::AlignHCenter);
+    }
+    return bar;
+}
+
+std::function<void()> OrderDetailPanel::_refreshCallback() const {
+    QPointer<ProviderContainer> alive(&_container);
+    const qint64 orderId = _orderId;
+    return [alive, orderId] {
+        if (alive && !alive->isDisposed()) {
+            OrderDetailActions::refreshOrder(*alive, orderId);
+        }
+    };
+}
+
+void OrderDetailPanel::_handleStatusChange(const OrderData& order, const QString& newStatus) {
+    QPointer<OrderDetailPanel> self(this);
+    handleStatusChange(this, _container, order, newStatus, [self] {
+        if (!self) {
+            return;
+        }
+        OrderDetailActions::refreshOrder(self->_container, self->_orderId);
+        if (self->_onChanged) {
+            self->_onChanged();
+        }
+    });
+}
+
+void OrderDetailPanel::_loadOrderIntoCart(const OrderData& order) {
+    _finishEdit(QPointer<OrderDetailPanel>(this),
+                OrderDetailActions::_loadOrderIntoCart(_container, order, true));
+}
+
+QCoro::Task<> OrderDetailPanel::_finishEdit(QPointer<OrderDetailPanel> panel,
+                                            QCoro::Task<std::optional<ScreenMessage>> running) {
+    const std::optional<ScreenMessage> refusal = co_await std::move(running);
+    if (panel && refusal) {
+        showScreenMessage(panel, *refusal);
+    }
+}
+
+void OrderDetailPanel::_showPaymentBottomSheet(const OrderData& order) {
+    PaymentSheet::open(this, _container, order, _refreshCallback());
+}
+
+void OrderDetailPanel::_showSplitSheet(const OrderData& order) {
+    BillSplitSheet::open(this, _container, order, _refreshCallback(), 420);
+}
+
+void OrderDetailPanel::_showTransferSheetInternal(const OrderData& order) {
+    _openTransfer(QPointer<OrderDetailPanel>(this), order);
+}
+
+QCoro::Task<> OrderDetailPanel::_openTransfer(QPointer<OrderDetailPanel> panel, OrderData order) {
+    ProviderContainer& container = panel->_container;
+    auto lookup = OrderPills::_resolveOrderTable(container, order);
+    const RestaurantTable table = co_await std::move(lookup);
+    if (!panel) {
+        co_return;
+    }
+    TransferOrderSheet::open(panel, container, order.id, table, panel->_refreshCallback());
+}

@@ -1,0 +1,714 @@
+#include "features/orders/views/order_history_view.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPropertyAnimation>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/theme/app_icons.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/money.h"
+#include "core/utils/performance_utils.h"
+#include "core/utils/responsive.h"
+#include "core/widgets/elided_label.h"
+#include "core/widgets/screen_ui.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/orders/controllers/order_actions.h"
+#include "features/orders/controllers/order_history_logic.h"
+#include "features/orders/controllers/order_pills.h"
+#include "features/orders/views/order_detail_bottom_sheet.h"
+#include "features/orders/views/order_detail_panel.h"
+#include "features/orders/views/order_view_parts.h"
+#include "features/orders/views/payment_sheet.h"
+#include "features/orders/views/transfer_order_sheet.h"
+#include "features/pos/providers/order_provider.h"
+#include "features/pos/providers/order_service.h"
+#include "platform/providers/provider_container.h"
+#include "platform/widgets/chip.h"
+#include "platform/widgets/date_range_picker.h"
+
+using namespace OrderViewParts;
+
+namespace {
+
+const QColor kAccent(0x63, 0x66, 0xF1);
+const QColor kGreen(0x22, 0xC5, 0x5E);
+const QColor kSplitOrange(0xFB, 0x8C, 0x00);
+const QColor kRed(0xF4, 0x43, 0x36);
+const QColor kPurple(0x9C, 0x27, 0xB0);
+const QColor kLightPurple(0xCE, 0x93, 0xD8);
+
+const QStringList kStatuses{QStringLiteral("Pending"), QStringLiteral("Preparing"),
+                            QStringLiteral("Served"), QStringLiteral("Completed"),
+                            QStringLiteral("Cancelled")};
+const QStringList kPayments{QStringLiteral("Paid"), QStringLiteral("Unpaid")};
+
+} // namespace
+
+OrderHistoryView::OrderHistoryView(ProviderContainer& container, QWidget* parent)
+    : QFrame(parent), _container(container) {
+    setObjectName(QStringLiteral("orderHistoryView"));
+    auto* root = new QHBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    _leftColumn = new QWidget(this);
+    _leftColumn->setObjectName(QStringLiteral("ordersListColumn"));
+    auto* left = new QVBoxLayout(_leftColumn);
+    left->setContentsMargins(16, 12, 16, 0);
+    left->setSpacing(10);
+    left->addWidget(_buildFilterHeader());
+
+    _listStates = new QStackedWidget(_leftColumn);
+    _loading = loadingState(_listStates);
+    _loading->setObjectName(QStringLiteral("ordersLoading"));
+    _listStates->addWidget(_loading);
+    auto* emptyTitle = new QLabel(QStringLiteral("No orders yet"));
+    setLabelStyle(emptyTitle, AppTheme::textPrimary(), 17, 700);
+    auto* emptyText = new QLabel(QStringLiteral("Orders you place will appear here"));
+    setLabelStyle(emptyText, ScreenColors::neutral(), 14);
+    _emptyScroll = emptyState(QStringLiteral("ordersEmptyState"), QStringLiteral("receipt_long"),
+                              {emptyTitle, emptyText}, _listStates);
+    _listStates->addWidget(_emptyScroll);
+    _listScroll = plainScroll(_listStates);
+    _listScroll->setObjectName(QStringLiteral("ordersList"));
+    _list = new QWidget(_listScroll);
+    _listLayout = new QVBoxLayout(_list);
+    _listLayout->setContentsMargins(0, 0, 4, 16);
+    _listLayout->setSpacing(10);
+    _loadingMore = progressIndicator(_list, 22);
+    _loadingMore->setObjectName(QStringLiteral("ordersLoadingMore"));
+    _listLayout->addWidget(_loadingMore, 0, Qt::AlignHCenter);
+    _listLayout->addStretch(1);
+    _listScroll->setWidget(_list);
+    _list->setAutoFillBackground(false);
+    _listStates->addWidget(_listScroll);
+    left->addWidget(_listStates, 1);
+    root->addWidget(_leftColumn);
+
+    _separator = divider(this, Qt::Vertical);
+    root->addWidget(_separator);
+    _detailHolder = new QWidget(this);
+    _detailHolder->setObjectName(QStringLiteral("ordersDetailHolder"));
+    auto* detailLayout = new QVBoxLayout(_detailHolder);
+    detailLayout->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(_detailHolder, 1);
+
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, this, &OrderHistoryView::_refreshHistory);
+    QScrollBar* bar = _listScroll->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &OrderHistoryView::_onScroll);
+    connect(bar, &QScrollBar::rangeChanged, this, &OrderHistoryView::_onScroll);
+
+    _container.listen(orderHistoryProvider, this, [this](auto&&) { _refresh(); });
+    _container.listen(quickPayOrderProvider, this,
+                      [this](const std::optional<OrderData>& order) { _takeQuickPay(order); });
+    _narrowShown = isNarrow();
+    _layoutColumns();
+    _rebuildDetail();
+    _refresh();
+    // An order handed over before the page existed.
+    _takeQuickPay(_container.read(quickPayOrderProvider));
+}
+
+bool OrderHistoryView::isNarrow() const {
+    return Responsive::isMobile(windowWidthOf(this));
+}
+
+void OrderHistoryView::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    if (isNarrow() != _narrowShown) {
+        _narrowShown = isNarrow();
+        _layoutColumns();
+        _rebuildList();
+        _rebuildDetail();
+    } else {
+        _layoutColumns();
+    }
+}
+
+void OrderHistoryView::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    focusShownPage(this);
+    if (isNarrow() != _narrowShown) {
+        _narrowShown = isNarrow();
+        _layoutColumns();
+        _rebuildList();
+        _rebuildDetail();
+    }
+}
+
+void OrderHistoryView::_layoutColumns() {
+    const bool narrow = _narrowShown;
+    _separator->setVisible(!narrow);
+    _detailHolder->setVisible(!narrow);
+    if (narrow) {
+        _leftColumn->setMinimumWidth(0);
+        _leftColumn->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else {
+        _leftColumn->setFixedWidth(int(windowWidthOf(this) * 0.38));
+    }
+}
+
+QWidget* OrderHistoryView::_buildFilterHeader() {
+    auto* header = new QWidget(_leftColumn);
+    header->setObjectName(QStringLiteral("ordersFilterHeader"));
+    auto* layout = new QVBoxLayout(header);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(8);
+    _searchField = new QLineEdit(header);
+    _searchField->setObjectName(QStringLiteral("orderSearchField"));
+    _searchField->setPlaceholderText(QStringLiteral("Search order ID, table..."));
+    _searchField->addAction(AppIcons::icon(QStringLiteral("search"), ScreenColors::neutral(), 18),
+                            QLineEdit::LeadingPosition);
+    QAction* clear = _searchField->addAction(
+        AppIcons::icon(QStringLiteral("close"), ScreenColors::neutral(), 18),
+        QLineEdit::TrailingPosition);
+    clear->setObjectName(QStringLiteral("orderSearchClear"));
+    clear->setVisible(false);
+    connect(_searchField, &QLineEdit::textChanged, clear,
+            [clear](const QString& text) { clear->setVisible(!text.isEmpty()); });
+    connect(clear, &QAction::triggered, this, [this] {
+        _searchField->clear();
+        _container.read(orderHistoryProvider)->updateSearch(QString());
+    });
+    connect(_searchField, &QLineEdit::returnPressed, this,
+            [this] { _container.read(orderHistoryProvider)->updateSearch(_searchField->text()); });
+    row->addWidget(_searchField, 1);
+    _dateButton = new QPushButton(header);
+    _dateButton->setObjectName(QStringLiteral("orderDateRangeButton"));
+    _dateButton->setProperty("variant", QStringLiteral("outlined"));
+    _dateButton->setIcon(AppIcons::icon(QStringLiteral("date_range"), kAccent, 18));
+    _dateButton->setToolTip(QStringLiteral("Date range"));
+    connect(_dateButton, &QPushButton::clicked, this, &OrderHistoryView::_showDateRangePicker);
+    row->addWidget(_dateButton);
+    _refreshButton = iconButton(QStringLiteral("refresh"), AppTheme::textPrimary(),
+                                QStringLiteral("ordersRefreshButton"), header);
+    _refreshButton->setToolTip(QStringLiteral("Refresh (F5)"));
+    connect(_refreshButton, &QToolButton::clicked, this, &OrderHistoryView::_refreshHistory);
+    row->addWidget(_refreshButton);
+    layout->addLayout(row);
+    layout->addWidget(_buildChips());
+    return header;
+}
+
+QWidget* OrderHistoryView::_buildChips() {
+    auto* scroll = new QScrollArea(_leftColumn);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->viewport()->setAutoFillBackground(false);
+    scroll->setFixedHeight(50);
+    auto* chips = new QWidget(scroll);
+    auto* layout = new QHBoxLayout(chips);
+    layout->setContentsMargins(0, 2, 0, 10);
+    layout->setSpacing(8);
+    const auto addChip = [&](const QString& label, const QString& name,
+                             std::optional<QString> value, bool status) {
+        auto* chip = new ChoiceChip(label, chips);
+        chip->setObjectName(name);
+        chip->setProperty("filterValue", value.value_or(QString()));
+        connect(chip, &ChoiceChip::clicked, this, [this, value, status, chip] {
+            // The chip shows the filter, not its own click.
+            chip->setChecked(!chip->isChecked());
+            auto history = _container.read(orderHistoryProvider);
+            if (status) {
+                history->updateStatusFilter(value);
+            } else {
+                history->updatePaymentStatusFilter(value);
+            }
+        });
+        layout->addWidget(chip);
+        (status ? _statusChips : _paymentChips).append(chip);
+    };
+    addChip(QStringLiteral("All"), QStringLiteral("statusChip_All"), std::nullopt, true);
+    for (const QString& status : kStatuses) {
+        addChip(status, QStringLiteral("statusChip_") + status, status, true);
+    }
+    auto* payment = new QLabel(QStringLiteral("Payment"), chips);
+    setLabelStyle(payment, ScreenColors::neutral(), 13, 700);
+    layout->addSpacing(6);
+    layout->addWidget(payment);
+    addChip(QStringLiteral("All"), QStringLiteral("paymentChip_All"), std::nullopt, false);
+    for (const QString& status : kPayments) {
+        addChip(status, QStringLiteral("paymentChip_") + status, status, false);
+    }
+    layout->addStretch(1);
+    scroll->setWidget(chips);
+    chips->setAutoFillBackground(false);
+    return scroll;
+}
+
+void OrderHistoryView::_refresh() {
+    const OrderHistoryState state = _container.read(orderHistoryProvider)->state();
+    const QString day = OrderHistoryLogic::dateButtonText(state);
+    _dateButton->setText(day);
+    for (ChoiceChip* chip : _statusChips) {
+        chip->setChecked(chip->property("filterValue").toString() ==
+                         state.statusFilter.value_or(QString()));
+    }
+    for (ChoiceChip* chip : _paymentChips) {
+        chip->setChecked(chip->property("filterValue").toString() ==
+                         state.paymentStatusFilter.value_or(QString()));
+    }
+    _refreshButton->setEnabled(!state.isLoading);
+    if (state.orders.isEmpty()) {
+        if (!_shownOrders.isEmpty()) {
+            _rebuildList();
+        }
+        if (state.isLoading) {
+            _listStates->setCurrentWidget(_loading);
+        } else {
+            _emptyScroll->widget()->setMinimumHeight(int(window()->height() * 0.6));
+            _listStates->setCurrentWidget(_emptyScroll);
+        }
+        return;
+    }
+    const qsizetype kept = OrderHistoryLogic::keptPrefix(_shownOrders, state.orders);
+    if (kept == 0 && !_shownOrders.isEmpty()) {
+        _rebuildList();
+    } else {
+        _appendEntries(kept);
+    }
+    _loadingMore->setVisible(state.isLoadingMore);
+    _listStates->setCurrentWidget(_listScroll);
+}
+
+void OrderHistoryView::_rebuildList() {
+    // Everything but the trailing spinner and stretch.
+    while (_listLayout->count() > 2) {
+        QLayoutItem* item = _listLayout->takeAt(0);
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    _shownOrders.clear();
+    _tiles.clear();
+    const OrderHistoryState& state = _container.read(orderHistoryProvider)->state();
+    if (!state.orders.isEmpty()) {
+        _appendEntries(0);
+    }
+}
+
+void OrderHistoryView::_appendEntries(qsizetype from) {
+    const QList<OrderData>& orders = _container.read(orderHistoryProvider)->state().orders;
+    for (qsizetype i = from; i < orders.size(); ++i) {
+        const OrderData& order = orders.at(i);
+        QWidget* entry =
+            _narrowShown ? _buildOrderCard(order, _list) : _buildOrderListTile(order, _list);
+        _listLayout->insertWidget(_listLayout->count() - 2, entry);
+        entry->show();
+        _fadeIn(entry, i);
+    }
+    _shownOrders = orders;
+}
+
+void OrderHistoryView::_fadeIn(QWidget* entry, qsizetype index) {
+    if (PerformanceUtils::shouldReduceAnimations()) {
+        return;
+    }
+    auto* effect = new QGraphicsOpacityEffect(entry);
+    effect->setOpacity(0);
+    entry->setGraphicsEffect(effect);
+    auto* animation = new QPropertyAnimation(effect, "opacity", entry);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setDuration(220);
+    connect(animation, &QPropertyAnimation::finished, entry,
+            [entry] { entry->setGraphicsEffect(nullptr); });
+    QTimer::singleShot(OrderHistoryLogic::staggerDelayMs(index), animation,
+                       [animation] { animation->start(); });
+}
+
+QWidget* OrderHistoryView::_buildTableCircle(const OrderData& order, int diameter,
+                                             QWidget* parent) {
+    auto* circle = new QLabel(parent);
+    circle->setObjectName(QStringLiteral("orderTableCircle"));
+    circle->setFixedSize(diameter, diameter);
+    circle->setAlignment(Qt::AlignCenter);
+    const bool hasTable = order.tableNumber.has_value();
+    if (hasTable) {
+        circle->setText(*order.tableNumber);
+    } else {
+        circle->setPixmap(AppIcons::pixmap(QStringLiteral("shopping_bag"), ScreenColors::neutral(),
+                                           diameter / 2, circle->devicePixelRatioF()));
+    }
+    circle->setStyleSheet(
+        QStringLiteral("QLabel#orderTableCircle { background-color: %1; color: "
+                       "%2; border-radius: %3px; font-weight: 800; "
+                       "font-size: 13px; }")
+            .arg(css(hasTable ? ScreenColors::withAlpha(kAccent, 0.1) : QColor(128, 128, 128, 20)),
+                 css(kAccent))
+            .arg(diameter / 2));
+    return circle;
+}
+
+QWidget* OrderHistoryView::_buildOrderListTile(const OrderData& order, QWidget* parent) {
+    auto* tile = new TapFrame(parent);
+    tile->setObjectName(QStringLiteral("orderTile_%1").arg(order.id));
+    auto* layout = new QHBoxLayout(tile);
+    layout->setContentsMargins(12, 10, 12, 10);
+    layout->setSpacing(12);
+    layout->addWidget(_buildTableCircle(order, 40, tile));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(6);
+    auto* title = new ElidedLabel(QStringLiteral("Order ") + order.displayId(), tile);
+    title->setObjectName(QStringLiteral("orderTileTitle"));
+    setLabelStyle(title, AppTheme::textPrimary(), 14, 700);
+    top->addWidget(title, 1);
+    if (!order.billSplits.isEmpty()) {
+        QLabel* split = iconLabel(QStringLiteral("call_split"), kSplitOrange, 16, tile);
+        split->setObjectName(QStringLiteral("orderSplitIcon"));
+        top->addWidget(split);
+    }
+    top->addWidget(_buildOrderHeaderBadges(order, tile));
+    texts->addLayout(top);
+    auto* bottom = new QHBoxLayout;
+    auto* subtitle = new ElidedLabel(OrderHistoryLogic::tileSubtitle(order), tile);
+    subtitle->setObjectName(QStringLiteral("orderTileSubtitle"));
+    setLabelStyle(subtitle, ScreenColors::neutral(), 12);
+    bottom->addWidget(subtitle, 1);
+    auto* total = new QLabel(formatRupees(order.totalPrice, 0), tile);
+    total->setObjectName(QStringLiteral("orderTileTotal"));
+    setLabelStyle(total, AppTheme::textPrimary(), 14, 800);
+    bottom->addWidget(total);
+    texts->addLayout(bottom);
+    layout->addLayout(texts, 1);
+    const qint64 id = order.id;
+    connect(tile, &TapFrame::clicked, this, [this, id] { _selectOrder(id); });
+    _tiles.append({id, tile});
+    _styleTiles();
+    return tile;
+}
+
+void OrderHistoryView::_styleTiles() {
+    for (const auto& [id, tile] : _tiles) {
+        const bool selected = _selectedOrderId == id;
+        tile->setStyleSheet(
+            QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid "
+                           "%4; border-radius: 14px; }")
+                .arg(tile->objectName(),
+                     css(selected ? ScreenColors::withAlpha(kAccent, 0.08) : AppTheme::cardColor()),
+                     selected ? QStringLiteral("1.5") : QStringLiteral("1"),
+                     css(selected ? kAccent : ScreenColors::border())));
+    }
+}
+
+QWidget* OrderHistoryView::_buildTableBadge(const OrderData& order, QWidget* parent) {
+    auto* badge = new QFrame(parent);
+    badge->setObjectName(QStringLiteral("orderTableBadge"));
+    badge->setStyleSheet(QStringLiteral("QFrame#orderTableBadge { background-color: %1; "
+                                        "border-radius: 8px; }")
+                             .arg(css(ScreenColors::withAlpha(ScreenColors::neutral(), 0.1))));
+    auto* layout = new QHBoxLayout(badge);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setSpacing(4);
+    layout->addWidget(
+        iconLabel(QStringLiteral("table_restaurant"), ScreenColors::neutral(), 14, badge));
+    auto* text = new QLabel(order.tableNumber ? QStringLiteral("Table ") + *order.tableNumber
+                                              : QStringLiteral("Takeaway"),
+                            badge);
+    text->setObjectName(QStringLiteral("orderTableBadgeText"));
+    setLabelStyle(text, AppTheme::textPrimary(), 12, 600);
+    layout->addWidget(text);
+    return badge;
+}
+
+QWidget* OrderHistoryView::_buildStatusActions(const OrderData& order, QWidget* parent) {
+    auto* group = new QWidget(parent);
+    group->setObjectName(QStringLiteral("cardStatusActions"));
+    auto* layout = new QHBoxLayout(group);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    const OrderPermissions permissions = OrderPermissions::of(_container.read(authStateProvider));
+    if (const std::optional<QString> next = OrderActions::nextStatus(order)) {
+        QColor color = kAccent;
+        QString icon = QStringLiteral("task_alt");
+        if (*next == u"Preparing") {
+            color = QColor(0x21, 0x96, 0xF3);
+            icon = QStringLiteral("restaurant");
+        } else if (*next == u"Served") {
+            color = QColor(0x4C, 0xAF, 0x50);
+            icon = QStringLiteral("room_service");
+        }
+        QPushButton* button = actionIconButton(icon, color, true, color,
+                                               QStringLiteral("cardNextStatus_%1").arg(order.id),
+                                               QStringLiteral("Mark as ") + *next, group, 40);
+        const QString status = *next;
+        connect(button, &QPushButton::clicked, this,
+                [this, order, status] { _handleStatusChange(order, status); });
+        layout->addWidget(button);
+    }
+    if (OrderActions::showsCancel(order, permissions)) {
+        QPushButton* cancel = actionIconButton(QStringLiteral("cancel"), kRed, false, kRed,
+                                               QStringLiteral("cardCancel_%1").arg(order.id),
+                                               QStringLiteral("Cancel"), group, 40);
+        connect(cancel, &QPushButton::clicked, this,
+                [this, order] { _handleStatusChange(order, QStringLiteral("Cancelled")); });
+        layout->addWidget(cancel);
+    }
+    return group;
+}
+
+QWidget* OrderHistoryView::_buildOrderCard(const OrderData& order, QWidget* parent) {
+    auto* card = new TapFrame(parent);
+    card->setObjectName(QStringLiteral("orderCard_%1").arg(order.id));
+    card->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
+                       "border-radius: 16px; }")
+            .arg(card->objectName(), css(AppTheme::cardColor()), css(ScreenColors::border())));
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(10);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    top->addWidget(_buildTableCircle(order, 44, card));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(6);
+    auto* title = new ElidedLabel(QStringLiteral("Order ") + order.displayId(), card);
+    title->setObjectName(QStringLiteral("orderCardTitle"));
+    setLabelStyle(title, AppTheme::textPrimary(), 15, 700);
+    titleRow->addWidget(title, 1);
+    if (!order.billSplits.isEmpty()) {
+        QLabel* split = iconLabel(QStringLiteral("call_split"), kSplitOrange, 16, card);
+        split->setObjectName(QStringLiteral("orderSplitIcon"));
+        titleRow->addWidget(split);
+    }
+    titles->addLayout(titleRow);
+    auto* time = new QLabel(OrderHistoryLogic::listTime(order.createdAt), card);
+    time->setObjectName(QStringLiteral("orderCardTime"));
+    setLabelStyle(time, ScreenColors::neutral(), 12);
+    titles->addWidget(time);
+    top->addLayout(titles, 1);
+    top->addWidget(_buildOrderHeaderBadges(order, card), 0, Qt::AlignTop);
+    layout->addLayout(top);
+    layout->addWidget(divider(card));
+
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(10);
+    middle->addWidget(_buildTableBadge(order, card));
+    auto* count = new QLabel(QStringLiteral("%1 items").arg(order.items.size()), card);
+    count->setObjectName(QStringLiteral("orderCardItems"));
+    setLabelStyle(count, ScreenColors::neutral(), 12, 600);
+    middle->addWidget(count);
+    middle->addStretch(1);
+    auto* total = new QLabel(formatRupees(order.totalPrice), card);
+    total->setObjectName(QStringLiteral("orderCardTotal"));
+    setLabelStyle(total, kAccent, 18, 800);
+    middle->addWidget(total);
+    layout->addLayout(middle);
+
+    auto* actions = new QHBoxLayout;
+    actions->setSpacing(8);
+    const OrderPermissions permissions = OrderPermissions::of(_container.read(authStateProvider));
+    bool any = false;
+    if (OrderActions::showsStatusActions(order, permissions)) {
+        actions->addWidget(_buildStatusActions(order, card), 2);
+        any = true;
+    }
+    if (OrderActions::showsPay(order)) {
+        QPushButton* pay = actionIconButton(QStringLiteral("payments"), kGreen, true, kGreen,
+                                            QStringLiteral("cardPay_%1").arg(order.id),
+                                            QStringLiteral("Pay"), card, 40);
+        connect(pay, &QPushButton::clicked, this, [this, order] { _showPaymentSheet(order); });
+        actions->addWidget(pay, 1);
+        any = true;
+    }
+    if (OrderActions::showsCardTransfer(order)) {
+        QPushButton* transfer = actionIconButton(
+            QStringLiteral("swap_horiz"), kPurple, false, kLightPurple,
+            QStringLiteral("cardTransfer_%1").arg(order.id), QStringLiteral("Transfer"), card, 40);
+        connect(transfer, &QPushButton::clicked, this,
+                [this, order] { _showTransferSheet(order); });
+        actions->addWidget(transfer, 1);
+        any = true;
+    }
+    if (any) {
+        layout->addLayout(actions);
+    } else {
+        delete actions;
+    }
+    const qint64 id = order.id;
+    connect(card, &TapFrame::clicked, this, [this, id] {
+        if (isNarrow()) {
+            _showOrderDetails(id);
+        } else {
+            _selectOrder(id);
+        }
+    });
+    return card;
+}
+
+void OrderHistoryView::_rebuildDetail() {
+    if (_detail) {
+        _detail->hide();
+        _detail->deleteLater();
+    }
+    if (_narrowShown) {
+        return;
+    }
+    QWidget* detail = nullptr;
+    if (_selectedOrderId) {
+        QPointer<OrderHistoryView> self(this);
+        detail = new OrderDetailPanel(
+            _container, *_selectedOrderId,
+            [self] {
+                if (self) {
+                    self->update(); // the history refresh redraws the list
+                }
+            },
+            _detailHolder);
+    } else {
+        auto* placeholder = new QWidget(_detailHolder);
+        placeholder->setObjectName(QStringLiteral("ordersDetailPlaceholder"));
+        auto* layout = new QVBoxLayout(placeholder);
+        layout->addStretch(1);
+        layout->addWidget(iconLabel(QStringLiteral("receipt_long"),
+                                    ScreenColors::withAlpha(ScreenColors::neutral(), 0.6), 72,
+                                    placeholder),
+                          0, Qt::AlignHCenter);
+        auto* title = new QLabel(QStringLiteral("Select an order"), placeholder);
+        setLabelStyle(title, AppTheme::textPrimary(), 18, 700);
+        layout->addWidget(title, 0, Qt::AlignHCenter);
+        auto* text =
+            new QLabel(QStringLiteral("Tap an order on the left to view details"), placeholder);
+        setLabelStyle(text, ScreenColors::neutral(), 14);
+        layout->addWidget(text, 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+        detail = placeholder;
+    }
+    _detail = detail;
+    _detailHolder->layout()->addWidget(detail);
+    detail->show();
+}
+
+void OrderHistoryView::_selectOrder(qint64 orderId) {
+    // The panel reloads the order whenever it is chosen.
+    _container.invalidate(orderDetailProvider(orderId));
+    _selectedOrderId = orderId;
+    _styleTiles();
+    _rebuildDetail();
+}
+
+void OrderHistoryView::_onScroll() {
+    const QScrollBar* bar = _listScroll->verticalScrollBar();
+    if (_listStates->currentWidget() != _listScroll || bar->maximum() <= 0) {
+        return;
+    }
+    if (OrderHistoryLogic::nearEnd(bar->value(), bar->maximum())) {
+        runDetached(_container.read(orderHistoryProvider)->fetchOrders(false), "Order History");
+    }
+}
+
+void OrderHistoryView::_refreshHistory() {
+    runDetached(_container.read(orderHistoryProvider)->fetchOrders(), "Order History");
+}
+
+void OrderHistoryView::_showDateRangePicker() {
+    const OrderHistoryState state = _container.read(orderHistoryProvider)->state();
+    const QDate today = QDate::currentDate();
+    QDate start = today;
+    QDate end = today;
+    if (state.dateFrom && state.dateTo) {
+        start = state.dateFrom->toLocalTime().date();
+        end = state.dateTo->toLocalTime().date();
+    }
+    auto* picker = new DateRangePickerDialog(QDate(2020, 1, 1), today, start, end, this);
+    picker->setAttribute(Qt::WA_DeleteOnClose);
+    QPointer<OrderHistoryView> self(this);
+    connect(picker, &QDialog::accepted, this, [self, picker] {
+        if (!self) {
+            return;
+        }
+        self->_container.read(orderHistoryProvider)
+            ->updateDateRange(QDateTime(picker->start(), QTime(0, 0)),
+                              QDateTime(picker->end(), QTime(0, 0)));
+    });
+    picker->open();
+}
+
+void OrderHistoryView::_handleStatusChange(const OrderData& order, const QString& newStatus) {
+    QPointer<OrderHistoryView> self(this);
+    handleStatusChange(this, _container, order, newStatus, [self] {
+        if (self) {
+            self->_refreshHistory();
+        }
+    });
+}
+
+void OrderHistoryView::_showOrderDetails(qint64 orderId) {
+    _container.invalidate(orderDetailProvider(orderId));
+    OrderDetailBottomSheet::open(this, _container, orderId);
+}
+
+void OrderHistoryView::_showPaymentSheet(const OrderData& order) {
+    QPointer<OrderHistoryView> self(this);
+    PaymentSheet::open(this, _container, order, [self] {
+        if (self) {
+            self->_refreshHistory();
+        }
+    });
+}
+
+void OrderHistoryView::_showTransferSheet(const OrderData& order) {
+    _openTransfer(QPointer<OrderHistoryView>(this), order);
+}
+
+QCoro::Task<> OrderHistoryView::_openTransfer(QPointer<OrderHistoryView> view, OrderData order) {
+    ProviderContainer& container = view->_container;
+    auto lookup = OrderPills::_resolveOrderTable(container, order);
+    const RestaurantTable table = co_await std::move(lookup);
+    if (!view) {
+        co_return;
+    }
+    TransferOrderSheet::open(view, container, order.id, table, [view] {
+        if (view) {
+            view->_refreshHistory();
+        }
+    });
+}
+
+void OrderHistoryView::_takeQuickPay(const std::optional<OrderData>& order) {
+    if (!order) {
+        return;
+    }
+    const OrderData handed = *order;
+    QPointer<OrderHistoryView> self(this);
+    QPointer<ProviderContainer> alive(&_container);
+    // After the current frame, so the page is laid out before the sheet opens over it.
+    QTimer::singleShot(0, this, [self, alive, handed] {
+        if (!self || !alive || alive->isDisposed()) {
+            return;
+        }
+        // Taken once: a later change or rebuild finds the provider empty.
+        if (alive->read(quickPayOrderProvider) != std::optional<OrderData>(handed)) {
+            return;
+        }
+        self->_selectedOrderId = handed.id;
+        self->_styleTiles();
+        self->_rebuildDetail();
+        self->_showPaymentSheet(handed);
+        quickPayOrderProvider.set(*alive, std::nullopt);
+    });
+}

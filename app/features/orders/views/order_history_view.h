@@ -1,0 +1,87 @@
+#pragma once
+
+#include <optional>
+
+#include <QCoro/QCoroTask>
+#include <QFrame>
+#include <QList>
+#include <QPointer>
+
+#include "features/orders/models/order_data.h"
+
+class ProviderContainer;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class ChoiceChip;
+
+// The "Orders" page: the order history with search, a date range and status and payment
+// filters, loaded page by page. From 850 pixels wide the list sits beside the order detail;
+// narrower, each order is a card and a tap opens the detail sheet. Takes over the order that
+// the table screen's Quick Pay hands over and opens its payment sheet.
+class OrderHistoryView final : public QFrame {
+    Q_OBJECT
+public:
+    explicit OrderHistoryView(ProviderContainer& container, QWidget* parent = nullptr);
+
+    std::optional<qint64> selectedOrderId() const { return _selectedOrderId; }
+    bool isNarrow() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* _buildFilterHeader();
+    QWidget* _buildChips();
+    void _refresh();
+    void _layoutColumns();
+    void _rebuildList();
+    void _appendEntries(qsizetype from);
+    void _rebuildDetail();
+    QWidget* _buildOrderListTile(const OrderData& order, QWidget* parent);
+    QWidget* _buildOrderCard(const OrderData& order, QWidget* parent);
+    QWidget* _buildTableBadge(const OrderData& order, QWidget* parent);
+    QWidget* _buildStatusActions(const OrderData& order, QWidget* parent);
+    QWidget* _buildTableCircle(const OrderData& order, int diameter, QWidget* parent);
+    void _onScroll();
+    void _showDateRangePicker();
+    void _selectOrder(qint64 orderId);
+    void _handleStatusChange(const OrderData& order, const QString& newStatus);
+    void _showOrderDetails(qint64 orderId);
+    void _showPaymentSheet(const OrderData& order);
+    void _showTransferSheet(const OrderData& order);
+    static QCoro::Task<> _openTransfer(QPointer<OrderHistoryView> view, OrderData order);
+    void _takeQuickPay(const std::optional<OrderData>& order);
+    void _refreshHistory();
+    void _styleTiles();
+    void _fadeIn(QWidget* entry, qsizetype index);
+
+    ProviderContainer& _container;
+    std::optional<qint64> _selectedOrderId;
+    bool _narrowShown = false;
+    QList<OrderData> _shownOrders;
+
+    QWidget* _leftColumn = nullptr;
+    QFrame* _separator = nullptr;
+    QWidget* _detailHolder = nullptr;
+    QPointer<QWidget> _detail;
+    QLineEdit* _searchField = nullptr;
+    QPushButton* _dateButton = nullptr;
+    QToolButton* _refreshButton = nullptr;
+    QList<ChoiceChip*> _statusChips;
+    QList<ChoiceChip*> _paymentChips;
+    QStackedWidget* _listStates = nullptr;
+    QWidget* _loading = nullptr;
+    QScrollArea* _emptyScroll = nullptr;
+    QScrollArea* _listScroll = nullptr;
+    QWidget* _list = nullptr;
+    QVBoxLayout* _listLayout = nullptr;
+    QWidget* _loadingMore = nullptr;
+    QList<std::pair<qint64, QFrame*>> _tiles;
+};

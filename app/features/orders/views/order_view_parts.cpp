@@ -1,0 +1,382 @@
+#include "features/orders/views/order_view_parts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/theme/app_icons.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/detached_task.h"
+#include "core/utils/money.h"
+#include "core/widgets/confirm_dialog.h"
+#include "core/widgets/screen_ui.h"
+#include "features/orders/controllers/order_detail_actions.h"
+#include "features/orders/controllers/order_pills.h"
+#include "features/orders/controllers/order_rounds.h"
+#include "platform/providers/provider_container.h"
+#include "platform/widgets/pill.h"
+
+namespace OrderViewParts {
+
+namespace {
+
+QString statusIcon(const QString& status) {
+    const QString s = status.toLower();
+    if (s == u"pending") {
+        return QStringLiteral("schedule");
+    }
+    if (s == u"preparing") {
+        return QStringLiteral("restaurant");
+    }
+    if (s == u"served") {
+        return QStringLiteral("room_service");
+    }
+    if (s == u"completed") {
+        return QStringLiteral("check_circle");
+    }
+    if (s == u"cancelled") {
+        return QStringLiteral("cancel");
+    }
+    return QStringLiteral("info");
+}
+
+Pill* smallPill(const QString& text, const QColor& color, const QString& icon, QWidget* parent) {
+    auto* pill = new Pill(text, color, Pill::Style::tinted, parent);
+    pill->setTextSize(10);
+    pill->setTextWeight(QFont::ExtraBold);
+    pill->setIcon(AppIcons::pixmap(icon, color, 12, pill->devicePixelRatioF()));
+    return pill;
+}
+
+} // namespace
+
+QString css(const QColor& color) {
+    return color.name(QColor::HexArgb);
+}
+
+Pill* _buildPaymentPill(const OrderData& order, QWidget* parent) {
+    const QString label = OrderPills::_paymentStatusLabel(order);
+    Pill* pill = smallPill(
+        label, OrderPills::_paymentStatusColor(order),
+        label == u"UNPAID" ? QStringLiteral("money_off") : QStringLiteral("payments"), parent);
+    pill->setObjectName(QStringLiteral("paymentPill"));
+    return pill;
+}
+
+Pill* _buildStatusPill(const QString& status, QWidget* parent) {
+    Pill* pill =
+        smallPill(status.toUpper(), OrderPills::_statusColor(status), statusIcon(status), parent);
+    pill->setObjectName(QStringLiteral("statusPill"));
+    return pill;
+}
+
+QWidget* _buildOrderHeaderBadges(const OrderData& order, QWidget* parent) {
+    auto* badges = new QWidget(parent);
+    badges->setObjectName(QStringLiteral("orderHeaderBadges"));
+    auto* layout = new QHBoxLayout(badges);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    layout->addStretch(1);
+    if (OrderPills::_showsPaymentPill(order)) {
+        layout->addWidget(_buildPaymentPill(order, badges));
+    }
+    layout->addWidget(_buildStatusPill(order.status, badges));
+    return badges;
+}
+
+QWidget* _buildRoundHeader(int round, bool isLatest, QWidget* parent) {
+    const QColor color = isLatest ? ScreenColors::accent() : ScreenColors::neutral();
+    auto* header = new QFrame(parent);
+    header->setObjectName(QStringLiteral("roundHeader_%1").arg(round));
+    header->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid "
+                                         "%3; border-radius: 8px; }")
+                              .arg(header->objectName(),
+                                   css(ScreenColors::withAlpha(color, isLatest ? 0.08 : 0.06)),
+                                   css(ScreenColors::withAlpha(color, 0.16))));
+    auto* layout = new QHBoxLayout(header);
+    layout->setContentsMargins(10, 5, 8, 5);
+    auto* title = new QLabel(QStringLiteral("Round %1").arg(round), header);
+    title->setObjectName(QStringLiteral("roundTitle"));
+    setLabelStyle(title, color, 12, 800);
+    layout->addWidget(title);
+    layout->addStretch(1);
+    if (isLatest) {
+        auto* badge = new Pill(QStringLiteral("Latest update"), color, Pill::Style::tinted, header);
+        badge->setObjectName(QStringLiteral("latestUpdateBadge"));
+        badge->setTextSize(10);
+        badge->setTintOpacity(0.12, 0.0);
+        layout->addWidget(badge);
+    }
+    return header;
+}
+
+QWidget* _buildOrderItemEntry(const OrderItemData& line, int addonIndent, QWidget* parent) {
+    auto* entry = new QWidget(parent);
+    entry->setObjectName(QStringLiteral("orderItemEntry"));
+    auto* layout = new QVBoxLayout(entry);
+    layout->setContentsMargins(0, 6, 0, 6);
+    layout->setSpacing(4);
+    auto* top = new QHBoxLayout;
+    top->setSpacing(12);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* name = new QLabel(OrderRounds::lineTitle(line), entry);
+    name->setObjectName(QStringLiteral("orderItemName"));
+    name->setWordWrap(true);
+    setLabelStyle(name, AppTheme::textPrimary(), 14, 700);
+    texts->addWidget(name);
+    auto* unit =
+        new QLabel(QStringLiteral("%1 x ").arg(line.quantity) + formatRupees(line.price), entry);
+    unit->setObjectName(QStringLiteral("orderItemUnit"));
+    setLabelStyle(unit, ScreenColors::neutral(), 12);
+    texts->addWidget(unit);
+    top->addLayout(texts, 1);
+    auto* subtotal = new QLabel(formatRupees(line.lineSubtotal), entry);
+    subtotal->setObjectName(QStringLiteral("orderItemSubtotal"));
+    setLabelStyle(subtotal, AppTheme::textPrimary(), 14, 800);
+    top->addWidget(subtotal, 0, Qt::AlignTop);
+    layout->addLayout(top);
+    for (const QJsonObject& addon : line.addons) {
+        QString addonName = addon.value(QLatin1String("name")).toString();
+        if (addonName.isEmpty()) {
+            addonName = QStringLiteral("Addon");
+        }
+        auto* row = new QLabel(QStringLiteral("+ ") + addonName + QStringLiteral(" (x") +
+                                   OrderRounds::addonQuantityText(addon) + u')',
+                               entry);
+        row->setObjectName(QStringLiteral("orderItemAddon"));
+        row->setContentsMargins(addonIndent, 0, 0, 0);
+        setLabelStyle(row, ScreenColors::accent(), 12, 600);
+        layout->addWidget(row);
+    }
+    return entry;
+}
+
+QWidget* _buildOrderItemSections(const QList<OrderItemData>& lines, int addonIndent,
+                                 QWidget* parent) {
+    auto* sections = new QWidget(parent);
+    sections->setObjectName(QStringLiteral("orderItemSections"));
+    auto* layout = new QVBoxLayout(sections);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    const QList<OrderRoundGroup> groups = OrderRounds::_groupOrderItemsByRound(lines);
+    for (const OrderRoundGroup& group : groups) {
+        if (groups.size() > 1) {
+            if (layout->count() > 0) {
+                layout->addSpacing(6);
+            }
+            layout->addWidget(_buildRoundHeader(group.round, group.isLatest, sections));
+        }
+        for (const OrderItemData& line : group.items) {
+            layout->addWidget(_buildOrderItemEntry(line, addonIndent, sections));
+        }
+    }
+    return sections;
+}
+
+QWidget* _buildSummaryRow(const QString& label, const QString& value, QWidget* parent,
+                          int valueWeight) {
+    auto* row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 2, 0, 2);
+    auto* left = new QLabel(label, row);
+    left->setObjectName(QStringLiteral("summaryLabel"));
+    setLabelStyle(left, ScreenColors::neutral(), 14);
+    layout->addWidget(left);
+    layout->addStretch(1);
+    auto* right = new QLabel(value, row);
+    right->setObjectName(QStringLiteral("summaryValue"));
+    setLabelStyle(right, AppTheme::textPrimary(), 14, valueWeight);
+    layout->addWidget(right);
+    return row;
+}
+
+QWidget* buildTotals(const OrderData& order, QWidget* parent) {
+    auto* totals = new QWidget(parent);
+    totals->setObjectName(QStringLiteral("orderTotals"));
+    auto* layout = new QVBoxLayout(totals);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    QWidget* subtotal =
+        _buildSummaryRow(QStringLiteral("Subtotal"), formatRupees(order.subtotal), totals);
+    subtotal->setObjectName(QStringLiteral("subtotalRow"));
+    layout->addWidget(subtotal);
+    QWidget* tax = _buildSummaryRow(QStringLiteral("Tax"), formatRupees(order.taxAmount), totals);
+    tax->setObjectName(QStringLiteral("taxRow"));
+    layout->addWidget(tax);
+    if (order.discountTotal > 0) {
+        QWidget* discount = _buildSummaryRow(QStringLiteral("Discount"),
+                                             u'-' + formatRupees(order.discountTotal), totals);
+        discount->setObjectName(QStringLiteral("discountRow"));
+        layout->addWidget(discount);
+    }
+    auto* totalRow = new QWidget(totals);
+    totalRow->setObjectName(QStringLiteral("totalRow"));
+    auto* totalLayout = new QHBoxLayout(totalRow);
+    totalLayout->setContentsMargins(0, 6, 0, 0);
+    auto* label = new QLabel(QStringLiteral("Total"), totalRow);
+    setLabelStyle(label, AppTheme::textPrimary(), 17, 800);
+    totalLayout->addWidget(label);
+    totalLayout->addStretch(1);
+    auto* value = new QLabel(formatRupees(order.totalPrice), totalRow);
+    value->setObjectName(QStringLiteral("totalValue"));
+    setLabelStyle(value, ScreenColors::accent(), 19, 900);
+    totalLayout->addWidget(value);
+    layout->addWidget(totalRow);
+    return totals;
+}
+
+QWidget* buildShares(const OrderData& order, bool showPrint, std::function<void(int)> onPrint,
+                     QWidget* parent) {
+    auto* shares = new QWidget(parent);
+    shares->setObjectName(QStringLiteral("billSplitDetails"));
+    auto* layout = new QVBoxLayout(shares);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(sectionTitle(QStringLiteral("Bill Split Details"), shares));
+    for (qsizetype i = 0; i < order.billSplits.size(); ++i) {
+        const BillSplitData& split = order.billSplits.at(i);
+        auto* card = new QFrame(shares);
+        card->setObjectName(QStringLiteral("shareCard_%1").arg(i));
+        card->setStyleSheet(
+            QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
+                           "border-radius: 12px; }")
+                .arg(card->objectName(), css(AppTheme::cardColor()),
+                     css(split.paid ? ScreenColors::withAlpha(ScreenColors::green(), 0.4)
+                                    : ScreenColors::border())));
+        auto* cardLayout = new QVBoxLayout(card);
+        cardLayout->setContentsMargins(12, 10, 12, 10);
+        cardLayout->setSpacing(4);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(8);
+        row->addWidget(
+            iconLabel(split.paid ? QStringLiteral("check_circle") : QStringLiteral("schedule"),
+                      split.paid ? ScreenColors::green() : ScreenColors::neutral(), 18, card));
+        auto* label = new QLabel(split.label, card);
+        label->setObjectName(QStringLiteral("shareLabel"));
+        setLabelStyle(label, AppTheme::textPrimary(), 14, 600);
+        row->addWidget(label, 1);
+        auto* amount = new QLabel(formatRupees(split.amount), card);
+        amount->setObjectName(QStringLiteral("shareAmount"));
+        setLabelStyle(amount, split.paid ? ScreenColors::green() : AppTheme::textPrimary(), 14,
+                      700);
+        row->addWidget(amount);
+        if (split.paid && showPrint) {
+            auto* print = new QPushButton(card);
+            print->setObjectName(QStringLiteral("sharePrintButton_%1").arg(i));
+            print->setProperty("variant", QStringLiteral("text"));
+            print->setIcon(AppIcons::icon(QStringLiteral("print"), ScreenColors::neutral(), 18));
+            print->setToolTip(QStringLiteral("Print Receipt"));
+            print->setCursor(Qt::PointingHandCursor);
+            QObject::connect(print, &QPushButton::clicked, print,
+                             [onPrint, index = int(i)] { onPrint(index); });
+            row->addWidget(print);
+        }
+        cardLayout->addLayout(row);
+        if (split.paid && !split.paymentMethod().isEmpty()) {
+            auto* via = new QLabel(QStringLiteral("Paid via ") + split.paymentMethod(), card);
+            via->setObjectName(QStringLiteral("sharePaidVia"));
+            setLabelStyle(via, ScreenColors::green(), 12, 500);
+            cardLayout->addWidget(via);
+        }
+        if (split.splitType == u"by_items") {
+            for (const BillSplitItemData& item : split.items) {
+                QString name = QStringLiteral("Item");
+                for (const OrderItemData& line : order.items) {
+                    if (line.id == item.orderItemId) {
+                        name = line.name;
+                        break;
+                    }
+                }
+                auto* itemLine = new QLabel(OrderRounds::_formatSplitQuantity(item.quantity) +
+                                                QStringLiteral("x ") + name + QStringLiteral("  ") +
+                                                formatRupees(item.amount),
+                                            card);
+                itemLine->setObjectName(QStringLiteral("shareItem"));
+                setLabelStyle(itemLine, ScreenColors::neutral(), 12);
+                cardLayout->addWidget(itemLine);
+            }
+        }
+        layout->addWidget(card);
+    }
+    return shares;
+}
+
+QPushButton* actionIconButton(const QString& icon, const QColor& color, bool filled,
+                              const QColor& border, const QString& objectName,
+                              const QString& toolTip, QWidget* parent, int height) {
+    auto* button = new QPushButton(parent);
+    button->setObjectName(objectName);
+    button->setToolTip(toolTip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(AppIcons::icon(icon, filled ? QColor(Qt::white) : color, 20));
+    button->setIconSize(QSize(20, 20));
+    button->setMinimumWidth(44);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    const QString fill = filled ? css(color) : QStringLiteral("transparent");
+    const QString outline = filled ? css(color) : css(border);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton#%1 { background-color: %2; border: 1px solid %3; "
+                       "border-radius: 10px; padding: 0; min-height: %4px; max-height: %4px; } "
+                       "QPushButton#%1:hover { background-color: %5; }")
+            .arg(objectName, fill, outline)
+            .arg(height - 2)
+            .arg(filled ? css(color.darker(110)) : css(ScreenColors::withAlpha(color, 0.08))));
+    return button;
+}
+
+namespace {
+
+QCoro::Task<> applyConfirmedStatus(QPointer<QWidget> anchor, ProviderContainer& container,
+                                   OrderData order, QString newStatus,
+                                   std::function<void()> onUpdated) {
+    auto applying = OrderDetailActions::applyStatusChange(container, order, newStatus);
+    const OrderDetailActions::StatusChangeResult result = co_await std::move(applying);
+    if (!anchor) {
+        co_return; // the change stands; nobody is left to tell
+    }
+    showScreenMessage(anchor, result.message);
+    if (result.updated && onUpdated) {
+        onUpdated();
+    }
+}
+
+} // namespace
+
+void handleStatusChange(QWidget* anchor, ProviderContainer& container, const OrderData& order,
+                        const QString& newStatus, std::function<void()> onUpdated) {
+    if (const std::optional<ScreenMessage> refusal =
+            OrderDetailActions::statusChangeRefusal(container, newStatus)) {
+        showScreenMessage(anchor, *refusal);
+        return;
+    }
+    const OrderDetailActions::Prompt prompt =
+        OrderDetailActions::statusChangePrompt(order, newStatus);
+    QPointer<QWidget> guard(anchor);
+    QPointer<ProviderContainer> alive(&container);
+    askConfirmation(anchor, prompt.title, prompt.text, prompt.destructive,
+                    [guard, alive, order, newStatus, onUpdated](bool yes) {
+                        if (!yes || !guard || !alive || alive->isDisposed()) {
+                            return;
+                        }
+                        runDetached(
+                            applyConfirmedStatus(guard, *alive, order, newStatus, onUpdated),
+                            "Update Order Status");
+                    });
+}
+
+QString timeText(const QDateTime& when) {
+    return QLocale(QLocale::English, QLocale::UnitedStates)
+        .toString(when.toLocalTime(), QStringLiteral("hh:mm AP"));
+}
+
+QLabel* sectionTitle(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    setLabelStyle(label, AppTheme::textPrimary(), 15, 800);
+    return label;
+}
+
+} // namespace OrderViewParts

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <functional>
+
+#include <QColor>
+#include <QList>
+#include <QString>
+
+#include "features/orders/models/order_data.h"
+
+class Pill;
+class ProviderContainer;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+// Building blocks of the Orders page and the order detail: pills, order lines grouped by
+// round, totals and bill split shares.
+namespace OrderViewParts {
+
+QString css(const QColor& color); // #AARRGGBB for style sheets
+
+// The payment pill: icon and "UNPAID", "PARTIAL" or "PAID" in its colour.
+Pill* _buildPaymentPill(const OrderData& order, QWidget* parent);
+// The status pill: icon and the status in upper case, in the status colour.
+Pill* _buildStatusPill(const QString& status, QWidget* parent);
+// The payment pill (unless paid or cancelled) and the status pill, aligned to the end.
+QWidget* _buildOrderHeaderBadges(const OrderData& order, QWidget* parent);
+
+// The order's lines by round: a header above each round when there are several, one entry per
+// merged line. `addonIndent` moves the add-on rows right.
+QWidget* _buildOrderItemSections(const QList<OrderItemData>& lines, int addonIndent,
+                                 QWidget* parent);
+QWidget* _buildRoundHeader(int round, bool isLatest, QWidget* parent);
+QWidget* _buildOrderItemEntry(const OrderItemData& line, int addonIndent, QWidget* parent);
+
+// A label at the left in the secondary colour, the value at the right in bold.
+QWidget* _buildSummaryRow(const QString& label, const QString& value, QWidget* parent,
+                          int valueWeight = 700);
+// "Subtotal", "Tax", "Discount" (only above 0) and "Total" in the accent colour.
+QWidget* buildTotals(const OrderData& order, QWidget* parent);
+// "Bill Split Details" and one card per share; `onPrint(index)` runs from a paid share's
+// print button, shown only when `showPrint`.
+QWidget* buildShares(const OrderData& order, bool showPrint, std::function<void(int)> onPrint,
+                     QWidget* parent);
+
+// An icon-only action button of the detail's rows: filled (white icon on `color`) or outlined
+// (`color` icon on a `border` outline).
+QPushButton* actionIconButton(const QString& icon, const QColor& color, bool filled,
+                              const QColor& border, const QString& objectName,
+                              const QString& toolTip, QWidget* parent, int height = 44);
+
+// Confirms and applies a status change: a refusal without the permission, the question, the
+// update and its message. `onUpdated` runs after a stored change while `anchor` is shown.
+void handleStatusChange(QWidget* anchor, ProviderContainer& container, const OrderData& order,
+                        const QString& newStatus, std::function<void()> onUpdated);
+
+// The creation time as "hh:mm AM".
+QString timeText(const QDateTime& when);
+
+// A section title ("Items", "Bill Split Details").
+QLabel* sectionTitle(const QString& text, QWidget* parent);
+
+} // namespace OrderViewParts

@@ -1,0 +1,428 @@
+#include "features/orders/views/payment_sheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/theme/app_icons.h"
+#include "core/theme/app_theme.h"
+#include "core/utils/money.h"
+#include "core/utils/responsive.h"
+#include "core/widgets/screen_ui.h"
+#include "features/orders/views/bill_split_sheet.h"
+#include "features/orders/views/order_view_parts.h"
+#include "features/pos/providers/order_provider.h"
+#include "platform/providers/provider_container.h"
+#include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/chip.h"
+#include "platform/widgets/snack_bar.h"
+
+using OrderViewParts::css;
+
+namespace {
+
+const QColor kIndigo(0x63, 0x66, 0xF1);
+const QColor kGreen(0x22, 0xC5, 0x5E);
+const QColor kDiscountGreen(0x16, 0xA3, 0x4A);
+
+QLabel* caption(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    setLabelStyle(label, AppTheme::textPrimary(), 14, 700);
+    return label;
+}
+
+QLabel* summaryLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    setLabelStyle(label, ScreenColors::neutral(), 14);
+    return label;
+}
+
+} // namespace
+
+PaymentSheet::PaymentSheet(ProviderContainer& container, OrderData order,
+                           std::function<void()> onPaid, QWidget* parent)
+    : QWidget(parent)
+    , _container(container)
+    , _controller(new PaymentSheetController(container, std::move(order), this))
+    , _onPaid(std::move(onPaid)) {
+    setObjectName(QStringLiteral("paymentSheet"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    _handle = grabHandle(this);
+    outer->addWidget(_handle);
+    auto* scroll = plainScroll(this);
+    auto* body = new QWidget(scroll);
+    _body = body;
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(24, 4, 24, 20);
+    layout->setSpacing(14);
+
+    auto* titleRow = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("Record Payment"), body);
+    setLabelStyle(title, AppTheme::textPrimary(), 20, 800);
+    titleRow->addWidget(title);
+    titleRow->addStretch(1);
+    _payablePill = new QLabel(body);
+    _payablePill->setObjectName(QStringLiteral("paymentPayablePill"));
+    _payablePill->setStyleSheet(
+        QStringLiteral("QLabel#paymentPayablePill { background-color: %1; color: %2; "
+                       "border-radius: 12px; padding: 4px 12px; font-size: 14px; "
+                       "font-weight: 800; }")
+            .arg(css(ScreenColors::withAlpha(kIndigo, 0.12)), css(kIndigo)));
+    titleRow->addWidget(_payablePill);
+    layout->addLayout(titleRow);
+    auto* orderLine = new QLabel(QStringLiteral("Order ") + _controller->order().displayId(), body);
+    orderLine->setObjectName(QStringLiteral("paymentOrderLine"));
+    setLabelStyle(orderLine, ScreenColors::neutral(), 14);
+    layout->addWidget(orderLine);
+
+    layout->addWidget(_buildSummary());
+    layout->addWidget(caption(QStringLiteral("Payment Method"), body));
+    layout->addWidget(_buildMethods());
+    layout->addWidget(caption(QStringLiteral("Manual Discount"), body));
+    layout->addWidget(_buildDiscount());
+    layout->addWidget(_buildTender());
+
+    _confirmButton = new QPushButton(body);
+    _confirmButton->setObjectName(QStringLiteral("paymentConfirmButton"));
+    _confirmButton->setStyleSheet(
+        QStringLiteral("QPushButton#paymentConfirmButton { background-color: %1; border-color: "
+                       "%1; color: white; font-size: 15px; font-weight: 700; } "
+                       "QPushButton#paymentConfirmButton:disabled { background-color: %2; "
+                       "border-color: %2; }")
+            .arg(css(kGreen), css(ScreenColors::withAlpha(kGreen, 0.6))));
+    setButtonHeight(_confirmButton, 50);
+    _confirmSpinner = progressIndicator(_confirmButton, 20, Qt::white);
+    auto* inside = new QHBoxLayout(_confirmButton);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->addWidget(_confirmSpinner, 0, Qt::AlignCenter);
+    layout->addWidget(_confirmButton);
+
+    _splitButton = OrderViewParts::actionIconButton(QStringLiteral("call_split"), kIndigo, false,
+                                                    kIndigo, QStringLiteral("paymentSplitButton"),
+                                                    QStringLiteral("Split Bill"), body, 46);
+    layout->addWidget(_splitButton);
+    layout->addStretch(1);
+    scroll->setWidget(body);
+    body->setAutoFillBackground(false);
+    outer->addWidget(scroll, 1);
+
+    connect(_confirmButton, &QPushButton::clicked, this, &PaymentSheet::_confirmPayment);
+    connect(_splitButton, &QPushButton::clicked, this, &PaymentSheet::_openSplit);
+    connect(_controller, &PaymentSheetController::changed, this, &PaymentSheet::_refresh);
+    _refresh();
+}
+
+QWidget* PaymentSheet::_buildSummary() {
+    auto* box = new QFrame;
+    box->setObjectName(QStringLiteral("paymentSummary"));
+    box->setStyleSheet(QStringLiteral("QFrame#paymentSummary { background-color: %1; border: 1px "
+                                      "solid %2; border-radius: 14px; }")
+                           .arg(css(ScreenColors::withAlpha(ScreenColors::neutral(), 0.06)),
+                                css(ScreenColors::border())));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(16, 12, 16, 12);
+    layout->setSpacing(6);
+    const auto row = [&](const QString& label, QLabel*& value, const QString& name) {
+        auto* line = new QWidget(box);
+        auto* lineLayout = new QHBoxLayout(line);
+        lineLayout->setContentsMargins(0, 0, 0, 0);
+        lineLayout->addWidget(summaryLabel(label, line));
+        lineLayout->addStretch(1);
+        value = new QLabel(line);
+        value->setObjectName(name);
+        lineLayout->addWidget(value);
+        layout->addWidget(line);
+        return line;
+    };
+    row(QStringLiteral("Outstanding"), _outstandingValue,
+        QStringLiteral("paymentOutstandingValue"));
+    setLabelStyle(_outstandingValue, AppTheme::textPrimary(), 14, 600);
+    _discountRow = row(QStringLiteral("Manual discount"), _discountValue,
+                       QStringLiteral("paymentDiscountValue"));
+    setLabelStyle(_discountValue, kDiscountGreen, 14, 600);
+    row(QStringLiteral("Payable now"), _payableValue, QStringLiteral("paymentPayableValue"));
+    setLabelStyle(_payableValue, kIndigo, 17, 900);
+    return box;
+}
+
+QWidget* PaymentSheet::_buildChoiceTiles(const QList<std::pair<QString, QString>>& choices,
+                                         const QString& namePrefix, QList<ChoiceTile>& tiles,
+                                         std::function<void(const QString&)> choose) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    for (const auto& [value, icon] : choices) {
+        auto* frame = new TapFrame(row);
+        frame->setObjectName(namePrefix + value);
+        frame->setCursor(Qt::PointingHandCursor);
+        auto* tileLayout = new QVBoxLayout(frame);
+        tileLayout->setContentsMargins(8, 10, 8, 10);
+        tileLayout->setSpacing(4);
+        auto* iconBox = new QLabel(frame);
+        iconBox->setAlignment(Qt::AlignCenter);
+        iconBox->setFixedHeight(22);
+        tileLayout->addWidget(iconBox);
+        // "percentage" shows as "Percentage".
+        auto* text = new QLabel(value.left(1).toUpper() + value.mid(1), frame);
+        text->setAlignment(Qt::AlignCenter);
+        tileLayout->addWidget(text);
+        layout->addWidget(frame, 1);
+        tiles.append(ChoiceTile{value, icon, frame, iconBox, text});
+        connect(frame, &TapFrame::clicked, this, [choose, value] { choose(value); });
+    }
+    return row;
+}
+
+void PaymentSheet::_styleTile(const ChoiceTile& tile, bool selected) {
+    const QColor foreground = selected ? QColor(Qt::white) : AppTheme::textPrimary();
+    tile.frame->setStyleSheet(
+        QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid %4; "
+                       "border-radius: 12px; }")
+            .arg(tile.frame->objectName(),
+                 css(selected ? kIndigo : ScreenColors::withAlpha(kIndigo, 0.05)))
+            .arg(selected ? 2 : 1)
+            .arg(css(selected ? kIndigo : ScreenColors::border())));
+    tile.iconLabel->setPixmap(AppIcons::pixmap(tile.icon, selected ? foreground : kIndigo, 20,
+                                               tile.iconLabel->devicePixelRatioF()));
+    setLabelStyle(tile.text, foreground, 13, selected ? 700 : 600);
+}
+
+QWidget* PaymentSheet::_buildMethods() {
+    return _buildChoiceTiles({{QStringLiteral("Cash"), QStringLiteral("payments")},
+                              {QStringLiteral("Card"), QStringLiteral("credit_card")},
+                              {QStringLiteral("UPI"), QStringLiteral("qr_code")}},
+                             QStringLiteral("paymentMethod_"), _methodTiles,
+                             [this](const QString& method) { _controller->setMethod(method); });
+}
+
+QWidget* PaymentSheet::_buildDiscount() {
+    auto* section = new QWidget;
+    auto* layout = new QVBoxLayout(section);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(
+        _buildChoiceTiles({{QStringLiteral("percentage"), QStringLiteral("percent")},
+                           {QStringLiteral("fixed"), QStringLiteral("currency_rupee")}},
+                          QStringLiteral("discountType_"), _typeTiles,
+                          [this](const QString& type) { _controller->setDiscountType(type); }));
+    _discountField = new QLineEdit(section);
+    _discountField->setObjectName(QStringLiteral("paymentDiscountField"));
+    _discountField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    _discountIcon = new QLabel(_discountField);
+    _discountField->setTextMargins(26, 0, 0, 0);
+    _discountIcon->move(12, 10);
+    layout->addWidget(_discountField);
+    _discountError = new QLabel(section);
+    _discountError->setObjectName(QStringLiteral("paymentDiscountError"));
+    setLabelStyle(_discountError, ScreenColors::red(), 12, 500);
+    layout->addWidget(_discountError);
+    connect(_discountField, &QLineEdit::textChanged, this,
+            [this](const QString& text) { _controller->setDiscountText(text); });
+    return section;
+}
+
+QWidget* PaymentSheet::_buildTender() {
+    auto* holder = new QWidget;
+    auto* holderLayout = new QVBoxLayout(holder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    holderLayout->setSpacing(0);
+
+    _tenderSection = new QWidget(holder);
+    auto* layout = new QVBoxLayout(_tenderSection);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    layout->addWidget(caption(QStringLiteral("Amount Tendered"), _tenderSection));
+    _tenderedField = new QLineEdit(_tenderSection);
+    _tenderedField->setObjectName(QStringLiteral("paymentTenderedField"));
+    _tenderedField->setPlaceholderText(QStringLiteral("Enter amount given..."));
+    _tenderedField->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    layout->addWidget(_tenderedField);
+    auto* chipsScroll = new QScrollArea(_tenderSection);
+    chipsScroll->setFrameShape(QFrame::NoFrame);
+    chipsScroll->setWidgetResizable(true);
+    chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    chipsScroll->setFixedHeight(44);
+    chipsScroll->viewport()->setAutoFillBackground(false);
+    auto* chips = new QWidget(chipsScroll);
+    auto* chipsLayout = new QHBoxLayout(chips);
+    chipsLayout->setContentsMargins(0, 2, 0, 2);
+    chipsLayout->setSpacing(8);
+    for (const int amount : {100, 200, 500, 2000}) {
+        auto* chip = new ChoiceChip(formatRupees(amount, 0), chips);
+        chip->setCheckable(false);
+        chip->setObjectName(QStringLiteral("quickTender_%1").arg(amount));
+        connect(chip, &ChoiceChip::clicked, this,
+                [this, amount] { _controller->chooseQuickAmount(amount); });
+        chipsLayout->addWidget(chip);
+    }
+    auto* exact = new ChoiceChip(QStringLiteral("Exact"), chips);
+    exact->setCheckable(false);
+    exact->setObjectName(QStringLiteral("quickTenderExact"));
+    connect(exact, &ChoiceChip::clicked, this, [this] { _controller->chooseExactAmount(); });
+    chipsLayout->addWidget(exact);
+    chipsLayout->addStretch(1);
+    chipsScroll->setWidget(chips);
+    chips->setAutoFillBackground(false);
+    layout->addWidget(chipsScroll);
+    _changeBox = new QFrame(_tenderSection);
+    _changeBox->setObjectName(QStringLiteral("paymentChangeBox"));
+    _changeBox->setStyleSheet(QStringLiteral("QFrame#paymentChangeBox { background-color: %1; "
+                                             "border: 1px solid %2; border-radius: 12px; }")
+                                  .arg(css(ScreenColors::withAlpha(kGreen, 0.1)),
+                                       css(ScreenColors::withAlpha(kGreen, 0.35))));
+    auto* changeLayout = new QHBoxLayout(_changeBox);
+    changeLayout->setContentsMargins(14, 10, 14, 10);
+    auto* changeLabel = new QLabel(QStringLiteral("Change to Return"), _changeBox);
+    setLabelStyle(changeLabel, kDiscountGreen, 14, 700);
+    changeLayout->addWidget(changeLabel);
+    changeLayout->addStretch(1);
+    _changeValue = new QLabel(_changeBox);
+    _changeValue->setObjectName(QStringLiteral("paymentChangeValue"));
+    setLabelStyle(_changeValue, kDiscountGreen, 17, 900);
+    changeLayout->addWidget(_changeValue);
+    layout->addWidget(_changeBox);
+    holderLayout->addWidget(_tenderSection);
+
+    _referenceSection = new QWidget(holder);
+    auto* referenceLayout = new QVBoxLayout(_referenceSection);
+    referenceLayout->setContentsMargins(0, 0, 0, 0);
+    referenceLayout->setSpacing(8);
+    referenceLayout->addWidget(
+        caption(QStringLiteral("Transaction ID / Ref No."), _referenceSection));
+    _referenceField = new QLineEdit(_referenceSection);
+    _referenceField->setObjectName(QStringLiteral("paymentReferenceField"));
+    _referenceField->setPlaceholderText(QStringLiteral("Optional"));
+    referenceLayout->addWidget(_referenceField);
+    holderLayout->addWidget(_referenceSection);
+
+    connect(_tenderedField, &QLineEdit::textChanged, this,
+            [this](const QString& text) { _controller->setTenderedText(text); });
+    connect(_referenceField, &QLineEdit::textChanged, this,
+            [this](const QString& text) { _controller->setReferenceText(text); });
+    return holder;
+}
+
+QSize PaymentSheet::sizeHint() const {
+    const QSize body = _body->sizeHint();
+    return QSize(body.width(), body.height() + _handle->sizeHint().height());
+}
+
+void PaymentSheet::_refresh() {
+    const PaymentForm& form = _controller->form();
+    const PaymentFigures figures = _controller->figures();
+    _payablePill->setText(formatRupees(figures.payable));
+    _outstandingValue->setText(formatRupees(figures.outstanding));
+    _discountRow->setVisible(figures.discount > 0);
+    _discountValue->setText(u'-' + formatRupees(figures.discount));
+    _payableValue->setText(formatRupees(figures.payable));
+    for (const ChoiceTile& tile : _methodTiles) {
+        _styleTile(tile, tile.value == form.method);
+    }
+    for (const ChoiceTile& tile : _typeTiles) {
+        _styleTile(tile, tile.value == form.discountType);
+    }
+    const bool percentage = form.discountType == u"percentage";
+    _discountField->setPlaceholderText(percentage ? QStringLiteral("Enter discount percentage")
+                                                  : QStringLiteral("Enter discount amount"));
+    _discountIcon->setPixmap(
+        AppIcons::pixmap(percentage ? QStringLiteral("percent") : QStringLiteral("currency_rupee"),
+                         ScreenColors::neutral(), 16, _discountIcon->devicePixelRatioF()));
+    _discountError->setText(figures.discountError.value_or(QString()));
+    _discountError->setVisible(figures.discountError.has_value());
+    // The texts are the operator's: a chip writes the field only when it differs.
+    if (_tenderedField->text() != form.tenderedText) {
+        _tenderedField->setText(form.tenderedText);
+    }
+    const bool tenderWasShown = _tenderSection->isVisibleTo(this);
+    _tenderSection->setVisible(figures.showsTender);
+    _referenceSection->setVisible(!figures.showsTender);
+    if (figures.showsTender && !tenderWasShown && isVisible()) {
+        _tenderedField->setFocus();
+    }
+    _changeBox->setVisible(figures.change.has_value());
+    _changeValue->setText(formatRupees(figures.change.value_or(0)));
+    const bool busy = _controller->isProcessing();
+    _confirmButton->setEnabled(!busy);
+    _confirmButton->setText(
+        busy ? QString() : QStringLiteral("Confirm ") + form.method + QStringLiteral(" Payment"));
+    _confirmSpinner->setVisible(busy);
+    // A split while the payment is out could pay the order twice.
+    _splitButton->setEnabled(!busy);
+    layout()->invalidate(); // the sheet follows the sections shown
+}
+
+void PaymentSheet::_confirmPayment() {
+    _finishPayment(QPointer<PaymentSheet>(this), _controller->confirm());
+}
+
+QCoro::Task<> PaymentSheet::_finishPayment(QPointer<PaymentSheet> sheet,
+                                           QCoro::Task<PaymentOutcome> running) {
+    const PaymentOutcome outcome = co_await std::move(running);
+    if (!sheet || outcome.kind == PaymentOutcome::Kind::dropped) {
+        co_return;
+    }
+    switch (outcome.kind) {
+    case PaymentOutcome::Kind::invalid:
+        showSnackBar(sheet, SnackBarRequest{outcome.message.text, SnackBarTone::plain,
+                                            SnackBarBehavior::fixed});
+        break;
+    case PaymentOutcome::Kind::failed:
+        showScreenMessage(sheet, outcome.message);
+        break;
+    case PaymentOutcome::Kind::recorded: {
+        QPointer<QWidget> window = sheet->window();
+        ProviderContainer& container = sheet->_container;
+        const std::function<void()> onPaid = sheet->_onPaid;
+        BottomSheet::closeSheetOf(sheet);
+        if (onPaid) {
+            onPaid();
+        }
+        PaymentSheetController::refreshAfterPayment(container);
+        if (window) {
+            showScreenMessage(window, outcome.message);
+        }
+        break;
+    }
+    case PaymentOutcome::Kind::dropped:
+        break;
+    }
+}
+
+void PaymentSheet::_openSplit() {
+    QPointer<QWidget> window = this->window();
+    ProviderContainer* container = &_container;
+    const std::function<void()> onPaid = _onPaid;
+    const OrderData order = _controller->order();
+    BottomSheet::closeSheetOf(this);
+    if (!window) {
+        return;
+    }
+    // Runs after this sheet is gone: it holds only the callback and the container.
+    QPointer<ProviderContainer> alive(container);
+    BillSplitSheet::open(window, *container, order, [onPaid, alive] {
+        if (onPaid) {
+            onPaid();
+        }
+        if (alive && !alive->isDisposed()) {
+            alive->invalidate(orderHistoryProvider);
+        }
+    });
+}
+
+PaymentSheet* PaymentSheet::open(QWidget* anchor, ProviderContainer& container, OrderData order,
+                                 std::function<void()> onPaid, bool limitWidth) {
+    auto* sheet = new PaymentSheet(container, std::move(order), std::move(onPaid));
+    BottomSheetOptions options;
+    options.scrollControlled = true;
+    if (limitWidth && !Responsive::isMobile(windowWidthOf(anchor))) {
+        options.maxWidth = 540;
+    }
+    BottomSheet::open(anchor, sheet, options);
+    return sheet;
+}

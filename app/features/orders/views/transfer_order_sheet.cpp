@@ -1,0 +1,283 @@
+#include "features/orders/views/transfer_order_sheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "core/theme/app_theme.h"
+#include "core/utils/money.h"
+#include "core/utils/responsive.h"
+#include "core/widgets/screen_ui.h"
+#include "features/orders/views/order_view_parts.h"
+#include "features/pos/providers/menu_provider.h"
+#include "platform/providers/provider_container.h"
+#include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/tile_grid_layout.h"
+
+using OrderViewParts::css;
+
+namespace {
+
+const QColor kAccent(0x63, 0x66, 0xF1);
+
+} // namespace
+
+QColor TransferOrderSheet::_statusColor(const QString& status) {
+    if (status == u"Available") {
+        return QColor(0x4C, 0xAF, 0x50);
+    }
+    if (status == u"Occupied") {
+        return QColor(0xFF, 0x98, 0x00);
+    }
+    if (status == u"Reserved") {
+        return QColor(0x21, 0x96, 0xF3);
+    }
+    return ScreenColors::neutral();
+}
+
+TransferOrderSheet::TransferOrderSheet(ProviderContainer& container, qint64 orderId,
+                                       RestaurantTable currentTable,
+                                       std::function<void()> onTransferred, QWidget* parent)
+    : QWidget(parent)
+    , _container(container)
+    , _controller(new TransferOrderController(container, orderId, currentTable, this))
+    , _onTransferred(std::move(onTransferred)) {
+    setObjectName(QStringLiteral("transferOrderSheet"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 16);
+    layout->setSpacing(12);
+    layout->addWidget(grabHandle(this));
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(20, 0, 20, 0);
+    header->setSpacing(12);
+    header->addWidget(iconLabel(QStringLiteral("swap_horiz"), kAccent, 28, this));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto* title = new QLabel(QStringLiteral("Transfer Order"), this);
+    setLabelStyle(title, AppTheme::textPrimary(), 18, 800);
+    titles->addWidget(title);
+    auto* from = new QLabel(QStringLiteral("From Table ") + currentTable.tableNumber, this);
+    from->setObjectName(QStringLiteral("transferFromTable"));
+    setLabelStyle(from, ScreenColors::neutral(), 13);
+    titles->addWidget(from);
+    header->addLayout(titles, 1);
+    layout->addLayout(header);
+
+    auto* instruction = new QLabel(QStringLiteral("Select a table to transfer the order to. If "
+                                                  "it has an active order, both will be merged."),
+                                   this);
+    instruction->setWordWrap(true);
+    instruction->setContentsMargins(20, 0, 20, 0);
+    setLabelStyle(instruction, ScreenColors::neutral(), 13);
+    layout->addWidget(instruction);
+    layout->addWidget(divider(this));
+
+    _tableStates = new QStackedWidget(this);
+    _tableStates->setContentsMargins(20, 0, 20, 0);
+    _loading = loadingState(_tableStates);
+    _tableStates->addWidget(_loading);
+    _error = errorState(QStringLiteral("transferTablesError"), _tableStates);
+    _tableStates->addWidget(_error);
+    _empty = new QLabel(QStringLiteral("No tables available for transfer"), _tableStates);
+    _empty->setObjectName(QStringLiteral("transferNoTables"));
+    _empty->setAlignment(Qt::AlignCenter);
+    setLabelStyle(_empty, ScreenColors::neutral(), 14);
+    _tableStates->addWidget(_empty);
+    auto* scroll = plainScroll(_tableStates);
+    _grid = new QWidget(scroll);
+    _grid->setObjectName(QStringLiteral("transferTableGrid"));
+    auto* tiles = new TileGridLayout(_grid);
+    tiles->setColumnCount(4);
+    tiles->setAspectRatio(0.85);
+    tiles->setSpacings(10, 10);
+    scroll->setWidget(_grid);
+    _grid->setAutoFillBackground(false);
+    _gridScroll = scroll;
+    _tableStates->addWidget(scroll);
+    layout->addWidget(_tableStates, 1);
+
+    _mergeNotice = new QFrame(this);
+    _mergeNotice->setObjectName(QStringLiteral("transferMergeNotice"));
+    const QColor amber = ScreenColors::amber();
+    _mergeNotice->setStyleSheet(
+        QStringLiteral("QFrame#transferMergeNotice { background-color: %1; border: 1px solid %2; "
+                       "border-radius: 12px; }")
+            .arg(css(ScreenColors::withAlpha(amber, 0.12)),
+                 css(ScreenColors::withAlpha(amber, 0.4))));
+    auto* noticeLayout = new QHBoxLayout(_mergeNotice);
+    noticeLayout->setContentsMargins(12, 10, 12, 10);
+    noticeLayout->setSpacing(10);
+    noticeLayout->addWidget(iconLabel(QStringLiteral("warning"), amber, 22, _mergeNotice), 0,
+                            Qt::AlignTop);
+    auto* noticeTexts = new QVBoxLayout;
+    noticeTexts->setSpacing(2);
+    auto* noticeTitle = new QLabel(QStringLiteral("Orders will be merged"), _mergeNotice);
+    setLabelStyle(noticeTitle, AppTheme::textPrimary(), 14, 700);
+    noticeTexts->addWidget(noticeTitle);
+    _mergeText = new QLabel(_mergeNotice);
+    _mergeText->setObjectName(QStringLiteral("transferMergeText"));
+    _mergeText->setWordWrap(true);
+    setLabelStyle(_mergeText, ScreenColors::neutral(), 12);
+    noticeTexts->addWidget(_mergeText);
+    noticeLayout->addLayout(noticeTexts, 1);
+    auto* noticeRow = new QHBoxLayout;
+    noticeRow->setContentsMargins(20, 0, 20, 0);
+    noticeRow->addWidget(_mergeNotice);
+    layout->addLayout(noticeRow);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(20, 0, 20, 0);
+    buttons->setSpacing(12);
+    _cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    _cancelButton->setObjectName(QStringLiteral("transferCancelButton"));
+    _cancelButton->setProperty("variant", QStringLiteral("outlined"));
+    buttons->addWidget(_cancelButton, 1);
+    _transferButton = new QPushButton(this);
+    _transferButton->setObjectName(QStringLiteral("transferConfirmButton"));
+    buttons->addWidget(_transferButton, 2);
+    _transferSpinner = progressIndicator(_transferButton, 20, Qt::white);
+    auto* inside = new QHBoxLayout(_transferButton);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->addWidget(_transferSpinner, 0, Qt::AlignCenter);
+    layout->addLayout(buttons);
+
+    connect(_cancelButton, &QPushButton::clicked, this,
+            [this] { BottomSheet::closeSheetOf(this); });
+    connect(_transferButton, &QPushButton::clicked, this, &TransferOrderSheet::_handleTransfer);
+    connect(_controller, &TransferOrderController::changed, this, [this] {
+        const std::optional<RestaurantTable>& selected = _controller->selectedTable();
+        if ((selected ? std::optional<qint64>(selected->id) : std::nullopt) != _shownSelection) {
+            _rebuildGrid(); // the cells show the selection
+        } else {
+            _refresh();
+        }
+    });
+    _container.listen(tablesProvider, this, [this](auto&&) { _rebuildGrid(); });
+    _rebuildGrid();
+}
+
+void TransferOrderSheet::_rebuildGrid() {
+    auto* tiles = static_cast<TileGridLayout*>(_grid->layout());
+    while (QLayoutItem* item = tiles->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    const AsyncValue<QList<RestaurantTable>> tables = _container.read(tablesProvider);
+    if (tables.isLoading() && !tables.hasValue()) {
+        _tableStates->setCurrentWidget(_loading);
+    } else if (tables.isError() && !tables.hasValue()) {
+        _error->setText(QStringLiteral("Error: ") + tables.errorMessage());
+        _tableStates->setCurrentWidget(_error);
+    } else {
+        const QList<RestaurantTable> candidates =
+            TransferOrderController::candidates(tables.value(), _controller->currentTable());
+        if (candidates.isEmpty()) {
+            _tableStates->setCurrentWidget(_empty);
+        } else {
+            const std::optional<RestaurantTable>& selected = _controller->selectedTable();
+            _shownSelection = selected ? std::optional<qint64>(selected->id) : std::nullopt;
+            for (const RestaurantTable& table : candidates) {
+                const bool isSelected = selected && selected->id == table.id;
+                const QColor status = _statusColor(table.status);
+                auto* cell = new TapFrame(_grid);
+                cell->setObjectName(QStringLiteral("transferTable_%1").arg(table.id));
+                cell->setStyleSheet(
+                    QStringLiteral("QFrame#%1 { background-color: %2; border: 2px solid %3; "
+                                   "border-radius: 14px; }")
+                        .arg(cell->objectName(), css(isSelected ? kAccent : AppTheme::cardColor()),
+                             css(isSelected ? kAccent : ScreenColors::withAlpha(status, 0.3))));
+                auto* cellLayout = new QVBoxLayout(cell);
+                cellLayout->setContentsMargins(4, 6, 4, 6);
+                cellLayout->setSpacing(4);
+                cellLayout->addStretch(1);
+                auto* number = new QLabel(table.tableNumber, cell);
+                number->setAlignment(Qt::AlignCenter);
+                setLabelStyle(number, isSelected ? QColor(Qt::white) : AppTheme::textPrimary(), 20,
+                              800);
+                cellLayout->addWidget(number);
+                auto* statusBox = new QLabel(table.status, cell);
+                statusBox->setObjectName(QStringLiteral("transferTableStatus"));
+                statusBox->setAlignment(Qt::AlignCenter);
+                statusBox->setStyleSheet(
+                    QStringLiteral("QLabel#transferTableStatus { background-color: %1; color: "
+                                   "%2; border-radius: 6px; padding: 1px 6px; font-size: 10px; "
+                                   "font-weight: 700; }")
+                        .arg(css(isSelected ? QColor(255, 255, 255, 51)
+                                            : ScreenColors::withAlpha(status, 0.1)),
+                             css(isSelected ? QColor(Qt::white) : status)));
+                cellLayout->addWidget(statusBox, 0, Qt::AlignHCenter);
+                if (table.isOccupied() && table.activeOrderTotal) {
+                    auto* total = new QLabel(formatRupees(*table.activeOrderTotal, 0), cell);
+                    total->setObjectName(QStringLiteral("transferTableTotal"));
+                    total->setAlignment(Qt::AlignCenter);
+                    setLabelStyle(
+                        total, isSelected ? QColor(255, 255, 255, 179) : QColor(0xFF, 0x98, 0x00),
+                        11, 600);
+                    cellLayout->addWidget(total);
+                }
+                cellLayout->addStretch(1);
+                connect(cell, &TapFrame::clicked, this,
+                        [this, table] { _controller->select(table); });
+                tiles->addWidget(cell);
+                cell->show();
+            }
+            _tableStates->setCurrentWidget(_gridScroll);
+        }
+    }
+    _refresh();
+}
+
+void TransferOrderSheet::_refresh() {
+    const bool busy = _controller->isProcessing();
+    _cancelButton->setEnabled(!busy);
+    _transferButton->setEnabled(_controller->canTransfer());
+    // A lone "&" in a button's text would mark a shortcut key and vanish from the label.
+    _transferButton->setText(
+        busy ? QString() : _controller->mainButtonText().replace(u'&', QStringLiteral("&&")));
+    _transferSpinner->setVisible(busy);
+    _mergeNotice->setVisible(_controller->mergesOrders());
+    _mergeText->setText(_controller->mergeNotice());
+}
+
+void TransferOrderSheet::_handleTransfer() {
+    _finishTransfer(QPointer<TransferOrderSheet>(this), _controller->_handleTransfer());
+}
+
+QCoro::Task<>
+TransferOrderSheet::_finishTransfer(QPointer<TransferOrderSheet> sheet,
+                                    QCoro::Task<TransferOrderController::Outcome> running) {
+    const TransferOrderController::Outcome outcome = co_await std::move(running);
+    if (!sheet || !outcome.message) {
+        co_return; // closed meanwhile: the answer is ignored
+    }
+    showScreenMessage(sheet, *outcome.message);
+    if (outcome.transferred) {
+        const std::function<void()> onTransferred = sheet->_onTransferred;
+        BottomSheet::closeSheetOf(sheet);
+        if (onTransferred) {
+            onTransferred();
+        }
+    }
+}
+
+TransferOrderSheet* TransferOrderSheet::open(QWidget* anchor, ProviderContainer& container,
+                                             qint64 orderId, RestaurantTable currentTable,
+                                             std::function<void()> onTransferred) {
+    auto* sheet = new TransferOrderSheet(container, orderId, std::move(currentTable),
+                                         std::move(onTransferred));
+    BottomSheetOptions options;
+    options.heightFactor = 0.7;
+    options.scrollControlled = true;
+    if (!Responsive::isMobile(windowWidthOf(anchor))) {
+        options.maxWidth = 420;
+    }
+    BottomSheet::open(anchor, sheet, options);
+    return sheet;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QCoro/QCoroTask>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "features/orders/controllers/transfer_order_controller.h"
+#include "features/pos/models/restaurant_table.h"
+
+class ProviderContainer;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+
+// Moves an order to another table: the tables that can take it as a grid, a notice when the
+// chosen one already has an active order (both are then merged), and the transfer.
+class TransferOrderSheet final : public QWidget {
+    Q_OBJECT
+public:
+    TransferOrderSheet(ProviderContainer& container, qint64 orderId, RestaurantTable currentTable,
+                       std::function<void()> onTransferred, QWidget* parent = nullptr);
+
+    // Opens the sheet over `anchor`'s window: 70 % of the height, at most 420 wide on wide
+    // windows.
+    static TransferOrderSheet* open(QWidget* anchor, ProviderContainer& container, qint64 orderId,
+                                    RestaurantTable currentTable,
+                                    std::function<void()> onTransferred);
+
+    TransferOrderController* controller() const { return _controller; }
+
+    // Colours of table statuses: "Available" green, "Occupied" orange, "Reserved" blue, else
+    // the secondary text colour.
+    static QColor _statusColor(const QString& status);
+
+private:
+    void _refresh();
+    void _rebuildGrid();
+    void _handleTransfer();
+    static QCoro::Task<> _finishTransfer(QPointer<TransferOrderSheet> sheet,
+                                         QCoro::Task<TransferOrderController::Outcome> running);
+
+    ProviderContainer& _container;
+    TransferOrderController* _controller;
+    std::function<void()> _onTransferred;
+    QStackedWidget* _tableStates;
+    QWidget* _loading;
+    QLabel* _error;
+    QLabel* _empty;
+    QWidget* _grid;
+    QWidget* _gridScroll;
+    std::optional<qint64> _shownSelection;
+    QWidget* _mergeNotice;
+    QLabel* _mergeText;
+    QPushButton* _cancelButton;
+    QPushButton* _transferButton;
+    QWidget* _transferSpinner;
+};

@@ -1,0 +1,754 @@
+// The orders screens driven offscreen with real widgets over the edition's local services and
+// a SQLite file: the Orders page (wide with the detail panel, narrow with cards and the detail
+// sheet), the payment sheet, the bill split and transfer sheets against a loopback backend,
+// the Quick Pay hand-over, screenshots, and the operator's whole road through the real shell.
+#include "orders_views_fixture.h"
+#include "pos_views/pos_views_fixture.h"
+#include "support/test_environment.h"
+
+#include <QCalendarWidget>
+#include <QHostAddress>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTcpServer>
+#include <QToolButton>
+
+#include "core/utils/performance_utils.h"
+#include "core/widgets/elided_label.h"
+#include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
+#include "features/offline_desktop/views/offline_desktop_shell.h"
+#include "features/orders/views/bill_split_sheet.h"
+#include "features/orders/views/order_detail_bottom_sheet.h"
+#include "features/orders/views/order_detail_panel.h"
+#include "features/orders/views/order_history_view.h"
+#include "features/orders/views/payment_sheet.h"
+#include "features/orders/views/transfer_order_sheet.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/order_provider.h"
+#include "features/pos/providers/order_service.h"
+#include "features/pos/providers/selected_table_provider.h"
+#include "features/pos/views/table_selection_view.h"
+#include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/chip.h"
+#include "platform/widgets/date_range_picker.h"
+#include "platform/widgets/pill.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+QByteArray json(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+// A backend that splits as the order service's own arithmetic does and pays shares.
+void answerSplits(LoopbackHttpServer& server, const OrderData& order) {
+    const QByteArray path = "/api/orders/" + QByteArray::number(order.id) + "/splits";
+    server.on("POST", path, [order](const RecordedRequest& request) {
+        const QJsonObject body = request.json().object();
+        QList<QJsonObject> guests;
+        for (const QJsonValue& guest : body.value("guests").toArray()) {
+            guests << guest.toObject();
+        }
+        qint64 next = 100;
+        QJsonArray splits;
+        for (const BillSplitData& split : OrderService::_buildOfflineSplits(
+                 guests, order, body.value("split_type").toString(), [&next] { return ++next; })) {
+            splits.append(split.toJson());
+        }
+        return ScriptedResponse::json(
+            200, json(QJsonObject{{"success", true}, {"data", QJsonObject{{"splits", splits}}}}));
+    });
+}
+
+// An address on which nothing listens: connecting fails at once.
+QUrl closedPortUrl() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+}
+
+} // namespace
+
+class TestOrdersScreens : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<OrdersFixture> _f;
+    std::unique_ptr<QWidget> _window;
+
+    ProviderContainer& c() { return *_f->container; }
+
+    template <typename T = QWidget> T* find(const QString& name) const {
+        for (T* w : _window->findChildren<T*>(name)) {
+            if (w->isVisibleTo(_window.get())) {
+                return w;
+            }
+        }
+        return nullptr;
+    }
+    void tap(const QString& name) {
+        QTRY_VERIFY2(find(name), qPrintable(name));
+        QTest::mouseClick(find(name), Qt::LeftButton);
+    }
+    void click(const QString& name) {
+        QTRY_VERIFY2(find<QAbstractButton>(name) && find<QAbstractButton>(name)->isEnabled(),
+                     qPrintable(name));
+        find<QAbstractButton>(name)->click();
+    }
+    void type(const QString& name, const QString& text) {
+        QTRY_VERIFY2(find<QLineEdit>(name), qPrintable(name));
+        QLineEdit* field = find<QLineEdit>(name);
+        field->clear();
+        QTest::keyClicks(field, text);
+    }
+    QString text(const QString& name) const {
+        if (auto* elided = find<ElidedLabel>(name)) {
+            return elided->fullText();
+        }
+        auto* label = find<QLabel>(name);
+        return label ? label->text() : QString();
+    }
+    QString snack() const {
+        const auto& current = SnackBarHost::of(_window.get())->current();
+        return current ? current->message : QString();
+    }
+    void dismissSnacks() {
+        SnackBarHost* host = SnackBarHost::of(_window.get());
+        while (host->current()) {
+            host->dismissCurrent();
+        }
+    }
+    OrderHistoryView* showOrders(QSize size) {
+        auto* view = new OrderHistoryView(c());
+        _window.reset(pageWindow(view, size));
+        return view;
+    }
+    const OrderHistoryState& history() { return c().read(orderHistoryProvider)->state(); }
+
+private Q_SLOTS:
+    void initTestCase() {
+        applyPosTheme(ThemeMode::light);
+        PerformanceUtils::setReduceMotionSource([] { return true; });
+        PerformanceUtils::resetCachedAnswer();
+    }
+    void init() { _f = std::make_unique<OrdersFixture>(); }
+    void cleanup() {
+        _window.reset();
+        _f.reset();
+        applyPosTheme(ThemeMode::light);
+    }
+
+    // Wide: the list beside the detail panel, with the operator's buttons.
+    void widePageShowsTheDetailPanel() {
+        const OrderData first = _f->place(QStringLiteral("T1"));
+        const OrderData takeaway = _f->place(std::nullopt);
+        showOrders(QSize(1280, 800));
+        QTRY_VERIFY(find(QStringLiteral("orderTile_%1").arg(takeaway.id)));
+        QVERIFY(find(QStringLiteral("ordersDetailPlaceholder")));
+        QCOMPARE(text(QStringLiteral("orderTileTotal")), QStringLiteral("₹483")); // whole rupees
+        tap(QStringLiteral("orderTile_%1").arg(first.id));
+        QTRY_COMPARE(text(QStringLiteral("orderDetailTitle")),
+                     QStringLiteral("Order OFF-%1").arg(first.id));
+        QCOMPARE(text(QStringLiteral("totalValue")), QStringLiteral("₹483.00"));
+        QVERIFY(!find(QStringLiteral("discountRow")));
+        // The seeded operator: edit, pay, print bill, print KOT; no status, split or transfer.
+        for (const char* shown : {"detailEditButton", "detailPayButton", "detailPrintBillButton",
+                                  "detailPrintKotButton", "detailConnectPrinterButton"}) {
+            QVERIFY2(find(QString::fromLatin1(shown)), shown);
+        }
+        for (const char* hidden : {"detailNextStatusButton", "detailCancelButton",
+                                   "detailSplitButton", "detailTransferButton"}) {
+            QVERIFY2(!find(QString::fromLatin1(hidden)), hidden);
+        }
+        // The add-on row of the lassi.
+        bool addonShown = false;
+        for (QLabel* label : _window->findChildren<QLabel*>(QStringLiteral("orderItemAddon"))) {
+            addonShown = addonShown || label->text() == QStringLiteral("+ Honey (x1)");
+        }
+        QVERIFY(addonShown);
+
+        // "Edit" loads the order into the cart at its table and shows the POS page.
+        offlineDesktopShellIndexProvider.set(c(), 3);
+        click(QStringLiteral("detailEditButton"));
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), 0);
+        QVERIFY(c().read(selectedTableProvider));
+        QCOMPARE(c().read(editingOrderProvider)->id, first.id);
+        QCOMPARE(c().read(selectedTableProvider)->tableNumber, QStringLiteral("T1"));
+        QCOMPARE(c().read(cartProvider)->state().size(), 2);
+
+        // The printer shortcut opens this shell's Printer page.
+        click(QStringLiteral("detailConnectPrinterButton"));
+        QCOMPARE(c().read(offlineDesktopShellIndexProvider), 11);
+
+        // A takeaway shows its chip and keeps the selected table when edited.
+        tap(QStringLiteral("orderTile_%1").arg(takeaway.id));
+        QTRY_VERIFY(find(QStringLiteral("infoChipTable")));
+        QCOMPARE(find(QStringLiteral("infoChipTable"))
+                     ->findChild<QLabel*>(QStringLiteral("infoChipText"))
+                     ->text(),
+                 QStringLiteral("Takeaway"));
+        click(QStringLiteral("detailEditButton"));
+        QTRY_COMPARE(c().read(editingOrderProvider)->id, takeaway.id);
+        QCOMPARE(c().read(selectedTableProvider)->tableNumber, QStringLiteral("T1"));
+    }
+
+    // Narrow: cards with pay and transfer, a tap opens the detail sheet.
+    void narrowPageShowsCardsAndTheSheet() {
+        const OrderData order = _f->place(QStringLiteral("T2"));
+        const OrderData takeaway = _f->place(std::nullopt);
+        showOrders(QSize(800, 700));
+        QTRY_VERIFY(find(QStringLiteral("orderCard_%1").arg(order.id)));
+        QVERIFY(find(QStringLiteral("cardPay_%1").arg(order.id)));
+        QVERIFY(find(QStringLiteral("cardTransfer_%1").arg(order.id)));
+        QVERIFY(!find(QStringLiteral("cardTransfer_%1").arg(takeaway.id)));
+        QVERIFY(!find(QStringLiteral("cardNextStatus_%1").arg(order.id)));
+        QVERIFY(!find(QStringLiteral("ordersDetailHolder")));
+        tap(QStringLiteral("orderCard_%1").arg(takeaway.id));
+        QTRY_VERIFY(find(QStringLiteral("orderDetailSheet")));
+        QTRY_VERIFY(find(QStringLiteral("detailTableRow")));
+        QCOMPARE(find(QStringLiteral("detailTableRow"))
+                     ->findChild<QLabel*>(QStringLiteral("summaryValue"))
+                     ->text(),
+                 QStringLiteral("N/A"));
+        QVERIFY(find(QStringLiteral("detailPaymentRow")));
+        // Printer not connected: only the shortcut, no print buttons.
+        QVERIFY(find(QStringLiteral("detailConnectPrinterButton")));
+        QVERIFY(!find(QStringLiteral("detailPrintBillButton")));
+        click(QStringLiteral("detailSheetCloseButton"));
+        QTRY_VERIFY(!find(QStringLiteral("orderDetailSheet")));
+
+        // Widening the window swaps the cards for tiles and the panel.
+        _window->resize(1280, 800);
+        QTRY_VERIFY(find(QStringLiteral("orderTile_%1").arg(order.id)));
+        QVERIFY(find(QStringLiteral("ordersDetailPlaceholder")));
+    }
+
+    void filtersSearchDatesAndPages() {
+        for (int i = 0; i < 45; ++i) {
+            _f->place(QStringLiteral("T%1").arg(i % 3 + 1));
+        }
+        showOrders(QSize(1280, 800));
+        QTRY_COMPARE(history().orders.size(), 20);
+        QTRY_VERIFY(!history().isLoading);
+        // Scrolling near the end loads the next page, once.
+        QScrollBar* bar = find<QScrollArea>(QStringLiteral("ordersList"))->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(history().orders.size(), 40);
+        QTRY_VERIFY(bar->maximum() > bar->value() + 200);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(history().orders.size(), 45);
+        QTRY_COMPARE(_window->findChildren<QWidget*>(QRegularExpression("^orderTile_")).size(), 45);
+
+        // Chips set and clear the filters.
+        click(QStringLiteral("statusChip_Completed"));
+        QCOMPARE(history().statusFilter, std::optional<QString>(QStringLiteral("Completed")));
+        QTRY_VERIFY(find(QStringLiteral("ordersEmptyState")));
+        QVERIFY(find<ChoiceChip>(QStringLiteral("statusChip_Completed"))->isChecked());
+        QVERIFY(!find<ChoiceChip>(QStringLiteral("statusChip_All"))->isChecked());
+        click(QStringLiteral("statusChip_All"));
+        QVERIFY(!history().statusFilter);
+        click(QStringLiteral("paymentChip_Unpaid"));
+        QCOMPARE(history().paymentStatusFilter, std::optional<QString>(QStringLiteral("Unpaid")));
+        QTRY_COMPARE(history().orders.size(), 20);
+        click(QStringLiteral("paymentChip_All"));
+
+        // The search applies on Enter only; the clear button empties it.
+        type(QStringLiteral("orderSearchField"), QStringLiteral("zzz"));
+        QVERIFY(!history().search);
+        QTest::keyClick(find(QStringLiteral("orderSearchField")), Qt::Key_Return);
+        QCOMPARE(history().search, std::optional<QString>(QStringLiteral("zzz")));
+        QTRY_VERIFY(find(QStringLiteral("ordersEmptyState")));
+
+        // The date button shows the first day and opens the picker; Save applies the range.
+        const QString firstDay =
+            QLocale(QLocale::English)
+                .toString(history().dateFrom->date(), QStringLiteral("MMM dd"));
+        QCOMPARE(find<QPushButton>(QStringLiteral("orderDateRangeButton"))->text(), firstDay);
+        click(QStringLiteral("orderDateRangeButton"));
+        QTRY_VERIFY(_window->findChild<DateRangePickerDialog*>());
+        auto* picker = _window->findChild<DateRangePickerDialog*>();
+        QCOMPARE(picker->findChild<QCalendarWidget*>("dateRangeStartCalendar")->minimumDate(),
+                 QDate(2020, 1, 1));
+        QCOMPARE(picker->findChild<QCalendarWidget*>("dateRangeEndCalendar")->maximumDate(),
+                 QDate::currentDate());
+        picker->findChild<QCalendarWidget*>("dateRangeStartCalendar")
+            ->setSelectedDate(QDate(2024, 2, 1));
+        QTest::mouseClick(picker->findChild<QPushButton*>("dateRangeSaveButton"), Qt::LeftButton);
+        QCOMPARE(history().dateFrom, QDateTime(QDate(2024, 2, 1), QTime(0, 0)));
+        QCOMPARE(history().dateTo, QDateTime(QDate::currentDate(), QTime(0, 0)));
+        QTRY_COMPARE(find<QPushButton>(QStringLiteral("orderDateRangeButton"))->text(),
+                     QStringLiteral("Feb 01"));
+    }
+
+    // The Quick Pay hand-over: before the page exists and while it does; each order once.
+    void quickPayOpensThePaymentSheetOnce() {
+        const OrderData order = _f->place(QStringLiteral("T1"));
+        quickPayOrderProvider.set(c(), order);
+        showOrders(QSize(1280, 800));
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        QVERIFY(!c().read(quickPayOrderProvider));
+        QCOMPARE(text(QStringLiteral("paymentOrderLine")),
+                 QStringLiteral("Order OFF-%1").arg(order.id));
+        QTRY_COMPARE(text(QStringLiteral("orderDetailTitle")),
+                     QStringLiteral("Order OFF-%1").arg(order.id));
+        QCOMPARE(_window->findChildren<PaymentSheet*>().size(), 1);
+        BottomSheet::closeSheetOf(find(QStringLiteral("paymentSheet")));
+        QTRY_VERIFY(!_window->findChild<PaymentSheet*>());
+        c().invalidate(orderHistoryProvider); // a rebuild of the list opens nothing
+        QTest::qWait(50);
+        QVERIFY(!_window->findChild<PaymentSheet*>());
+
+        const OrderData second = _f->place(QStringLiteral("T2"));
+        quickPayOrderProvider.set(c(), second);
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        QCOMPARE(text(QStringLiteral("paymentOrderLine")),
+                 QStringLiteral("Order OFF-%1").arg(second.id));
+        QCOMPARE(_window->findChildren<PaymentSheet*>().size(), 1);
+        QVERIFY(!c().read(quickPayOrderProvider));
+    }
+
+    void paymentSheetValidatesAndRecords() {
+        const OrderData order = _f->place(QStringLiteral("T1"));
+        showOrders(QSize(800, 700));
+        click(QStringLiteral("cardPay_%1").arg(order.id));
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        QCOMPARE(text(QStringLiteral("paymentPayableValue")), QStringLiteral("₹483.00"));
+        QCOMPARE(find<QPushButton>(QStringLiteral("paymentConfirmButton"))->text(),
+                 QStringLiteral("Confirm Cash Payment"));
+        // Not-a-number texts are refused, never stored.
+        for (const char* bad : {"NaN", "Infinity", "1e999", "-5"}) {
+            type(QStringLiteral("paymentDiscountField"), QString::fromLatin1(bad));
+            QCOMPARE(text(QStringLiteral("paymentDiscountError")),
+                     QStringLiteral("Enter a valid discount value."));
+            QVERIFY(!find(QStringLiteral("paymentDiscountValue")));
+        }
+        click(QStringLiteral("paymentConfirmButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("Enter a valid discount value."));
+        QCOMPARE(_f->stored(order.id).paymentStatus,
+                 std::optional<QString>(QStringLiteral("Unpaid")));
+        dismissSnacks();
+
+        type(QStringLiteral("paymentDiscountField"), QStringLiteral("10"));
+        QCOMPARE(text(QStringLiteral("paymentDiscountValue")), QStringLiteral("-₹48.30"));
+        QCOMPARE(text(QStringLiteral("paymentPayableValue")), QStringLiteral("₹434.70"));
+        type(QStringLiteral("paymentTenderedField"), QStringLiteral("400"));
+        QVERIFY(!find(QStringLiteral("paymentChangeBox")));
+        click(QStringLiteral("paymentConfirmButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("Tendered amount is less than remaining amount"));
+        dismissSnacks();
+        click(QStringLiteral("quickTender_500"));
+        QCOMPARE(find<QLineEdit>(QStringLiteral("paymentTenderedField"))->text(),
+                 QStringLiteral("500"));
+        QCOMPARE(text(QStringLiteral("paymentChangeValue")), QStringLiteral("₹65.30"));
+        // Card: the tender gives way to the reference; nothing tendered is sent.
+        tap(QStringLiteral("paymentMethod_Card"));
+        QVERIFY(!find(QStringLiteral("paymentTenderedField")));
+        QVERIFY(find(QStringLiteral("paymentReferenceField")));
+        tap(QStringLiteral("paymentMethod_Cash"));
+        click(QStringLiteral("quickTenderExact"));
+        QCOMPARE(find<QLineEdit>(QStringLiteral("paymentTenderedField"))->text(),
+                 QStringLiteral("434.70"));
+        click(QStringLiteral("quickTender_500"));
+        click(QStringLiteral("paymentConfirmButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("Payment recorded! Change: ₹65.30"));
+        QTRY_VERIFY(!_window->findChild<PaymentSheet*>());
+        const OrderData paid = _f->stored(order.id);
+        QCOMPARE(paid.paymentStatus, std::optional<QString>(QStringLiteral("Paid")));
+        QCOMPARE(paid.totalPrice, 434.7);
+        QCOMPARE(paid.discountTotal, 48.3);
+        QCOMPARE(paid.offlineAmountTendered, std::optional<double>(500));
+        QCOMPARE(_f->table(QStringLiteral("T1")).status, QStringLiteral("Available"));
+        // The list follows: the card of a paid order offers neither pay nor transfer.
+        QTRY_VERIFY(!find(QStringLiteral("cardPay_%1").arg(order.id)));
+        QVERIFY(!find(QStringLiteral("cardTransfer_%1").arg(order.id)));
+    }
+
+    // The split sheet, reached from the payment sheet, against the loopback backend.
+    void splitThroughTheBackend() {
+        OrderData order = _f->place(QStringLiteral("T1"));
+        order.totalPrice = 100; // the backend splits what it is told; 100 over 3 guests
+        answerSplits(_f->server, order);
+        showOrders(QSize(1280, 800));
+        PaymentSheet::open(_window.get(), c(), order, [] {});
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        click(QStringLiteral("paymentSplitButton"));
+        QTRY_VERIFY(find(QStringLiteral("billSplitSheet")));
+        QTRY_VERIFY(!_window->findChild<PaymentSheet*>());
+        QCOMPARE(text(QStringLiteral("splitRemainingPill")), QStringLiteral("₹100.00"));
+        tap(QStringLiteral("splitMode_equal"));
+        QTRY_COMPARE(text(QStringLiteral("splitTitle")), QStringLiteral("Configure Split"));
+        QVERIFY(!find<QToolButton>(QStringLiteral("splitGuestsMinus"))->isEnabled());
+        click(QStringLiteral("splitGuestsPlus"));
+        QTRY_COMPARE(text(QStringLiteral("splitGuestCount")), QStringLiteral("3"));
+        QCOMPARE(text(QStringLiteral("splitEqualShare")), QStringLiteral("₹33.33"));
+        click(QStringLiteral("splitConfirmButton"));
+        QTRY_COMPARE(text(QStringLiteral("splitTitle")), QStringLiteral("Pay Guests"));
+        const RecordedRequest sent = _f->server.lastRequest();
+        QCOMPARE(sent.json().object().value("split_type").toString(), QStringLiteral("equal"));
+        QCOMPARE(sent.json().object().value("guests").toArray().size(), 3);
+        QVERIFY(!find<QToolButton>(QStringLiteral("splitBackButton"))->isEnabled());
+        QList<QString> amounts;
+        for (int i = 0; i < 3; ++i) {
+            amounts << find(QStringLiteral("splitRow_%1").arg(i))
+                           ->findChild<QLabel*>(QStringLiteral("splitRowAmount"))
+                           ->text();
+        }
+        QCOMPARE(amounts, (QList<QString>{"₹33.33", "₹33.33", "₹33.34"}));
+
+        // Paying a share: refused below the share, then paid with change, then a refusal.
+        const QByteArray payPath =
+            "/api/orders/" + QByteArray::number(order.id) + "/splits/101/pay";
+        BillSplitData paidShare;
+        paidShare.id = 101;
+        paidShare.label = QStringLiteral("Guest 1");
+        paidShare.splitType = QStringLiteral("equal");
+        paidShare.amount = 33.33;
+        paidShare.paid = true;
+        paidShare.payment = QJsonObject{{"payment_method", "Cash"}};
+        _f->server.enqueue(
+            "POST", payPath,
+            ScriptedResponse::json(
+                200, json(QJsonObject{{"success", true},
+                                      {"data", QJsonObject{{"split", paidShare.toJson()},
+                                                           {"change", 16.67}}}})));
+        tap(QStringLiteral("splitRowHeader_0"));
+        type(QStringLiteral("splitRowTendered_0"), QStringLiteral("20"));
+        click(QStringLiteral("splitRowPay_0"));
+        QTRY_COMPARE(snack(), QStringLiteral("Tendered amount is less than required"));
+        dismissSnacks();
+        type(QStringLiteral("splitRowTendered_0"), QStringLiteral("50"));
+        click(QStringLiteral("splitRowPay_0"));
+        QTRY_COMPARE(snack(), QStringLiteral("Change: ₹16.67"));
+        const QJsonObject cashBody = _f->server.lastRequest().json().object();
+        QCOMPARE(cashBody.value("payment_method").toString(), QStringLiteral("Cash"));
+        QCOMPARE(cashBody.value("amount_tendered").toDouble(), 50.0);
+        QTRY_VERIFY(find(QStringLiteral("splitRowPaidVia")));
+        dismissSnacks();
+        _f->server.enqueue(
+            "POST", "/api/orders/" + QByteArray::number(order.id) + "/splits/102/pay",
+            ScriptedResponse::json(200, R"({"success":false,"message":"Share already settled"})"));
+        tap(QStringLiteral("splitRowHeader_1"));
+        tap(QStringLiteral("splitRowMethod_1_Card"));
+        type(QStringLiteral("splitRowReference_1"), QStringLiteral("TX9"));
+        click(QStringLiteral("splitRowPay_1"));
+        QTRY_COMPARE(snack(), QStringLiteral("Share already settled"));
+        QCOMPARE(_f->server.lastRequest().json().object(),
+                 (QJsonObject{{"payment_method", "Card"},
+                              {"transaction_id", "TX9"},
+                              {"reference_number", "TX9"}}));
+        QVERIFY(find<QPushButton>(QStringLiteral("splitRowPay_1"))->isEnabled());
+        QVERIFY(!find(QStringLiteral("splitDoneButton")));
+    }
+
+    void splitRefusalsAndTransportFailures() {
+        const OrderData order = _f->place(QStringLiteral("T1"));
+        showOrders(QSize(1280, 800));
+        const QByteArray path = "/api/orders/" + QByteArray::number(order.id) + "/splits";
+        _f->server.enqueue(
+            "POST", path,
+            ScriptedResponse::json(200, R"({"success":false,"message":"Order is closed"})"));
+        BillSplitSheet::open(_window.get(), c(), order, [] {});
+        tap(QStringLiteral("splitMode_custom"));
+        QTRY_VERIFY(find(QStringLiteral("splitCustomAmount_0")));
+        type(QStringLiteral("splitCustomAmount_1"), QStringLiteral("200"));
+        QCOMPARE(text(QStringLiteral("splitCustomStatus")), QStringLiteral("Remaining: ₹41.50"));
+        click(QStringLiteral("splitConfirmButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("Total of custom amounts must equal ₹483.00"));
+        QCOMPARE(_f->server.requestCount(), 0);
+        dismissSnacks();
+        type(QStringLiteral("splitCustomAmount_1"), QStringLiteral("241.50"));
+        QCOMPARE(text(QStringLiteral("splitCustomStatus")), QStringLiteral("✓ Total matches"));
+        click(QStringLiteral("splitConfirmButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("Order is closed"));
+        QCOMPARE(text(QStringLiteral("splitTitle")), QStringLiteral("Configure Split"));
+        QVERIFY(find<QPushButton>(QStringLiteral("splitConfirmButton"))->isEnabled());
+        dismissSnacks();
+
+        // Without a reachable backend: the order service's own failure message; nothing queued.
+        *_f->backend = closedPortUrl();
+        c().invalidate(ApiClient::provider);
+        const QString refused = runTask(c().read(orderServiceProvider)
+                                            ->createSplits(order.id, QStringLiteral("equal"),
+                                                           {QJsonObject(), QJsonObject()}))
+                                    .value("message")
+                                    .toString();
+        QVERIFY(!refused.isEmpty());
+        click(QStringLiteral("splitConfirmButton"));
+        QTRY_COMPARE(snack(), refused);
+        QVERIFY(find<QPushButton>(QStringLiteral("splitConfirmButton"))->isEnabled());
+        QCOMPARE(_f->stored(order.id).billSplits.size(), 0);
+    }
+
+    // The transfer sheet from a card, against the loopback backend.
+    void transferThroughTheBackend() {
+        const OrderData order = _f->place(QStringLiteral("T1"));
+        _f->place(QStringLiteral("T2"));
+        const RestaurantTable t2 = _f->table(QStringLiteral("T2"));
+        const RestaurantTable t3 = _f->table(QStringLiteral("T3"));
+        const QByteArray path = "/api/orders/" + QByteArray::number(order.id) + "/transfer";
+        _f->server.enqueue(
+            "POST", path,
+            ScriptedResponse::json(200, R"({"success":false,"message":"Table busy"})"));
+        _f->server.enqueue("POST", path,
+                           ScriptedResponse::json(200, R"({"success":true,"data":{}})"));
+        showOrders(QSize(800, 700));
+        click(QStringLiteral("cardTransfer_%1").arg(order.id));
+        QTRY_VERIFY(find(QStringLiteral("transferOrderSheet")));
+        QCOMPARE(text(QStringLiteral("transferFromTable")), QStringLiteral("From Table T1"));
+        // Its own table and the reserved one are not offered.
+        QTRY_VERIFY(find(QStringLiteral("transferTable_%1").arg(t3.id)));
+        QVERIFY(!find(QStringLiteral("transferTable_%1").arg(_f->table("T1").id)));
+        QVERIFY(!find(QStringLiteral("transferTable_%1").arg(_f->table("T4").id)));
+        QVERIFY(!find<QPushButton>(QStringLiteral("transferConfirmButton"))->isEnabled());
+        tap(QStringLiteral("transferTable_%1").arg(t2.id));
+        QTRY_VERIFY(find(QStringLiteral("transferMergeNotice")));
+        // Doubled, so that the label shows the "&" instead of a shortcut underline.
+        QCOMPARE(find<QPushButton>(QStringLiteral("transferConfirmButton"))->text(),
+                 QStringLiteral("Transfer && Merge"));
+        QCOMPARE(text(QStringLiteral("transferTableTotal")), QStringLiteral("₹483"));
+        click(QStringLiteral("transferConfirmButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("Table busy"));
+        QVERIFY(find(QStringLiteral("transferOrderSheet")));
+        QCOMPARE(_f->server.lastRequest().json().object().value("target_table_id").toInteger(),
+                 t2.id);
+        dismissSnacks();
+        tap(QStringLiteral("transferTable_%1").arg(t3.id));
+        QTRY_VERIFY(!find(QStringLiteral("transferMergeNotice")));
+        QCOMPARE(find<QPushButton>(QStringLiteral("transferConfirmButton"))->text(),
+                 QStringLiteral("Transfer Order"));
+        click(QStringLiteral("transferConfirmButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("Order transferred to Table T3"));
+        QTRY_VERIFY(!find(QStringLiteral("transferOrderSheet")));
+
+        // Without a backend the sheet stays open with the service's message.
+        *_f->backend = closedPortUrl();
+        c().invalidate(ApiClient::provider);
+        const QString refused = runTask(c().read(orderServiceProvider)
+                                            ->transferOrder(order.id, t3.id, QStringLiteral("T3")))
+                                    .value("message")
+                                    .toString();
+        QVERIFY(!refused.isEmpty());
+        dismissSnacks();
+        click(QStringLiteral("cardTransfer_%1").arg(order.id));
+        tap(QStringLiteral("transferTable_%1").arg(t3.id));
+        click(QStringLiteral("transferConfirmButton"));
+        QTRY_COMPARE(snack(), refused);
+        QVERIFY(find(QStringLiteral("transferOrderSheet")));
+    }
+
+    // A user who may change statuses: the next status after a confirmation; "No" does nothing.
+    void statusChangesAreConfirmed() {
+        User kitchen = offlineDesktopSeedUser();
+        kitchen.permissions << QStringLiteral("view_kds");
+        authStateProvider.set(c(), kitchen);
+        const OrderData order = _f->place(QStringLiteral("T1"));
+        showOrders(QSize(1280, 800));
+        tap(QStringLiteral("orderTile_%1").arg(order.id));
+        click(QStringLiteral("detailCancelButton"));
+        QTRY_VERIFY(_window->findChild<QDialog*>(QStringLiteral("confirmDialog")));
+        auto* dialog = _window->findChild<QDialog*>(QStringLiteral("confirmDialog"));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("confirmTitle"))->text(),
+                 QStringLiteral("Cancel Order?"));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmNoButton")),
+                          Qt::LeftButton);
+        QTest::qWait(30);
+        QCOMPARE(_f->stored(order.id).status, QStringLiteral("Pending"));
+        click(QStringLiteral("detailNextStatusButton"));
+        QTRY_VERIFY(_window->findChild<QDialog*>(QStringLiteral("confirmDialog")));
+        dialog = _window->findChild<QDialog*>(QStringLiteral("confirmDialog"));
+        QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("confirmText"))->text(),
+                 QStringLiteral("Mark Order OFF-%1 as Preparing?").arg(order.id));
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmYesButton")),
+                          Qt::LeftButton);
+        QTRY_COMPARE(snack(), QStringLiteral("Order OFF-%1 marked as Preparing").arg(order.id));
+        QCOMPARE(SnackBarHost::of(_window.get())->current()->tone, SnackBarTone::accent);
+        QCOMPARE(_f->stored(order.id).status, QStringLiteral("Preparing"));
+        QTRY_VERIFY(find<Pill>(QStringLiteral("statusPill")) &&
+                    find<Pill>(QStringLiteral("statusPill"))->text() == u"PREPARING");
+    }
+
+    // The operator's road: place an order at a table, find it under today on the Orders page,
+    // take a cash payment with a 10 % discount and change, and see the table free again; then
+    // Quick Pay and Transfer from the table inspector.
+    void operatorRoadThroughTheShell() {
+        runTask(_f->local->repository.importMenuItemsFromJson(QStringLiteral(
+            R"({"categories": [{"name": "Mains", "items": [{"name": "Thali", "price": 200},
+                {"name": "Lassi", "price": 60}]}]})")));
+        const qint64 thali =
+            _f->local->scalar(QStringLiteral("SELECT id FROM menu_items WHERE name = 'Thali'"))
+                .toLongLong();
+        const RestaurantTable t1 = _f->table(QStringLiteral("T1"));
+        const RestaurantTable t2 = _f->table(QStringLiteral("T2"));
+        auto* shell = new OfflineDesktopShell(c());
+        _window.reset(shell);
+        shell->resize(1280, 800);
+        shell->show();
+        QVERIFY(QTest::qWaitForWindowExposed(shell));
+        const auto placeAt = [&](const RestaurantTable& table, int thalis) {
+            offlineDesktopShellIndexProvider.set(c(), 4);
+            tap(QStringLiteral("tableCard_%1").arg(table.id));
+            click(QStringLiteral("inspectorOrderButton"));
+            QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), 0);
+            for (int i = 0; i < thalis; ++i) {
+                tap(QStringLiteral("menuItemCard_%1").arg(thali));
+            }
+            QTRY_COMPARE(c().read(cartProvider)->state().value(0).quantity, thalis);
+            click(QStringLiteral("placeOrderButton"));
+            QTRY_COMPARE(snack(), QStringLiteral("Order saved locally."));
+            dismissSnacks();
+        };
+        placeAt(t1, 2); // 400 + 5 % = 420
+        QCOMPARE(_f->table(QStringLiteral("T1")).status, QStringLiteral("Occupied"));
+
+        // Orders: today's list holds the order; open it and pay.
+        offlineDesktopShellIndexProvider.set(c(), 3);
+        QTRY_VERIFY(history().orders.size() == 1);
+        const qint64 orderId = history().orders.first().id;
+        tap(QStringLiteral("orderTile_%1").arg(orderId));
+        QTRY_COMPARE(text(QStringLiteral("totalValue")), QStringLiteral("₹420.00"));
+        click(QStringLiteral("detailPayButton"));
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        type(QStringLiteral("paymentDiscountField"), QStringLiteral("10"));
+        type(QStringLiteral("paymentTenderedField"), QStringLiteral("400"));
+        QCOMPARE(text(QStringLiteral("paymentChangeValue")), QStringLiteral("₹22.00"));
+        click(QStringLiteral("paymentConfirmButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("Payment recorded! Change: ₹22.00"));
+        dismissSnacks();
+        QTRY_VERIFY(find<Pill>(QStringLiteral("statusPill")) &&
+                    find<Pill>(QStringLiteral("statusPill"))->text() == u"COMPLETED");
+        QTRY_VERIFY(!find(QStringLiteral("detailPayButton")));
+        const OrderData paid = _f->stored(orderId);
+        QCOMPARE(paid.paymentStatus, std::optional<QString>(QStringLiteral("Paid")));
+        QCOMPARE(paid.totalPrice, 378.0);
+
+        // The table screen shows T1 available again.
+        offlineDesktopShellIndexProvider.set(c(), 4);
+        tap(QStringLiteral("tableCard_%1").arg(t1.id));
+        QTRY_COMPARE(text(QStringLiteral("inspectorSubtitle")),
+                     QStringLiteral("Available · 4 seats"));
+
+        // Quick Pay from the inspector opens the payment sheet for that table's order.
+        placeAt(t2, 1);
+        offlineDesktopShellIndexProvider.set(c(), 4);
+        tap(QStringLiteral("tableCard_%1").arg(t2.id));
+        click(QStringLiteral("inspectorQuickPayButton"));
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), 3);
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        const qint64 second = _window->findChild<PaymentSheet*>()->controller()->order().id;
+        QCOMPARE(_f->stored(second).tableNumber, std::optional<QString>(QStringLiteral("T2")));
+        QCOMPARE(text(QStringLiteral("paymentPayableValue")), QStringLiteral("₹210.00"));
+        QVERIFY(!c().read(quickPayOrderProvider));
+        BottomSheet::closeSheetOf(find(QStringLiteral("paymentSheet")));
+        QTRY_VERIFY(!_window->findChild<PaymentSheet*>());
+
+        // Transfer from the inspector opens the transfer sheet for the table's order.
+        offlineDesktopShellIndexProvider.set(c(), 4);
+        tap(QStringLiteral("tableCard_%1").arg(t2.id));
+        click(QStringLiteral("inspectorTransferButton"));
+        QTRY_VERIFY(find(QStringLiteral("transferOrderSheet")));
+        QCOMPARE(text(QStringLiteral("transferFromTable")), QStringLiteral("From Table T2"));
+        QVERIFY(find(QStringLiteral("transferTable_%1").arg(t1.id)));
+        QVERIFY(!find(QStringLiteral("transferTable_%1").arg(t2.id)));
+    }
+
+    void screenshots_data() {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::newRow("light") << ThemeMode::light;
+        QTest::newRow("dark") << ThemeMode::dark;
+    }
+    void screenshots() {
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        OrderData busy = _f->place(QStringLiteral("T1"));
+        MenuItem naan = testMenuItem(3, QStringLiteral("Butter Naan"), 40);
+        CartItem second = testLine(naan, 3, 40);
+        second.sourceRound = 2;
+        CartItem first = testLine(1, QStringLiteral("Thali"), 2, 200);
+        first.sourceRound = 1;
+        runTask(_f->local->repository.updateOrderFromCart(busy.id, {first, second}));
+        _f->place(std::nullopt);
+        const OrderData paid = _f->place(QStringLiteral("T2"));
+        runTask(_f->local->repository.completePayment(paid.id, QStringLiteral("Card"), {}, {},
+                                                      QStringLiteral("percentage"), 10.0));
+        showOrders(QSize(1280, 800));
+        tap(QStringLiteral("orderTile_%1").arg(busy.id));
+        QTRY_VERIFY(find(QStringLiteral("roundHeader_2")));
+        QVERIFY(find(QStringLiteral("latestUpdateBadge")));
+        QTest::qWait(30);
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("orders_wide_") + tag));
+
+        _window->resize(800, 700);
+        QTRY_VERIFY(find(QStringLiteral("orderCard_%1").arg(busy.id)));
+        // A message ending in an emoji shows the emoji, not a box.
+        showSnackBar(_window.get(), SnackBarRequest{QStringLiteral("Order updated successfully! 🔄"),
+                                                    SnackBarTone::info});
+        QTest::qWait(30);
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("orders_narrow_") + tag));
+        dismissSnacks();
+        tap(QStringLiteral("orderCard_%1").arg(busy.id));
+        QTRY_VERIFY(find(QStringLiteral("detailTableRow")));
+        QTest::qWait(30);
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("order_detail_sheet_") + tag));
+        click(QStringLiteral("detailSheetCloseButton"));
+        QTRY_VERIFY(!find(QStringLiteral("orderDetailSheet")));
+
+        _window->resize(1280, 800);
+        OrderData fresh = _f->stored(busy.id);
+        PaymentSheet::open(_window.get(), c(), fresh, [] {});
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        type(QStringLiteral("paymentDiscountField"), QStringLiteral("10"));
+        click(QStringLiteral("quickTender_500"));
+        QTest::qWait(30);
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("payment_sheet_") + tag));
+        BottomSheet::closeSheetOf(find(QStringLiteral("paymentSheet")));
+        QTRY_VERIFY(!_window->findChild<PaymentSheet*>());
+
+        BillSplitSheet::open(
+            _window.get(), c(), fresh, [] {}, 420);
+        tap(QStringLiteral("splitMode_by_items"));
+        QTRY_VERIFY(find(QStringLiteral("splitItemPlus_1_0")));
+        click(QStringLiteral("splitItemPlus_1_0"));
+        click(QStringLiteral("splitItemPlus_1_1"));
+        QTest::qWait(30);
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("split_sheet_") + tag));
+
+        // The pay step, one guest's row open.
+        answerSplits(_f->server, fresh);
+        click(QStringLiteral("splitBackButton"));
+        tap(QStringLiteral("splitMode_equal"));
+        click(QStringLiteral("splitGuestsPlus"));
+        click(QStringLiteral("splitConfirmButton"));
+        QTRY_COMPARE(text(QStringLiteral("splitTitle")), QStringLiteral("Pay Guests"));
+        tap(QStringLiteral("splitRowHeader_0"));
+        QTRY_VERIFY(find(QStringLiteral("splitRowTendered_0")));
+        QTest::qWait(30);
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("split_pay_") + tag));
+        BottomSheet::closeSheetOf(find(QStringLiteral("billSplitSheet")));
+        QTRY_VERIFY(!_window->findChild<BillSplitSheet*>());
+
+        // The transfer sheet with an occupied table chosen: the merge notice shows.
+        const OrderData other = _f->place(QStringLiteral("T3"));
+        c().invalidate(tablesProvider);
+        TransferOrderSheet::open(_window.get(), c(), busy.id, _f->table(QStringLiteral("T1")),
+                                 [] {});
+        const RestaurantTable t3 = _f->table(QStringLiteral("T3"));
+        QTRY_VERIFY(find(QStringLiteral("transferTable_%1").arg(t3.id)));
+        tap(QStringLiteral("transferTable_%1").arg(t3.id));
+        QTRY_VERIFY(find(QStringLiteral("transferMergeNotice")));
+        QTest::qWait(30);
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("transfer_sheet_") + tag));
+        Q_UNUSED(other);
+    }
+};
+
+VANDRELL_TEST_MAIN(TestOrdersScreens)
+#include "tst_orders_screens.moc"
