@@ -159,5 +159,5 @@ QCoro::Task<ScreenMessage> importMenuFile(ProviderContainer& container, QString 
 
 } // namespace menu_item_management
 
-const StateProvider<std::optional<qint64>> _selectedCategoryFilterProvider{
+const StateProvider<std::optional<qint64>> menu_item_management::_selectedCategoryFilterProvider{
     "_selectedCategoryFilterProvider", [](Ref) { return std::optional<qint64>(); }};

@@ -182,5 +182,5 @@ QCoro::Task<ScreenMessage> deleteTable(ProviderContainer& container, qint64 id) 
 
 } // namespace table_management
 
-const StateProvider<std::optional<QString>> _statusFilterProvider{
+const StateProvider<std::optional<QString>> table_management::_statusFilterProvider{
     "_statusFilterProvider", [](Ref) { return std::optional<QString>(); }};
