@@ -125,6 +125,7 @@ SalesTrendLineChart::SalesTrendLineChart(const QList<SalesTrendPoint>& points, Q
     line->setPen(pen);
 
     auto* area = new QAreaSeries(upper);
+    upper->setParent(area); // an area series does not own the line that bounds it
     QLinearGradient fill(0, 0, 0, 1);
     fill.setCoordinateMode(QGradient::ObjectBoundingMode);
     fill.setColorAt(0, indigo(0.25));
