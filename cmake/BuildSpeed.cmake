@@ -35,8 +35,9 @@ foreach(linker mold lld)
 endforeach()
 
 # Precompiled headers: the standard library, Qt and QCoro headers that nearly every file of a
-# layer includes, parsed once per layer instead of once per file. Only library headers go here;
-# project headers with inline providers would add their start-up code to every file.
+# layer includes, parsed once per layer instead of once per file, and the provider container.
+# Entries are named through the include path, never by an absolute path: the generated header
+# would differ from clone to clone, and no object of a second clone would hit the compiler cache.
 set(VANDRELL_PCH_CORE
     <algorithm> <chrono> <cmath> <exception> <functional> <memory> <optional> <stdexcept>
     <utility> <vector>
@@ -44,7 +45,7 @@ set(VANDRELL_PCH_CORE
     <QJsonValue> <QList> <QMap> <QObject> <QPointer> <QString> <QStringList> <QTimer>
     <QVariant>
     <QCoro/QCoroTask>
-    "${PROJECT_SOURCE_DIR}/platform/providers/provider_container.h")
+    <platform/providers/provider_container.h>)
 set(VANDRELL_PCH_WIDGETS
     <QApplication> <QColor> <QFrame> <QHBoxLayout> <QLabel> <QPainter> <QPushButton>
     <QScrollArea> <QToolButton> <QVBoxLayout> <QWidget>)
