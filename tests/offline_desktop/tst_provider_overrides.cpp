@@ -195,16 +195,21 @@ private Q_SLOTS:
         Branch branch = offlineDesktopDefaultBranch();
         branch.name = QStringLiteral("Harbour Road");
         currentBranchProvider.set(c, branch);
-        QTRY_VERIFY(allSettled());
-        QStringList reloaded;
-        for (const auto& [name, s] : seen) {
-            if (s.count > 0) {
-                reloaded << name;
+        const auto reloaded = [&seen] {
+            QStringList names;
+            for (const auto& [name, s] : seen) {
+                if (s.count > 0) {
+                    names << name;
+                }
             }
-        }
-        QCOMPARE(reloaded,
-                 (QStringList{"allMenuItems", "categories", "ingredients", "managedCategories",
-                              "managedMenuItems", "managedTables", "pricingZones", "tables"}));
+            return names;
+        };
+        // The reloads start from the event loop, so wait for them rather than for "settled",
+        // which holds until they begin.
+        QTRY_COMPARE(reloaded(),
+                     (QStringList{"allMenuItems", "categories", "ingredients", "managedCategories",
+                                  "managedMenuItems", "managedTables", "pricingZones", "tables"}));
+        QTRY_VERIFY(allSettled());
     }
 
     // A selected table without a real id asks for the menu without zone pricing.
