@@ -43,11 +43,11 @@ void prepareView(QChartView* view) {
 
 } // namespace
 
-QCategoryAxis* insightValueAxis(const ValueAxisSpec& spec) {
+QCategoryAxis* insightValueAxis(const ValueAxisScale& scale) {
     auto* axis = new QCategoryAxis;
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    const double top = spec.top > 0 ? spec.top : 1;
-    const double interval = spec.interval > 0 ? spec.interval : top;
+    const double top = scale.top > 0 ? scale.top : 1;
+    const double interval = scale.interval > 0 ? scale.interval : top;
     // Labels sit on the end value of their category; the first one is 0 itself.
     axis->setStartValue(-interval * 1e-6);
     QStringList labels;
@@ -58,7 +58,7 @@ QCategoryAxis* insightValueAxis(const ValueAxisSpec& spec) {
             break;
         }
         ticks << tick;
-        labels << (spec.format ? spec.format(tick) : QString::number(tick));
+        labels << (scale.format ? scale.format(tick) : QString::number(tick));
     }
     labels = uniqueAxisLabels(labels);
     for (qsizetype i = 0; i < ticks.size(); ++i) {
@@ -72,7 +72,7 @@ QCategoryAxis* insightValueAxis(const ValueAxisSpec& spec) {
     axis->setGridLinePen(QPen(AppTheme::borderOverlay(), 1));
     axis->setShadesVisible(false);
     axis->setTruncateLabels(false);
-    axis->setLabelsVisible(spec.showLabels);
+    axis->setLabelsVisible(scale.showLabels);
     return axis;
 }
 
@@ -116,7 +116,7 @@ InsightBarChart::InsightBarChart(int height, QWidget* parent) : QChartView(new Q
     connect(chart(), &QChart::plotAreaChanged, this, &InsightBarChart::_applyBarWidth);
 }
 
-void InsightBarChart::setBars(const QList<ChartBar>& bars, const ValueAxisSpec& axis, int barWidth,
+void InsightBarChart::setBars(const QList<ChartBar>& bars, const ValueAxisScale& axis, int barWidth,
                               CategoryAxisStyle categoryStyle) {
     _bars = bars;
     _axis = axis;

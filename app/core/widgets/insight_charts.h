@@ -26,15 +26,15 @@ QString shownAxisLabel(const QString& label);
 
 // The value axis of a chart: from 0 to `top`, a tick and a grid line every `interval`, each
 // labelled by `format`.
-struct ValueAxisSpec {
+struct ValueAxisScale {
     double top = 1;
     double interval = 1;
     std::function<QString(double)> format;
     bool showLabels = true;
 };
 
-// The value axis of `spec` in the theme's colours: grid lines, no axis line.
-QCategoryAxis* insightValueAxis(const ValueAxisSpec& spec);
+// The value axis of `scale` in the theme's colours: grid lines, no axis line.
+QCategoryAxis* insightValueAxis(const ValueAxisScale& scale);
 
 // The category (bottom) axis of a bar chart: label font, whether labels longer than their room
 // are cut by the chart, and extra room at both ends, in categories, for labels wider than a bar.
@@ -61,7 +61,7 @@ public:
     explicit InsightBarChart(int height, QWidget* parent = nullptr);
 
     // `barWidth` in logical pixels. Bar i stands at position i; an empty label draws nothing.
-    void setBars(const QList<ChartBar>& bars, const ValueAxisSpec& axis, int barWidth,
+    void setBars(const QList<ChartBar>& bars, const ValueAxisScale& axis, int barWidth,
                  CategoryAxisStyle categoryStyle = {});
 
     QStackedBarSeries* series() const { return _series; }
@@ -83,7 +83,7 @@ private:
 
     QStackedBarSeries* _series = nullptr;
     QList<ChartBar> _bars;
-    ValueAxisSpec _axis;
+    ValueAxisScale _axis;
     int _barWidth = 16;
 };
 

@@ -45,9 +45,9 @@ QString wholeNumber(double value) {
 }
 
 // The value axis of a chart whose tallest bar is `largest`: up to 1.2 times it.
-ValueAxisSpec axisUpTo(double largest, std::function<QString(double)> format) {
+ValueAxisScale axisUpTo(double largest, std::function<QString(double)> format) {
     const double top = largest * 1.2;
-    return ValueAxisSpec{top, _niceInterval(top), std::move(format)};
+    return ValueAxisScale{top, _niceInterval(top), std::move(format)};
 }
 
 } // namespace

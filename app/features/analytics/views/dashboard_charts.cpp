@@ -163,7 +163,7 @@ SalesTrendLineChart::SalesTrendLineChart(const QList<SalesTrendPoint>& points, Q
 
     // A little room above the highest day keeps its dot inside the plot.
     const double axisTop = top > 0 ? top * 1.1 : 4;
-    QCategoryAxis* left = insightValueAxis(ValueAxisSpec{axisTop, _interval, _fmtAxis});
+    QCategoryAxis* left = insightValueAxis(ValueAxisScale{axisTop, _interval, _fmtAxis});
     c->addAxis(left, Qt::AlignLeft);
     for (QAbstractSeries* series :
          {static_cast<QAbstractSeries*>(area), static_cast<QAbstractSeries*>(line),
@@ -245,7 +245,7 @@ HourlyTrafficBarChart::HourlyTrafficBarChart(const QList<HourlyTraffic>& hours, 
         bars << ChartBar{double(hour.count), QBrush(fill), _hourLabel(hour.hour),
                          _hourTooltip(hour.hour, hour.count)};
     }
-    ValueAxisSpec axis;
+    ValueAxisScale axis;
     axis.top = topCount > 0 ? topCount * 1.2 : 10;
     axis.interval = topCount > 0 ? topCount / 3.0 : 1;
     axis.showLabels = false;
