@@ -61,7 +61,7 @@ int indexOfId(const QComboBox* combo, const std::optional<qint64>& id) {
 } // namespace
 
 MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm form, QWidget* page)
-    : QWidget(nullptr), _container(container), _form(std::move(form)), _page(page) {
+    : CatalogueFormSheet(page), _container(container), _form(std::move(form)) {
     setObjectName(QStringLiteral("menuItemFormSheet"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -235,25 +235,9 @@ MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm 
     body->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
 
-    auto* footer = new QVBoxLayout;
-    footer->setContentsMargins(24, 8, 24, 16);
-    footer->setSpacing(8);
-    _error = formErrorLabel(this);
-    footer->addWidget(_error);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    _cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    _cancel->setObjectName(QStringLiteral("menuItemFormCancelButton"));
-    _cancel->setProperty("variant", QStringLiteral("outlined"));
-    _confirm = new QPushButton(_form.saveButtonText(), this);
-    _confirm->setObjectName(QStringLiteral("menuItemFormSaveButton"));
-    buttons->addWidget(_cancel, 1);
-    buttons->addWidget(_confirm, 2);
-    footer->addLayout(buttons);
     layout->addWidget(divider(this));
-    layout->addLayout(footer);
-    connect(_cancel, &QPushButton::clicked, this, [this] { BottomSheet::closeSheetOf(this); });
-    connect(_confirm, &QPushButton::clicked, this, [this] { _save(); });
+    layout->addLayout(buildFooter(QStringLiteral("menuItemForm"), QStringLiteral("Save"),
+                                  _form.saveButtonText()));
 
     _container.listen(variationTypesProvider, this, [this](auto&&) { _refreshVariationTypes(); });
     _refreshVariationTypes();
@@ -439,33 +423,8 @@ void MenuItemFormSheet::_showCreateVariationTypeDialog() {
     dialog->open();
 }
 
-void MenuItemFormSheet::_setSaving(bool saving) {
-    _saving = saving;
-    _cancel->setEnabled(!saving);
-    _confirm->setEnabled(!saving);
-}
-
-QCoro::Task<> MenuItemFormSheet::_save() {
-    if (_saving) {
-        co_return;
-    }
-    QPointer<MenuItemFormSheet> self(this);
-    QPointer<QWidget> page = _page;
-    _setSaving(true);
-    showFormError(_error, QString());
-    const FormSaveOutcome outcome = co_await saveMenuItemForm(_container, _form);
-    if (outcome.saved && page) {
-        showScreenMessage(page, ScreenMessage{outcome.message, MessageTone::success});
-    }
-    if (!self) {
-        co_return;
-    }
-    self->_setSaving(false);
-    if (outcome.saved) {
-        BottomSheet::closeSheetOf(self);
-    } else {
-        showFormError(self->_error, outcome.message);
-    }
+QCoro::Task<FormSaveOutcome> MenuItemFormSheet::submit() {
+    return saveMenuItemForm(_container, _form);
 }
 
 MenuItemFormSheet* openMenuItemFormSheet(QWidget* page, ProviderContainer& container,

@@ -7,6 +7,7 @@
 
 #include "features/manager/controllers/menu_item_form.h"
 #include "features/manager/views/catalogue_form_dialog.h"
+#include "features/manager/views/catalogue_form_sheet.h"
 
 class ProviderContainer;
 class QComboBox;
@@ -22,7 +23,7 @@ class SwitchTile;
 // the options with their prices, an image, and the three switches. Saving runs while the sheet
 // stays open; saved, it closes and the page shows the message; not saved, it says why and
 // keeps what was typed.
-class MenuItemFormSheet final : public QWidget {
+class MenuItemFormSheet final : public CatalogueFormSheet {
     Q_OBJECT
 public:
     MenuItemFormSheet(ProviderContainer& container, MenuItemForm form, QWidget* page);
@@ -37,12 +38,10 @@ private:
     void _refreshImage();
     QCoro::Task<> _pickImage();
     void _showCreateVariationTypeDialog();
-    QCoro::Task<> _save();
-    void _setSaving(bool saving);
+    QCoro::Task<FormSaveOutcome> submit() override;
 
     ProviderContainer& _container;
     MenuItemForm _form;
-    QPointer<QWidget> _page;
     QLineEdit* _price = nullptr;
     QLabel* _priceNote = nullptr;
     QGraphicsOpacityEffect* _priceFade = nullptr;
@@ -51,10 +50,6 @@ private:
     QWidget* _variations = nullptr;
     QComboBox* _variationType = nullptr;
     QVBoxLayout* _variationRows = nullptr;
-    QLabel* _error = nullptr;
-    QPushButton* _cancel = nullptr;
-    QPushButton* _confirm = nullptr;
-    bool _saving = false;
 };
 
 // Opens the form over `page`'s window (94 % of its height at most) and returns at once.

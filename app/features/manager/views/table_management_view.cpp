@@ -362,7 +362,7 @@ QCoro::Task<> TableManagementView::_performDelete(qint64 id) {
 
 TableSheet::TableSheet(ProviderContainer& container, TableForm form, QList<PricingZone> zones,
                        QWidget* page)
-    : QWidget(nullptr), _container(container), _form(std::move(form)), _page(page) {
+    : CatalogueFormSheet(page), _container(container), _form(std::move(form)) {
     setObjectName(QStringLiteral("tableSheet"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -474,55 +474,13 @@ TableSheet::TableSheet(ProviderContainer& container, TableForm form, QList<Prici
     body->setAutoFillBackground(false);
     layout->addWidget(scroll, 1);
 
-    auto* footer = new QVBoxLayout;
-    footer->setContentsMargins(24, 8, 24, 16);
-    footer->setSpacing(8);
-    _error = formErrorLabel(this);
-    footer->addWidget(_error);
-    auto* buttons = new QHBoxLayout;
-    buttons->setSpacing(12);
-    _cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    _cancel->setObjectName(QStringLiteral("tableSheetCancelButton"));
-    _cancel->setProperty("variant", QStringLiteral("outlined"));
-    _confirm = new QPushButton(
-        _form.isEditing() ? QStringLiteral("Update") : QStringLiteral("Create"), this);
-    _confirm->setObjectName(QStringLiteral("tableSheetConfirmButton"));
-    buttons->addWidget(_cancel, 1);
-    buttons->addWidget(_confirm, 2);
-    footer->addLayout(buttons);
     layout->addWidget(divider(this));
-    layout->addLayout(footer);
-
-    connect(_cancel, &QPushButton::clicked, this, [this] { BottomSheet::closeSheetOf(this); });
-    connect(_confirm, &QPushButton::clicked, this, [this] { _save(); });
+    layout->addLayout(
+        buildFooter(QStringLiteral("tableSheet"), QStringLiteral("Confirm"),
+                    _form.isEditing() ? QStringLiteral("Update") : QStringLiteral("Create")));
     number->setFocus();
 }
 
-void TableSheet::_setSaving(bool saving) {
-    _saving = saving;
-    _cancel->setEnabled(!saving);
-    _confirm->setEnabled(!saving);
-}
-
-QCoro::Task<> TableSheet::_save() {
-    if (_saving) {
-        co_return;
-    }
-    QPointer<TableSheet> self(this);
-    QPointer<QWidget> page = _page;
-    _setSaving(true);
-    showFormError(_error, QString());
-    const FormSaveOutcome outcome = co_await saveTable(_container, _form);
-    if (outcome.saved && page) {
-        showScreenMessage(page, ScreenMessage{outcome.message, MessageTone::success});
-    }
-    if (!self) {
-        co_return;
-    }
-    self->_setSaving(false);
-    if (outcome.saved) {
-        BottomSheet::closeSheetOf(self);
-    } else {
-        showFormError(self->_error, outcome.message);
-    }
+QCoro::Task<FormSaveOutcome> TableSheet::submit() {
+    return saveTable(_container, _form);
 }

@@ -9,6 +9,7 @@
 
 #include "features/admin/models/pricing_zone.h"
 #include "features/manager/controllers/table_management.h"
+#include "features/manager/views/catalogue_form_sheet.h"
 
 class ProviderContainer;
 class QButtonGroup;
@@ -65,7 +66,7 @@ QColor managedTableStatusColor(const QString& status);
 
 // The table sheet: number, capacity, shape, status, pricing zone and display zone. Its confirm
 // button saves while the sheet stays open; saved, the sheet closes; not saved, it says why.
-class TableSheet final : public QWidget {
+class TableSheet final : public CatalogueFormSheet {
     Q_OBJECT
 public:
     TableSheet(ProviderContainer& container, table_management::TableForm form,
@@ -74,14 +75,8 @@ public:
     const table_management::TableForm& form() const { return _form; }
 
 private:
-    QCoro::Task<> _save();
-    void _setSaving(bool saving);
+    QCoro::Task<FormSaveOutcome> submit() override;
 
     ProviderContainer& _container;
     table_management::TableForm _form;
-    QPointer<QWidget> _page;
-    QLabel* _error = nullptr;
-    QPushButton* _cancel = nullptr;
-    QPushButton* _confirm = nullptr;
-    bool _saving = false;
 };

@@ -1,0 +1,64 @@
+#include "features/manager/views/catalogue_form_sheet.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/utils/screen_message.h"
+#include "core/widgets/form_controls.h"
+#include "core/widgets/screen_ui.h"
+#include "platform/widgets/bottom_sheet.h"
+
+CatalogueFormSheet::CatalogueFormSheet(QWidget* page) : QWidget(nullptr), _page(page) {}
+
+QLayout* CatalogueFormSheet::buildFooter(const QString& buttonPrefix, const QString& saveName,
+                                         const QString& saveText) {
+    auto* footer = new QVBoxLayout;
+    footer->setContentsMargins(24, 8, 24, 16);
+    footer->setSpacing(8);
+    _error = formErrorLabel(this);
+    footer->addWidget(_error);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    _cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    _cancel->setObjectName(buttonPrefix + QStringLiteral("CancelButton"));
+    _cancel->setProperty("variant", QStringLiteral("outlined"));
+    _confirm = new QPushButton(saveText, this);
+    _confirm->setObjectName(buttonPrefix + saveName + QStringLiteral("Button"));
+    buttons->addWidget(_cancel, 1);
+    buttons->addWidget(_confirm, 2);
+    footer->addLayout(buttons);
+    connect(_cancel, &QPushButton::clicked, this, [this] { BottomSheet::closeSheetOf(this); });
+    connect(_confirm, &QPushButton::clicked, this, [this] { _save(); });
+    return footer;
+}
+
+void CatalogueFormSheet::_setSaving(bool saving) {
+    _saving = saving;
+    _cancel->setEnabled(!saving);
+    _confirm->setEnabled(!saving);
+}
+
+QCoro::Task<> CatalogueFormSheet::_save() {
+    if (_saving) {
+        co_return;
+    }
+    QPointer<CatalogueFormSheet> self(this);
+    QPointer<QWidget> page = _page;
+    _setSaving(true);
+    showFormError(_error, QString());
+    const FormSaveOutcome outcome = co_await submit();
+    if (outcome.saved && page) {
+        showScreenMessage(page, ScreenMessage{outcome.message, MessageTone::success});
+    }
+    if (!self) {
+        co_return;
+    }
+    self->_setSaving(false);
+    if (outcome.saved) {
+        BottomSheet::closeSheetOf(self);
+    } else {
+        showFormError(self->_error, outcome.message);
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+#include "features/manager/controllers/catalogue_rules.h"
+
+class QLabel;
+class QLayout;
+class QPushButton;
+
+// A catalogue form in a bottom sheet whose save may be refused. The subclass builds its fields,
+// then adds the footer (a red line for what prevents the save, "Cancel" and the save button).
+// Saving runs submit() while the sheet stays open: saved, it closes and the page shows the
+// success message; not saved, it stays open with what was typed and says why.
+class CatalogueFormSheet : public QWidget {
+    Q_OBJECT
+public:
+    // `page`: the page that opens it and shows the success message.
+    explicit CatalogueFormSheet(QWidget* page);
+
+protected:
+    // The footer, once: its buttons are named `<buttonPrefix>CancelButton` and
+    // `<buttonPrefix><saveName>Button`.
+    QLayout* buildFooter(const QString& buttonPrefix, const QString& saveName,
+                         const QString& saveText);
+
+    // The save; runs on the UI thread, the sheet alive when it starts.
+    virtual QCoro::Task<FormSaveOutcome> submit() = 0;
+
+private:
+    QCoro::Task<> _save();
+    void _setSaving(bool saving);
+
+    QPointer<QWidget> _page;
+    QLabel* _error = nullptr;
+    QPushButton* _cancel = nullptr;
+    QPushButton* _confirm = nullptr;
+    bool _saving = false;
+};
