@@ -26,7 +26,7 @@ using namespace OrderViewParts;
 
 OrderDetailBottomSheet::OrderDetailBottomSheet(ProviderContainer& container, qint64 orderId,
                                                QWidget* parent)
-    : QWidget(parent), _container(container), _orderId(orderId) {
+    : OrderDetailView(container, orderId, parent) {
     setObjectName(QStringLiteral("orderDetailSheet"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -42,52 +42,14 @@ OrderDetailBottomSheet::OrderDetailBottomSheet(ProviderContainer& container, qin
     connect(close, &QToolButton::clicked, this, &OrderDetailBottomSheet::_close);
     header->addWidget(close);
     layout->addLayout(header);
-    _bodyLayout = new QVBoxLayout;
-    _bodyLayout->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(_bodyLayout, 1);
-    _container.listen(orderDetailProvider(orderId), this, [this](auto&&) { _rebuild(); });
-    // Only the connection changes what is shown; a queued print job must not redraw it.
-    _printerConnected = _container.read(printerServiceProvider)->state().isConnected;
-    _container.listen(printerServiceProvider, this,
-                      [this](const std::shared_ptr<PrinterService>& printer) {
-                          if (printer->state().isConnected != _printerConnected) {
-                              _printerConnected = printer->state().isConnected;
-                              _rebuild();
-                          }
-                      });
-    _rebuild();
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(body, 1);
+    showOrderIn(body);
 }
 
 void OrderDetailBottomSheet::_close() {
     BottomSheet::closeSheetOf(this);
-}
-
-void OrderDetailBottomSheet::_rebuild() {
-    if (_content) {
-        _content->hide();
-        _content->deleteLater();
-    }
-    const AsyncValue<std::optional<OrderData>> order =
-        _container.read(orderDetailProvider(_orderId));
-    QWidget* content = nullptr;
-    if (order.isError()) {
-        QLabel* error = errorState(QStringLiteral("orderDetailError"), this);
-        error->setText(QStringLiteral("Error: ") + order.errorMessage());
-        content = error;
-    } else if (!order.hasValue()) {
-        content = loadingState(this);
-    } else if (!order.value()) {
-        auto* missing = new QLabel(QStringLiteral("Order not found"), this);
-        missing->setObjectName(QStringLiteral("orderDetailNotFound"));
-        missing->setAlignment(Qt::AlignCenter);
-        setLabelStyle(missing, ScreenColors::neutral(), 15, 600);
-        content = missing;
-    } else {
-        content = _buildContent(*order.value());
-    }
-    _content = content;
-    _bodyLayout->addWidget(content, 1);
-    content->show();
 }
 
 QWidget* OrderDetailBottomSheet::_buildDetailRow(const QString& label, const QString& value,
@@ -97,7 +59,7 @@ QWidget* OrderDetailBottomSheet::_buildDetailRow(const QString& label, const QSt
     return row;
 }
 
-QWidget* OrderDetailBottomSheet::_buildContent(const OrderData& order) {
+QWidget* OrderDetailBottomSheet::buildContent(const OrderData& order) {
     auto* scroll = plainScroll(this);
     scroll->setObjectName(QStringLiteral("orderDetailSheetScroll"));
     auto* body = new QWidget(scroll);

@@ -4,14 +4,14 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "features/orders/models/order_data.h"
+#include "features/orders/views/order_detail_view.h"
 
 class ProviderContainer;
 class QVBoxLayout;
 
 // The detail of one order in a sheet on narrow windows: facts, lines by round, totals, shares,
 // and editing, paying and printing (no status changes, split or transfer).
-class OrderDetailBottomSheet final : public QWidget {
+class OrderDetailBottomSheet final : public OrderDetailView {
     Q_OBJECT
 public:
     OrderDetailBottomSheet(ProviderContainer& container, qint64 orderId, QWidget* parent = nullptr);
@@ -22,17 +22,10 @@ public:
                                         qint64 orderId);
 
 private:
-    void _rebuild();
-    QWidget* _buildContent(const OrderData& order);
+    QWidget* buildContent(const OrderData& order) override;
     QWidget* _buildDetailRow(const QString& label, const QString& value, const QString& name,
                              QWidget* parent);
     void _close();
     static QCoro::Task<> _loadOrderIntoCart(QPointer<OrderDetailBottomSheet> sheet,
                                             ProviderContainer& container, OrderData order);
-
-    ProviderContainer& _container;
-    qint64 _orderId;
-    bool _printerConnected = false;
-    QVBoxLayout* _bodyLayout;
-    QPointer<QWidget> _content;
 };

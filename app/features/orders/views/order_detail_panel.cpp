@@ -19,7 +19,6 @@
 #include "features/orders/views/bill_split_sheet.h"
 #include "features/orders/views/order_view_parts.h"
 #include "features/orders/views/payment_sheet.h"
-#include "features/orders/views/transfer_order_sheet.h"
 #include "features/pos/providers/order_service.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/pill.h"
@@ -49,57 +48,15 @@ QWidget* infoChip(const QString& icon, const QString& text, const QString& name,
 
 OrderDetailPanel::OrderDetailPanel(ProviderContainer& container, qint64 orderId,
                                    std::function<void()> onChanged, QWidget* parent)
-    : QWidget(parent)
-    , _container(container)
-    , _orderId(orderId)
-    , _onChanged(std::move(onChanged))
-    , _layout(new QVBoxLayout(this)) {
+    : OrderDetailView(container, orderId, parent), _onChanged(std::move(onChanged)) {
     setObjectName(QStringLiteral("orderDetailPanel"));
-    _layout->setContentsMargins(0, 0, 0, 0);
-    _layout->setSpacing(0);
-    _container.listen(orderDetailProvider(orderId), this, [this](auto&&) { _rebuild(); });
-    // Only the connection changes what is shown; a queued print job must not redraw it.
-    _printerConnected = _container.read(printerServiceProvider)->state().isConnected;
-    _container.listen(printerServiceProvider, this,
-                      [this](const std::shared_ptr<PrinterService>& printer) {
-                          if (printer->state().isConnected != _printerConnected) {
-                              _printerConnected = printer->state().isConnected;
-                              _rebuild();
-                          }
-                      });
-    _rebuild();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    showOrderIn(layout);
 }
 
-void OrderDetailPanel::_rebuild() {
-    if (_content) {
-        _content->hide();
-        _content->deleteLater();
-    }
-    const AsyncValue<std::optional<OrderData>> order =
-        _container.read(orderDetailProvider(_orderId));
-    QWidget* content = nullptr;
-    if (order.isError()) {
-        QLabel* error = errorState(QStringLiteral("orderDetailError"), this);
-        error->setText(QStringLiteral("Error: ") + order.errorMessage());
-        content = error;
-    } else if (!order.hasValue()) {
-        content = loadingState(this);
-        content->setObjectName(QStringLiteral("orderDetailLoading"));
-    } else if (!order.value()) {
-        auto* missing = new QLabel(QStringLiteral("Order not found"), this);
-        missing->setObjectName(QStringLiteral("orderDetailNotFound"));
-        missing->setAlignment(Qt::AlignCenter);
-        setLabelStyle(missing, ScreenColors::neutral(), 15, 600);
-        content = missing;
-    } else {
-        content = _buildContent(*order.value());
-    }
-    _content = content;
-    _layout->addWidget(content, 1);
-    content->show();
-}
-
-QWidget* OrderDetailPanel::_buildContent(const OrderData& order) {
+QWidget* OrderDetailPanel::buildContent(const OrderData& order) {
     auto* content = new QWidget(this);
     auto* outer = new QVBoxLayout(content);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -311,15 +268,5 @@ void OrderDetailPanel::_showSplitSheet(const OrderData& order) {
 }
 
 void OrderDetailPanel::_showTransferSheetInternal(const OrderData& order) {
-    _openTransfer(QPointer<OrderDetailPanel>(this), order);
-}
-
-QCoro::Task<> OrderDetailPanel::_openTransfer(QPointer<OrderDetailPanel> panel, OrderData order) {
-    ProviderContainer& container = panel->_container;
-    auto lookup = OrderPills::_resolveOrderTable(container, order);
-    const RestaurantTable table = co_await std::move(lookup);
-    if (!panel) {
-        co_return;
-    }
-    TransferOrderSheet::open(panel, container, order.id, table, panel->_refreshCallback());
+    openTransferSheet(this, _container, order, _refreshCallback());
 }

@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "core/utils/screen_message.h"
-#include "features/orders/models/order_data.h"
+#include "features/orders/views/order_detail_view.h"
 
 class ProviderContainer;
 class QVBoxLayout;
@@ -15,17 +15,14 @@ class QVBoxLayout;
 // The detail of one order beside the Orders list on wide windows: facts, lines by round,
 // totals, shares and the actions on the order. Reads the order from orderDetailProvider and
 // follows it and the printer state. `onChanged` runs after a status change.
-class OrderDetailPanel final : public QWidget {
+class OrderDetailPanel final : public OrderDetailView {
     Q_OBJECT
 public:
     OrderDetailPanel(ProviderContainer& container, qint64 orderId, std::function<void()> onChanged,
                      QWidget* parent = nullptr);
 
-    qint64 orderId() const { return _orderId; }
-
 private:
-    void _rebuild();
-    QWidget* _buildContent(const OrderData& order);
+    QWidget* buildContent(const OrderData& order) override;
     QWidget* _buildActionBar(const OrderData& order);
     QList<QWidget*> _buildStatusButton(const OrderData& order, QWidget* parent);
     void _handleStatusChange(const OrderData& order, const QString& newStatus);
@@ -33,15 +30,9 @@ private:
     void _showPaymentBottomSheet(const OrderData& order);
     void _showSplitSheet(const OrderData& order);
     void _showTransferSheetInternal(const OrderData& order);
-    static QCoro::Task<> _openTransfer(QPointer<OrderDetailPanel> panel, OrderData order);
     static QCoro::Task<> _finishEdit(QPointer<OrderDetailPanel> panel,
                                      QCoro::Task<std::optional<ScreenMessage>> running);
     std::function<void()> _refreshCallback() const;
 
-    ProviderContainer& _container;
-    qint64 _orderId;
-    bool _printerConnected = false;
     std::function<void()> _onChanged;
-    QVBoxLayout* _layout;
-    QPointer<QWidget> _content;
 };

@@ -30,7 +30,6 @@
 #include "features/orders/views/order_detail_panel.h"
 #include "features/orders/views/order_view_parts.h"
 #include "features/orders/views/payment_sheet.h"
-#include "features/orders/views/transfer_order_sheet.h"
 #include "features/pos/providers/order_provider.h"
 #include "features/pos/providers/order_service.h"
 #include "platform/providers/provider_container.h"
@@ -672,19 +671,10 @@ void OrderHistoryView::_showPaymentSheet(const OrderData& order) {
 }
 
 void OrderHistoryView::_showTransferSheet(const OrderData& order) {
-    _openTransfer(QPointer<OrderHistoryView>(this), order);
-}
-
-QCoro::Task<> OrderHistoryView::_openTransfer(QPointer<OrderHistoryView> view, OrderData order) {
-    ProviderContainer& container = view->_container;
-    auto lookup = OrderPills::_resolveOrderTable(container, order);
-    const RestaurantTable table = co_await std::move(lookup);
-    if (!view) {
-        co_return;
-    }
-    TransferOrderSheet::open(view, container, order.id, table, [view] {
-        if (view) {
-            view->_refreshHistory();
+    QPointer<OrderHistoryView> self(this);
+    openTransferSheet(this, _container, order, [self] {
+        if (self) {
+            self->_refreshHistory();
         }
     });
 }

@@ -56,7 +56,6 @@ private:
     void _showOrderDetails(qint64 orderId);
     void _showPaymentSheet(const OrderData& order);
     void _showTransferSheet(const OrderData& order);
-    static QCoro::Task<> _openTransfer(QPointer<OrderHistoryView> view, OrderData order);
     void _takeQuickPay(const std::optional<OrderData>& order);
     void _refreshHistory();
     void _styleTiles();

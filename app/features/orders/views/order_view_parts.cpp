@@ -16,6 +16,7 @@
 #include "features/orders/controllers/order_detail_actions.h"
 #include "features/orders/controllers/order_pills.h"
 #include "features/orders/controllers/order_rounds.h"
+#include "features/orders/views/transfer_order_sheet.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/pill.h"
 
@@ -344,7 +345,22 @@ QCoro::Task<> applyConfirmedStatus(QPointer<QWidget> anchor, ProviderContainer& 
     }
 }
 
+QCoro::Task<> transferOnceResolved(QPointer<QWidget> anchor, ProviderContainer& container,
+                                   OrderData order, std::function<void()> onTransferred) {
+    auto lookup = OrderPills::_resolveOrderTable(container, order);
+    const RestaurantTable table = co_await std::move(lookup);
+    if (anchor) {
+        TransferOrderSheet::open(anchor, container, order.id, table, std::move(onTransferred));
+    }
+}
+
 } // namespace
+
+void openTransferSheet(QWidget* anchor, ProviderContainer& container, const OrderData& order,
+                       std::function<void()> onTransferred) {
+    runDetached(transferOnceResolved(anchor, container, order, std::move(onTransferred)),
+                "Transfer Order");
+}
 
 void handleStatusChange(QWidget* anchor, ProviderContainer& container, const OrderData& order,
                         const QString& newStatus, std::function<void()> onUpdated) {

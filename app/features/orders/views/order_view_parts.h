@@ -56,6 +56,11 @@ QPushButton* actionIconButton(const QString& icon, const QColor& color, bool fil
 void handleStatusChange(QWidget* anchor, ProviderContainer& container, const OrderData& order,
                         const QString& newStatus, std::function<void()> onUpdated);
 
+// Finds the order's table, then opens the transfer sheet over `anchor` if it is still there.
+// `onTransferred` runs after a transfer.
+void openTransferSheet(QWidget* anchor, ProviderContainer& container, const OrderData& order,
+                       std::function<void()> onTransferred);
+
 // The creation time as "hh:mm AM".
 QString timeText(const QDateTime& when);
 

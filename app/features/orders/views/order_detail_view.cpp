@@ -1,0 +1,56 @@
+#include "features/orders/views/order_detail_view.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/printer/printer_service.h"
+#include "core/widgets/screen_ui.h"
+#include "features/pos/providers/order_service.h"
+#include "platform/providers/provider_container.h"
+
+OrderDetailView::OrderDetailView(ProviderContainer& container, qint64 orderId, QWidget* parent)
+    : QWidget(parent), _container(container), _orderId(orderId) {}
+
+void OrderDetailView::showOrderIn(QVBoxLayout* contentLayout) {
+    _contentLayout = contentLayout;
+    _container.listen(orderDetailProvider(_orderId), this, [this](auto&&) { _rebuild(); });
+    // Only the connection changes what is shown; a queued print job must not redraw it.
+    _printerConnected = _container.read(printerServiceProvider)->state().isConnected;
+    _container.listen(printerServiceProvider, this,
+                      [this](const std::shared_ptr<PrinterService>& printer) {
+                          if (printer->state().isConnected != _printerConnected) {
+                              _printerConnected = printer->state().isConnected;
+                              _rebuild();
+                          }
+                      });
+    _rebuild();
+}
+
+void OrderDetailView::_rebuild() {
+    if (_content) {
+        _content->hide();
+        _content->deleteLater();
+    }
+    const AsyncValue<std::optional<OrderData>> order =
+        _container.read(orderDetailProvider(_orderId));
+    QWidget* content = nullptr;
+    if (order.isError()) {
+        QLabel* error = errorState(QStringLiteral("orderDetailError"), this);
+        error->setText(QStringLiteral("Error: ") + order.errorMessage());
+        content = error;
+    } else if (!order.hasValue()) {
+        content = loadingState(this);
+        content->setObjectName(QStringLiteral("orderDetailLoading"));
+    } else if (!order.value()) {
+        auto* missing = new QLabel(QStringLiteral("Order not found"), this);
+        missing->setObjectName(QStringLiteral("orderDetailNotFound"));
+        missing->setAlignment(Qt::AlignCenter);
+        setLabelStyle(missing, ScreenColors::neutral(), 15, 600);
+        content = missing;
+    } else {
+        content = buildContent(*order.value());
+    }
+    _content = content;
+    _contentLayout->addWidget(content, 1);
+    content->show();
+}
