@@ -18,6 +18,23 @@ if(CCACHE_PROGRAM)
         "${CCACHE_PROGRAM}")
 endif()
 
+# Unity builds: a library's files compiled in batches, so that the inline code and template
+# instantiations its headers bring are compiled once a batch instead of once a file. Switch it
+# off for quick rebuilds of one file while working on it.
+option(VANDRELL_UNITY_BUILD "Compile each library's files in batches" ON)
+
+# vandrell_unity(<target>): compiles <target>'s files in batches of 16. Two warnings are left to
+# the file-by-file build: GCC takes every batched file for a header and warns of coroutine frames
+# that hold types of its anonymous namespace (a fault only in real headers), and the wider
+# inlining of a batch brings out its known false reports of a moved std::optional being
+# uninitialised (GCC bug 80635).
+function(vandrell_unity target)
+    if(VANDRELL_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage -Wno-maybe-uninitialized)
+    endif()
+endfunction()
+
 # Line tables only: failures and sanitizer reports still name files and lines, while full
 # type information used to double the cost of every object file.
 foreach(config RELWITHDEBINFO DEBUG)

@@ -4,8 +4,8 @@
 
 namespace {
 
-constexpr int kWidth = 46;
-constexpr int kHeight = 26;
+constexpr int kTrackWidth = 46;
+constexpr int kTrackHeight = 26;
 constexpr int kThumbInset = 3;
 
 } // namespace
@@ -17,7 +17,7 @@ ToggleSwitch::ToggleSwitch(QWidget* parent) : QAbstractButton(parent) {
 }
 
 QSize ToggleSwitch::sizeHint() const {
-    return {kWidth, kHeight};
+    return {kTrackWidth, kTrackHeight};
 }
 
 QSize ToggleSwitch::minimumSizeHint() const {
@@ -28,8 +28,9 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPalette& p = palette();
-    const QRectF track = QRectF(0, 0, kWidth, kHeight)
-                             .translated((width() - kWidth) / 2.0, (height() - kHeight) / 2.0);
+    const QRectF track =
+        QRectF(0, 0, kTrackWidth, kTrackHeight)
+            .translated((width() - kTrackWidth) / 2.0, (height() - kTrackHeight) / 2.0);
     const qreal radius = track.height() / 2;
     QColor trackColor = isChecked() ? p.color(QPalette::Highlight) : p.color(QPalette::Mid);
     if (!isEnabled()) {

@@ -12,6 +12,10 @@ double roundMoney(double amount) {
     return QString::number(amount, 'f', 2).toDouble() + 0.0;
 }
 
+QString rupeeSign() {
+    return QStringLiteral("\u20B9");
+}
+
 QString formatRupees(double amount, int decimals) {
     if (!std::isfinite(amount)) {
         amount = 0;

@@ -10,6 +10,9 @@
 // A non-finite amount gives 0, and -0.00 gives 0.
 double roundMoney(double amount);
 
+// "₹", the sign in front of every amount shown.
+QString rupeeSign();
+
 // An amount as the screens show it: "₹" and the amount with `decimals` fixed decimals (2 by
 // default, 0 for whole rupees), rounded like roundMoney (ties away from zero); never "-0".
 QString formatRupees(double amount, int decimals = 2);

@@ -4,9 +4,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QVBoxLayout>
 
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/responsive.h"
 #include "core/widgets/screen_ui.h"
 
 namespace {
@@ -35,6 +37,34 @@ QWidget* tintedIconTile(const QString& iconName, const QColor& color, QWidget* p
 QLabel* accentIconTile(const QString& iconName, const QColor& accent, int iconSize, int inset,
                        double opacity, QWidget* parent) {
     return iconTile(iconName, accent, iconSize, iconSize + 2 * inset, 10, opacity, parent);
+}
+
+bool isWide(const QWidget* widget) {
+    return !Responsive::isMobile(windowWidthOf(widget));
+}
+
+QLayout* cardPair(QWidget* first, QWidget* second, bool wide, int firstStretch, int secondStretch) {
+    const bool both = first && second;
+    if (wide) {
+        auto* row = new QHBoxLayout;
+        row->setSpacing(both ? 16 : 0);
+        if (first) {
+            row->addWidget(first, firstStretch, Qt::AlignTop);
+        }
+        if (second) {
+            row->addWidget(second, secondStretch, Qt::AlignTop);
+        }
+        return row;
+    }
+    auto* column = new QVBoxLayout;
+    column->setSpacing(both ? 16 : 0);
+    if (first) {
+        column->addWidget(first);
+    }
+    if (second) {
+        column->addWidget(second);
+    }
+    return column;
 }
 
 void clearLayout(QLayout* layout) {

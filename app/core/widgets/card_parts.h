@@ -18,6 +18,13 @@ QWidget* tintedIconTile(const QString& iconName, const QColor& color, QWidget* p
 QLabel* accentIconTile(const QString& iconName, const QColor& accent, int iconSize, int inset,
                        double opacity, QWidget* parent);
 
+// Whether the cards of a page stand side by side: the window is wider than a phone's.
+bool isWide(const QWidget* widget);
+
+// Two cards side by side (wide, top-aligned, in the given widths) or stacked (narrow); the gap
+// only when both are there.
+QLayout* cardPair(QWidget* first, QWidget* second, bool wide, int firstStretch, int secondStretch);
+
 // Takes every item out of `layout`; widgets are hidden at once and deleted later, so a rebuilt
 // list never shows its old cards for a frame.
 void clearLayout(QLayout* layout);

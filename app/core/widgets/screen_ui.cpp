@@ -42,6 +42,9 @@ QColor blue() {
 QColor purple() {
     return QColor(0xA8, 0x55, 0xF7);
 }
+QColor indigo() {
+    return QColor(0x63, 0x66, 0xF1);
+}
 QColor amber() {
     return AppTheme::warningColor();
 }
@@ -54,6 +57,10 @@ QColor border() {
 QColor withAlpha(QColor color, double opacity) {
     color.setAlphaF(float(opacity));
     return color;
+}
+
+QString css(const QColor& color) {
+    return color.name(QColor::HexArgb);
 }
 } // namespace ScreenColors
 

@@ -21,10 +21,12 @@ QColor red();     // failure, "Occupied", "Locked"
 QColor orange();  // warnings, "Reserved", rounds of locked lines
 QColor blue();    // "Print Bill"
 QColor purple();  // "Transfer"
+QColor indigo();  // the order screens' sheets and the admin pages' icon tiles
 QColor amber();   // add-ons, "REQUIRED"
 QColor neutral(); // secondary text and unknown statuses, per theme
 QColor border();  // thin borders and dividers, per theme
 QColor withAlpha(QColor color, double opacity);
+QString css(const QColor& color); // #AARRGGBB, as style sheets take it
 } // namespace ScreenColors
 
 // The colour of a table status: "Available" green, "Occupied" red, "Reserved" orange (exact),

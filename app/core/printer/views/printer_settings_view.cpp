@@ -37,10 +37,6 @@ namespace {
 constexpr double kLeftColumnShare = 0.38;
 constexpr int kNarrowDeviceListMinHeight = 240;
 
-QString hex(const QColor& color) {
-    return color.name(QColor::HexArgb);
-}
-
 // Wired printer for system and direct USB printers, Bluetooth otherwise.
 QString typeIcon(PrinterConnectionType type) {
     return type == PrinterConnectionType::bluetooth ? QStringLiteral("bluetooth")
@@ -576,7 +572,7 @@ void PrinterSettingsView::_renderStatus() {
     _statusLine->setText(PrinterSettingsText::statusLine(state));
     _statusIconDisc->setStyleSheet(
         QStringLiteral("QFrame#statusIconDisc { background-color: %1; border-radius: 24px; }")
-            .arg(hex(ScreenColors::withAlpha(color, 0.14))));
+            .arg(ScreenColors::css(ScreenColors::withAlpha(color, 0.14))));
     if (view == PrinterConnectionView::reconnecting) {
         _statusIcon->setCurrentIndex(1);
     } else {
@@ -680,12 +676,13 @@ void PrinterSettingsView::_renderDevices() {
         tile->setObjectName(name);
         tile->setProperty("connectedDevice", connected);
         const QColor accent = ScreenColors::accent();
-        tile->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid "
-                                           "%4; border-radius: 12px; }")
-                                .arg(name, hex(connected ? ScreenColors::withAlpha(accent, 0.06)
-                                                         : AppTheme::cardColor()))
-                                .arg(connected ? 2 : 1)
-                                .arg(hex(connected ? accent : ScreenColors::border())));
+        tile->setStyleSheet(
+            QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid "
+                           "%4; border-radius: 12px; }")
+                .arg(name, ScreenColors::css(connected ? ScreenColors::withAlpha(accent, 0.06)
+                                                       : AppTheme::cardColor()))
+                .arg(connected ? 2 : 1)
+                .arg(ScreenColors::css(connected ? accent : ScreenColors::border())));
         auto* row = new QHBoxLayout(tile);
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(12);
@@ -695,7 +692,7 @@ void PrinterSettingsView::_renderDevices() {
         iconDisc->setStyleSheet(
             QStringLiteral("QFrame#deviceIconDisc { background-color: %1; border: none; "
                            "border-radius: 10px; }")
-                .arg(hex(
+                .arg(ScreenColors::css(
                     ScreenColors::withAlpha(connected ? accent : ScreenColors::neutral(), 0.12))));
         auto* iconLayout = new QVBoxLayout(iconDisc);
         iconLayout->setContentsMargins(0, 0, 0, 0);

@@ -23,7 +23,7 @@ QString mustBeANumber(const QString& field) {
     return field + QStringLiteral(" must be a number.");
 }
 
-InventoryOutcome failed(const std::exception_ptr& error, const char* operation) {
+InventoryOutcome inventoryFailure(const std::exception_ptr& error, const char* operation) {
     qDebug().noquote() << QString::fromLatin1(operation) + QStringLiteral(" Error: ") +
                               exceptionText(error);
     return {InventoryOutcome::Status::failed, failureMessageFor(error)};
@@ -143,7 +143,8 @@ QCoro::Task<InventoryOutcome> saveIngredient(ProviderContainer& container, Ingre
         error = std::current_exception();
     }
     if (error) {
-        co_return failed(error, form.existingId ? "Update Ingredient" : "Create Ingredient");
+        co_return inventoryFailure(error,
+                                   form.existingId ? "Update Ingredient" : "Create Ingredient");
     }
     container.invalidate(ingredientsProvider);
     co_return InventoryOutcome{InventoryOutcome::Status::done, {}};
@@ -169,7 +170,7 @@ QCoro::Task<InventoryOutcome> restockIngredient(ProviderContainer& container, qi
         error = std::current_exception();
     }
     if (error) {
-        co_return failed(error, "Restock Ingredient");
+        co_return inventoryFailure(error, "Restock Ingredient");
     }
     container.invalidate(ingredientsProvider);
     co_return InventoryOutcome{InventoryOutcome::Status::done, {}};
@@ -185,7 +186,7 @@ QCoro::Task<InventoryOutcome> deleteIngredient(ProviderContainer& container, qin
         error = std::current_exception();
     }
     if (error) {
-        co_return failed(error, "Delete Ingredient");
+        co_return inventoryFailure(error, "Delete Ingredient");
     }
     container.invalidate(ingredientsProvider);
     co_return InventoryOutcome{InventoryOutcome::Status::done, {}};

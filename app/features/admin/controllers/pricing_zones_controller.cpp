@@ -16,7 +16,7 @@
 #include "platform/providers/provider_container.h"
 
 namespace {
-ZoneOutcome failed(const std::exception_ptr& error, const char* operation) {
+ZoneOutcome zoneFailure(const std::exception_ptr& error, const char* operation) {
     qDebug().noquote() << QString::fromLatin1(operation) + QStringLiteral(" Error: ") +
                               exceptionText(error);
     return {ZoneOutcome::Status::failed, failureMessageFor(error)};
@@ -132,7 +132,7 @@ QCoro::Task<ZoneOutcome> saveZone(ProviderContainer& container, ZoneForm form) {
         error = std::current_exception();
     }
     if (error) {
-        co_return failed(error, form.existingId ? "Update Zone" : "Create Zone");
+        co_return zoneFailure(error, form.existingId ? "Update Zone" : "Create Zone");
     }
     refreshAfterZoneChange(container);
     co_return ZoneOutcome{ZoneOutcome::Status::done, {}};
@@ -148,7 +148,7 @@ QCoro::Task<ZoneOutcome> deleteZone(ProviderContainer& container, qint64 zoneId)
         error = std::current_exception();
     }
     if (error) {
-        co_return failed(error, "Delete Zone");
+        co_return zoneFailure(error, "Delete Zone");
     }
     refreshAfterZoneChange(container);
     co_return ZoneOutcome{ZoneOutcome::Status::done, {}};

@@ -8,7 +8,7 @@
 #include "features/auth/providers/auth_provider.h"
 
 namespace {
-constexpr bool kBranchScoped = false;
+constexpr bool kBillingBranchScoped = false;
 const char* kPlansFailure = "Failed to load plans";
 const char* kUsageFailure = "Failed to load usage data";
 
@@ -62,7 +62,7 @@ QCoro::Task<QList<SubscriptionPlan>> BillingService::getPlans() {
     };
     auto reading = _readThrough<QList<SubscriptionPlan>>(fetch, &_decodeList<SubscriptionPlan>,
                                                          OfflineResourceKeys::subscriptionPlans,
-                                                         kBranchScoped);
+                                                         kBillingBranchScoped);
     co_return co_await reading;
 }
 
@@ -73,7 +73,7 @@ QCoro::Task<UsageData> BillingService::getUsage() {
                            kUsageFailure);
     };
     auto reading = _readThrough<UsageData>(fetch, &_decodeObject<UsageData>,
-                                           OfflineResourceKeys::billingUsage, kBranchScoped);
+                                           OfflineResourceKeys::billingUsage, kBillingBranchScoped);
     co_return co_await reading;
 }
 

@@ -6,7 +6,7 @@
 #include "features/admin/providers/branch_provider.h"
 
 namespace {
-constexpr bool kBranchScoped = true;
+constexpr bool kDiscountsBranchScoped = true;
 } // namespace
 
 QCoro::Task<QList<Discount>> DiscountsService::getDiscounts() {
@@ -15,7 +15,7 @@ QCoro::Task<QList<Discount>> DiscountsService::getDiscounts() {
         [](const QJsonValue& body) {
             return _dataList(body, QStringLiteral("Failed to load discounts"));
         },
-        &_decodeList<Discount>, OfflineResourceKeys::discounts, kBranchScoped);
+        &_decodeList<Discount>, OfflineResourceKeys::discounts, kDiscountsBranchScoped);
     co_return co_await reading;
 }
 
@@ -25,7 +25,7 @@ QCoro::Task<QList<OfferCampaign>> DiscountsService::getCampaigns() {
         [](const QJsonValue& body) {
             return _dataList(body, QStringLiteral("Failed to load campaigns"));
         },
-        &_decodeList<OfferCampaign>, OfflineResourceKeys::offerCampaigns, kBranchScoped);
+        &_decodeList<OfferCampaign>, OfflineResourceKeys::offerCampaigns, kDiscountsBranchScoped);
     co_return co_await reading;
 }
 

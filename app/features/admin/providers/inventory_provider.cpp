@@ -16,7 +16,7 @@
 #include "platform/providers/exception_text.h"
 
 namespace {
-constexpr bool kBranchScoped = true;
+constexpr bool kInventoryBranchScoped = true;
 const QString& kIngredientsKey = OfflineResourceKeys::ingredients;
 
 QCoro::Task<QJsonValue> fetchListPayload(std::shared_ptr<ApiClient> client, QString path,
@@ -128,8 +128,8 @@ QCoro::Task<QList<Ingredient>> InventoryService::getIngredients() {
                                 {{QStringLiteral("per_page"), QStringLiteral("-1")}},
                                 QStringLiteral("Failed to load ingredients"));
     };
-    auto reading = cache->readThrough<QList<Ingredient>>(&InventoryService::_ingredientsFromPayload,
-                                                         fetch, kIngredientsKey, kBranchScoped);
+    auto reading = cache->readThrough<QList<Ingredient>>(
+        &InventoryService::_ingredientsFromPayload, fetch, kIngredientsKey, kInventoryBranchScoped);
     co_return co_await reading;
 }
 
@@ -144,7 +144,7 @@ QCoro::Task<QList<LowStockAlert>> InventoryService::getLowStockAlerts() {
     };
     auto reading = cache->readThrough<QList<LowStockAlert>>(
         &InventoryService::_alertsFromPayload, fetch, OfflineResourceKeys::lowStockAlerts,
-        kBranchScoped);
+        kInventoryBranchScoped);
     co_return co_await reading;
 }
 
@@ -160,13 +160,14 @@ QCoro::Task<void> InventoryService::createIngredient(QJsonObject fields) {
     // Lets the sync put the backend's id into later writes of this ingredient.
     queued.insert(OfflinePayloadKeys::tempId, tempId);
     auto queueing = _queueWrite(QStringLiteral("POST"), ApiPaths::ingredients(), kIngredientsKey,
-                                queued, kBranchScoped);
+                                queued, kInventoryBranchScoped);
     const QString uuid = co_await queueing;
     QJsonObject row = _offlineIngredientRow(fields, tempId);
     row.insert(OfflinePayloadKeys::localUuid, uuid);
-    auto editing = _editCachedList(kIngredientsKey, kBranchScoped, [row](QList<QJsonObject> rows) {
-        return _prependRow(std::move(rows), row);
-    });
+    auto editing =
+        _editCachedList(kIngredientsKey, kInventoryBranchScoped, [row](QList<QJsonObject> rows) {
+            return _prependRow(std::move(rows), row);
+        });
     co_await editing;
 }
 
@@ -174,8 +175,9 @@ QCoro::Task<void> InventoryService::updateIngredient(qint64 id, QJsonObject fiel
     auto keepAlive = weak_from_this().lock();
     if (id < 0) {
         // Created offline and still queued: the create carries the change, no update is sent.
-        auto folding = _updateLocalQueuedCreateMutation({kIngredientsKey}, kBranchScoped, id,
-                                                        _offlineIngredientRow(fields, id), fields);
+        auto folding =
+            _updateLocalQueuedCreateMutation({kIngredientsKey}, kInventoryBranchScoped, id,
+                                             _offlineIngredientRow(fields, id), fields);
         if (co_await folding) {
             co_return;
         }
@@ -186,19 +188,20 @@ QCoro::Task<void> InventoryService::updateIngredient(qint64 id, QJsonObject fiel
         co_return;
     }
     auto queueing = _queueWrite(QStringLiteral("PUT"), ApiPaths::ingredient(id), kIngredientsKey,
-                                fields, kBranchScoped);
+                                fields, kInventoryBranchScoped);
     co_await queueing;
-    auto editing =
-        _editCachedList(kIngredientsKey, kBranchScoped, [id, fields](QList<QJsonObject> rows) {
-            return _mergeIntoRows(std::move(rows), id, fields);
-        });
+    auto editing = _editCachedList(kIngredientsKey, kInventoryBranchScoped,
+                                   [id, fields](QList<QJsonObject> rows) {
+                                       return _mergeIntoRows(std::move(rows), id, fields);
+                                   });
     co_await editing;
 }
 
 QCoro::Task<void> InventoryService::deleteIngredient(qint64 id) {
     auto keepAlive = weak_from_this().lock();
-    auto deleting = _deleteEntity(ApiPaths::ingredient(id), {kIngredientsKey}, kBranchScoped, id,
-                                  QStringLiteral("Failed to delete ingredient"));
+    auto deleting =
+        _deleteEntity(ApiPaths::ingredient(id), {kIngredientsKey}, kInventoryBranchScoped, id,
+                      QStringLiteral("Failed to delete ingredient"));
     co_await deleting;
 }
 
@@ -220,12 +223,12 @@ QCoro::Task<void> InventoryService::restockIngredient(qint64 ingredientId,
         co_return;
     }
     auto queueing = _queueWrite(QStringLiteral("POST"), ApiPaths::restockIngredient(id),
-                                kIngredientsKey, body, kBranchScoped);
+                                kIngredientsKey, body, kInventoryBranchScoped);
     co_await queueing;
     // The restock is queued and will be sent: a cached copy that cannot be edited must not make
     // the operator restock twice.
     try {
-        auto editing = _editCachedList(kIngredientsKey, kBranchScoped,
+        auto editing = _editCachedList(kIngredientsKey, kInventoryBranchScoped,
                                        [id, unitCost, quantity](QList<QJsonObject> rows) {
                                            for (QJsonObject& row : rows) {
                                                if (idOf(row) == id) {
@@ -236,7 +239,8 @@ QCoro::Task<void> InventoryService::restockIngredient(qint64 ingredientId,
                                        });
         co_await editing;
         auto dropping = _editCachedList(
-            OfflineResourceKeys::lowStockAlerts, kBranchScoped, [id](QList<QJsonObject> alerts) {
+            OfflineResourceKeys::lowStockAlerts, kInventoryBranchScoped,
+            [id](QList<QJsonObject> alerts) {
                 alerts.removeIf([id](const QJsonObject& alert) {
                     return _asInt(alert.value(QStringLiteral("ingredient_id"))) == id;
                 });
@@ -254,7 +258,7 @@ QCoro::Task<bool> InventoryService::_foldRestockIntoQueuedCreate(qint64 id,
                                                                  double quantity) {
     std::shared_ptr<OfflineResourceCacheService> cache =
         _ref.read(offlineResourceCacheServiceProvider);
-    auto reading = cache->getCachedMapList(kIngredientsKey, kBranchScoped);
+    auto reading = cache->getCachedMapList(kIngredientsKey, kInventoryBranchScoped);
     const QList<QJsonObject> rows = co_await reading;
     std::optional<QJsonObject> cachedRow;
     for (const QJsonObject& row : rows) {
@@ -277,8 +281,8 @@ QCoro::Task<bool> InventoryService::_foldRestockIntoQueuedCreate(qint64 id,
     payload.remove(OfflinePayloadKeys::tempId);
     QJsonObject row = _restockedRow(*cachedRow, unitCost, quantity);
     row.remove(OfflinePayloadKeys::localUuid);
-    auto folding =
-        _updateLocalQueuedCreateMutation({kIngredientsKey}, kBranchScoped, id, row, payload);
+    auto folding = _updateLocalQueuedCreateMutation({kIngredientsKey}, kInventoryBranchScoped, id,
+                                                    row, payload);
     co_return co_await folding;
 }
 

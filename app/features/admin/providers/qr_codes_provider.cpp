@@ -6,7 +6,7 @@
 #include "features/admin/providers/branch_provider.h"
 
 namespace {
-constexpr bool kBranchScoped = true;
+constexpr bool kQrCodesBranchScoped = true;
 } // namespace
 
 QCoro::Task<QList<QRCode>> QRCodesService::getQRCodes() {
@@ -15,7 +15,7 @@ QCoro::Task<QList<QRCode>> QRCodesService::getQRCodes() {
         [](const QJsonValue& body) {
             return _dataList(body, QStringLiteral("Failed to load QR codes"));
         },
-        &_decodeList<QRCode>, OfflineResourceKeys::qrCodes, kBranchScoped);
+        &_decodeList<QRCode>, OfflineResourceKeys::qrCodes, kQrCodesBranchScoped);
     co_return co_await reading;
 }
 
@@ -25,7 +25,7 @@ QCoro::Task<QList<WaiterCall>> QRCodesService::getWaiterCalls() {
         [](const QJsonValue& body) {
             return _dataList(body, QStringLiteral("Failed to load waiter calls"));
         },
-        &_decodeList<WaiterCall>, OfflineResourceKeys::waiterCalls, kBranchScoped);
+        &_decodeList<WaiterCall>, OfflineResourceKeys::waiterCalls, kQrCodesBranchScoped);
     co_return co_await reading;
 }
 
@@ -35,7 +35,8 @@ QCoro::Task<WaiterCallStats> QRCodesService::getWaiterCallStats() {
         [](const QJsonValue& body) {
             return _dataValue(body, QStringLiteral("Failed to load waiter call stats"));
         },
-        &_decodeObject<WaiterCallStats>, OfflineResourceKeys::waiterCallStats, kBranchScoped);
+        &_decodeObject<WaiterCallStats>, OfflineResourceKeys::waiterCallStats,
+        kQrCodesBranchScoped);
     co_return co_await reading;
 }
 

@@ -6,7 +6,7 @@
 #include "features/admin/providers/branch_provider.h"
 
 namespace {
-constexpr bool kBranchScoped = true;
+constexpr bool kReservationsBranchScoped = true;
 } // namespace
 
 QCoro::Task<QList<Reservation>> ReservationsService::getReservations(QString date) {
@@ -15,7 +15,8 @@ QCoro::Task<QList<Reservation>> ReservationsService::getReservations(QString dat
         [](const QJsonValue& body) {
             return _dataList(body, QStringLiteral("Failed to load reservations"));
         },
-        &_decodeList<Reservation>, OfflineResourceKeys::reservations(date), kBranchScoped);
+        &_decodeList<Reservation>, OfflineResourceKeys::reservations(date),
+        kReservationsBranchScoped);
     co_return co_await reading;
 }
 
@@ -25,7 +26,8 @@ QCoro::Task<ReservationStats> ReservationsService::getStats() {
         [](const QJsonValue& body) {
             return _dataValue(body, QStringLiteral("Failed to load reservation stats"));
         },
-        &_decodeObject<ReservationStats>, OfflineResourceKeys::reservationStats, kBranchScoped);
+        &_decodeObject<ReservationStats>, OfflineResourceKeys::reservationStats,
+        kReservationsBranchScoped);
     co_return co_await reading;
 }
 

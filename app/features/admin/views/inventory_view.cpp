@@ -27,7 +27,6 @@
 namespace {
 constexpr int kStatMinWidth = 160;
 constexpr int kGap = 16;
-const QColor kIndigo(0x63, 0x66, 0xF1);
 const QColor kEmerald(0x10, 0xB9, 0x81);
 const QColor kLowBorder(0xEF, 0x9A, 0x9A);
 
@@ -124,7 +123,7 @@ void InventoryView::_refresh() {
     const QColor lowColor = stats.lowStock == 0 ? ScreenColors::green() : ScreenColors::red();
     for (QWidget* card :
          {_statCard(QStringLiteral("TotalItems"), QStringLiteral("Total Items"),
-                    QString::number(stats.totalItems), iconName(), kIndigo),
+                    QString::number(stats.totalItems), iconName(), ScreenColors::indigo()),
           _statCard(QStringLiteral("LowStock"), QStringLiteral("Low Stock"),
                     QString::number(stats.lowStock), QStringLiteral("warning_amber"), lowColor),
           _statCard(QStringLiteral("InventoryValue"), QStringLiteral("Inventory Value"),
@@ -200,7 +199,7 @@ QWidget* InventoryView::_ingredientCard(const Ingredient& ingredient) {
     row->setContentsMargins(14, 12, 8, 12);
     row->setSpacing(14);
     row->addWidget(low ? tintedIconTile(QStringLiteral("warning_amber"), ScreenColors::red(), card)
-                       : tintedIconTile(iconName(), kIndigo, card));
+                       : tintedIconTile(iconName(), ScreenColors::indigo(), card));
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);

@@ -28,7 +28,6 @@
 #include "platform/widgets/tile_grid_layout.h"
 
 namespace {
-const QColor kIndigo(0x63, 0x66, 0xF1);
 constexpr int kMargin = 16;
 
 QWidget* scrollContent(QScrollArea* scroll) {
@@ -161,7 +160,8 @@ QWidget* PricingZonesView::_zoneCard(const PricingZone& zone) {
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 16, 8, 16);
     row->setSpacing(14);
-    row->addWidget(tintedIconTile(offlineDesktopBranchIconName(), kIndigo, card), 0, Qt::AlignTop);
+    row->addWidget(tintedIconTile(offlineDesktopBranchIconName(), ScreenColors::indigo(), card), 0,
+                   Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
@@ -178,7 +178,8 @@ QWidget* PricingZonesView::_zoneCard(const PricingZone& zone) {
         about->setMaximumHeight(about->fontMetrics().lineSpacing() * 2 + 2); // two lines at most
         texts->addWidget(about);
     }
-    auto* badge = new Pill(zone.adjustmentLabel(), kIndigo, Pill::Style::tinted, card);
+    auto* badge =
+        new Pill(zone.adjustmentLabel(), ScreenColors::indigo(), Pill::Style::tinted, card);
     badge->setObjectName(QStringLiteral("zoneBadge"));
     texts->addWidget(badge, 0, Qt::AlignLeft);
     texts->addStretch(1);

@@ -9,6 +9,7 @@
 
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/money.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/insight_charts.h"
 #include "core/widgets/screen_ui.h"
@@ -18,8 +19,6 @@ using namespace report_format;
 
 namespace reports_view {
 namespace {
-
-const QString kRupee = QStringLiteral("\u20B9");
 
 template <typename T> QList<T> byRevenue(QList<T> rows) {
     std::stable_sort(rows.begin(), rows.end(),
@@ -77,7 +76,7 @@ CategoryRevenueBarChart::CategoryRevenueBarChart(const QList<CategoryPerformance
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const CategoryPerformance& row = shown.at(i);
         bars << ChartBar{row.revenue, _paletteColor(i), _cutLabel(row.name, 7, 6),
-                         row.name + QStringLiteral("\n") + kRupee + _fmtNum(row.revenue)};
+                         row.name + QStringLiteral("\n") + rupeeSign() + _fmtNum(row.revenue)};
     }
     _chart->setBars(bars, axisUpTo(shown.isEmpty() ? 1 : shown.first().revenue, _fmtAxis), 16);
 }
@@ -90,7 +89,7 @@ StaffRevenueBarChart::StaffRevenueBarChart(const QList<StaffPerformance>& rows, 
     for (qsizetype i = 0; i < shown.size(); ++i) {
         const StaffPerformance& row = shown.at(i);
         bars << ChartBar{row.revenue, _paletteColor(i), _cutLabel(_firstWord(row.name), 7, 6),
-                         row.name + QStringLiteral("\n") + kRupee + _fmtNum(row.revenue)};
+                         row.name + QStringLiteral("\n") + rupeeSign() + _fmtNum(row.revenue)};
     }
     _chart->setBars(bars, axisUpTo(shown.isEmpty() ? 1 : shown.first().revenue, _fmtAxis), 16);
 }
@@ -206,7 +205,7 @@ ReportRing* ReportRing::staffOrders(const QList<StaffPerformance>& rows, QWidget
 ReportRing* ReportRing::paymentShare(const QList<PaymentMethodReport>& rows, QWidget* parent) {
     QList<Entry> entries;
     for (const PaymentMethodReport& row : rows) {
-        entries << Entry{row.totalAmount, row.method + QStringLiteral(" (") + kRupee +
+        entries << Entry{row.totalAmount, row.method + QStringLiteral(" (") + rupeeSign() +
                                               _fmtNum(row.totalAmount) + QLatin1Char(')')};
     }
     auto* ring = new ReportRing(entries, 36, 40, 220, false, -1, 16, true, parent);
@@ -306,7 +305,7 @@ ReportRankedList* ReportRankedList::categories(const QList<CategoryPerformance>&
         name->setObjectName(QStringLiteral("rankedTitle"));
         setLabelStyle(name, AppTheme::textPrimary(), 13, 700);
         parts.firstLine->addWidget(name, 1);
-        parts.firstLine->addWidget(textLabel(kRupee + _fmtNum(row.revenue),
+        parts.firstLine->addWidget(textLabel(rupeeSign() + _fmtNum(row.revenue),
                                              QStringLiteral("rankedAmount"), colour, 13, 800,
                                              parts.row));
         parts.firstLine->addSpacing(8);
@@ -337,13 +336,13 @@ ReportRankedList* ReportRankedList::staff(const QList<StaffPerformance>& rows, Q
         name->setObjectName(QStringLiteral("rankedTitle"));
         setLabelStyle(name, AppTheme::textPrimary(), 13, 700);
         parts.firstLine->addWidget(name, 1);
-        parts.firstLine->addWidget(textLabel(kRupee + _fmtNum(row.revenue),
+        parts.firstLine->addWidget(textLabel(rupeeSign() + _fmtNum(row.revenue),
                                              QStringLiteral("rankedAmount"), colour, 13, 800,
                                              parts.row));
         addBar(parts, colour, _fillFraction(row.revenue, reference), 4, 6);
         parts.column->addSpacing(2);
         parts.column->addWidget(textLabel(
-            QString::number(row.orderCount) + QStringLiteral(" orders \u00B7 Avg ") + kRupee +
+            QString::number(row.orderCount) + QStringLiteral(" orders \u00B7 Avg ") + rupeeSign() +
                 _fmtNum(row.avgOrderValue),
             QStringLiteral("rankedDetail"), AppTheme::textSecondary(), 11, 600, parts.row));
         list->_rows->addWidget(parts.row);
@@ -379,7 +378,7 @@ ReportRankedList* ReportRankedList::payments(const QList<PaymentMethodReport>& r
         method->setObjectName(QStringLiteral("rankedTitle"));
         setLabelStyle(method, AppTheme::textPrimary(), 14, 700);
         parts.firstLine->addWidget(method, 1);
-        parts.firstLine->addWidget(textLabel(kRupee + _fmtNum(row.totalAmount),
+        parts.firstLine->addWidget(textLabel(rupeeSign() + _fmtNum(row.totalAmount),
                                              QStringLiteral("rankedAmount"), colour, 14, 800,
                                              parts.row));
         addBar(parts, colour, _fillFraction(row.totalAmount, reference), 4, 6);

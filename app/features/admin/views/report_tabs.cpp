@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
+#include "core/utils/money.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/card_parts.h"
 #include "core/widgets/retry_state.h"
@@ -23,38 +24,6 @@ using namespace report_format;
 namespace reports_view {
 namespace {
 
-const QString kRupee = QStringLiteral("\u20B9");
-
-bool isWide(const QWidget* widget) {
-    return !Responsive::isMobile(windowWidthOf(widget));
-}
-
-// Two cards side by side (wide, top-aligned, in the given widths) or stacked (narrow); the gap
-// only when both are there.
-QLayout* cardPair(QWidget* first, QWidget* second, bool wide, int firstStretch, int secondStretch) {
-    const bool both = first && second;
-    if (wide) {
-        auto* row = new QHBoxLayout;
-        row->setSpacing(both ? 16 : 0);
-        if (first) {
-            row->addWidget(first, firstStretch, Qt::AlignTop);
-        }
-        if (second) {
-            row->addWidget(second, secondStretch, Qt::AlignTop);
-        }
-        return row;
-    }
-    auto* column = new QVBoxLayout;
-    column->setSpacing(both ? 16 : 0);
-    if (first) {
-        column->addWidget(first);
-    }
-    if (second) {
-        column->addWidget(second);
-    }
-    return column;
-}
-
 QVBoxLayout* tabColumn(QWidget* content) {
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
@@ -67,12 +36,12 @@ QWidget* summaryContent(const DateRangeSummary& summary, QWidget* parent, bool w
     QVBoxLayout* column = tabColumn(content);
 
     QFrame* revenue = statCard(QStringLiteral("payments"), QStringLiteral("Revenue"),
-                               kRupee + _fmtNum(summary.revenue), QColor(0xFF22C55E), content);
+                               rupeeSign() + _fmtNum(summary.revenue), QColor(0xFF22C55E), content);
     QFrame* orders = statCard(QStringLiteral("receipt_long"), QStringLiteral("Orders"),
                               QString::number(summary.orderCount), QColor(0xFF6366F1), content);
     QFrame* average =
         statCard(QStringLiteral("trending_up"), QStringLiteral("Avg Order"),
-                 kRupee + _fmtNum(summary.avgOrderValue), QColor(0xFFF59E0B), content);
+                 rupeeSign() + _fmtNum(summary.avgOrderValue), QColor(0xFFF59E0B), content);
     auto* stats = new QGridLayout;
     stats->setSpacing(12);
     if (wide) {

@@ -38,10 +38,6 @@ constexpr int kCardFadeMs = 400;
 constexpr int kKpiEntryMs = 300;
 constexpr int kKpiStaggerMs = 80;
 
-bool isWide(const QWidget* widget) {
-    return !Responsive::isMobile(windowWidthOf(widget));
-}
-
 // Holds a figure card so that it can slide up into place while the layout keeps its slot.
 class EntryBox final : public QWidget {
 public:
@@ -130,22 +126,6 @@ QFrame* kpiCard(const KpiData& data, QWidget* parent) {
     setLabelStyle(label, AppTheme::textSecondary(), 12, 600);
     column->addWidget(label);
     return card;
-}
-
-// Two cards side by side (wide, top-aligned) or stacked; the gap only when both are there.
-QLayout* cardPair(QWidget* first, QWidget* second, bool wide, int firstStretch, int secondStretch) {
-    const bool both = first && second;
-    QBoxLayout* layout = wide ? static_cast<QBoxLayout*>(new QHBoxLayout)
-                              : static_cast<QBoxLayout*>(new QVBoxLayout);
-    layout->setSpacing(both ? 16 : 0);
-    const Qt::Alignment align = wide ? Qt::AlignTop : Qt::Alignment();
-    if (first) {
-        layout->addWidget(first, wide ? firstStretch : 0, align);
-    }
-    if (second) {
-        layout->addWidget(second, wide ? secondStretch : 0, align);
-    }
-    return layout;
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/money.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/insight_charts.h"
 #include "core/widgets/screen_ui.h"
@@ -32,7 +33,6 @@ using report_format::_shareText;
 namespace dashboard_view {
 namespace {
 
-const QString kRupee = QStringLiteral("\u20B9");
 constexpr int kChartHeight = 220;
 constexpr double kSmoothness = 0.3;
 constexpr int kCurveSteps = 12;
@@ -173,7 +173,7 @@ SalesTrendLineChart::SalesTrendLineChart(const QList<SalesTrendPoint>& points, Q
     }
     connect(_dots, &QScatterSeries::hovered, this, [this](const QPointF& point, bool state) {
         if (state) {
-            QToolTip::showText(QCursor::pos(), kRupee + _fixed(point.y(), 0), this);
+            QToolTip::showText(QCursor::pos(), rupeeSign() + _fixed(point.y(), 0), this);
         } else {
             QToolTip::hideText();
         }
@@ -210,7 +210,8 @@ QStringList SalesTrendLineChart::leftLabels() const {
 
 QString SalesTrendLineChart::tooltip(int index) const {
     const QList<QPointF> dots = points();
-    return index >= 0 && index < dots.size() ? kRupee + _fixed(dots.at(index).y(), 0) : QString();
+    return index >= 0 && index < dots.size() ? rupeeSign() + _fixed(dots.at(index).y(), 0)
+                                             : QString();
 }
 
 // ---- Hourly traffic ----
@@ -389,7 +390,7 @@ QWidget* categorySalesBars(const QList<CategorySale>& categories, QWidget* paren
         name->setObjectName(QStringLiteral("categorySaleName"));
         setLabelStyle(name, AppTheme::textPrimary(), 12, 700);
         line->addWidget(name, 1);
-        line->addWidget(text(kRupee + _fixed(category.value, 0),
+        line->addWidget(text(rupeeSign() + _fixed(category.value, 0),
                              QStringLiteral("categorySaleAmount"), colour, 12, 800, entry));
         entryColumn->addLayout(line);
         auto* bar = new ProgressTrack(colour, 8, 6, entry);
@@ -440,8 +441,8 @@ QWidget* staffPerformanceList(const QList<WaiterPerformance>& staff, QWidget* pa
         line->addWidget(middle, 1);
         auto* right = new QWidget(row);
         QVBoxLayout* rightColumn = plainColumn(right);
-        auto* revenue = text(kRupee + _fixed(member.revenue, 0), QStringLiteral("staffRevenue"),
-                             indigo(), 13, 800, right);
+        auto* revenue = text(rupeeSign() + _fixed(member.revenue, 0),
+                             QStringLiteral("staffRevenue"), indigo(), 13, 800, right);
         revenue->setAlignment(Qt::AlignRight);
         rightColumn->addWidget(revenue);
         auto* orders =

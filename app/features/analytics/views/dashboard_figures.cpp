@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/theme/app_theme.h"
+#include "core/utils/money.h"
 #include "features/admin/views/report_formats.h"
 
 using report_format::_fixed;
@@ -11,7 +12,6 @@ using report_format::_fmtNum;
 
 namespace dashboard_figures {
 namespace {
-const QString kRupee = QStringLiteral("\u20B9");
 const QList<QColor>& six() {
     static const QList<QColor> palette{QColor(0xFF6366F1), QColor(0xFF22C55E), QColor(0xFFF59E0B),
                                        QColor(0xFFEF4444), QColor(0xFF06B6D4), QColor(0xFF8B5CF6)};
@@ -24,10 +24,10 @@ QList<KpiData> _kpiData(const AnalyticsSummary& summary) {
     // A rate that is not a number is not healthy.
     const bool healthy = rate <= 5;
     return {
-        KpiData{QStringLiteral("Revenue"), kRupee + _fmtNum(summary.salesToday),
+        KpiData{QStringLiteral("Revenue"), rupeeSign() + _fmtNum(summary.salesToday),
                 QStringLiteral("payments"), QColor(0xFF22C55E),
                 QString::number(summary.ordersToday) + QStringLiteral(" orders today")},
-        KpiData{QStringLiteral("Avg Order"), kRupee + _fmtNum(summary.averageOrderValueToday),
+        KpiData{QStringLiteral("Avg Order"), rupeeSign() + _fmtNum(summary.averageOrderValueToday),
                 QStringLiteral("trending_up"), QColor(0xFF6366F1),
                 QStringLiteral("Per order value")},
         KpiData{QStringLiteral("Items Sold"), QString::number(summary.totalItemsSoldToday),

@@ -7,7 +7,7 @@
 #include "features/admin/providers/branch_provider.h"
 
 namespace {
-constexpr bool kBranchScoped = true;
+constexpr bool kManagedCategoriesBranchScoped = true;
 
 QJsonObject categoryRow(const QJsonObject& payload, qint64 id) {
     return QJsonObject{
@@ -22,7 +22,7 @@ QJsonObject categoryRow(const QJsonObject& payload, qint64 id) {
 QCoro::Task<QList<QJsonObject>> ManagedCategoriesService::getCategories() {
     auto keepAlive = weak_from_this().lock();
     auto reading = _readList(ApiPaths::categories(), {{QStringLiteral("per_page"), -1}}, QString(),
-                             OfflineResourceKeys::categories, kBranchScoped);
+                             OfflineResourceKeys::categories, kManagedCategoriesBranchScoped);
     co_return co_await reading;
 }
 
@@ -36,13 +36,14 @@ QCoro::Task<void> ManagedCategoriesService::createCategory(QJsonObject payload) 
     const qint64 tempId = nextOfflineEntityId();
     QJsonObject queued = payload;
     queued.insert(QStringLiteral("_offline_temp_id"), tempId);
-    auto queueing = _queueWrite(QStringLiteral("POST"), ApiPaths::categories(),
-                                OfflineResourceKeys::categories, queued, kBranchScoped);
+    auto queueing =
+        _queueWrite(QStringLiteral("POST"), ApiPaths::categories(), OfflineResourceKeys::categories,
+                    queued, kManagedCategoriesBranchScoped);
     const QString uuid = co_await queueing;
     QJsonObject row = categoryRow(payload, tempId);
     row.insert(QStringLiteral("_offline_local_uuid"), uuid);
     auto editing = _editCachedList(
-        OfflineResourceKeys::categories, kBranchScoped,
+        OfflineResourceKeys::categories, kManagedCategoriesBranchScoped,
         [row](QList<QJsonObject> rows) { return _prependRow(std::move(rows), row); });
     co_await editing;
 }
@@ -50,9 +51,9 @@ QCoro::Task<void> ManagedCategoriesService::createCategory(QJsonObject payload) 
 QCoro::Task<void> ManagedCategoriesService::updateCategory(qint64 id, QJsonObject payload) {
     auto keepAlive = weak_from_this().lock();
     if (id < 0) {
-        auto folding =
-            _updateLocalQueuedCreateMutation({OfflineResourceKeys::categories}, kBranchScoped, id,
-                                             categoryRow(payload, id), payload);
+        auto folding = _updateLocalQueuedCreateMutation({OfflineResourceKeys::categories},
+                                                        kManagedCategoriesBranchScoped, id,
+                                                        categoryRow(payload, id), payload);
         if (co_await folding) {
             co_return;
         }
@@ -62,10 +63,11 @@ QCoro::Task<void> ManagedCategoriesService::updateCategory(qint64 id, QJsonObjec
     if (!co_await sending) {
         co_return;
     }
-    auto queueing = _queueWrite(QStringLiteral("PUT"), ApiPaths::category(id),
-                                OfflineResourceKeys::categories, payload, kBranchScoped);
+    auto queueing =
+        _queueWrite(QStringLiteral("PUT"), ApiPaths::category(id), OfflineResourceKeys::categories,
+                    payload, kManagedCategoriesBranchScoped);
     co_await queueing;
-    auto editing = _editCachedList(OfflineResourceKeys::categories, kBranchScoped,
+    auto editing = _editCachedList(OfflineResourceKeys::categories, kManagedCategoriesBranchScoped,
                                    [id, payload](QList<QJsonObject> rows) {
                                        return _mergeIntoRows(std::move(rows), id, payload);
                                    });
@@ -75,7 +77,8 @@ QCoro::Task<void> ManagedCategoriesService::updateCategory(qint64 id, QJsonObjec
 QCoro::Task<void> ManagedCategoriesService::deleteCategory(qint64 id) {
     auto keepAlive = weak_from_this().lock();
     auto deleting = _deleteEntity(ApiPaths::category(id), {OfflineResourceKeys::categories},
-                                  kBranchScoped, id, QStringLiteral("Failed to delete category."));
+                                  kManagedCategoriesBranchScoped, id,
+                                  QStringLiteral("Failed to delete category."));
     co_await deleting;
 }
 

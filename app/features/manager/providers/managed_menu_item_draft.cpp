@@ -1,14 +1,11 @@
 #include "features/manager/providers/managed_menu_item_draft.h"
+#include "core/utils/json_values.h"
 
 #include <QJsonArray>
 
 namespace {
-QJsonValue orNull(const std::optional<QString>& text) {
-    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
-}
-QJsonValue orNull(const std::optional<qint64>& number) {
-    return number ? QJsonValue(*number) : QJsonValue(QJsonValue::Null);
-}
+using json_values::orNull;
+
 } // namespace
 
 double ManagedMenuItemDraft::effectivePrice() const {

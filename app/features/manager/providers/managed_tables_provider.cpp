@@ -9,7 +9,7 @@
 #include "features/admin/providers/pricing_zones_provider.h"
 
 namespace {
-constexpr bool kBranchScoped = true;
+constexpr bool kManagedTablesBranchScoped = true;
 
 std::optional<qint64> zoneIdOf(const QJsonObject& payload) {
     return json_read::optionalInteger(payload.value(QStringLiteral("pricing_zone_id")),
@@ -77,8 +77,9 @@ QJsonObject ManagedTablesService::_optimisticTableRow(const QJsonObject& payload
 
 QCoro::Task<QList<QJsonObject>> ManagedTablesService::getTables() {
     auto keepAlive = weak_from_this().lock();
-    auto reading = _readList(ApiPaths::tables(), {{QStringLiteral("per_page"), -1}},
-                             QStringLiteral("tables"), OfflineResourceKeys::tables, kBranchScoped);
+    auto reading =
+        _readList(ApiPaths::tables(), {{QStringLiteral("per_page"), -1}}, QStringLiteral("tables"),
+                  OfflineResourceKeys::tables, kManagedTablesBranchScoped);
     co_return co_await reading;
 }
 
@@ -94,13 +95,12 @@ QCoro::Task<void> ManagedTablesService::createTable(QJsonObject payload) {
     QJsonObject queued = payload;
     queued.insert(QStringLiteral("_offline_temp_id"), tempId);
     auto queueing = _queueWrite(QStringLiteral("POST"), ApiPaths::tables(),
-                                OfflineResourceKeys::tables, queued, kBranchScoped);
+                                OfflineResourceKeys::tables, queued, kManagedTablesBranchScoped);
     const QString uuid = co_await queueing;
     const QJsonObject row = _optimisticTableRow(payload, tempId, zone, uuid);
-    auto editing =
-        _editCachedList(OfflineResourceKeys::tables, kBranchScoped, [row](QList<QJsonObject> rows) {
-            return _prependRow(std::move(rows), row);
-        });
+    auto editing = _editCachedList(
+        OfflineResourceKeys::tables, kManagedTablesBranchScoped,
+        [row](QList<QJsonObject> rows) { return _prependRow(std::move(rows), row); });
     co_await editing;
 }
 
@@ -110,8 +110,8 @@ QCoro::Task<void> ManagedTablesService::updateTable(qint64 id, QJsonObject paylo
     const std::optional<QJsonObject> zone = _pricingZoneSnapshot(zoneId);
     const QJsonObject merge = tableMergeMap(id, payload, zone);
     if (id < 0) {
-        auto folding = _updateLocalQueuedCreateMutation({OfflineResourceKeys::tables},
-                                                        kBranchScoped, id, merge, payload);
+        auto folding = _updateLocalQueuedCreateMutation(
+            {OfflineResourceKeys::tables}, kManagedTablesBranchScoped, id, merge, payload);
         if (co_await folding) {
             co_return;
         }
@@ -122,9 +122,9 @@ QCoro::Task<void> ManagedTablesService::updateTable(qint64 id, QJsonObject paylo
         co_return;
     }
     auto queueing = _queueWrite(QStringLiteral("PUT"), ApiPaths::table(id),
-                                OfflineResourceKeys::tables, payload, kBranchScoped);
+                                OfflineResourceKeys::tables, payload, kManagedTablesBranchScoped);
     co_await queueing;
-    auto editing = _editCachedList(OfflineResourceKeys::tables, kBranchScoped,
+    auto editing = _editCachedList(OfflineResourceKeys::tables, kManagedTablesBranchScoped,
                                    [id, merge](QList<QJsonObject> rows) {
                                        return _mergeIntoRows(std::move(rows), id, merge);
                                    });
@@ -133,8 +133,9 @@ QCoro::Task<void> ManagedTablesService::updateTable(qint64 id, QJsonObject paylo
 
 QCoro::Task<void> ManagedTablesService::deleteTable(qint64 id) {
     auto keepAlive = weak_from_this().lock();
-    auto deleting = _deleteEntity(ApiPaths::table(id), {OfflineResourceKeys::tables}, kBranchScoped,
-                                  id, QStringLiteral("Failed to delete table."));
+    auto deleting =
+        _deleteEntity(ApiPaths::table(id), {OfflineResourceKeys::tables},
+                      kManagedTablesBranchScoped, id, QStringLiteral("Failed to delete table."));
     co_await deleting;
 }
 

@@ -32,7 +32,7 @@ using namespace category_management;
 
 namespace {
 
-constexpr int kSkeletonCards = 6;
+constexpr int kCategorySkeletons = 6;
 
 } // namespace
 
@@ -48,7 +48,7 @@ CategoryManagementView::CategoryManagementView(ProviderContainer& container, QWi
     _skeletonTiles = new TileGridLayout(_skeleton);
     _skeletonTiles->setSpacings(12, 12);
     _skeletonTiles->setAspectRatio(1.1);
-    for (int i = 0; i < kSkeletonCards; ++i) {
+    for (int i = 0; i < kCategorySkeletons; ++i) {
         auto* card = new QFrame(_skeleton);
         card->setObjectName(QStringLiteral("skeletonCard"));
         styleAsCard(card);
@@ -117,7 +117,7 @@ void CategoryManagementView::showEvent(QShowEvent* event) {
 }
 
 void CategoryManagementView::_applyWidth() {
-    const int columns = gridColumns(windowWidthOf(this));
+    const int columns = category_management::gridColumns(windowWidthOf(this));
     if (columns != _tiles->columnCount()) {
         _tiles->setColumnCount(columns);
         _skeletonTiles->setColumnCount(columns);

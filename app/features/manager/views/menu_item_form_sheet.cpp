@@ -32,10 +32,6 @@ namespace {
 
 constexpr int kPreviewSize = 64;
 
-QString hex(const QColor& color) {
-    return color.name(QColor::HexArgb);
-}
-
 // A round button whose disc is its colour at 10 % and whose icon is 0.44 of its size.
 QToolButton* circleButton(const QString& iconName, const QString& objectName, QWidget* parent,
                           const QColor& color = ScreenColors::accent(), int size = 36) {
@@ -46,10 +42,11 @@ QToolButton* circleButton(const QString& iconName, const QString& objectName, QW
     button->setIconSize(QSize(iconSize, iconSize));
     button->setFixedSize(size, size);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton#%1 { background-color: %2; border-radius: "
-                                         "%3px; padding: 0; }")
-                              .arg(objectName, hex(ScreenColors::withAlpha(color, 0.10)))
-                              .arg(size / 2));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton#%1 { background-color: %2; border-radius: "
+                       "%3px; padding: 0; }")
+            .arg(objectName, ScreenColors::css(ScreenColors::withAlpha(color, 0.10)))
+            .arg(size / 2));
     return button;
 }
 
@@ -191,7 +188,7 @@ MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm 
     switches->setObjectName(QStringLiteral("menuItemSwitches"));
     switches->setStyleSheet(QStringLiteral("QFrame#menuItemSwitches { border: 1px solid %1; "
                                            "border-radius: 12px; }")
-                                .arg(hex(ScreenColors::border())));
+                                .arg(ScreenColors::css(ScreenColors::border())));
     auto* switchLayout = new QVBoxLayout(switches);
     switchLayout->setContentsMargins(0, 0, 0, 0);
     switchLayout->setSpacing(0);
@@ -306,7 +303,8 @@ void MenuItemFormSheet::_rebuildVariationRows() {
         none->setStyleSheet(QStringLiteral("QLabel#noVariationsNote { color: %1; border: 1px "
                                            "dashed %2; border-radius: 10px; padding: 16px; "
                                            "font-size: 13px; }")
-                                .arg(hex(ScreenColors::neutral()), hex(ScreenColors::border())));
+                                .arg(ScreenColors::css(ScreenColors::neutral()),
+                                     ScreenColors::css(ScreenColors::border())));
         _variationRows->addWidget(none);
         none->show();
         return;
@@ -388,7 +386,7 @@ void MenuItemFormSheet::_refreshImage() {
                                           empty->devicePixelRatioF()));
         empty->setStyleSheet(QStringLiteral("QLabel#imagePlaceholder { border: 1px solid %1; "
                                             "border-radius: 10px; }")
-                                 .arg(hex(ScreenColors::border())));
+                                 .arg(ScreenColors::css(ScreenColors::border())));
         preview = empty;
     }
     _imageHolder->layout()->addWidget(preview);

@@ -41,13 +41,9 @@ using namespace menu_item_management;
 
 namespace {
 
-constexpr int kSkeletonCards = 6;
+constexpr int kMenuItemSkeletons = 6;
 constexpr int kListImageWidth = 88;
 constexpr int kListCardHeight = 104;
-
-QString hex(const QColor& color) {
-    return color.name(QColor::HexArgb);
-}
 
 QColor prepTimeColor() {
     return QColor(0xF5, 0x7C, 0x00);
@@ -218,7 +214,7 @@ void MenuItemManagementView::showEvent(QShowEvent* event) {
 
 void MenuItemManagementView::_applyWidth() {
     const double width = windowWidthOf(this);
-    _tiles->setColumnCount(gridColumns(width));
+    _tiles->setColumnCount(menu_item_management::gridColumns(width));
     _empty->widget()->setMinimumHeight(window()->height() / 3);
     if (usesListLayout(width) != _listLayout) {
         _listLayout = !_listLayout;
@@ -276,7 +272,7 @@ void MenuItemManagementView::_refreshItems() {
             auto* rows = new QVBoxLayout(_skeleton);
             rows->setContentsMargins(0, 0, 0, 0);
             rows->setSpacing(10);
-            for (int i = 0; i < kSkeletonCards; ++i) {
+            for (int i = 0; i < kMenuItemSkeletons; ++i) {
                 rows->addWidget(skeletonCard(true, _skeleton));
             }
             rows->addStretch();
@@ -284,8 +280,8 @@ void MenuItemManagementView::_refreshItems() {
             auto* tiles = new TileGridLayout(_skeleton);
             tiles->setSpacings(12, 12);
             tiles->setAspectRatio(gridCellAspectRatio);
-            tiles->setColumnCount(gridColumns(windowWidthOf(this)));
-            for (int i = 0; i < kSkeletonCards; ++i) {
+            tiles->setColumnCount(menu_item_management::gridColumns(windowWidthOf(this)));
+            for (int i = 0; i < kMenuItemSkeletons; ++i) {
                 tiles->addWidget(skeletonCard(false, _skeleton));
             }
         }
@@ -354,8 +350,8 @@ QWidget* MenuItemManagementView::_buildItemCard(const QJsonObject& row, int inde
     category->setStyleSheet(
         QStringLiteral("QLabel#menuItemCategory { color: %1; background-color: %2; "
                        "border-radius: 6px; padding: 2px 8px; font-size: 11px; }")
-            .arg(hex(ScreenColors::neutral()),
-                 hex(ScreenColors::withAlpha(ScreenColors::neutral(), 0.10))));
+            .arg(ScreenColors::css(ScreenColors::neutral()),
+                 ScreenColors::css(ScreenColors::withAlpha(ScreenColors::neutral(), 0.10))));
     middle->addWidget(category, 0, Qt::AlignLeft);
     auto* badges = new QHBoxLayout;
     badges->setSpacing(6);

@@ -39,10 +39,6 @@ namespace {
 
 constexpr int kSkeletonTiles = 9;
 
-QString hex(const QColor& color) {
-    return color.name(QColor::HexArgb);
-}
-
 QString shapeIcon(const QString& shape) {
     if (shape == u"round") {
         return QStringLiteral("panorama_fish_eye");
@@ -198,7 +194,7 @@ void TableManagementView::showEvent(QShowEvent* event) {
 }
 
 void TableManagementView::_applyWidth() {
-    const int columns = gridColumns(windowWidthOf(this));
+    const int columns = table_management::gridColumns(windowWidthOf(this));
     if (columns != _tiles->columnCount()) {
         _tiles->setColumnCount(columns);
         _skeletonTiles->setColumnCount(columns);
@@ -245,8 +241,8 @@ QWidget* TableManagementView::_buildTableCard(const QJsonObject& row, int index,
     card->setLongPressEnabled(true);
     card->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 2px solid %3; "
                                        "border-radius: 16px; }")
-                            .arg(card->objectName(), hex(AppTheme::cardColor()),
-                                 hex(ScreenColors::withAlpha(status, 0.40))));
+                            .arg(card->objectName(), ScreenColors::css(AppTheme::cardColor()),
+                                 ScreenColors::css(ScreenColors::withAlpha(status, 0.40))));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(8, 12, 8, 10);
     layout->setSpacing(6);
@@ -285,7 +281,8 @@ QWidget* TableManagementView::_buildTableCard(const QJsonObject& row, int index,
     badge->setStyleSheet(QStringLiteral("QLabel#tableStatusBadge { color: %1; background-color: "
                                         "%2; border-radius: 8px; padding: 3px 8px; font-size: "
                                         "10px; font-weight: 800; letter-spacing: 1px; }")
-                             .arg(hex(status), hex(ScreenColors::withAlpha(status, 0.12))));
+                             .arg(ScreenColors::css(status),
+                                  ScreenColors::css(ScreenColors::withAlpha(status, 0.12))));
     layout->addWidget(badge, 0, Qt::AlignHCenter);
 
     auto* actions = new QHBoxLayout;
@@ -382,7 +379,7 @@ TableSheet::TableSheet(ProviderContainer& container, TableForm form, QList<Prici
                          22, badge->devicePixelRatioF()));
     badge->setStyleSheet(QStringLiteral("QLabel#tableSheetBadge { background-color: %1; "
                                         "border-radius: 20px; }")
-                             .arg(hex(ScreenColors::withAlpha(accent, 0.12))));
+                             .arg(ScreenColors::css(ScreenColors::withAlpha(accent, 0.12))));
     header->addWidget(badge);
     auto* title =
         styledLabel(_form.isEditing() ? QStringLiteral("Edit Table") : QStringLiteral("Add Table"),

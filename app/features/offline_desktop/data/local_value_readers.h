@@ -44,6 +44,16 @@ inline QVariant fromJson(const QJsonValue& value) {
     return QVariant::fromValue(value);
 }
 
+// The field `key` of a JSON object as a QVariant.
+inline QVariant field(const QJsonObject& values, const char* key) {
+    return fromJson(values.value(QLatin1String(key)));
+}
+
+// The bound arguments of a statement that takes one row id.
+inline QVariantList idArgument(qint64 id) {
+    return {QVariant::fromValue(id)};
+}
+
 // A variant as a JSON value (for building records from rows); invalid reads as null.
 QJsonValue toJsonValue(const QVariant& value);
 // A row as a JSON object with the column names as keys.

@@ -22,10 +22,6 @@ namespace {
 
 const QString kMenuItemNotFound = QStringLiteral("Menu item not found.");
 
-QVariant field(const QJsonObject& values, const char* key) {
-    return fromJson(values.value(QLatin1String(key)));
-}
-
 QJsonArray toArray(const QList<QJsonObject>& objects) {
     QJsonArray array;
     for (const QJsonObject& object : objects) {
@@ -109,10 +105,6 @@ QString variationsJson(const QList<MenuItemVariation>& variations) {
         });
     }
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
-}
-
-QVariantList idArgument(qint64 id) {
-    return {QVariant::fromValue(id)};
 }
 
 } // namespace

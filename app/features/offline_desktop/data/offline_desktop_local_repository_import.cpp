@@ -91,7 +91,7 @@ QHash<QString, qint64> idsByName(SqlExecutor& executor, const QString& table) {
     return ids;
 }
 
-qint64 nextSortOrder(SqlExecutor& executor, const QString& table) {
+qint64 nextImportSortOrder(SqlExecutor& executor, const QString& table) {
     return _firstIntFromRow(executor.rawQuery(QStringLiteral("SELECT COALESCE(MAX(sort_order), "
                                                              "0) AS largest FROM ") +
                                               SqlExecutor::quoteIdentifier(table)),
@@ -112,10 +112,10 @@ QVariant textOrNull(const QString& text) {
 int OfflineDesktopLocalRepository::_writeImportedMenuItems(
     SqlExecutor& executor, const QList<_ImportedOfflineMenuItem>& items) {
     QHash<QString, qint64> categoryIds = idsByName(executor, QStringLiteral("categories"));
-    qint64 nextCategorySort = nextSortOrder(executor, QStringLiteral("categories"));
+    qint64 nextCategorySort = nextImportSortOrder(executor, QStringLiteral("categories"));
     QHash<QString, qint64> variationTypeIds =
         idsByName(executor, QStringLiteral("variation_types"));
-    qint64 nextItemSort = nextSortOrder(executor, QStringLiteral("menu_items"));
+    qint64 nextItemSort = nextImportSortOrder(executor, QStringLiteral("menu_items"));
     ExistingMenuItems existing(executor);
 
     for (const _ImportedOfflineMenuItem& item : items) {

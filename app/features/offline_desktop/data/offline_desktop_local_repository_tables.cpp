@@ -14,10 +14,6 @@ using namespace offline_local;
 
 namespace {
 
-QVariant field(const QJsonObject& values, const char* key) {
-    return fromJson(values.value(QLatin1String(key)));
-}
-
 QString textOr(const QJsonObject& values, const char* key, const QString& fallback) {
     return _textOf(field(values, key)).value_or(fallback);
 }
@@ -159,10 +155,6 @@ QVariantMap ingredientValues(const QJsonObject& values) {
         {QStringLiteral("cost_per_unit"),
          cost.isUndefined() || cost.isNull() ? QVariant() : QVariant(_asDouble(fromJson(cost)))},
     };
-}
-
-QVariantList idArgument(qint64 id) {
-    return {QVariant::fromValue(id)};
 }
 
 } // namespace

@@ -104,7 +104,7 @@ QScrollArea* scrollingNavigation(NavigationList* list, QWidget* parent) {
     return scroll;
 }
 
-QFrame* divider(QWidget* parent) {
+QFrame* navDivider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setObjectName(QStringLiteral("navDivider"));
     line->setFixedHeight(1);
@@ -223,7 +223,7 @@ AppSideBar::AppSideBar(int currentIndex, std::function<void(int)> onSelected,
     layout->setContentsMargins(0, 12, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(scrollingNavigation(_navigation, this), 1);
-    layout->addWidget(divider(this));
+    layout->addWidget(navDivider(this));
     layout->addWidget(new SidebarFooter(name, this));
     _navigation->setCurrentIndex(currentIndex);
     connect(_navigation, &NavigationList::rowClicked, this,

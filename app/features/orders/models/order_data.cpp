@@ -5,6 +5,7 @@
 #include "core/utils/app_parser.h"
 #include "core/utils/iso_date_time.h"
 #include "core/utils/json_parse_error.h"
+#include "core/utils/json_values.h"
 
 namespace {
 std::optional<double> optionalLenientReal(const QJsonValue& value) {
@@ -14,12 +15,7 @@ std::optional<double> optionalLenientReal(const QJsonValue& value) {
     return AppParser::toDouble(value);
 }
 
-QJsonValue orNull(const std::optional<QString>& text) {
-    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
-}
-QJsonValue orNull(const std::optional<double>& number) {
-    return number ? QJsonValue(*number) : QJsonValue(QJsonValue::Null);
-}
+using json_values::orNull;
 
 template <typename T> void replaceIfGiven(T& field, const std::optional<T>& value) {
     if (value) {

@@ -4,11 +4,11 @@
 
 #include "core/utils/app_parser.h"
 #include "core/utils/json_parse_error.h"
+#include "core/utils/json_values.h"
 
 namespace {
-bool isAbsent(const QJsonValue& value) {
-    return value.isNull() || value.isUndefined();
-}
+using json_values::isAbsent;
+using json_values::orNull;
 
 // Entries written by other versions name the add-on and its price differently.
 QJsonObject normaliseAddon(QJsonObject addon) {
@@ -24,12 +24,6 @@ QJsonObject normaliseAddon(QJsonObject addon) {
     return addon;
 }
 
-QJsonValue orNull(const std::optional<QString>& text) {
-    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
-}
-QJsonValue orNull(const std::optional<qint64>& number) {
-    return number ? QJsonValue(*number) : QJsonValue(QJsonValue::Null);
-}
 } // namespace
 
 OrderItemData OrderItemData::fromJson(const QJsonObject& json) {

@@ -28,9 +28,6 @@ using OrderViewParts::css;
 
 namespace {
 
-const QColor kIndigo(0x63, 0x66, 0xF1);
-const QColor kGreen(0x22, 0xC5, 0x5E);
-
 QString titleOf(int step) {
     switch (step) {
     case 1:
@@ -112,7 +109,7 @@ void SplitGuestPayRow::_rebuild() {
     setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
                                  "border-radius: 14px; }")
                       .arg(objectName(), css(AppTheme::cardColor()),
-                           css(paid ? kGreen : ScreenColors::border())));
+                           css(paid ? ScreenColors::green() : ScreenColors::border())));
     auto* content = new QWidget(this);
     _content = content;
     auto* layout = new QVBoxLayout(content);
@@ -128,13 +125,13 @@ void SplitGuestPayRow::_rebuild() {
     badge->setObjectName(QStringLiteral("splitRowBadge"));
     badge->setFixedSize(32, 32);
     badge->setAlignment(Qt::AlignCenter);
-    const QColor badgeColor = paid ? kGreen : kIndigo;
+    const QColor badgeColor = paid ? ScreenColors::green() : ScreenColors::indigo();
     badge->setStyleSheet(QStringLiteral("QLabel#splitRowBadge { background-color: %1; color: %2; "
                                         "border-radius: 16px; font-weight: 800; }")
                              .arg(css(ScreenColors::withAlpha(badgeColor, 0.12)), css(badgeColor)));
     if (paid) {
-        badge->setPixmap(
-            AppIcons::pixmap(QStringLiteral("check"), kGreen, 18, badge->devicePixelRatioF()));
+        badge->setPixmap(AppIcons::pixmap(QStringLiteral("check"), ScreenColors::green(), 18,
+                                          badge->devicePixelRatioF()));
     } else {
         badge->setText(QString::number(_guestNumber));
     }
@@ -147,13 +144,13 @@ void SplitGuestPayRow::_rebuild() {
     if (paid) {
         auto* via = new QLabel(QStringLiteral("Paid via ") + _split.paymentMethod(), header);
         via->setObjectName(QStringLiteral("splitRowPaidVia"));
-        setLabelStyle(via, kGreen, 12, 500);
+        setLabelStyle(via, ScreenColors::green(), 12, 500);
         texts->addWidget(via);
     }
     headerLayout->addLayout(texts, 1);
     auto* amount = new QLabel(formatRupees(_split.amount), header);
     amount->setObjectName(QStringLiteral("splitRowAmount"));
-    setLabelStyle(amount, paid ? kGreen : AppTheme::textPrimary(), 15, 800);
+    setLabelStyle(amount, paid ? ScreenColors::green() : AppTheme::textPrimary(), 15, 800);
     headerLayout->addWidget(amount);
     if (paid && _container.read(printerServiceProvider)->state().isConnected) {
         auto* print = iconButton(QStringLiteral("print"), ScreenColors::neutral(),
@@ -189,14 +186,15 @@ void SplitGuestPayRow::_rebuild() {
                 QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid %4; "
                                "border-radius: 10px; }")
                     .arg(tile->objectName(),
-                         css(selected ? ScreenColors::withAlpha(kIndigo, 0.1) : Qt::transparent))
+                         css(selected ? ScreenColors::withAlpha(ScreenColors::indigo(), 0.1)
+                                      : Qt::transparent))
                     .arg(selected ? 2 : 1)
-                    .arg(css(selected ? kIndigo : ScreenColors::border())));
+                    .arg(css(selected ? ScreenColors::indigo() : ScreenColors::border())));
             auto* tileLayout = new QVBoxLayout(tile);
             tileLayout->setContentsMargins(6, 8, 6, 8);
             auto* text = new QLabel(method, tile);
             text->setAlignment(Qt::AlignCenter);
-            setLabelStyle(text, selected ? kIndigo : AppTheme::textPrimary(), 13,
+            setLabelStyle(text, selected ? ScreenColors::indigo() : AppTheme::textPrimary(), 13,
                           selected ? 800 : 500);
             tileLayout->addWidget(text);
             connect(tile, &TapFrame::clicked, this, [this, method] {
@@ -227,8 +225,9 @@ void SplitGuestPayRow::_rebuild() {
                     [this](const QString& text) { _referenceText = text; });
         }
         layout->addWidget(field);
-        auto* pay = filledButton(QStringLiteral("Pay ") + formatRupees(_split.amount), kGreen,
-                                 QStringLiteral("splitRowPay_%1").arg(index), content);
+        auto* pay = filledButton(QStringLiteral("Pay ") + formatRupees(_split.amount),
+                                 ScreenColors::green(), QStringLiteral("splitRowPay_%1").arg(index),
+                                 content);
         QWidget* spinner = spinnerInside(pay);
         pay->setEnabled(!_isProcessing);
         if (_isProcessing) {
@@ -307,7 +306,8 @@ BillSplitSheet::BillSplitSheet(ProviderContainer& container, OrderData order,
     _remainingPill->setStyleSheet(
         QStringLiteral("QLabel#splitRemainingPill { background-color: %1; color: %2; "
                        "border-radius: 12px; padding: 4px 12px; font-weight: 800; }")
-            .arg(css(ScreenColors::withAlpha(kIndigo, 0.12)), css(kIndigo)));
+            .arg(css(ScreenColors::withAlpha(ScreenColors::indigo(), 0.12)),
+                 css(ScreenColors::indigo())));
     _remainingPill->setText(formatRupees(_controller->form().remainingAmount()));
     header->addWidget(_remainingPill);
     layout->addLayout(header);
@@ -400,7 +400,7 @@ QWidget* BillSplitSheet::_buildModeSelector() {
                                            "%3; border-radius: 14px; } QFrame#%1:hover { "
                                            "border-color: %4; }")
                                 .arg(card->objectName(), css(AppTheme::cardColor()),
-                                     css(ScreenColors::border()), css(kIndigo)));
+                                     css(ScreenColors::border()), css(ScreenColors::indigo())));
         auto* cardLayout = new QHBoxLayout(card);
         cardLayout->setContentsMargins(14, 12, 14, 12);
         cardLayout->setSpacing(12);
@@ -408,10 +408,11 @@ QWidget* BillSplitSheet::_buildModeSelector() {
         icon->setObjectName(QStringLiteral("splitModeIcon"));
         icon->setFixedSize(40, 40);
         icon->setAlignment(Qt::AlignCenter);
-        icon->setPixmap(AppIcons::pixmap(mode.icon, kIndigo, 22, icon->devicePixelRatioF()));
+        icon->setPixmap(
+            AppIcons::pixmap(mode.icon, ScreenColors::indigo(), 22, icon->devicePixelRatioF()));
         icon->setStyleSheet(QStringLiteral("QLabel#splitModeIcon { background-color: %1; "
                                            "border-radius: 10px; }")
-                                .arg(css(ScreenColors::withAlpha(kIndigo, 0.1))));
+                                .arg(css(ScreenColors::withAlpha(ScreenColors::indigo(), 0.1))));
         cardLayout->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
@@ -481,7 +482,7 @@ QWidget* BillSplitSheet::_buildConfigureStep() {
     } else if (mode == u"by_items") {
         layout->addWidget(_buildByItemsConfig(page));
     }
-    auto* confirm = filledButton(QStringLiteral("Confirm Split"), kIndigo,
+    auto* confirm = filledButton(QStringLiteral("Confirm Split"), ScreenColors::indigo(),
                                  QStringLiteral("splitConfirmButton"), page);
     _confirmButton = confirm;
     _confirmSpinner = spinnerInside(confirm);
@@ -498,7 +499,7 @@ QWidget* BillSplitSheet::_buildEqualPreview(QWidget* parent) {
     box->setObjectName(QStringLiteral("splitEqualPreview"));
     box->setStyleSheet(QStringLiteral("QFrame#splitEqualPreview { background-color: %1; "
                                       "border-radius: 14px; }")
-                           .arg(css(ScreenColors::withAlpha(kGreen, 0.08))));
+                           .arg(css(ScreenColors::withAlpha(ScreenColors::green(), 0.08))));
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(16, 14, 16, 14);
     auto* label = new QLabel(QStringLiteral("Each guest pays:"), box);
@@ -508,7 +509,7 @@ QWidget* BillSplitSheet::_buildEqualPreview(QWidget* parent) {
     auto* share = new QLabel(formatRupees(_controller->form().equalShare()), box);
     share->setObjectName(QStringLiteral("splitEqualShare"));
     share->setAlignment(Qt::AlignCenter);
-    setLabelStyle(share, kGreen, 28, 900);
+    setLabelStyle(share, ScreenColors::green(), 28, 900);
     layout->addWidget(share);
     return box;
 }
@@ -563,7 +564,7 @@ void BillSplitSheet::_updateCustomSummary() {
     }
     const BillSplitForm& form = _controller->form();
     const bool matches = form.customTotalMatches();
-    const QColor color = matches ? kGreen : ScreenColors::red();
+    const QColor color = matches ? ScreenColors::green() : ScreenColors::red();
     _customBox->setStyleSheet(QStringLiteral("QFrame#splitCustomSummary { background-color: %1; "
                                              "border: 1px solid %2; border-radius: 12px; }")
                                   .arg(css(ScreenColors::withAlpha(color, 0.08)),
@@ -651,7 +652,7 @@ void BillSplitSheet::_updateByItems() {
             QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
                            "border-radius: 12px; }")
                 .arg(entry.card->objectName(), css(AppTheme::cardColor()),
-                     css(full ? kGreen : ScreenColors::border())));
+                     css(full ? ScreenColors::green() : ScreenColors::border())));
         entry.remaining->setVisible(!full);
         entry.remaining->setText(
             QStringLiteral("Remaining: ") +
@@ -681,7 +682,7 @@ QWidget* BillSplitSheet::_buildPayStep() {
         _rows << row;
         layout->addWidget(row);
     }
-    auto* done = filledButton(QStringLiteral("All Guests Paid — Done"), kGreen,
+    auto* done = filledButton(QStringLiteral("All Guests Paid — Done"), ScreenColors::green(),
                               QStringLiteral("splitDoneButton"), page);
     done->setIcon(AppIcons::icon(QStringLiteral("check_circle"), Qt::white, 20));
     _doneButton = done;

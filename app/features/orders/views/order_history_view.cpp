@@ -40,8 +40,6 @@ using namespace OrderViewParts;
 
 namespace {
 
-const QColor kAccent(0x63, 0x66, 0xF1);
-const QColor kGreen(0x22, 0xC5, 0x5E);
 const QColor kSplitOrange(0xFB, 0x8C, 0x00);
 const QColor kRed(0xF4, 0x43, 0x36);
 const QColor kPurple(0x9C, 0x27, 0xB0);
@@ -190,7 +188,7 @@ QWidget* OrderHistoryView::_buildFilterHeader() {
     _dateButton = new QPushButton(header);
     _dateButton->setObjectName(QStringLiteral("orderDateRangeButton"));
     _dateButton->setProperty("variant", QStringLiteral("outlined"));
-    _dateButton->setIcon(AppIcons::icon(QStringLiteral("date_range"), kAccent, 18));
+    _dateButton->setIcon(AppIcons::icon(QStringLiteral("date_range"), ScreenColors::indigo(), 18));
     _dateButton->setToolTip(QStringLiteral("Date range"));
     connect(_dateButton, &QPushButton::clicked, this, &OrderHistoryView::_showDateRangePicker);
     row->addWidget(_dateButton);
@@ -352,8 +350,9 @@ QWidget* OrderHistoryView::_buildTableCircle(const OrderData& order, int diamete
         QStringLiteral("QLabel#orderTableCircle { background-color: %1; color: "
                        "%2; border-radius: %3px; font-weight: 800; "
                        "font-size: 13px; }")
-            .arg(css(hasTable ? ScreenColors::withAlpha(kAccent, 0.1) : QColor(128, 128, 128, 20)),
-                 css(kAccent))
+            .arg(css(hasTable ? ScreenColors::withAlpha(ScreenColors::indigo(), 0.1)
+                              : QColor(128, 128, 128, 20)),
+                 css(ScreenColors::indigo()))
             .arg(diameter / 2));
     return circle;
 }
@@ -405,9 +404,10 @@ void OrderHistoryView::_styleTiles() {
             QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid "
                            "%4; border-radius: 14px; }")
                 .arg(tile->objectName(),
-                     css(selected ? ScreenColors::withAlpha(kAccent, 0.08) : AppTheme::cardColor()),
+                     css(selected ? ScreenColors::withAlpha(ScreenColors::indigo(), 0.08)
+                                  : AppTheme::cardColor()),
                      selected ? QStringLiteral("1.5") : QStringLiteral("1"),
-                     css(selected ? kAccent : ScreenColors::border())));
+                     css(selected ? ScreenColors::indigo() : ScreenColors::border())));
     }
 }
 
@@ -439,7 +439,7 @@ QWidget* OrderHistoryView::_buildStatusActions(const OrderData& order, QWidget* 
     layout->setSpacing(8);
     const OrderPermissions permissions = OrderPermissions::of(_container.read(authStateProvider));
     if (const std::optional<QString> next = OrderActions::nextStatus(order)) {
-        QColor color = kAccent;
+        QColor color = ScreenColors::indigo();
         QString icon = QStringLiteral("task_alt");
         if (*next == u"Preparing") {
             color = QColor(0x21, 0x96, 0xF3);
@@ -514,7 +514,7 @@ QWidget* OrderHistoryView::_buildOrderCard(const OrderData& order, QWidget* pare
     middle->addStretch(1);
     auto* total = new QLabel(formatRupees(order.totalPrice), card);
     total->setObjectName(QStringLiteral("orderCardTotal"));
-    setLabelStyle(total, kAccent, 18, 800);
+    setLabelStyle(total, ScreenColors::indigo(), 18, 800);
     middle->addWidget(total);
     layout->addLayout(middle);
 
@@ -527,9 +527,9 @@ QWidget* OrderHistoryView::_buildOrderCard(const OrderData& order, QWidget* pare
         any = true;
     }
     if (OrderActions::showsPay(order)) {
-        QPushButton* pay = actionIconButton(QStringLiteral("payments"), kGreen, true, kGreen,
-                                            QStringLiteral("cardPay_%1").arg(order.id),
-                                            QStringLiteral("Pay"), card, 40);
+        QPushButton* pay = actionIconButton(
+            QStringLiteral("payments"), ScreenColors::green(), true, ScreenColors::green(),
+            QStringLiteral("cardPay_%1").arg(order.id), QStringLiteral("Pay"), card, 40);
         connect(pay, &QPushButton::clicked, this, [this, order] { _showPaymentSheet(order); });
         actions->addWidget(pay, 1);
         any = true;

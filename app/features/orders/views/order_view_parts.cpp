@@ -54,10 +54,6 @@ Pill* smallPill(const QString& text, const QColor& color, const QString& icon, Q
 
 } // namespace
 
-QString css(const QColor& color) {
-    return color.name(QColor::HexArgb);
-}
-
 Pill* _buildPaymentPill(const OrderData& order, QWidget* parent) {
     const QString label = OrderPills::_paymentStatusLabel(order);
     Pill* pill = smallPill(

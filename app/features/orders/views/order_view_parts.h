@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include "core/widgets/screen_ui.h"
 #include "features/orders/models/order_data.h"
 
 class Pill;
@@ -19,7 +20,7 @@ class QWidget;
 // round, totals and bill split shares.
 namespace OrderViewParts {
 
-QString css(const QColor& color); // #AARRGGBB for style sheets
+using ScreenColors::css;
 
 // The payment pill: icon and "UNPAID", "PARTIAL" or "PAID" in its colour.
 Pill* _buildPaymentPill(const OrderData& order, QWidget* parent);

@@ -24,8 +24,6 @@ using OrderViewParts::css;
 
 namespace {
 
-const QColor kIndigo(0x63, 0x66, 0xF1);
-const QColor kGreen(0x22, 0xC5, 0x5E);
 const QColor kDiscountGreen(0x16, 0xA3, 0x4A);
 
 QLabel* caption(const QString& text, QWidget* parent) {
@@ -72,7 +70,8 @@ PaymentSheet::PaymentSheet(ProviderContainer& container, OrderData order,
         QStringLiteral("QLabel#paymentPayablePill { background-color: %1; color: %2; "
                        "border-radius: 12px; padding: 4px 12px; font-size: 14px; "
                        "font-weight: 800; }")
-            .arg(css(ScreenColors::withAlpha(kIndigo, 0.12)), css(kIndigo)));
+            .arg(css(ScreenColors::withAlpha(ScreenColors::indigo(), 0.12)),
+                 css(ScreenColors::indigo())));
     titleRow->addWidget(_payablePill);
     layout->addLayout(titleRow);
     auto* orderLine = new QLabel(QStringLiteral("Order ") + _controller->order().displayId(), body);
@@ -94,7 +93,8 @@ PaymentSheet::PaymentSheet(ProviderContainer& container, OrderData order,
                        "%1; color: white; font-size: 15px; font-weight: 700; } "
                        "QPushButton#paymentConfirmButton:disabled { background-color: %2; "
                        "border-color: %2; }")
-            .arg(css(kGreen), css(ScreenColors::withAlpha(kGreen, 0.6))));
+            .arg(css(ScreenColors::green()),
+                 css(ScreenColors::withAlpha(ScreenColors::green(), 0.6))));
     setButtonHeight(_confirmButton, 50);
     _confirmSpinner = progressIndicator(_confirmButton, 20, Qt::white);
     auto* inside = new QHBoxLayout(_confirmButton);
@@ -102,9 +102,9 @@ PaymentSheet::PaymentSheet(ProviderContainer& container, OrderData order,
     inside->addWidget(_confirmSpinner, 0, Qt::AlignCenter);
     layout->addWidget(_confirmButton);
 
-    _splitButton = OrderViewParts::actionIconButton(QStringLiteral("call_split"), kIndigo, false,
-                                                    kIndigo, QStringLiteral("paymentSplitButton"),
-                                                    QStringLiteral("Split Bill"), body, 46);
+    _splitButton = OrderViewParts::actionIconButton(
+        QStringLiteral("call_split"), ScreenColors::indigo(), false, ScreenColors::indigo(),
+        QStringLiteral("paymentSplitButton"), QStringLiteral("Split Bill"), body, 46);
     layout->addWidget(_splitButton);
     layout->addStretch(1);
     scroll->setWidget(body);
@@ -146,7 +146,7 @@ QWidget* PaymentSheet::_buildSummary() {
                        QStringLiteral("paymentDiscountValue"));
     setLabelStyle(_discountValue, kDiscountGreen, 14, 600);
     row(QStringLiteral("Payable now"), _payableValue, QStringLiteral("paymentPayableValue"));
-    setLabelStyle(_payableValue, kIndigo, 17, 900);
+    setLabelStyle(_payableValue, ScreenColors::indigo(), 17, 900);
     return box;
 }
 
@@ -185,10 +185,12 @@ void PaymentSheet::_styleTile(const ChoiceTile& tile, bool selected) {
         QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid %4; "
                        "border-radius: 12px; }")
             .arg(tile.frame->objectName(),
-                 css(selected ? kIndigo : ScreenColors::withAlpha(kIndigo, 0.05)))
+                 css(selected ? ScreenColors::indigo()
+                              : ScreenColors::withAlpha(ScreenColors::indigo(), 0.05)))
             .arg(selected ? 2 : 1)
-            .arg(css(selected ? kIndigo : ScreenColors::border())));
-    tile.iconLabel->setPixmap(AppIcons::pixmap(tile.icon, selected ? foreground : kIndigo, 20,
+            .arg(css(selected ? ScreenColors::indigo() : ScreenColors::border())));
+    tile.iconLabel->setPixmap(AppIcons::pixmap(tile.icon,
+                                               selected ? foreground : ScreenColors::indigo(), 20,
                                                tile.iconLabel->devicePixelRatioF()));
     setLabelStyle(tile.text, foreground, 13, selected ? 700 : 600);
 }
@@ -274,8 +276,8 @@ QWidget* PaymentSheet::_buildTender() {
     _changeBox->setObjectName(QStringLiteral("paymentChangeBox"));
     _changeBox->setStyleSheet(QStringLiteral("QFrame#paymentChangeBox { background-color: %1; "
                                              "border: 1px solid %2; border-radius: 12px; }")
-                                  .arg(css(ScreenColors::withAlpha(kGreen, 0.1)),
-                                       css(ScreenColors::withAlpha(kGreen, 0.35))));
+                                  .arg(css(ScreenColors::withAlpha(ScreenColors::green(), 0.1)),
+                                       css(ScreenColors::withAlpha(ScreenColors::green(), 0.35))));
     auto* changeLayout = new QHBoxLayout(_changeBox);
     changeLayout->setContentsMargins(14, 10, 14, 10);
     auto* changeLabel = new QLabel(QStringLiteral("Change to Return"), _changeBox);

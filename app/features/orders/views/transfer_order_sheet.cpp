@@ -19,11 +19,7 @@
 
 using OrderViewParts::css;
 
-namespace {
-
-const QColor kAccent(0x63, 0x66, 0xF1);
-
-} // namespace
+namespace {} // namespace
 
 QColor TransferOrderSheet::_statusColor(const QString& status) {
     if (status == u"Available") {
@@ -54,7 +50,7 @@ TransferOrderSheet::TransferOrderSheet(ProviderContainer& container, qint64 orde
     auto* header = new QHBoxLayout;
     header->setContentsMargins(20, 0, 20, 0);
     header->setSpacing(12);
-    header->addWidget(iconLabel(QStringLiteral("swap_horiz"), kAccent, 28, this));
+    header->addWidget(iconLabel(QStringLiteral("swap_horiz"), ScreenColors::indigo(), 28, this));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Transfer Order"), this);
@@ -191,8 +187,10 @@ void TransferOrderSheet::_rebuildGrid() {
                 cell->setStyleSheet(
                     QStringLiteral("QFrame#%1 { background-color: %2; border: 2px solid %3; "
                                    "border-radius: 14px; }")
-                        .arg(cell->objectName(), css(isSelected ? kAccent : AppTheme::cardColor()),
-                             css(isSelected ? kAccent : ScreenColors::withAlpha(status, 0.3))));
+                        .arg(cell->objectName(),
+                             css(isSelected ? ScreenColors::indigo() : AppTheme::cardColor()),
+                             css(isSelected ? ScreenColors::indigo()
+                                            : ScreenColors::withAlpha(status, 0.3))));
                 auto* cellLayout = new QVBoxLayout(cell);
                 cellLayout->setContentsMargins(4, 6, 4, 6);
                 cellLayout->setSpacing(4);

@@ -4,23 +4,12 @@
 
 #include "core/utils/app_parser.h"
 #include "core/utils/json_parse_error.h"
+#include "core/utils/json_values.h"
 
 namespace {
-QJsonValue orNull(const std::optional<QString>& text) {
-    return text ? QJsonValue(*text) : QJsonValue(QJsonValue::Null);
-}
-QJsonValue orNull(const std::optional<qint64>& number) {
-    return number ? QJsonValue(*number) : QJsonValue(QJsonValue::Null);
-}
-QJsonValue orNull(const std::optional<int>& number) {
-    return number ? QJsonValue(*number) : QJsonValue(QJsonValue::Null);
-}
-QJsonValue orNull(const std::optional<double>& number) {
-    return number ? QJsonValue(*number) : QJsonValue(QJsonValue::Null);
-}
-bool isAbsent(const QJsonValue& value) {
-    return value.isNull() || value.isUndefined();
-}
+using json_values::isAbsent;
+using json_values::orNull;
+
 } // namespace
 
 MenuItemVariation MenuItemVariation::fromJson(const QJsonObject& json) {

@@ -8,14 +8,13 @@
 
 #include "core/utils/app_parser.h"
 #include "core/utils/json_parse_error.h"
+#include "core/utils/json_values.h"
 #include "core/utils/money.h"
 
 namespace {
 const QString kUnknown = QStringLiteral("Unknown");
 
-bool isAbsent(const QJsonValue& value) {
-    return value.isNull() || value.isUndefined();
-}
+using json_values::isAbsent;
 
 QString textOf(const QJsonValue& value) {
     return json_read::looseText(value).value_or(QString());

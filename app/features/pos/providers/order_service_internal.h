@@ -3,6 +3,7 @@
 // Small helpers shared by the order service's source files; not for other callers.
 
 #include <exception>
+#include <optional>
 
 #include <QDebug>
 #include <QJsonObject>
@@ -28,6 +29,11 @@ inline QString messageOr(const QJsonValue& body, const QString& fallback) {
 // A debug line: the operation's label followed by the error.
 inline void logError(const char* label, const std::exception_ptr& error) {
     qDebug().noquote() << QString::fromUtf8(label) + exceptionText(error);
+}
+
+// Some text, and not empty.
+inline bool hasText(const std::optional<QString>& text) {
+    return text && !text->isEmpty();
 }
 
 inline QJsonObject failure(const QString& message) {

@@ -17,10 +17,6 @@
 using namespace order_service_detail;
 
 namespace {
-bool hasText(const std::optional<QString>& text) {
-    return text && !text->isEmpty();
-}
-
 // A whole number, or `fallback` for null or absent; anything else fails the answer.
 int wholeOr(const QJsonValue& value, const QString& key, int fallback) {
     if (value.isNull() || value.isUndefined()) {

@@ -1,7 +1,9 @@
 // Request bodies of the order service and the order snapshots it keeps on this machine.
 
 #include "core/utils/json_parse_error.h"
+#include "core/utils/json_values.h"
 #include "features/pos/providers/order_service.h"
+#include "features/pos/providers/order_service_internal.h"
 
 #include <chrono>
 
@@ -10,13 +12,10 @@
 #include "features/pos/providers/cart_provider.h"
 
 namespace {
+using json_values::isAbsent;
 using json_write::textOrNull;
-bool hasText(const std::optional<QString>& text) {
-    return text && !text->isEmpty();
-}
-bool isAbsent(const QJsonValue& value) {
-    return value.isNull() || value.isUndefined();
-}
+using order_service_detail::hasText;
+
 } // namespace
 
 QJsonObject OrderService::_cartLineObject(const CartItem& line) {

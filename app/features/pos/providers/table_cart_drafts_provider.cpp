@@ -7,6 +7,7 @@
 
 #include "core/storage/table_cart_draft_store.h"
 #include "core/utils/json_parse_error.h"
+#include "core/utils/json_values.h"
 #include "features/admin/providers/branch_provider.h"
 #include "features/auth/providers/auth_provider.h"
 
@@ -17,9 +18,7 @@ qint64 draftBranchId(ProviderContainer& container) {
     return branch ? branch->id : 1;
 }
 
-QJsonValue orNull(const std::optional<qint64>& number) {
-    return number ? QJsonValue(*number) : QJsonValue(QJsonValue::Null);
-}
+using json_values::orNull;
 
 QCoro::Task<> persistInBackground(QCoro::Task<> save) {
     try {

@@ -35,12 +35,8 @@
 
 namespace {
 
-constexpr int kRefreshWaitMs = 500;
+constexpr int kMenuRefreshWaitMs = 500;
 constexpr int kColumnMargin = 20; // left and right of the menu column
-
-QString hex(const QColor& c) {
-    return c.name(QColor::HexArgb);
-}
 
 } // namespace
 
@@ -123,7 +119,7 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
     _sideCart = new QFrame(this);
     _sideCart->setObjectName(QStringLiteral("sideCart"));
     _sideCart->setStyleSheet(QStringLiteral("QFrame#sideCart { border-left: 1px solid %1; }")
-                                 .arg(hex(ScreenColors::border())));
+                                 .arg(ScreenColors::css(ScreenColors::border())));
     auto* sideLayout = new QVBoxLayout(_sideCart);
     sideLayout->setContentsMargins(1, 0, 0, 0);
     _cartView = new OrderCartView(container, true, _sideCart);
@@ -145,7 +141,7 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
     _viewOrderBadge->setStyleSheet(QStringLiteral("QLabel#viewOrderBadge { background-color: %1; "
                                                   "color: white; border-radius: 9px; font-size: "
                                                   "10px; font-weight: 800; padding: 0 4px; }")
-                                       .arg(hex(ScreenColors::red())));
+                                       .arg(ScreenColors::css(ScreenColors::red())));
     connect(_viewOrder, &QPushButton::clicked, this, &MenuGridView::_showCart);
     _viewOrder->hide();
 
@@ -344,7 +340,7 @@ void MenuGridView::_refreshMenu() {
     _refreshButton->setEnabled(false);
     _container.invalidate(categoriesProvider);
     _container.invalidate(allMenuItemsProvider);
-    QTimer::singleShot(kRefreshWaitMs, this, [this] {
+    QTimer::singleShot(kMenuRefreshWaitMs, this, [this] {
         _refreshing = false;
         const AsyncValue<QList<MenuItem>> menu = _container.read(menuItemsProvider);
         _refreshButton->setEnabled(!menu.isError() || menu.hasValue());

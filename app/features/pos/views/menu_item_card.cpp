@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/widgets/elided_label.h"
+#include "core/widgets/screen_ui.h"
 #include "features/pos/controllers/menu_grid_logic.h"
 #include "features/pos/views/menu_image.h"
 #include "platform/widgets/pill.h"
@@ -18,10 +19,6 @@ namespace {
 
 constexpr int kCardRadius = 16;
 constexpr int kBorder = 2; // room for the thicker border, so the content never moves
-
-QString hex(const QColor& c) {
-    return c.name(QColor::HexArgb);
-}
 
 Pill* badge(const QString& text, const QColor& color, QWidget* parent, const QString& objectName) {
     auto* pill = new Pill(text, color, Pill::Style::tinted, parent);
@@ -102,10 +99,11 @@ MenuItemCard::MenuItemCard(const MenuItem& item, int quantityInCart,
         mark->setAlignment(Qt::AlignCenter);
         mark->setPixmap(AppIcons::pixmap(sheet ? QStringLiteral("tune") : QStringLiteral("add"),
                                          Qt::white, 18, mark->devicePixelRatioF()));
-        mark->setStyleSheet(QStringLiteral("QLabel#%1 { background-color: %2; border-radius: "
-                                           "14px; }")
-                                .arg(mark->objectName(),
-                                     hex(sheet ? ScreenColors::amber() : ScreenColors::accent())));
+        mark->setStyleSheet(
+            QStringLiteral("QLabel#%1 { background-color: %2; border-radius: "
+                           "14px; }")
+                .arg(mark->objectName(),
+                     ScreenColors::css(sheet ? ScreenColors::amber() : ScreenColors::accent())));
         priceRow->addWidget(mark);
     }
     details->addLayout(priceRow);
@@ -131,12 +129,13 @@ void MenuItemCard::setQuantity(int quantity) {
     _quantityPill->setVisible(quantity > 0);
     const bool inCart = quantity >= 1;
     // A 1-point border sits inside a 1-point margin so that the 2-point one takes its place.
-    setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid %4; "
-                                 "border-radius: %5px; margin: %6px; }")
-                      .arg(objectName(), hex(AppTheme::cardColor()))
-                      .arg(inCart ? 2 : 1)
-                      .arg(hex(inCart ? ScreenColors::withAlpha(ScreenColors::accent(), 0.5)
-                                      : ScreenColors::border()))
-                      .arg(kCardRadius)
-                      .arg(inCart ? 0 : 1));
+    setStyleSheet(
+        QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid %4; "
+                       "border-radius: %5px; margin: %6px; }")
+            .arg(objectName(), ScreenColors::css(AppTheme::cardColor()))
+            .arg(inCart ? 2 : 1)
+            .arg(ScreenColors::css(inCart ? ScreenColors::withAlpha(ScreenColors::accent(), 0.5)
+                                          : ScreenColors::border()))
+            .arg(kCardRadius)
+            .arg(inCart ? 0 : 1));
 }

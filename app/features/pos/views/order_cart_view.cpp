@@ -33,10 +33,6 @@
 
 namespace {
 
-QString hex(const QColor& c) {
-    return c.name(QColor::HexArgb);
-}
-
 QWidget* summaryRow(const QString& label, QLabel** value, QWidget* parent,
                     QLabel** labelOut = nullptr) {
     auto* row = new QWidget(parent);
@@ -95,7 +91,7 @@ OrderCartView::OrderCartView(ProviderContainer& container, bool embedded, QWidge
     // In a sheet the panel has the sheet's rounded top corners; beside the grid, square ones.
     setStyleSheet(QStringLiteral("QFrame#orderCartView { background-color: %1; "
                                  "border-top-left-radius: %2px; border-top-right-radius: %2px; }")
-                      .arg(hex(AppTheme::cardColor()))
+                      .arg(ScreenColors::css(AppTheme::cardColor()))
                       .arg(embedded ? 0 : 20));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -156,8 +152,8 @@ QWidget* OrderCartView::_buildPendingBanner() {
     _pendingBanner->setStyleSheet(
         QStringLiteral("QFrame#pendingSyncBanner { background-color: %1; border-bottom: 1px solid "
                        "%2; }")
-            .arg(hex(ScreenColors::withAlpha(orange, 0.10)),
-                 hex(ScreenColors::withAlpha(orange, 0.3))));
+            .arg(ScreenColors::css(ScreenColors::withAlpha(orange, 0.10)),
+                 ScreenColors::css(ScreenColors::withAlpha(orange, 0.3))));
     auto* layout = new QHBoxLayout(_pendingBanner);
     layout->setContentsMargins(16, 8, 8, 8);
     layout->addWidget(iconLabel(QStringLiteral("cloud_upload"), orange, 18, _pendingBanner));
@@ -184,8 +180,8 @@ QWidget* OrderCartView::_buildEditingBanner() {
     _editingBanner->setStyleSheet(
         QStringLiteral("QFrame#editingBanner { background-color: %1; border-bottom: 1px solid %2; "
                        "}")
-            .arg(hex(ScreenColors::withAlpha(accent, 0.10)),
-                 hex(ScreenColors::withAlpha(accent, 0.3))));
+            .arg(ScreenColors::css(ScreenColors::withAlpha(accent, 0.10)),
+                 ScreenColors::css(ScreenColors::withAlpha(accent, 0.3))));
     auto* layout = new QHBoxLayout(_editingBanner);
     layout->setContentsMargins(16, 10, 8, 10);
     layout->addWidget(iconLabel(QStringLiteral("edit_note"), accent, 22, _editingBanner));
@@ -213,9 +209,10 @@ QWidget* OrderCartView::_buildOrderTypeToggle() {
     outer->setContentsMargins(16, 14, 16, 4);
     auto* track = new QFrame(holder);
     track->setObjectName(QStringLiteral("orderTypeToggle"));
-    track->setStyleSheet(QStringLiteral("QFrame#orderTypeToggle { background-color: %1; "
-                                        "border-radius: 12px; }")
-                             .arg(hex(ScreenColors::withAlpha(ScreenColors::neutral(), 0.12))));
+    track->setStyleSheet(
+        QStringLiteral("QFrame#orderTypeToggle { background-color: %1; "
+                       "border-radius: 12px; }")
+            .arg(ScreenColors::css(ScreenColors::withAlpha(ScreenColors::neutral(), 0.12))));
     auto* layout = new QHBoxLayout(track);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
@@ -256,7 +253,7 @@ QWidget* OrderCartView::_buildHeader() {
         QStringLiteral("QPushButton#changeTableButton { background: transparent; border: none; "
                        "padding: 0; min-height: 0; color: %1; text-decoration: underline; "
                        "font-size: 13px; font-weight: 600; }")
-            .arg(hex(ScreenColors::accent())));
+            .arg(ScreenColors::css(ScreenColors::accent())));
     connect(_tableLink, &QPushButton::clicked, this, &OrderCartView::_showSelectTableSheet);
     tableRow->addWidget(_tableLink);
     _zonePill = new Pill(QString(), ScreenColors::orange(), Pill::Style::tinted, header);
@@ -277,7 +274,7 @@ QWidget* OrderCartView::_buildFooter() {
     auto* footer = new QFrame(this);
     footer->setObjectName(QStringLiteral("cartFooter"));
     footer->setStyleSheet(QStringLiteral("QFrame#cartFooter { border-top: 1px solid %1; }")
-                              .arg(hex(ScreenColors::border())));
+                              .arg(ScreenColors::css(ScreenColors::border())));
     auto* layout = new QVBoxLayout(footer);
     layout->setContentsMargins(16, 14, 16, 16);
     layout->setSpacing(8);
@@ -349,7 +346,7 @@ QWidget* OrderCartView::_buildCartItem(const CartItem& line, QWidget* parent) {
     card->setObjectName(QStringLiteral("cartLine_%1").arg(line.lineId));
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; }")
-                            .arg(card->objectName(), hex(AppTheme::cardColor())));
+                            .arg(card->objectName(), ScreenColors::css(AppTheme::cardColor())));
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(12);
@@ -442,14 +439,14 @@ void OrderCartView::_refresh() {
         b->setIcon(AppIcons::icon(b == _dineIn ? QStringLiteral("restaurant")
                                                : QStringLiteral("takeout_dining"),
                                   active ? QColor(Qt::white) : ScreenColors::neutral(), 18));
-        b->setStyleSheet(
-            active ? QStringLiteral("QPushButton { border-radius: 9px; padding: 8px; "
-                                    "}")
-                   : QStringLiteral("QPushButton { background: transparent; border: "
-                                    "none; color: %1; border-radius: 9px; padding: "
-                                    "8px; } QPushButton:hover { background: %2; }")
-                         .arg(hex(ScreenColors::neutral()),
-                              hex(ScreenColors::withAlpha(ScreenColors::neutral(), 0.12))));
+        b->setStyleSheet(active ? QStringLiteral("QPushButton { border-radius: 9px; padding: 8px; "
+                                                 "}")
+                                : QStringLiteral("QPushButton { background: transparent; border: "
+                                                 "none; color: %1; border-radius: 9px; padding: "
+                                                 "8px; } QPushButton:hover { background: %2; }")
+                                      .arg(ScreenColors::css(ScreenColors::neutral()),
+                                           ScreenColors::css(ScreenColors::withAlpha(
+                                               ScreenColors::neutral(), 0.12))));
     }
 
     if (orderType == OrderCartController::takeaway) {

@@ -38,11 +38,7 @@ constexpr int kCardMaxWidth = 108;
 constexpr int kCardHeight = 88;
 constexpr int kInspectorWidth = 380;
 constexpr int kActionButtonWidth = 160;
-constexpr int kRefreshWaitMs = 500;
-
-QString hex(const QColor& c) {
-    return c.name(QColor::HexArgb);
-}
+constexpr int kTablesRefreshWaitMs = 500;
 
 // A filled circle in one colour.
 class Dot final : public QWidget {
@@ -74,7 +70,7 @@ QLabel* numberBadge(const QString& number, const QColor& text, const QColor& fil
     label->setStyleSheet(QStringLiteral("QLabel#tableNumberBadge { background-color: %1; color: "
                                         "%2; border-radius: %3px; font-size: %4px; "
                                         "font-weight: 800; }")
-                             .arg(hex(fill), hex(text))
+                             .arg(ScreenColors::css(fill), ScreenColors::css(text))
                              .arg(radius)
                              .arg(size >= 44 ? 17 : 14));
     return label;
@@ -96,15 +92,17 @@ QPushButton* actionButton(const QString& text, const QString& icon, const QColor
         button->setStyleSheet(
             QStringLiteral("QPushButton#%1 { background-color: %2; border-color: %2; color: white; "
                            "border-radius: 12px; }")
-                .arg(objectName, hex(color)));
+                .arg(objectName, ScreenColors::css(color)));
     } else {
         button->setStyleSheet(
             QStringLiteral("QPushButton#%1 { background-color: %2; border: 1px solid %3; color: "
                            "%4; border-radius: 12px; } QPushButton#%1:hover { background-color: "
                            "%5; } QPushButton#%1:disabled { color: %6; }")
-                .arg(objectName, hex(ScreenColors::withAlpha(color, 0.08)),
-                     hex(ScreenColors::withAlpha(color, 0.20)), hex(color),
-                     hex(ScreenColors::withAlpha(color, 0.16)), hex(ScreenColors::neutral())));
+                .arg(objectName, ScreenColors::css(ScreenColors::withAlpha(color, 0.08)),
+                     ScreenColors::css(ScreenColors::withAlpha(color, 0.20)),
+                     ScreenColors::css(color),
+                     ScreenColors::css(ScreenColors::withAlpha(color, 0.16)),
+                     ScreenColors::css(ScreenColors::neutral())));
     }
     setButtonHeight(button, 42);
     return button;
@@ -196,7 +194,8 @@ TableSelectionView::TableSelectionView(ProviderContainer& container, bool picker
     _inspectorHolder->setStyleSheet(
         QStringLiteral("QFrame#inspectorHolder { background-color: %1; border-left: 1px solid %2; "
                        "}")
-            .arg(hex(AppTheme::cardColor()), hex(ScreenColors::border())));
+            .arg(ScreenColors::css(AppTheme::cardColor()),
+                 ScreenColors::css(ScreenColors::border())));
     auto* holderLayout = new QVBoxLayout(_inspectorHolder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     _inspectorHolder->hide();
@@ -273,7 +272,7 @@ void TableSelectionView::_refreshTables() {
     _refreshing = true;
     _refreshButton->setEnabled(false);
     _container.invalidate(tablesProvider);
-    QTimer::singleShot(kRefreshWaitMs, this, [this] {
+    QTimer::singleShot(kTablesRefreshWaitMs, this, [this] {
         _refreshing = false;
         _refreshButton->setEnabled(true);
     });
@@ -364,8 +363,10 @@ TapFrame* TableSelectionView::_buildTableCard(const RestaurantTable& table, bool
     card->setStyleSheet(
         QStringLiteral("QFrame#%1 { background-color: %2; border: 1.5px solid %3; "
                        "border-radius: 16px; }")
-            .arg(card->objectName(), hex(selected ? ScreenColors::accent() : AppTheme::cardColor()),
-                 hex(selected ? ScreenColors::accent() : ScreenColors::withAlpha(status, 0.30))));
+            .arg(card->objectName(),
+                 ScreenColors::css(selected ? ScreenColors::accent() : AppTheme::cardColor()),
+                 ScreenColors::css(selected ? ScreenColors::accent()
+                                            : ScreenColors::withAlpha(status, 0.30))));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(6, 10, 6, 10);
     layout->setSpacing(6);
@@ -559,11 +560,12 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
             qty->setObjectName(QStringLiteral("inspectorItemQty"));
             qty->setAlignment(Qt::AlignCenter);
             qty->setFixedSize(36, 36);
-            qty->setStyleSheet(QStringLiteral("QLabel#inspectorItemQty { background-color: %1; "
-                                              "color: %2; border-radius: 8px; font-weight: 800; "
-                                              "font-size: 13px; }")
-                                   .arg(hex(ScreenColors::withAlpha(ScreenColors::accent(), 0.12)),
-                                        hex(ScreenColors::accent())));
+            qty->setStyleSheet(
+                QStringLiteral("QLabel#inspectorItemQty { background-color: %1; "
+                               "color: %2; border-radius: 8px; font-weight: 800; "
+                               "font-size: 13px; }")
+                    .arg(ScreenColors::css(ScreenColors::withAlpha(ScreenColors::accent(), 0.12)),
+                         ScreenColors::css(ScreenColors::accent())));
             tileLayout->addWidget(qty, 0, Qt::AlignTop);
             auto* texts = new QVBoxLayout;
             texts->setSpacing(2);
@@ -606,9 +608,10 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
     } else {
         auto* box = new QFrame(panel);
         box->setObjectName(QStringLiteral("inspectorEmpty"));
-        box->setStyleSheet(QStringLiteral("QFrame#inspectorEmpty { background-color: %1; "
-                                          "border-radius: 14px; }")
-                               .arg(hex(ScreenColors::withAlpha(ScreenColors::neutral(), 0.08))));
+        box->setStyleSheet(
+            QStringLiteral("QFrame#inspectorEmpty { background-color: %1; "
+                           "border-radius: 14px; }")
+                .arg(ScreenColors::css(ScreenColors::withAlpha(ScreenColors::neutral(), 0.08))));
         auto* boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(20, 24, 20, 24);
         boxLayout->addWidget(
@@ -668,8 +671,8 @@ void TableSelectionView::_showTableActions(const RestaurantTable& table) {
         row->setObjectName(QStringLiteral("actionRow_%1").arg(key));
         row->setEnabled(enabled);
         row->setStyleSheet(QStringLiteral("QFrame#%1:hover { background-color: %2; }")
-                               .arg(row->objectName(),
-                                    hex(ScreenColors::withAlpha(ScreenColors::neutral(), 0.08))));
+                               .arg(row->objectName(), ScreenColors::css(ScreenColors::withAlpha(
+                                                           ScreenColors::neutral(), 0.08))));
         auto* rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(20, 10, 20, 10);
         rowLayout->setSpacing(14);
@@ -680,7 +683,7 @@ void TableSelectionView::_showTableActions(const RestaurantTable& table) {
         iconBox->setPixmap(AppIcons::pixmap(icon, color, 22, iconBox->devicePixelRatioF()));
         iconBox->setStyleSheet(QStringLiteral("QLabel#actionIcon { background-color: %1; "
                                               "border-radius: 10px; }")
-                                   .arg(hex(ScreenColors::withAlpha(color, 0.12))));
+                                   .arg(ScreenColors::css(ScreenColors::withAlpha(color, 0.12))));
         rowLayout->addWidget(iconBox);
         auto* label = new QLabel(text, row);
         setLabelStyle(label, enabled ? AppTheme::textPrimary() : ScreenColors::neutral(), 15, 600);
