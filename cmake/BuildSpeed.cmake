@@ -23,16 +23,59 @@ endif()
 # off for quick rebuilds of one file while working on it.
 option(VANDRELL_UNITY_BUILD "Compile each library's files in batches" ON)
 
-# vandrell_unity(<target>): compiles <target>'s files in batches of 16. Two warnings are left to
-# the file-by-file build: GCC takes every batched file for a header and warns of coroutine frames
-# that hold types of its anonymous namespace (a fault only in real headers), and the wider
-# inlining of a batch brings out its known false reports of a moved std::optional being
-# uninitialised (GCC bug 80635).
+# vandrell_unity(<target>): compiles <target>'s source files in batches of 16. The batch files
+# name their sources relative to the source root (CMake's own unity files use absolute paths,
+# so a second clone would miss the compiler cache on every batch), and are rewritten only when
+# their contents change. A file with a Q_OBJECT class of its own keeps its own object: its moc
+# output is included by name. Two warnings are left to the file-by-file build: GCC takes every
+# batched file for a header and warns of coroutine frames that hold types of its anonymous
+# namespace (a fault only in real headers), and the wider inlining of a batch brings out its
+# known false reports of a moved std::optional being uninitialised (GCC bug 80635).
 function(vandrell_unity target)
-    if(VANDRELL_UNITY_BUILD)
-        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
-        target_compile_options(${target} PRIVATE -Wno-subobject-linkage -Wno-maybe-uninitialized)
+    if(NOT VANDRELL_UNITY_BUILD)
+        return()
     endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(batched)
+    foreach(src IN LISTS sources)
+        if(NOT src MATCHES "\\.cpp$")
+            continue()
+        endif()
+        if(NOT IS_ABSOLUTE "${src}")
+            set(src "${source_dir}/${src}")
+        endif()
+        file(STRINGS "${src}" own_moc REGEX "Q_OBJECT|Q_GADGET|\\.moc\"")
+        if(NOT own_moc)
+            list(APPEND batched "${src}")
+        endif()
+    endforeach()
+    list(SORT batched)
+    set(batch_dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_batches")
+    set(index 0)
+    set(count 0)
+    set(content "")
+    set(batch_files)
+    list(LENGTH batched total)
+    foreach(src IN LISTS batched)
+        file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${src}")
+        string(APPEND content "#include \"${rel}\"\n")
+        math(EXPR count "${count} + 1")
+        math(EXPR total "${total} - 1")
+        if(count EQUAL 16 OR total EQUAL 0)
+            set(batch "${batch_dir}/batch_${index}.cpp")
+            file(CONFIGURE OUTPUT "${batch}" CONTENT "${content}" @ONLY)
+            list(APPEND batch_files "${batch}")
+            math(EXPR index "${index} + 1")
+            set(count 0)
+            set(content "")
+        endif()
+    endforeach()
+    set_source_files_properties(${batched} TARGET_DIRECTORY ${target}
+                                PROPERTIES HEADER_FILE_ONLY ON)
+    target_sources(${target} PRIVATE ${batch_files})
+    target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage -Wno-maybe-uninitialized)
 endfunction()
 
 # Line tables only: failures and sanitizer reports still name files and lines, while full
