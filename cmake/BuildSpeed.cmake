@@ -23,7 +23,7 @@ endif()
 # off for quick rebuilds of one file while working on it.
 option(VANDRELL_UNITY_BUILD "Compile each library's files in batches" ON)
 
-# vandrell_unity(<target>): compiles <target>'s source files in batches of 16. The batch files
+# vandrell_unity(<target>): compiles <target>'s source files in batches of 32. The batch files
 # name their sources relative to the source root (CMake's own unity files use absolute paths,
 # so a second clone would miss the compiler cache on every batch), and are rewritten only when
 # their contents change. A file with a Q_OBJECT class of its own keeps its own object: its moc
@@ -62,7 +62,7 @@ function(vandrell_unity target)
         string(APPEND content "#include \"${rel}\"\n")
         math(EXPR count "${count} + 1")
         math(EXPR total "${total} - 1")
-        if(count EQUAL 16 OR total EQUAL 0)
+        if(count EQUAL 32 OR total EQUAL 0)
             set(batch "${batch_dir}/batch_${index}.cpp")
             file(CONFIGURE OUTPUT "${batch}" CONTENT "${content}" @ONLY)
             list(APPEND batch_files "${batch}")
@@ -71,6 +71,12 @@ function(vandrell_unity target)
             set(content "")
         endif()
     endforeach()
+    # Batches left over from a longer list of files.
+    file(GLOB old_batches "${batch_dir}/batch_*.cpp")
+    list(REMOVE_ITEM old_batches ${batch_files})
+    if(old_batches)
+        file(REMOVE ${old_batches})
+    endif()
     set_source_files_properties(${batched} TARGET_DIRECTORY ${target}
                                 PROPERTIES HEADER_FILE_ONLY ON)
     target_sources(${target} PRIVATE ${batch_files})

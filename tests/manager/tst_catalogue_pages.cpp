@@ -356,7 +356,8 @@ private Q_SLOTS:
         QVERIFY(!f.find(QStringLiteral("addMenuItemButton")));
         QVERIFY(!f.find(QStringLiteral("importJsonButton")));
         QVERIFY(!f.find(QStringLiteral("menuItemEdit_5")));
-        QVERIFY(f.find(QStringLiteral("menuCategoryChip_1")));
+        // The chips come from the categories, which load apart from the items.
+        QTRY_VERIFY(f.find(QStringLiteral("menuCategoryChip_1")));
     }
 
     void importReportsEachKindOfFile_data() {

@@ -205,11 +205,14 @@ private Q_SLOTS:
             return names;
         };
         // The reloads start from the event loop, so wait for them rather than for "settled",
-        // which holds until they begin.
-        QTRY_COMPARE(reloaded(),
-                     (QStringList{"allMenuItems", "categories", "ingredients", "managedCategories",
-                                  "managedMenuItems", "managedTables", "pricingZones", "tables"}));
-        QTRY_VERIFY(allSettled());
+        // which holds until they begin. Eight reloads share one database thread, which takes a
+        // while under the sanitizers on a busy two-core machine.
+        QTRY_COMPARE_WITH_TIMEOUT(
+            reloaded(),
+            (QStringList{"allMenuItems", "categories", "ingredients", "managedCategories",
+                         "managedMenuItems", "managedTables", "pricingZones", "tables"}),
+            30000);
+        QTRY_VERIFY_WITH_TIMEOUT(allSettled(), 30000);
     }
 
     // A selected table without a real id asks for the menu without zone pricing.

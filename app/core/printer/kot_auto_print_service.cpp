@@ -11,13 +11,10 @@
 #include "core/printer/printer_exception.h"
 #include "core/printer/printer_service.h"
 #include "core/utils/app_parser.h"
+#include "core/utils/json_values.h"
 #include "features/kds/services/kds_service.h"
 
 namespace {
-
-bool absent(const QJsonValue& value) {
-    return value.isUndefined() || value.isNull();
-}
 
 // A key part: text as is, whole numbers without decimals, other values in JSON form.
 QString keyText(const QJsonValue& value) {
@@ -53,7 +50,7 @@ bool isWholeNumber(const QJsonValue& value) {
 
 // The id of an order in a check: absent or null gives none, anything but an integer fails.
 std::optional<qint64> strictId(const QJsonValue& value) {
-    if (absent(value)) {
+    if (json_values::isAbsent(value)) {
         return std::nullopt;
     }
     if (!isWholeNumber(value)) {
@@ -76,7 +73,7 @@ std::optional<qint64> lenientId(const QJsonValue& value) {
 QList<QJsonObject> strictLines(const QJsonObject& order) {
     QList<QJsonObject> lines;
     const QJsonValue items = order.value(QStringLiteral("items"));
-    if (absent(items)) {
+    if (json_values::isAbsent(items)) {
         return lines;
     }
     if (!items.isArray()) {
@@ -101,7 +98,7 @@ QJsonArray toArray(const QList<QJsonObject>& lines) {
 
 qint64 lineQuantity(const QJsonObject& line) {
     const QJsonValue quantity = line.value(QStringLiteral("quantity"));
-    return absent(quantity) ? 1 : AppParser::toInt(quantity);
+    return json_values::isAbsent(quantity) ? 1 : AppParser::toInt(quantity);
 }
 
 void log(const QString& line) {
@@ -115,13 +112,13 @@ KOTAutoPrintService::KOTAutoPrintService(Ref ref) : _ref(ref) {}
 QString KOTAutoPrintService::orderKey(const QJsonObject& order) {
     const QJsonValue id = order.value(QStringLiteral("id"));
     const QJsonValue updatedAt = order.value(QStringLiteral("updated_at"));
-    return (absent(id) ? QStringLiteral("0") : keyText(id)) + u':' +
-           (absent(updatedAt) ? QString() : keyText(updatedAt));
+    return (json_values::isAbsent(id) ? QStringLiteral("0") : keyText(id)) + u':' +
+           (json_values::isAbsent(updatedAt) ? QString() : keyText(updatedAt));
 }
 
 QString KOTAutoPrintService::itemKey(const QJsonObject& line) {
     QJsonValue menuItemId = line.value(QStringLiteral("menu_item_id"));
-    if (absent(menuItemId)) {
+    if (json_values::isAbsent(menuItemId)) {
         menuItemId = line.value(QStringLiteral("menu_item")).toObject().value(QStringLiteral("id"));
     }
     const QJsonValue variationId = line.value(QStringLiteral("menu_item_variation_id"));
@@ -129,19 +126,20 @@ QString KOTAutoPrintService::itemKey(const QJsonObject& line) {
     for (const QJsonValue& entry : line.value(QStringLiteral("addons")).toArray()) {
         const QJsonObject addon = entry.toObject();
         QJsonValue id = addon.value(QStringLiteral("menu_item_id"));
-        if (absent(id)) {
+        if (json_values::isAbsent(id)) {
             id = addon.value(QStringLiteral("id"));
         }
         QJsonValue quantity = addon.value(QStringLiteral("quantity_per_unit"));
-        if (absent(quantity)) {
+        if (json_values::isAbsent(quantity)) {
             quantity = addon.value(QStringLiteral("quantity"));
         }
-        addons.append((absent(id) ? QStringLiteral("0") : keyText(id)) + u':' +
-                      (absent(quantity) ? QStringLiteral("1") : keyText(quantity)));
+        addons.append((json_values::isAbsent(id) ? QStringLiteral("0") : keyText(id)) + u':' +
+                      (json_values::isAbsent(quantity) ? QStringLiteral("1") : keyText(quantity)));
     }
     std::sort(addons.begin(), addons.end()); // code-unit order: "10:1" before "9:1"
-    return (absent(menuItemId) ? QStringLiteral("0") : keyText(menuItemId)) + u':' +
-           (absent(variationId) ? QString() : keyText(variationId)) + u':' + addons.join(u',');
+    return (json_values::isAbsent(menuItemId) ? QStringLiteral("0") : keyText(menuItemId)) + u':' +
+           (json_values::isAbsent(variationId) ? QString() : keyText(variationId)) + u':' +
+           addons.join(u',');
 }
 
 QList<QJsonObject> KOTAutoPrintService::computeItemDiff(const QList<QJsonObject>& previous,
@@ -193,7 +191,7 @@ QCoro::Task<> KOTAutoPrintService::printPlacedOrderIfEnabled(std::optional<QJson
         if (!_printingEnabled()) {
             co_return;
         }
-        if (!order || absent(order->value(QStringLiteral("id")))) {
+        if (!order || json_values::isAbsent(order->value(QStringLiteral("id")))) {
             _scheduleCheck();
             co_return;
         }

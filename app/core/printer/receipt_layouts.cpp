@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/utils/iso_date_time.h"
+#include "core/utils/json_values.h"
 #include "platform/escpos/escpos_generator.h"
 
 namespace ReceiptFormat {
@@ -75,14 +76,10 @@ namespace {
 
 namespace Fmt = ReceiptFormat;
 
-bool absent(const QJsonValue& value) {
-    return value.isUndefined() || value.isNull();
-}
-
 // A list of maps, or none for an absent value; anything else is refused.
 QList<QJsonObject> mapList(const QJsonValue& value, const char* what) {
     QList<QJsonObject> maps;
-    if (absent(value)) {
+    if (json_values::isAbsent(value)) {
         return maps;
     }
     if (!value.isArray()) {
@@ -99,7 +96,7 @@ QList<QJsonObject> mapList(const QJsonValue& value, const char* what) {
 }
 
 std::optional<QJsonObject> optionalMap(const QJsonValue& value, const char* what) {
-    if (absent(value)) {
+    if (json_values::isAbsent(value)) {
         return std::nullopt;
     }
     if (!value.isObject()) {
@@ -109,7 +106,7 @@ std::optional<QJsonObject> optionalMap(const QJsonValue& value, const char* what
 }
 
 QDateTime readTime(const QJsonValue& value, const QDateTime& now) {
-    if (absent(value)) {
+    if (json_values::isAbsent(value)) {
         return now;
     }
     if (!value.isString()) {
@@ -159,11 +156,11 @@ KotTicket kotTicketFromMap(const QJsonObject& order, const QDateTime& now) {
     KotTicket ticket;
     ticket.orderNumber = Fmt::jsonText(order.value(QStringLiteral("id")));
     const QJsonValue table = order.value(QStringLiteral("table_number"));
-    if (!absent(table)) {
+    if (!json_values::isAbsent(table)) {
         ticket.tableNumber = Fmt::jsonText(table);
     }
     const QJsonValue type = order.value(QStringLiteral("order_type"));
-    if (!absent(type)) {
+    if (!json_values::isAbsent(type)) {
         ticket.orderType = Fmt::jsonText(type);
     }
     ticket.orderTime = readTime(order.value(QStringLiteral("created_at")), now);
@@ -174,13 +171,15 @@ KotTicket kotTicketFromMap(const QJsonObject& order, const QDateTime& now) {
             optionalMap(item.value(QStringLiteral("menu_item")), "menu_item");
         const QJsonValue name =
             menuItem ? menuItem->value(QStringLiteral("name")) : QJsonValue(QJsonValue::Undefined);
-        line.name = (absent(name) ? QStringLiteral("Unknown") : Fmt::jsonText(name)).toUpper();
+        line.name = (json_values::isAbsent(name) ? QStringLiteral("Unknown") : Fmt::jsonText(name))
+                        .toUpper();
         if (const auto variation =
                 optionalMap(item.value(QStringLiteral("variation")), "variation")) {
             line.variation = Fmt::jsonText(variation->value(QStringLiteral("name")));
         }
         const QJsonValue quantity = item.value(QStringLiteral("quantity"));
-        line.quantity = absent(quantity) ? QStringLiteral("1") : Fmt::jsonText(quantity);
+        line.quantity =
+            json_values::isAbsent(quantity) ? QStringLiteral("1") : Fmt::jsonText(quantity);
         for (const QJsonObject& addon : mapList(item.value(QStringLiteral("addons")), "addons")) {
             line.addons.append(
                 {Fmt::jsonText(addon.value(QStringLiteral("name"))), Fmt::addonQuantity(addon)});

@@ -113,7 +113,7 @@ CircularProgressIndicator* buttonSpinner(QPushButton* button, Qt::Alignment alig
     return spinner;
 }
 
-void clearLayout(QLayout* layout) {
+void deleteLayoutItems(QLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
             delete widget;
@@ -586,7 +586,7 @@ void PrinterSettingsView::_renderStatus() {
         _statusIcon->setCurrentIndex(0);
     }
 
-    clearLayout(_chipRow);
+    deleteLayoutItems(_chipRow);
     QWidget* owner = _statusCard;
     const auto chip = [this, owner](const QString& text, const QColor& chipColor,
                                     const QString& name) {
@@ -667,7 +667,7 @@ void PrinterSettingsView::_renderDevices() {
     } else {
         _deviceStack->setCurrentIndex(1);
     }
-    clearLayout(_deviceTilesLayout);
+    deleteLayoutItems(_deviceTilesLayout);
     for (int i = 0; i < devices.size(); ++i) {
         const PrinterDevice& device = devices.at(i);
         const bool connected = PrinterSettingsController::isConnectedDevice(state, device);

@@ -15,8 +15,6 @@ std::optional<double> optionalLenientReal(const QJsonValue& value) {
     return AppParser::toDouble(value);
 }
 
-using json_values::orNull;
-
 template <typename T> void replaceIfGiven(T& field, const std::optional<T>& value) {
     if (value) {
         field = *value;
@@ -82,27 +80,29 @@ QJsonObject OrderData::toJson() const {
     }
     return QJsonObject{
         {QStringLiteral("id"), id},
-        {QStringLiteral("local_uuid"), orNull(localUuid)},
+        {QStringLiteral("local_uuid"), json_values::orNull(localUuid)},
         {QStringLiteral("is_offline"), isOffline},
-        {QStringLiteral("offline_payment_method"), orNull(offlinePaymentMethod)},
-        {QStringLiteral("offline_amount_tendered"), orNull(offlineAmountTendered)},
-        {QStringLiteral("offline_transaction_id"), orNull(offlineTransactionId)},
-        {QStringLiteral("offline_payment_discount_type"), orNull(offlinePaymentDiscountType)},
-        {QStringLiteral("offline_payment_discount_value"), orNull(offlinePaymentDiscountValue)},
-        {QStringLiteral("table_number"), orNull(tableNumber)},
+        {QStringLiteral("offline_payment_method"), json_values::orNull(offlinePaymentMethod)},
+        {QStringLiteral("offline_amount_tendered"), json_values::orNull(offlineAmountTendered)},
+        {QStringLiteral("offline_transaction_id"), json_values::orNull(offlineTransactionId)},
+        {QStringLiteral("offline_payment_discount_type"),
+         json_values::orNull(offlinePaymentDiscountType)},
+        {QStringLiteral("offline_payment_discount_value"),
+         json_values::orNull(offlinePaymentDiscountValue)},
+        {QStringLiteral("table_number"), json_values::orNull(tableNumber)},
         {QStringLiteral("status"), status},
-        {QStringLiteral("payment_status"), orNull(paymentStatus)},
+        {QStringLiteral("payment_status"), json_values::orNull(paymentStatus)},
         {QStringLiteral("total_price"), totalPrice},
         {QStringLiteral("paid_amount"), paidAmount},
         {QStringLiteral("subtotal"), subtotal},
         {QStringLiteral("tax_amount"), taxAmount},
         {QStringLiteral("discount_total"), discountTotal},
-        {QStringLiteral("order_type"), orNull(orderType)},
+        {QStringLiteral("order_type"), json_values::orNull(orderType)},
         {QStringLiteral("created_at"), toIsoUtcString(createdAt)},
         {QStringLiteral("items"), itemList},
         {QStringLiteral("bill_splits"), splitList},
-        {QStringLiteral("guest_name"), orNull(guestName)},
-        {QStringLiteral("guest_phone"), orNull(guestPhone)}};
+        {QStringLiteral("guest_name"), json_values::orNull(guestName)},
+        {QStringLiteral("guest_phone"), json_values::orNull(guestPhone)}};
 }
 
 OrderData OrderData::copyWith(const OrderDataChanges& c) const {

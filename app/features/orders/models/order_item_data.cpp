@@ -7,8 +7,6 @@
 #include "core/utils/json_values.h"
 
 namespace {
-using json_values::isAbsent;
-using json_values::orNull;
 
 // Entries written by other versions name the add-on and its price differently.
 QJsonObject normaliseAddon(QJsonObject addon) {
@@ -16,7 +14,7 @@ QJsonObject normaliseAddon(QJsonObject addon) {
         {"id", "menu_item_id"}, {"price", "unit_price"}, {"quantity_per_unit", "quantity"}};
     for (const auto& [key, source] : aliases) {
         const QString k = QLatin1String(key);
-        if (isAbsent(addon.value(k))) {
+        if (json_values::isAbsent(addon.value(k))) {
             const QJsonValue value = addon.value(QLatin1String(source));
             addon.insert(k, value.isUndefined() ? QJsonValue(QJsonValue::Null) : value);
         }
@@ -48,7 +46,7 @@ OrderItemData OrderItemData::fromJson(const QJsonObject& json) {
     for (const QJsonObject& addon : objectList(field("addons"), QStringLiteral("addons"))) {
         line.addons.append(normaliseAddon(addon));
     }
-    line.round = isAbsent(field("round")) ? 1 : lenientInt(field("round"));
+    line.round = json_values::isAbsent(field("round")) ? 1 : lenientInt(field("round"));
     line.lineId = optionalText(field("line_id"), QStringLiteral("line_id"));
     const QJsonValue source = field("source_order_item_id");
     if (source.isUndefined()) {
@@ -68,20 +66,20 @@ QJsonObject OrderItemData::toJson() const {
     const QJsonObject menuItemJson =
         menuItem ? menuItem->toJson()
                  : QJsonObject{{QStringLiteral("id"), menuItemId}, {QStringLiteral("name"), name}};
-    return QJsonObject{{QStringLiteral("id"), id},
-                       {QStringLiteral("menu_item_id"), menuItemId},
-                       {QStringLiteral("quantity"), quantity},
-                       {QStringLiteral("price"), price},
-                       {QStringLiteral("line_subtotal"), lineSubtotal},
-                       {QStringLiteral("menu_item"), menuItemJson},
-                       {QStringLiteral("menu_item_variation_id"), orNull(menuItemVariationId)},
-                       {QStringLiteral("variation"),
-                        variationName
-                            ? QJsonValue(QJsonObject{{QStringLiteral("name"), *variationName}})
-                            : QJsonValue(QJsonValue::Null)},
-                       {QStringLiteral("addons"), addonList},
-                       {QStringLiteral("round"), round},
-                       {QStringLiteral("line_id"), orNull(lineId)},
-                       {QStringLiteral("source_order_item_id"), orNull(sourceOrderItemId)},
-                       {QStringLiteral("is_locked"), isLocked}};
+    return QJsonObject{
+        {QStringLiteral("id"), id},
+        {QStringLiteral("menu_item_id"), menuItemId},
+        {QStringLiteral("quantity"), quantity},
+        {QStringLiteral("price"), price},
+        {QStringLiteral("line_subtotal"), lineSubtotal},
+        {QStringLiteral("menu_item"), menuItemJson},
+        {QStringLiteral("menu_item_variation_id"), json_values::orNull(menuItemVariationId)},
+        {QStringLiteral("variation"),
+         variationName ? QJsonValue(QJsonObject{{QStringLiteral("name"), *variationName}})
+                       : QJsonValue(QJsonValue::Null)},
+        {QStringLiteral("addons"), addonList},
+        {QStringLiteral("round"), round},
+        {QStringLiteral("line_id"), json_values::orNull(lineId)},
+        {QStringLiteral("source_order_item_id"), json_values::orNull(sourceOrderItemId)},
+        {QStringLiteral("is_locked"), isLocked}};
 }

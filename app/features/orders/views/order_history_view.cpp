@@ -45,9 +45,9 @@ const QColor kRed(0xF4, 0x43, 0x36);
 const QColor kPurple(0x9C, 0x27, 0xB0);
 const QColor kLightPurple(0xCE, 0x93, 0xD8);
 
-const QStringList kStatuses{QStringLiteral("Pending"), QStringLiteral("Preparing"),
-                            QStringLiteral("Served"), QStringLiteral("Completed"),
-                            QStringLiteral("Cancelled")};
+const QStringList kOrderStatuses{QStringLiteral("Pending"), QStringLiteral("Preparing"),
+                                 QStringLiteral("Served"), QStringLiteral("Completed"),
+                                 QStringLiteral("Cancelled")};
 const QStringList kPayments{QStringLiteral("Paid"), QStringLiteral("Unpaid")};
 
 } // namespace
@@ -233,7 +233,7 @@ QWidget* OrderHistoryView::_buildChips() {
         (status ? _statusChips : _paymentChips).append(chip);
     };
     addChip(QStringLiteral("All"), QStringLiteral("statusChip_All"), std::nullopt, true);
-    for (const QString& status : kStatuses) {
+    for (const QString& status : kOrderStatuses) {
         addChip(status, QStringLiteral("statusChip_") + status, status, true);
     }
     auto* payment = new QLabel(QStringLiteral("Payment"), chips);

@@ -6,17 +6,11 @@
 #include "core/utils/json_parse_error.h"
 #include "core/utils/json_values.h"
 
-namespace {
-using json_values::isAbsent;
-using json_values::orNull;
-
-} // namespace
-
 MenuItemVariation MenuItemVariation::fromJson(const QJsonObject& json) {
     using namespace json_read;
     MenuItemVariation v;
     const QJsonValue id = json.value(QLatin1String("id"));
-    if (!isAbsent(id)) {
+    if (!json_values::isAbsent(id)) {
         if (!id.isDouble()) {
             throw JsonParseError(QStringLiteral("Field \"id\" is not a number."));
         }
@@ -33,7 +27,7 @@ MenuItemVariation MenuItemVariation::fromJson(const QJsonObject& json) {
 }
 
 QJsonObject MenuItemVariation::toJson() const {
-    return QJsonObject{{QStringLiteral("id"), orNull(id)},
+    return QJsonObject{{QStringLiteral("id"), json_values::orNull(id)},
                        {QStringLiteral("name"), name},
                        {QStringLiteral("price"), price},
                        {QStringLiteral("is_available"), isAvailable},
@@ -63,7 +57,7 @@ AddonItem AddonItem::fromJson(const QJsonObject& json) {
         optionalObject(json.value(QLatin1String("pivot")), QStringLiteral("pivot"))
             .value_or(QJsonObject());
     const QJsonValue priceOverride = pivot.value(QLatin1String("price_override"));
-    if (!isAbsent(priceOverride)) {
+    if (!json_values::isAbsent(priceOverride)) {
         a.priceOverride = AppParser::toDouble(priceOverride);
     }
     a.minQuantity = lenientInt(pivot.value(QLatin1String("min_quantity")));
@@ -75,7 +69,7 @@ AddonItem AddonItem::fromJson(const QJsonObject& json) {
 }
 
 QJsonObject AddonItem::toJson() const {
-    const QJsonObject pivot{{QStringLiteral("price_override"), orNull(priceOverride)},
+    const QJsonObject pivot{{QStringLiteral("price_override"), json_values::orNull(priceOverride)},
                             {QStringLiteral("min_quantity"), minQuantity},
                             {QStringLiteral("max_quantity"), maxQuantity},
                             {QStringLiteral("is_required"), isRequired},
@@ -101,10 +95,10 @@ MenuItem MenuItem::fromJson(const QJsonObject& json) {
     item.isAvailable = AppParser::toBool(field("is_available"), true);
     item.isAddon = AppParser::toBool(field("is_addon"), false);
     item.hasVariations = AppParser::toBool(field("has_variations"), false);
-    if (!isAbsent(field("variation_type_id"))) {
+    if (!json_values::isAbsent(field("variation_type_id"))) {
         item.variationTypeId = AppParser::toInt(field("variation_type_id"));
     }
-    if (!isAbsent(field("prep_time_minutes"))) {
+    if (!json_values::isAbsent(field("prep_time_minutes"))) {
         item.prepTimeMinutes = lenientInt(field("prep_time_minutes"));
     }
     for (const QJsonObject& v : objectList(field("variations"), QStringLiteral("variations"))) {
@@ -127,16 +121,16 @@ QJsonObject MenuItem::toJson() const {
     }
     return QJsonObject{{QStringLiteral("id"), id},
                        {QStringLiteral("name"), name},
-                       {QStringLiteral("slug"), orNull(slug)},
+                       {QStringLiteral("slug"), json_values::orNull(slug)},
                        {QStringLiteral("description"), description},
                        {QStringLiteral("price"), price},
-                       {QStringLiteral("image_path"), orNull(imagePath)},
+                       {QStringLiteral("image_path"), json_values::orNull(imagePath)},
                        {QStringLiteral("category_id"), categoryId},
                        {QStringLiteral("is_available"), isAvailable},
                        {QStringLiteral("is_addon"), isAddon},
                        {QStringLiteral("has_variations"), hasVariations},
-                       {QStringLiteral("variation_type_id"), orNull(variationTypeId)},
-                       {QStringLiteral("prep_time_minutes"), orNull(prepTimeMinutes)},
+                       {QStringLiteral("variation_type_id"), json_values::orNull(variationTypeId)},
+                       {QStringLiteral("prep_time_minutes"), json_values::orNull(prepTimeMinutes)},
                        {QStringLiteral("variations"), variationList},
                        {QStringLiteral("addons"), addonList}};
 }

@@ -14,8 +14,6 @@
 namespace {
 const QString kUnknown = QStringLiteral("Unknown");
 
-using json_values::isAbsent;
-
 QString textOf(const QJsonValue& value) {
     return json_read::looseText(value).value_or(QString());
 }
@@ -136,7 +134,7 @@ QString ProjectedSale::categoryNameOf(const CartItem& line) const {
 }
 
 QList<QJsonObject> OfflineSalesProjection::_asMapList(const QJsonValue& value) {
-    if (isAbsent(value)) {
+    if (json_values::isAbsent(value)) {
         return {};
     }
     if (!value.isArray()) {
@@ -150,7 +148,7 @@ QList<QJsonObject> OfflineSalesProjection::_asMapList(const QJsonValue& value) {
 }
 
 QJsonObject OfflineSalesProjection::_asStringKeyedMap(const QJsonValue& value) {
-    if (isAbsent(value)) {
+    if (json_values::isAbsent(value)) {
         return {};
     }
     if (!value.isObject()) {
@@ -196,7 +194,7 @@ QList<QJsonObject> OfflineSalesProjection::_mergeAnalyticsCategorySales(const QJ
     IndexedRows<QString> index;
     for (const QJsonObject& row : _asMapList(cached)) {
         const QJsonValue name = row.value(QStringLiteral("name"));
-        index.put(isAbsent(name) ? kUnknown : textOf(name), row);
+        index.put(json_values::isAbsent(name) ? kUnknown : textOf(name), row);
     }
     for (const CartItem& line : sale.items) {
         const QString name = sale.categoryNameOf(line);
@@ -257,7 +255,7 @@ QList<QJsonObject> OfflineSalesProjection::_mergeOrderTypeBreakdown(const QJsonV
         QString key = kUnknown;
         for (const char* candidate : {"order_type", "label", "status", "source"}) {
             const QJsonValue value = row.value(QLatin1String(candidate));
-            if (!isAbsent(value)) {
+            if (!json_values::isAbsent(value)) {
                 key = textOf(value);
                 break;
             }

@@ -12,7 +12,6 @@
 #include "features/pos/providers/cart_provider.h"
 
 namespace {
-using json_values::isAbsent;
 using json_write::textOrNull;
 using order_service_detail::hasText;
 
@@ -121,10 +120,10 @@ OrderService::_buildCreateOrderPayloadFromOrderWithTable(const OrderData& order,
             QJsonArray addons;
             for (const QJsonObject& entry : item.addons) {
                 QJsonValue quantity = entry.value(QStringLiteral("quantity"));
-                if (isAbsent(quantity)) {
+                if (json_values::isAbsent(quantity)) {
                     quantity = entry.value(QStringLiteral("quantity_per_unit"));
                 }
-                if (isAbsent(quantity)) {
+                if (json_values::isAbsent(quantity)) {
                     quantity = 1;
                 }
                 addons.append(QJsonObject{{QStringLiteral("id"), entry.value(QStringLiteral("id"))},

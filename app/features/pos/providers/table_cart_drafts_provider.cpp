@@ -18,8 +18,6 @@ qint64 draftBranchId(ProviderContainer& container) {
     return branch ? branch->id : 1;
 }
 
-using json_values::orNull;
-
 QCoro::Task<> persistInBackground(QCoro::Task<> save) {
     try {
         co_await std::move(save);
@@ -126,13 +124,13 @@ QJsonObject cartItemToJson(const CartItem& item) {
     return QJsonObject{
         {QStringLiteral("line_id"), item.lineId},
         {QStringLiteral("menu_item"), item.menuItem.toJson()},
-        {QStringLiteral("variation_id"), orNull(item.variationId)},
+        {QStringLiteral("variation_id"), json_values::orNull(item.variationId)},
         {QStringLiteral("variation_name"),
          item.variationName ? QJsonValue(*item.variationName) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("unit_price"), item.unitPrice},
         {QStringLiteral("base_price"), item.basePrice},
         {QStringLiteral("quantity"), item.quantity},
-        {QStringLiteral("source_order_item_id"), orNull(item.sourceOrderItemId)},
+        {QStringLiteral("source_order_item_id"), json_values::orNull(item.sourceOrderItemId)},
         {QStringLiteral("source_round"),
          item.sourceRound ? QJsonValue(*item.sourceRound) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("is_locked"), item.isLocked},
