@@ -3,10 +3,12 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/utils/detached_task.h"
 #include "core/utils/responsive.h"
 #include "core/utils/screen_message.h"
 #include "core/widgets/form_controls.h"
 #include "core/widgets/screen_ui.h"
+#include "features/manager/views/catalogue_form_save.h"
 
 namespace {
 constexpr int kDialogWidth = 440;
@@ -32,25 +34,12 @@ void CatalogueFormDialog::open() {
     openOver(_page, kDialogWidth, Responsive::isMobile(windowWidthOf(_page)) ? 16 : 24);
 }
 
-QCoro::Task<> CatalogueFormDialog::_save() {
+void CatalogueFormDialog::_save() {
     if (isSaving()) {
-        co_return;
+        return;
     }
-    QPointer<CatalogueFormDialog> self(this);
-    QPointer<QWidget> page = _page;
-    setSaving(true);
-    showFormError(_error, QString());
-    const FormSaveOutcome outcome = co_await submit();
-    if (outcome.saved && page) {
-        showScreenMessage(page, ScreenMessage{outcome.message, MessageTone::success});
-    }
-    if (!self) {
-        co_return;
-    }
-    self->setSaving(false);
-    if (outcome.saved) {
-        self->closeWith(true);
-    } else {
-        showFormError(self->_error, outcome.message);
-    }
+    runDetached(
+        runCatalogueFormSave({this, _page, _error, [this](bool saving) { setSaving(saving); },
+                              [this] { return submit(); }, [this] { closeWith(true); }}),
+        "Save");
 }

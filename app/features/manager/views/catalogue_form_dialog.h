@@ -28,7 +28,7 @@ protected:
     virtual QCoro::Task<FormSaveOutcome> submit() = 0;
 
 private:
-    QCoro::Task<> _save();
+    void _save();
 
     QPointer<QWidget> _page;
     QLabel* _error = nullptr;

@@ -5,9 +5,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/utils/detached_task.h"
 #include "core/utils/screen_message.h"
 #include "core/widgets/form_controls.h"
 #include "core/widgets/screen_ui.h"
+#include "features/manager/views/catalogue_form_save.h"
 #include "platform/widgets/bottom_sheet.h"
 
 CatalogueFormSheet::CatalogueFormSheet(QWidget* page) : QWidget(nullptr), _page(page) {}
@@ -40,25 +42,12 @@ void CatalogueFormSheet::_setSaving(bool saving) {
     _confirm->setEnabled(!saving);
 }
 
-QCoro::Task<> CatalogueFormSheet::_save() {
+void CatalogueFormSheet::_save() {
     if (_saving) {
-        co_return;
+        return;
     }
-    QPointer<CatalogueFormSheet> self(this);
-    QPointer<QWidget> page = _page;
-    _setSaving(true);
-    showFormError(_error, QString());
-    const FormSaveOutcome outcome = co_await submit();
-    if (outcome.saved && page) {
-        showScreenMessage(page, ScreenMessage{outcome.message, MessageTone::success});
-    }
-    if (!self) {
-        co_return;
-    }
-    self->_setSaving(false);
-    if (outcome.saved) {
-        BottomSheet::closeSheetOf(self);
-    } else {
-        showFormError(self->_error, outcome.message);
-    }
+    runDetached(runCatalogueFormSave(
+                    {this, _page, _error, [this](bool saving) { _setSaving(saving); },
+                     [this] { return submit(); }, [this] { BottomSheet::closeSheetOf(this); }}),
+                "Save");
 }

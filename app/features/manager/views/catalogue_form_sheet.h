@@ -30,7 +30,7 @@ protected:
     virtual QCoro::Task<FormSaveOutcome> submit() = 0;
 
 private:
-    QCoro::Task<> _save();
+    void _save();
     void _setSaving(bool saving);
 
     QPointer<QWidget> _page;

@@ -79,15 +79,7 @@ SplitGuestPayRow::SplitGuestPayRow(ProviderContainer& container, BillSplitData s
     setObjectName(QStringLiteral("splitRow_%1").arg(guestNumber - 1));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // Only the connection changes what is shown; a queued print job must not redraw it.
-    _printerConnected = _container.read(printerServiceProvider)->state().isConnected;
-    _container.listen(printerServiceProvider, this,
-                      [this](const std::shared_ptr<PrinterService>& printer) {
-                          if (printer->state().isConnected != _printerConnected) {
-                              _printerConnected = printer->state().isConnected;
-                              _rebuild();
-                          }
-                      });
+    OrderViewParts::watchPrinterConnection(_container, this, [this] { _rebuild(); });
     _rebuild();
 }
 

@@ -46,7 +46,6 @@ private:
     int _guestNumber;
     int _guestCount;
     std::function<void(const BillSplitData&)> _onPaid;
-    bool _printerConnected = false;
     bool _isExpanded = false;
     bool _isProcessing = false;
     QString _selectedMethod = QStringLiteral("Cash");

@@ -3,8 +3,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/printer/printer_service.h"
 #include "core/widgets/screen_ui.h"
+#include "features/orders/views/order_view_parts.h"
 #include "features/pos/providers/order_service.h"
 #include "platform/providers/provider_container.h"
 
@@ -14,15 +14,7 @@ OrderDetailView::OrderDetailView(ProviderContainer& container, qint64 orderId, Q
 void OrderDetailView::showOrderIn(QVBoxLayout* contentLayout) {
     _contentLayout = contentLayout;
     _container.listen(orderDetailProvider(_orderId), this, [this](auto&&) { _rebuild(); });
-    // Only the connection changes what is shown; a queued print job must not redraw it.
-    _printerConnected = _container.read(printerServiceProvider)->state().isConnected;
-    _container.listen(printerServiceProvider, this,
-                      [this](const std::shared_ptr<PrinterService>& printer) {
-                          if (printer->state().isConnected != _printerConnected) {
-                              _printerConnected = printer->state().isConnected;
-                              _rebuild();
-                          }
-                      });
+    OrderViewParts::watchPrinterConnection(_container, this, [this] { _rebuild(); });
     _rebuild();
 }
 

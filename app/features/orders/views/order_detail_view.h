@@ -30,7 +30,6 @@ protected:
 private:
     void _rebuild();
 
-    bool _printerConnected = false;
     QVBoxLayout* _contentLayout = nullptr;
     QPointer<QWidget> _content;
 };

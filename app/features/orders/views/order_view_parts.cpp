@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/printer/printer_service.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/detached_task.h"
@@ -351,6 +352,19 @@ QCoro::Task<> transferOnceResolved(QPointer<QWidget> anchor, ProviderContainer& 
 }
 
 } // namespace
+
+void watchPrinterConnection(ProviderContainer& container, QObject* owner,
+                            std::function<void()> changed) {
+    auto connected =
+        std::make_shared<bool>(container.read(printerServiceProvider)->state().isConnected);
+    container.listen(printerServiceProvider, owner,
+                     [connected, changed](const std::shared_ptr<PrinterService>& printer) {
+                         if (printer->state().isConnected != *connected) {
+                             *connected = printer->state().isConnected;
+                             changed();
+                         }
+                     });
+}
 
 void openTransferSheet(QWidget* anchor, ProviderContainer& container, const OrderData& order,
                        std::function<void()> onTransferred) {

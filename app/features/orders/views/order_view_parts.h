@@ -13,6 +13,7 @@ class Pill;
 class ProviderContainer;
 class QFrame;
 class QLabel;
+class QObject;
 class QPushButton;
 class QWidget;
 
@@ -61,6 +62,11 @@ void handleStatusChange(QWidget* anchor, ProviderContainer& container, const Ord
 // `onTransferred` runs after a transfer.
 void openTransferSheet(QWidget* anchor, ProviderContainer& container, const OrderData& order,
                        std::function<void()> onTransferred);
+
+// Calls `changed` whenever the printer connects or disconnects, for as long as `owner` lives. A
+// queued print job changes the printer's state too, but must not redraw what shows the printer.
+void watchPrinterConnection(ProviderContainer& container, QObject* owner,
+                            std::function<void()> changed);
 
 // The creation time as "hh:mm AM".
 QString timeText(const QDateTime& when);
