@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "core/utils/screen_message.h"
 #include "core/widgets/form_controls.h"
 #include "core/widgets/screen_ui.h"
 
