@@ -129,11 +129,3 @@ function(vandrell_precompile target kind)
     endif()
     target_precompile_headers(${target} PRIVATE ${headers})
 endfunction()
-
-# vandrell_skip_moc_precompile(<target>): a test program's moc collection file is all but empty
-# (its test class's moc is included by the test file itself), yet loading the precompiled header,
-# with the template instantiations it carries, costs it seconds of compile time.
-function(vandrell_skip_moc_precompile target)
-    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp"
-                                PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-endfunction()

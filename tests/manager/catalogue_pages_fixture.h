@@ -8,6 +8,7 @@
 #include "support/task_runner.h"
 
 #include <QAbstractButton>
+#include <QCoro/QCoroTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,8 +36,10 @@ public:
         std::optional<QString> chosen = image; // co_return of a member would move it
         co_return chosen;
     }
+    // Answers from the event loop, as the file dialog does, so that a test sees the import start.
     QCoro::Task<std::optional<QString>> pickJsonFile() override {
         std::optional<QString> chosen = json;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
         co_return chosen;
     }
 };

@@ -392,7 +392,7 @@ private Q_SLOTS:
         auto* page = f.shell->findChild<MenuItemManagementView*>();
         f.click(QStringLiteral("importJsonButton"));
         if (message.startsWith(QStringLiteral("Imported"))) {
-            // The write waits for the database worker: meanwhile the page shows it running.
+            // Until the file is read and written, the page shows it running.
             QVERIFY(page->isImporting());
             QCOMPARE(f.find<QPushButton>(QStringLiteral("importJsonButton"))->text(),
                      QStringLiteral("Importing..."));

@@ -323,6 +323,7 @@ private Q_SLOTS:
         QTRY_COMPARE(text(QStringLiteral("tableRowLabel")), QStringLiteral("Table P2"));
     }
 
+private:
     // Forty more tables in the main hall, so that the floor scrolls.
     void addManyTables() {
         for (int i = 1; i <= 40; ++i) {
@@ -348,6 +349,7 @@ private Q_SLOTS:
         return nullptr;
     }
 
+private Q_SLOTS:
     // The "Select Table" sheet stays where the operator scrolled it and keeps the keyboard,
     // so Escape closes it after a choice.
     void selectTableSheetKeepsItsPlaceAndFocus() {
