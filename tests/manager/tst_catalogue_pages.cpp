@@ -78,7 +78,12 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.dialog(QStringLiteral("categoryDialog")));
         const qint64 id = f.id(QStringLiteral("SELECT id FROM categories"));
         QTRY_VERIFY(f.find(QStringLiteral("categoryCard_%1").arg(id)));
-        QCOMPARE(f.container->read(categoriesProvider).value().size(), 1);
+        // The list may be reloading after the save; compare once it holds a value.
+        const auto categoryCount = [&] {
+            const AsyncValue<QList<Category>> categories = f.container->read(categoriesProvider);
+            return categories.hasValue() ? categories.value().size() : qsizetype(-1);
+        };
+        QTRY_COMPARE(categoryCount(), qsizetype(1));
 
         // Editing: the name changes, the slug does not follow.
         f.tap(QStringLiteral("categoryCard_%1").arg(id));
