@@ -7,7 +7,6 @@
 #include "features/orders/views/order_detail_view.h"
 
 class ProviderContainer;
-class QVBoxLayout;
 
 // The detail of one order in a sheet on narrow windows: facts, lines by round, totals, shares,
 // and editing, paying and printing (no status changes, split or transfer).

@@ -10,7 +10,6 @@
 #include "features/orders/views/order_detail_view.h"
 
 class ProviderContainer;
-class QVBoxLayout;
 
 // The detail of one order beside the Orders list on wide windows: facts, lines by round,
 // totals, shares and the actions on the order. Reads the order from orderDetailProvider and
