@@ -84,6 +84,63 @@ function(vandrell_unity target)
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage -Wno-maybe-uninitialized)
 endfunction()
 
+# Meta-object code, without automoc. vandrell_moc(<target>) runs moc on each of the target's
+# headers, and on each source file that includes its own "<name>.moc", as a build step of its
+# own. moc reads the file alone: automoc hands it every include folder to follow (seconds a
+# target), and it waits for the libraries the target links to, so that at the start of a build
+# one core stays idle while the other compiles the platform library. Every header gets a step,
+# so a Q_OBJECT added to a header is seen without configuring again; moc writes an empty file
+# for a header without one. The steps belong to a target of their own: a target's own steps
+# wait until everything it links to is built, and the tests' would hold back every test object
+# until the application is linked. The outputs are compiled in one file that names them relative
+# to the build folder, so that a second clone hits the compiler cache.
+function(vandrell_moc target)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_moc")
+    set(outputs)
+    set(content "")
+    foreach(src IN LISTS sources)
+        if(NOT IS_ABSOLUTE "${src}")
+            set(src "${source_dir}/${src}")
+        endif()
+        if(src MATCHES "\\.h$")
+            file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${src}")
+            string(MAKE_C_IDENTIFIER "${rel}" id)
+            set(name "moc_${id}.cpp")
+            string(APPEND content "#include \"${name}\"\n")
+        elseif(src MATCHES "\\.cpp$")
+            file(STRINGS "${src}" own_moc REGEX "\\.moc\"")
+            if(NOT own_moc)
+                continue()
+            endif()
+            get_filename_component(name "${src}" NAME_WE)
+            set(name "${name}.moc")
+        else()
+            continue()
+        endif()
+        add_custom_command(OUTPUT "${dir}/${name}"
+                           COMMAND Qt6::moc --no-notes "${src}" -o "${dir}/${name}"
+                           DEPENDS "${src}" Qt6::moc VERBATIM)
+        list(APPEND outputs "${dir}/${name}")
+    endforeach()
+    if(NOT outputs)
+        return()
+    endif()
+    add_custom_target(${target}_moc DEPENDS ${outputs})
+    add_dependencies(${target} ${target}_moc)
+    target_include_directories(${target} PRIVATE "${dir}")
+    if(content)
+        file(CONFIGURE OUTPUT "${dir}/mocs.cpp" CONTENT "${content}" @ONLY)
+        target_sources(${target} PRIVATE "${dir}/mocs.cpp")
+    endif()
+endfunction()
+
+# Resources: rcc's newer formats record each file's modification time, which differs from
+# clone to clone, so a second clone would compile them again. The first format has none and
+# reads the same.
+set(CMAKE_AUTORCC_OPTIONS --format-version 1)
+
 # Line tables only: failures and sanitizer reports still name files and lines, while full
 # type information used to double the cost of every object file.
 foreach(config RELWITHDEBINFO DEBUG)

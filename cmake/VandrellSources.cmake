@@ -33,10 +33,3 @@ function(vandrell_collect out dir)
     endforeach()
     set(${out} ${result} PARENT_SCOPE)
 endfunction()
-
-# With Ninja, CMake 3.25's autogen step does not notice a header added to a target through a
-# re-run glob, so a new Q_OBJECT class would never be moc'ed. Dropping the step's stamp at each
-# configure (which a glob change triggers) makes it look at the sources again.
-function(vandrell_refresh_autogen target)
-    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
-endfunction()
