@@ -31,6 +31,11 @@ RunnerApp::~RunnerApp() {
     _end();
     _printerPlugin.reset();
     MethodMessenger::setDefaultMessenger(nullptr);
+    // The application's calls still on their way are answered now ("unanswered" once their
+    // messenger is gone): the tasks waiting for them finish and free what they hold, instead of
+    // staying suspended when the event queue is dropped with the application object.
+    _messenger.reset();
+    QCoreApplication::sendPostedEvents();
 }
 
 void RunnerApp::_end() {

@@ -32,6 +32,22 @@ private Q_SLOTS:
         QVERIFY(QApplication::quitOnLastWindowClosed());
     }
 
+    void endingTheProgramAnswersTheCallsStillOnTheirWay() {
+        FakeCupsTools tools;
+        auto held = std::make_shared<int>(0);
+        const std::weak_ptr<int> watch = held;
+        std::optional<QString> outcome;
+        {
+            RunnerApp runner(tools.system(std::make_shared<FakeQueues>(),
+                                          std::make_shared<FakeBluetoothInventory>(),
+                                          std::make_shared<FakeRfcommTransport>()));
+            // As the printer service's status poll waits for its answer.
+            waitForAnswer(std::move(held), &outcome);
+        }
+        QCOMPARE(outcome, std::optional<QString>(MethodResult::unansweredCode));
+        QVERIFY(watch.expired());
+    }
+
     void closingTheLastWindowEndsTheProgramAndItsJobs() {
         FakeCupsTools tools;
         auto queues = std::make_shared<FakeQueues>();
@@ -66,6 +82,18 @@ private Q_SLOTS:
         QVERIFY(!runner.messenger().hasMethodCallHandler(DesktopPrinterPlugin::channelName));
         QTRY_VERIFY(reply->has_value());
         QCOMPARE((*reply)->value, QVariant(false));
+    }
+
+private:
+    static QCoro::Task<> waitForAnswer(std::shared_ptr<int> held, std::optional<QString>* outcome) {
+        const MethodChannel channel(DesktopPrinterPlugin::channelName);
+        try {
+            co_await channel.invokeMethod(QStringLiteral("isConnected"));
+            *outcome = QStringLiteral("answered");
+        } catch (const PlatformException& e) {
+            *outcome = e.code();
+        }
+        held.reset();
     }
 };
 
