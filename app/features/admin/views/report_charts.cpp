@@ -178,28 +178,26 @@ ReportRing* ReportRing::orderTypes(const QList<OrderTypeBreakdown>& rows, QWidge
     return ring;
 }
 
-ReportRing* ReportRing::categoryItems(const QList<CategoryPerformance>& rows, QWidget* parent) {
+template <typename Row>
+ReportRing* ReportRing::_orderCounts(const QList<Row>& rows, const QString& objectName,
+                                     QWidget* parent) {
     QList<Entry> entries;
-    for (const CategoryPerformance& row : rows) {
+    for (const Row& row : rows) {
         entries << Entry{double(row.orderCount), row.name + QStringLiteral(" (") +
                                                      QString::number(row.orderCount) +
                                                      QLatin1Char(')')};
     }
     auto* ring = new ReportRing(entries, 36, 40, 220, true, 6, 12, true, parent);
-    ring->setObjectName(QStringLiteral("categoryOrdersPie"));
+    ring->setObjectName(objectName);
     return ring;
 }
 
+ReportRing* ReportRing::categoryItems(const QList<CategoryPerformance>& rows, QWidget* parent) {
+    return _orderCounts(rows, QStringLiteral("categoryOrdersPie"), parent);
+}
+
 ReportRing* ReportRing::staffOrders(const QList<StaffPerformance>& rows, QWidget* parent) {
-    QList<Entry> entries;
-    for (const StaffPerformance& row : rows) {
-        entries << Entry{double(row.orderCount), row.name + QStringLiteral(" (") +
-                                                     QString::number(row.orderCount) +
-                                                     QLatin1Char(')')};
-    }
-    auto* ring = new ReportRing(entries, 36, 40, 220, true, 6, 12, true, parent);
-    ring->setObjectName(QStringLiteral("staffOrdersPie"));
-    return ring;
+    return _orderCounts(rows, QStringLiteral("staffOrdersPie"), parent);
 }
 
 ReportRing* ReportRing::paymentShare(const QList<PaymentMethodReport>& rows, QWidget* parent) {

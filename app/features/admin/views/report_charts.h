@@ -85,6 +85,10 @@ private:
     ReportRing(const QList<Entry>& entries, int holeRadius, int thickness, int height,
                bool titleFromFivePercent, int legendLimit, int gap, bool legendMayShrink,
                QWidget* parent);
+    // A ring of the rows' order counts, "Name (count)" in the legend.
+    template <typename Row>
+    static ReportRing* _orderCounts(const QList<Row>& rows, const QString& objectName,
+                                    QWidget* parent);
 
     InsightRingChart* _chart;
     QVBoxLayout* _legend;
