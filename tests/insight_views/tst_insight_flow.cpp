@@ -8,6 +8,7 @@
 #include "support/offline_test_setup.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
+#include "support/widget_lookup.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -63,12 +64,7 @@ class TestInsightFlow : public QObject {
     ProviderContainer& c() { return *_container; }
 
     template <typename T = QWidget> T* find(const QString& name) const {
-        for (T* w : _shell->findChildren<T*>(name)) {
-            if (w->isVisibleTo(_shell.get())) {
-                return w;
-            }
-        }
-        return nullptr;
+        return visibleChild<T>(_shell.get(), name);
     }
     void click(const QString& name) {
         QTRY_VERIFY2(find<QAbstractButton>(name) && find<QAbstractButton>(name)->isEnabled(),
@@ -113,14 +109,7 @@ class TestInsightFlow : public QObject {
     }
 
     AnalyticsDashboardView* dashboard() const { return find<AnalyticsDashboardView>(); }
-    template <typename T> T* find() const {
-        for (T* w : _shell->findChildren<T*>()) {
-            if (w->isVisibleTo(_shell.get())) {
-                return w;
-            }
-        }
-        return nullptr;
-    }
+    template <typename T> T* find() const { return visibleChild<T>(_shell.get()); }
     QStringList kpiValues() const {
         QStringList values;
         if (AnalyticsDashboardView* view = dashboard()) {

@@ -5,6 +5,7 @@
 #include "orders_views_fixture.h"
 #include "pos_views/pos_views_fixture.h"
 #include "support/test_environment.h"
+#include "support/widget_lookup.h"
 
 #include <QCalendarWidget>
 #include <QHostAddress>
@@ -86,12 +87,7 @@ class TestOrdersScreens : public QObject {
     ProviderContainer& c() { return *_f->container; }
 
     template <typename T = QWidget> T* find(const QString& name) const {
-        for (T* w : _window->findChildren<T*>(name)) {
-            if (w->isVisibleTo(_window.get())) {
-                return w;
-            }
-        }
-        return nullptr;
+        return visibleChild<T>(_window.get(), name);
     }
     void tap(const QString& name) {
         QTRY_VERIFY2(find(name), qPrintable(name));

@@ -3,6 +3,7 @@
 #include "scripted_order_service.h"
 #include "support/loopback_http_server.h"
 #include "support/test_environment.h"
+#include "support/widget_lookup.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -54,13 +55,7 @@ class TestMenuGridView : public QObject {
     std::shared_ptr<CartNotifier> cart() { return c().read(cartProvider); }
 
     template <typename T = QWidget> T* find(const QString& name) const {
-        const QList<T*> all = _window->findChildren<T*>(name);
-        for (T* w : all) {
-            if (w->isVisibleTo(_window.get())) {
-                return w;
-            }
-        }
-        return nullptr;
+        return visibleChild<T>(_window.get(), name);
     }
     QStringList shownCards() const {
         QStringList names;

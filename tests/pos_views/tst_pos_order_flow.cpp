@@ -6,6 +6,7 @@
 #include "support/offline_test_setup.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
+#include "support/widget_lookup.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -48,12 +49,7 @@ class TestPosOrderFlow : public QObject {
     ProviderContainer& c() { return *_container; }
 
     template <typename T = QWidget> T* find(const QString& name) const {
-        for (T* w : _shell->findChildren<T*>(name)) {
-            if (w->isVisibleTo(_shell.get())) {
-                return w;
-            }
-        }
-        return nullptr;
+        return visibleChild<T>(_shell.get(), name);
     }
     void tap(const QString& name) {
         QTRY_VERIFY2(find(name), qPrintable(name));

@@ -3,6 +3,7 @@
 #include "scripted_order_service.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
+#include "support/widget_lookup.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -69,12 +70,7 @@ class TestTableSelectionView : public QObject {
     ProviderContainer& c() { return *_container; }
 
     template <typename T = QWidget> T* find(const QString& name) const {
-        for (T* w : _window->findChildren<T*>(name)) {
-            if (w->isVisibleTo(_window.get())) {
-                return w;
-            }
-        }
-        return nullptr;
+        return visibleChild<T>(_window.get(), name);
     }
     QString text(const QString& name) const {
         auto* label = find<QLabel>(name);
