@@ -136,11 +136,6 @@ function(vandrell_moc target)
     endif()
 endfunction()
 
-# Resources: rcc's newer formats record each file's modification time, which differs from
-# clone to clone, so a second clone would compile them again. The first format has none and
-# reads the same.
-set(CMAKE_AUTORCC_OPTIONS --format-version 1)
-
 # Line tables only: failures and sanitizer reports still name files and lines, while full
 # type information used to double the cost of every object file.
 foreach(config RELWITHDEBINFO DEBUG)
