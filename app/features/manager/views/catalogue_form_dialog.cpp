@@ -5,7 +5,6 @@
 
 #include "core/utils/detached_task.h"
 #include "core/utils/responsive.h"
-#include "core/utils/screen_message.h"
 #include "core/widgets/form_controls.h"
 #include "core/widgets/screen_ui.h"
 #include "features/manager/views/catalogue_form_save.h"

@@ -6,9 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/utils/detached_task.h"
-#include "core/utils/screen_message.h"
 #include "core/widgets/form_controls.h"
-#include "core/widgets/screen_ui.h"
 #include "features/manager/views/catalogue_form_save.h"
 #include "platform/widgets/bottom_sheet.h"
 
