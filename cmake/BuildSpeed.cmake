@@ -127,6 +127,8 @@ function(vandrell_moc target)
     if(NOT outputs)
         return()
     endif()
+    # Ninja makes the folder of every output; Make does not, and moc will not either.
+    file(MAKE_DIRECTORY "${dir}")
     add_custom_target(${target}_moc DEPENDS ${outputs})
     add_dependencies(${target} ${target}_moc)
     target_include_directories(${target} PRIVATE "${dir}")
