@@ -258,22 +258,28 @@ QByteArray EscPosGenerator::row(const QList<EscPosColumn>& columns, int minGap) 
 
     struct Cell {
         int capacity = 1;
+        int cellDots = kFontADots;
         QByteArray text;
+        int floor = 1;        // the fewest cells the column may keep when it gives way
+        int longest = 0;      // whole columns: the longest line, which must stay unbroken
         int reserveLeft = 0;  // blank cells kept free towards the left neighbour
         int reserveRight = 0; // ... and towards the right one
         QList<QByteArray> lines;
 
+        int room() const { return capacity - reserveLeft - reserveRight; }
+        // Whether a blank cell can be reserved on one side without breaking a whole text.
+        bool canGive(int reserved) const {
+            return reserved == 0 && room() - 1 >= std::max(longest, 1);
+        }
         void layOut() {
             lines.clear();
-            const int room = std::max(capacity - reserveLeft - reserveRight, 1);
             for (const QByteArray& paragraph : text.split(LF)) {
-                lines += wrap(paragraph, room);
+                lines += wrap(paragraph, std::max(room(), 1));
             }
         }
         QByteArray placed(qsizetype line, EscPosAlign align) const {
             const QByteArray piece = line < lines.size() ? lines.at(line) : QByteArray();
-            const int room = capacity - reserveLeft - reserveRight;
-            return QByteArray(reserveLeft, ' ') + place(piece, room, align) +
+            return QByteArray(reserveLeft, ' ') + place(piece, room(), align) +
                    QByteArray(reserveRight, ' ');
         }
     };
@@ -287,18 +293,64 @@ QByteArray EscPosGenerator::row(const QList<EscPosColumn>& columns, int minGap) 
     for (const EscPosColumn& column : columns) {
         checkStyles(column.styles);
         twelfths += column.width;
-        const int cellDots = fontDots(column.styles.font) * column.styles.width;
-        const int capacity = (lineDots * twelfths / 12 - usedDots) / cellDots;
-        if (capacity < 1) {
+        Cell cell;
+        cell.cellDots = fontDots(column.styles.font) * column.styles.width;
+        cell.capacity = (lineDots * twelfths / 12 - usedDots) / cell.cellDots;
+        if (cell.capacity < 1) {
             throw EscPosError("Row column of width " + std::to_string(column.width) +
                               " is too narrow for its text size");
         }
-        usedDots += capacity * cellDots;
-        Cell cell;
-        cell.capacity = capacity;
+        usedDots += cell.capacity * cell.cellDots;
         cell.text = encode(column.text);
-        cell.layOut();
+        if (column.keepWhole) {
+            for (const QByteArray& paragraph : cell.text.split(LF)) {
+                cell.longest = std::max(cell.longest, int(paragraph.size()));
+            }
+            cell.floor =
+                std::max(cell.longest, column.minCells) + (columns.size() > 1 ? minGap : 0);
+        }
         cells.append(cell);
+    }
+
+    // Whole columns too narrow for their text take cells from the others, nearest on the left
+    // first. A donor of wider cells may leave a few dots unused; the row stays inside the line.
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        Cell& taker = cells[i];
+        if (!columns.at(i).keepWhole || taker.capacity >= taker.floor) {
+            continue;
+        }
+        QList<qsizetype> donors;
+        for (qsizetype j = i - 1; j >= 0; --j) {
+            donors.append(j);
+        }
+        for (qsizetype j = i + 1; j < cells.size(); ++j) {
+            donors.append(j);
+        }
+        int missingDots = (taker.floor - taker.capacity) * taker.cellDots;
+        QList<std::pair<qsizetype, int>> given;
+        for (qsizetype j : donors) {
+            const Cell& donor = cells.at(j);
+            const int spare = std::max(donor.capacity - donor.floor, 0);
+            const int cellsGiven =
+                std::min(spare, (missingDots + donor.cellDots - 1) / donor.cellDots);
+            if (cellsGiven > 0) {
+                given.append({j, cellsGiven});
+                missingDots -= cellsGiven * donor.cellDots;
+            }
+            if (missingDots <= 0) {
+                break;
+            }
+        }
+        if (missingDots > 0) {
+            continue; // no room for it on this line: it wraps like any text
+        }
+        for (const auto& [j, cellsGiven] : given) {
+            cells[j].capacity -= cellsGiven;
+        }
+        taker.capacity = taker.floor;
+    }
+    for (Cell& cell : cells) {
+        cell.layOut();
     }
 
     // Where two neighbours would touch on a line, the one with the shorter text steps back by
@@ -318,10 +370,8 @@ QByteArray EscPosGenerator::row(const QList<EscPosColumn>& columns, int minGap) 
             if (!touching) {
                 continue;
             }
-            const bool leftCanGive =
-                left.reserveRight == 0 && left.capacity - left.reserveLeft - 1 >= 1;
-            const bool rightCanGive =
-                right.reserveLeft == 0 && right.capacity - right.reserveRight - 1 >= 1;
+            const bool leftCanGive = left.canGive(left.reserveRight);
+            const bool rightCanGive = right.canGive(right.reserveLeft);
             const bool leftShorter = left.text.size() <= right.text.size();
             if (leftCanGive && (leftShorter || !rightCanGive)) {
                 left.reserveRight = 1;

@@ -68,9 +68,21 @@ struct EscPosColumn {
     EscPosColumn(int width, QString text, EscPosStyles styles = {})
         : width(width), text(std::move(text)), styles(styles) {}
 
+    // The same column holding a text that must not be broken (an amount, a quantity): it is
+    // widened to its longest line, and to at least `minCells` cells, so that the columns of
+    // one table can keep the same width on every row.
+    EscPosColumn whole(int minCells = 0) const {
+        EscPosColumn copy = *this;
+        copy.keepWhole = true;
+        copy.minCells = minCells;
+        return copy;
+    }
+
     int width;
     QString text;
     EscPosStyles styles;
+    bool keepWhole = false;
+    int minCells = 0;
 };
 
 // Builds ESC/POS command bytes for 58 mm and 80 mm receipt printers. Every operation returns
@@ -105,6 +117,10 @@ public:
     // With `minGap` 1, two neighbouring columns never print text in touching cells: where they
     // would, the column with the shorter text gives up the cell next to its neighbour (its text
     // is broken or cut to fit the rest), so "10" beside "12500.00" prints "10 12500.00".
+    // A whole column too narrow for its text (and `minGap` blanks) takes cells from the
+    // nearest columns to its left that can spare them, else from those to its right; a column
+    // that is not whole gives way down to one cell and wraps. When its neighbours cannot spare
+    // enough, the row is laid out as its twelfths give it.
     QByteArray row(const QList<EscPosColumn>& columns, int minGap = 0) const;
     // `length` copies of `ch` (default: a font A line) and one LF.
     QByteArray hr(QChar ch = u'-', std::optional<int> length = std::nullopt) const;

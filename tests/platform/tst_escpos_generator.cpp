@@ -375,6 +375,55 @@ private Q_SLOTS:
         QCOMPARE(narrow.row(apart, 1), narrow.row(apart));
     }
 
+    // A whole text (an amount, a quantity) is never broken: its column widens into the room
+    // of its neighbours, the nearest on the left first, keeping a blank beside them.
+    void wholeColumnsWiden() {
+        const EscPosGenerator wide(EscPosPaperSize::mm80);
+        const EscPosGenerator narrow(EscPosPaperSize::mm58);
+        const EscPosStyles right = EscPosStyles().withAlign(EscPosAlign::Right);
+        const auto item = [&](int description, int amount, const char* price, const char* qty,
+                              const char* total) {
+            return QList<EscPosColumn>{
+                EscPosColumn(description, QString::fromLatin1(price)).whole(),
+                EscPosColumn(2, QString::fromLatin1(qty), right).whole(3),
+                EscPosColumn(amount, QString::fromLatin1(total), right).whole(6)};
+        };
+        // 32 + 8 + 8 cells on 80 mm: the amount takes two cells of the quantity's.
+        QCOMPARE(wide.row(item(8, 2, "  6250.00", "16", "100000.00"), 1),
+                 QByteArray("  6250.00") + blanks(23) + "    16" + " 100000.00" + hex("0a"));
+        // 18 + 6 + 8 on 58 mm: the quantity spares two, the description the third.
+        QCOMPARE(narrow.row(item(7, 3, "  9999999.99", "1", "9999999.99"), 1),
+                 QByteArray("  9999999.99") + blanks(5) + "   1" + " 9999999.99" + hex("0a"));
+        // A quantity on the left takes its cell from the name on its right.
+        QCOMPARE(narrow.row({EscPosColumn(2, QStringLiteral("100 x")).whole(),
+                             EscPosColumn(10, QStringLiteral("SAMOSA"))},
+                            1),
+                 QByteArray("100 x ") + "SAMOSA" + blanks(20) + hex("0a"));
+        // The least cells asked for keep a column as wide on every row of a table.
+        QCOMPARE(narrow.row({EscPosColumn(8, QStringLiteral("Tax")),
+                             EscPosColumn(4, QStringLiteral("5.00"), right).whole(12)},
+                            1),
+                 QByteArray("Tax") + blanks(16) + blanks(9) + "5.00" + hex("0a"));
+        // Wider cells take whole cells of their neighbour and the row stays inside the line.
+        PrinterModel printer;
+        printer.run(
+            wide.row({EscPosColumn(6, QStringLiteral("TOTAL")),
+                      EscPosColumn(6, QStringLiteral("Rs. 12345.67"),
+                                   EscPosStyles().withSize(1, 2).withAlign(EscPosAlign::Right))
+                          .whole()},
+                     1));
+        QVERIFY2(printer.error.isEmpty(), qPrintable(printer.error));
+        QCOMPARE(printer.lines.size(), 1);
+        QVERIFY(printer.lines.at(0).text.endsWith(" Rs. 12345.67"));
+        QVERIFY(printer.lines.at(0).dots <= wide.lineWidthDots());
+        // With no room on the line for it, a whole text wraps as any other.
+        const QList<EscPosColumn> tooLong{EscPosColumn(6, QStringLiteral("Total")),
+                                          EscPosColumn(6, QString(40, u'9'), right).whole()};
+        QList<EscPosColumn> wrapped = tooLong;
+        wrapped[1].keepWhole = false;
+        QCOMPARE(narrow.row(tooLong, 1), narrow.row(wrapped, 1));
+    }
+
     void rowRefusals() {
         const EscPosGenerator narrow(EscPosPaperSize::mm58);
         const QList<QList<EscPosColumn>> bad{

@@ -3,6 +3,7 @@
 #include "core/printer/receipt_layouts.h"
 #include "core/printer/views/printer_settings_view.h"
 #include "core/widgets/screen_ui.h"
+#include "escpos_describe.h"
 #include "platform/channel/method_messenger.h"
 #include "platform/escpos/escpos_generator.h"
 #include "platform/preferences/preferences.h"
@@ -29,6 +30,20 @@ struct PluginPrinter {
         printer = PrinterService::create(PrinterServiceOptions{&messenger, &preferences});
     }
     ~PluginPrinter() { printer->dispose(); }
+
+    // Connects to the scheduler's queue "Kitchen"; false when it is not listed.
+    bool connectToKitchen() {
+        const QList<PrinterDevice> devices =
+            runTask(printer->getDevices(), std::chrono::seconds(15));
+        const auto kitchen = std::find_if(devices.begin(), devices.end(), [](const auto& d) {
+            return d.name == QStringLiteral("Kitchen");
+        });
+        if (kitchen == devices.end()) {
+            return false;
+        }
+        runTask(printer->connect(*kitchen), std::chrono::seconds(15));
+        return true;
+    }
 
     static DesktopPrinterSystem systemIn(const QTemporaryDir& folder) {
         DesktopPrinterSystem system = DesktopPrinterSystem::platform();
@@ -61,13 +76,7 @@ private Q_SLOTS:
     void placedOrderTicketReachesTheQueue() {
         PluginPrinter rig(_jobFiles, QStringLiteral("preferences.ini"));
         const std::shared_ptr<PrinterService> printer = rig.printer;
-        const QList<PrinterDevice> devices =
-            runTask(printer->getDevices(), std::chrono::seconds(15));
-        const auto kitchen = std::find_if(devices.begin(), devices.end(), [](const auto& d) {
-            return d.name == QStringLiteral("Kitchen");
-        });
-        QVERIFY2(kitchen != devices.end(), qPrintable(_cupsd.errorLog()));
-        runTask(printer->connect(*kitchen), std::chrono::seconds(15));
+        QVERIFY2(rig.connectToKitchen(), qPrintable(_cupsd.errorLog()));
         printer->setPrinterWidth(PrinterWidth::mm80);
         printer->setAutoPrintKOT(true);
 
@@ -105,6 +114,49 @@ private Q_SLOTS:
         QCOMPARE(captured, buildKot(generator, kotTicketFromMap(order, printedAt), printedAt));
         QVERIFY(QDir(_jobFiles.path()).entryList(QDir::Files) ==
                 QStringList{QStringLiteral("preferences.ini")});
+    }
+
+    // A bill of a lakh and more on 58 mm paper, through the queue: the printed bytes are the
+    // layout's, and read back, every figure stands whole on its line.
+    void largeBillReachesTheQueueWhole() {
+        PluginPrinter rig(_jobFiles, QStringLiteral("bill.ini"));
+        const std::shared_ptr<PrinterService> printer = rig.printer;
+        QVERIFY2(rig.connectToKitchen(), qPrintable(_cupsd.errorLog()));
+        printer->setPrinterWidth(PrinterWidth::mm58);
+
+        OrderData order;
+        order.id = 9;
+        order.isOffline = true;
+        order.paymentStatus = QStringLiteral("Paid");
+        order.createdAt = QDateTime(QDate(2024, 3, 5), QTime(19, 7));
+        OrderItemData platter;
+        platter.id = 1;
+        platter.name = QStringLiteral("Banquet Platter");
+        platter.quantity = 16;
+        platter.price = 6250;
+        platter.lineSubtotal = 100000;
+        order.items = {platter};
+        order.subtotal = 100000;
+        order.taxAmount = 5000;
+        order.totalPrice = 105000;
+        runTask(printer->printBill(order, QStringLiteral("Spice Hub")), std::chrono::seconds(15));
+        QCOMPARE(printer->state().lastPrintError, std::nullopt);
+
+        QTRY_VERIFY_WITH_TIMEOUT(_cupsd.captured().contains("Banquet Platter") &&
+                                     _cupsd.captured().endsWith(QByteArray("\x1dV\x00", 3)),
+                                 10000);
+        const QByteArray captured = _cupsd.captured();
+        // The header before the first rule carries the branding; the rest is the layout's.
+        const QByteArray body =
+            buildBill(EscPosGenerator(EscPosPaperSize::mm58), QByteArray(), order);
+        QVERIFY(captured.endsWith(body));
+        QString printed = describeEscPos(captured);
+        printed.remove(QRegularExpression(QStringLiteral("\\[(ESC|GS) [^\\]]*\\]")));
+        for (const char* line :
+             {"  6250.00           16 100000.00|", "Subtotal               100000.00|",
+              "Tax                      5000.00|", "TOTAL AMOUNT       Rs. 105000.00|"}) {
+            QVERIFY2(printed.contains(QLatin1String(line)), qPrintable(printed));
+        }
     }
 
     void printerPageConnectsToTheQueueAndPrintsATestPage() {

@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QJsonArray>
+#include <QRegularExpression>
 
 // Golden receipts live in tests/printer/golden: NAME_58.bin / NAME_80.bin, with NAME_*.txt
 // beside them showing the same bytes readably. After an intended layout change, regenerate
@@ -46,46 +47,58 @@ OrderItemData line(qint64 id, const QString& name, int quantity, double price,
     return item;
 }
 
+// An offline order placed at `placedAt`, without lines or figures.
+OrderData order(qint64 id, const QString& status, const QString& paymentStatus,
+                const QString& orderType, std::optional<QString> table = std::nullopt) {
+    OrderData order;
+    order.id = id;
+    order.isOffline = true;
+    order.tableNumber = std::move(table);
+    order.status = status;
+    order.paymentStatus = paymentStatus;
+    order.orderType = orderType;
+    order.createdAt = placedAt;
+    return order;
+}
+
 // Merged lines (three of Paneer Tikka at 20.00 over two rounds), a different price, a
 // variation at the same price, a long name, a guest and a discount.
 OrderData dineInOrder() {
-    OrderData order;
-    order.id = 42;
-    order.isOffline = true;
-    order.tableNumber = QStringLiteral("T4");
-    order.status = QStringLiteral("Pending");
-    order.paymentStatus = QStringLiteral("Unpaid");
-    order.orderType = QStringLiteral("Dine-in");
-    order.guestName = QStringLiteral("Asha");
-    order.createdAt = placedAt;
-    order.items = {
+    OrderData dineIn = order(42, QStringLiteral("Pending"), QStringLiteral("Unpaid"),
+                             QStringLiteral("Dine-in"), QStringLiteral("T4"));
+    dineIn.guestName = QStringLiteral("Asha");
+    dineIn.items = {
         line(1, QStringLiteral("Paneer Tikka"), 1, 20, std::nullopt, {addon("Extra Cheese", 1)}),
         line(2, QStringLiteral("Paneer Tikka"), 2, 20, std::nullopt, {addon("Mint Dip", 2)}, 2),
         line(3, QStringLiteral("Paneer Tikka"), 1, 25),
         line(4, QStringLiteral("Paneer Tikka"), 1, 20, QStringLiteral("Large")),
         line(5, QStringLiteral("Masala Chai with Cardamom and Fresh Ginger"), 3, 15.5)};
-    order.subtotal = 151.5;
-    order.taxAmount = 7.58;
-    order.discountTotal = 15.5;
-    order.totalPrice = 143.58;
-    return order;
+    dineIn.subtotal = 151.5;
+    dineIn.taxAmount = 7.58;
+    dineIn.discountTotal = 15.5;
+    dineIn.totalPrice = 143.58;
+    return dineIn;
 }
 
 // No table, no guest, no discount.
 OrderData takeawayOrder() {
-    OrderData order;
-    order.id = 7;
-    order.isOffline = true;
-    order.status = QStringLiteral("Completed");
-    order.paymentStatus = QStringLiteral("Paid");
-    order.orderType = QStringLiteral("Takeaway");
-    order.createdAt = placedAt;
-    order.items = {line(1, QStringLiteral("Veg Biryani"), 2, 180),
-                   line(2, QStringLiteral("Lassi"), 1, 60, QStringLiteral("Sweet"))};
-    order.subtotal = 420;
-    order.taxAmount = 21;
-    order.totalPrice = 441;
-    return order;
+    OrderData takeaway =
+        order(7, QStringLiteral("Completed"), QStringLiteral("Paid"), QStringLiteral("Takeaway"));
+    takeaway.items = {line(1, QStringLiteral("Veg Biryani"), 2, 180),
+                      line(2, QStringLiteral("Lassi"), 1, 60, QStringLiteral("Sweet"))};
+    takeaway.subtotal = 420;
+    takeaway.taxAmount = 21;
+    takeaway.totalPrice = 441;
+    return takeaway;
+}
+
+// An item of a by-items split: the order line it points to, its quantity and amount.
+BillSplitItemData assigned(qint64 orderItemId, double quantity, double amount) {
+    BillSplitItemData item;
+    item.orderItemId = orderItemId;
+    item.quantity = quantity;
+    item.amount = amount;
+    return item;
 }
 
 BillSplitData itemsSplit() {
@@ -97,13 +110,6 @@ BillSplitData itemsSplit() {
     split.amount = 150;
     split.paid = true;
     split.payment = QJsonObject{{"payment_method", "upi"}};
-    const auto assigned = [](qint64 orderItemId, double quantity, double amount) {
-        BillSplitItemData item;
-        item.orderItemId = orderItemId;
-        item.quantity = quantity;
-        item.amount = amount;
-        return item;
-    };
     split.items = {assigned(1, 0.5, 90), assigned(99, 1, 10), assigned(2, 1.0, 60),
                    assigned(1, 1.0 / 3.0, 60)};
     return split;
@@ -140,20 +146,14 @@ QJsonObject placedOrderMap() {
 
 // Large figures: a quantity of 10 beside an amount of 12500.00 and a quantity of 100.
 OrderData largeOrder() {
-    OrderData order;
-    order.id = 8;
-    order.isOffline = true;
-    order.tableNumber = QStringLiteral("T12");
-    order.status = QStringLiteral("Served");
-    order.paymentStatus = QStringLiteral("Unpaid");
-    order.orderType = QStringLiteral("Dine-in");
-    order.createdAt = placedAt;
-    order.items = {line(1, QStringLiteral("Banquet Platter"), 10, 1250),
+    OrderData large = order(8, QStringLiteral("Served"), QStringLiteral("Unpaid"),
+                            QStringLiteral("Dine-in"), QStringLiteral("T12"));
+    large.items = {line(1, QStringLiteral("Banquet Platter"), 10, 1250),
                    line(2, QStringLiteral("Samosa"), 100, 15)};
-    order.subtotal = 14000;
-    order.taxAmount = 700;
-    order.totalPrice = 14700;
-    return order;
+    large.subtotal = 14000;
+    large.taxAmount = 700;
+    large.totalPrice = 14700;
+    return large;
 }
 
 // A share of the large order holding whole, half and third quantities.
@@ -161,14 +161,50 @@ BillSplitData largeSplit() {
     BillSplitData split = itemsSplit();
     split.orderId = 8;
     split.amount = 13000;
-    const auto assigned = [](qint64 orderItemId, double quantity, double amount) {
-        BillSplitItemData item;
-        item.orderItemId = orderItemId;
-        item.quantity = quantity;
-        item.amount = amount;
-        return item;
-    };
     split.items = {assigned(1, 10, 12500), assigned(2, 100.0 / 3.0, 500)};
+    return split;
+}
+
+// A takeaway of 16 platters at 6250.00: a line, subtotal and total of a lakh and more.
+OrderData lakhOrder() {
+    OrderData lakh =
+        order(9, QStringLiteral("Completed"), QStringLiteral("Paid"), QStringLiteral("Takeaway"));
+    lakh.items = {line(1, QStringLiteral("Banquet Platter"), 16, 6250)};
+    lakh.subtotal = 100000;
+    lakh.taxAmount = 5000;
+    lakh.totalPrice = 105000;
+    return lakh;
+}
+
+// The largest figures a bill holds: a line of 99,99,999.99 with a long name, a thousand of
+// one item, a discount and a total of 99,99,999.99.
+OrderData croreOrder() {
+    OrderData crore = order(10, QStringLiteral("Served"), QStringLiteral("Unpaid"),
+                            QStringLiteral("Dine-in"), QStringLiteral("T1"));
+    crore.items = {line(1, QStringLiteral("Wedding Buffet for the Whole Family"), 1, 9999999.99,
+                        QStringLiteral("Gold")),
+                   line(2, QStringLiteral("Samosa"), 1000, 15)};
+    crore.subtotal = 10014999.99;
+    crore.taxAmount = 0;
+    crore.discountTotal = 15000;
+    crore.totalPrice = 9999999.99;
+    return crore;
+}
+
+BillSplitData croreItemsSplit() {
+    BillSplitData split = itemsSplit();
+    split.orderId = 10;
+    split.label = QStringLiteral("Guest 1");
+    split.amount = 10007499.99;
+    split.paid = false;
+    split.items = {assigned(1, 1, 9999999.99), assigned(2, 500, 7500)};
+    return split;
+}
+
+BillSplitData croreEqualSplit() {
+    BillSplitData split = equalSplit();
+    split.orderId = 10;
+    split.amount = 5000000;
     return split;
 }
 
@@ -244,6 +280,23 @@ QByteArray layout(const QString& name, EscPosPaperSize paper) {
         return buildSplitBill(g, header(g, splitBillSubtitle(1, 2), std::nullopt), largeOrder(),
                               largeSplit());
     }
+    if (name == u"bill_lakh") {
+        return buildBill(g, header(g, QStringLiteral("TAX INVOICE")), lakhOrder());
+    }
+    if (name == u"bill_crore") {
+        return buildBill(g, header(g, QStringLiteral("TAX INVOICE")), croreOrder());
+    }
+    if (name == u"split_crore") {
+        return buildSplitBill(g, header(g, splitBillSubtitle(1, 2), std::nullopt), croreOrder(),
+                              croreItemsSplit());
+    }
+    if (name == u"split_crore_equal") {
+        return buildSplitBill(g, header(g, splitBillSubtitle(2, 2), std::nullopt), croreOrder(),
+                              croreEqualSplit());
+    }
+    if (name == u"kot_crore") {
+        return buildKot(g, kotTicketFromOrder(croreOrder()), printedAt);
+    }
     if (name == u"bill") {
         return buildBill(g, header(g, QStringLiteral("TAX INVOICE")), dineInOrder());
     }
@@ -267,6 +320,13 @@ QString goldenPath(const QString& name, EscPosPaperSize paper, const char* exten
            QLatin1String(extension);
 }
 
+// The printed text lines of a receipt, without its commands.
+QStringList printedLines(const QByteArray& bytes) {
+    QString text = describeEscPos(bytes);
+    text.remove(QRegularExpression(QStringLiteral("\\[(ESC|GS) [^\\]]*\\]")));
+    return text.split(QStringLiteral("|\n"));
+}
+
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -282,7 +342,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("paper");
         for (const char* name :
              {"test_receipt", "kot", "kot_map", "kot_local", "kot_large", "bill", "bill_takeaway",
-              "bill_large", "split_items", "split_equal", "split_large"}) {
+              "bill_large", "split_items", "split_equal", "split_large", "bill_lakh", "bill_crore",
+              "split_crore", "split_crore_equal", "kot_crore"}) {
             for (auto paper : {EscPosPaperSize::mm58, EscPosPaperSize::mm80}) {
                 QTest::addRow("%s_%s", name, paper == EscPosPaperSize::mm58 ? "58" : "80")
                     << QString::fromLatin1(name) << int(paper);
@@ -435,6 +496,46 @@ private Q_SLOTS:
         const QString kot =
             describeEscPos(layout(QStringLiteral("kot_large"), EscPosPaperSize::mm58));
         QVERIFY2(!kot.contains("100 xSAMOSA") && !kot.contains("xSAMOSA"), qPrintable(kot));
+    }
+
+    // However large, every figure prints whole on one line with a blank or the line's end on
+    // either side, and the line stays inside the paper: the names give way instead.
+    void figuresPrintWhole_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("figures");
+        const QStringList large{"1250.00", "10",       "12500.00", "15.00",       "100",
+                                "1500.00", "14000.00", "700.00",   "Rs. 14700.00"};
+        const QStringList crore{"9999999.99", "1",    "15.00",     "1000",
+                                "15000.00",   "0.00", "-15000.00", "Rs. 9999999.99"};
+        QTest::newRow("bill_large") << "bill_large" << large;
+        QTest::newRow("bill_lakh")
+            << "bill_lakh" << QStringList{"6250.00", "16", "100000.00", "5000.00", "Rs. 105000.00"};
+        QTest::newRow("bill_crore") << "bill_crore" << (crore + QStringList{"10014999.99"});
+        QTest::newRow("split_crore")
+            << "split_crore"
+            << QStringList{"9999999.99", "1", "15.00", "500", "7500.00", "Rs. 10007499.99"};
+        QTest::newRow("split_crore_equal")
+            << "split_crore_equal" << QStringList{"9999999.99", "15000.00", "Rs. 5000000.00"};
+        QTest::newRow("kot_crore") << "kot_crore" << QStringList{"1 x", "1000 x"};
+    }
+    void figuresPrintWhole() {
+        QFETCH(QString, name);
+        QFETCH(QStringList, figures);
+        for (auto paper : {EscPosPaperSize::mm58, EscPosPaperSize::mm80}) {
+            const QStringList lines = printedLines(layout(name, paper));
+            const int width = EscPosGenerator(paper).charsPerLine();
+            for (const QString& figure : figures) {
+                const QRegularExpression whole(QStringLiteral("(^| )") +
+                                               QRegularExpression::escape(figure) +
+                                               QStringLiteral("( |$)"));
+                const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString& l) {
+                    return whole.match(l).hasMatch();
+                });
+                QVERIFY2(line != lines.end(),
+                         qPrintable(figure + QStringLiteral(" in:\n") + lines.join(u'\n')));
+                QVERIFY2(line->size() <= width, qPrintable(*line));
+            }
+        }
     }
 
     void kotOfAnOrderWithoutTableHasNoTableLine() {

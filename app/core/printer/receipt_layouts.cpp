@@ -150,6 +150,19 @@ EscPosStyles smallCentred() {
     return EscPosStyles().withFont(EscPosFont::B).withAlign(EscPosAlign::Center);
 }
 
+QString kotQuantity(const KotLine& line) {
+    return line.quantity + QStringLiteral(" x");
+}
+
+// A label beside a figure (summary and total rows): the figure is never broken, the label
+// gives way.
+QByteArray figureRow(const EscPosGenerator& generator, int labelWidth, const QString& label,
+                     const QString& figure, const EscPosStyles& labelStyle = {},
+                     const EscPosStyles& figureStyle = right()) {
+    return spacedRow(generator, {EscPosColumn(labelWidth, label, labelStyle),
+                                 EscPosColumn(12 - labelWidth, figure, figureStyle).whole()});
+}
+
 } // namespace
 
 KotTicket kotTicketFromMap(const QJsonObject& order, const QDateTime& now) {
@@ -218,13 +231,18 @@ QByteArray buildKot(const EscPosGenerator& generator, const KotTicket& ticket,
         out += generator.text(QStringLiteral("Type: ") + ticket.orderType->toUpper(), bold());
     }
     out += generator.hr();
+    // Every quantity gets the cells of the longest, so that the names line up.
+    int quantityCells = 0;
+    for (const KotLine& line : ticket.lines) {
+        quantityCells = std::max(quantityCells, int(kotQuantity(line).size()));
+    }
     for (const KotLine& line : ticket.lines) {
         QString name = line.name;
         if (line.variation) {
             name += QStringLiteral(" (") + *line.variation + QStringLiteral(")");
         }
         out += spacedRow(generator,
-                         {EscPosColumn(2, line.quantity + QStringLiteral(" x"), quantityStyle()),
+                         {EscPosColumn(2, kotQuantity(line), quantityStyle()).whole(quantityCells),
                           EscPosColumn(10, name, bold())});
         for (const KotLine::Addon& addon : line.addons) {
             out += generator.text(QStringLiteral("    + ") + addon.name + QStringLiteral(" (x") +
@@ -294,22 +312,55 @@ QString splitBillSubtitle(int position, int count) {
 
 namespace {
 
-// Item column widths: description, quantity, amount.
-struct ItemColumns {
-    int description;
-    int amount;
+// One item's figures: unit price, quantity and amount.
+struct ItemFigures {
+    QString unitPrice;
+    QString quantity;
+    QString amount;
 };
-ItemColumns itemColumns(const EscPosGenerator& generator) {
-    return generator.paperSize() == EscPosPaperSize::mm58 ? ItemColumns{7, 3} : ItemColumns{8, 2};
-}
 
-QByteArray itemHeads(const EscPosGenerator& generator) {
-    const ItemColumns widths = itemColumns(generator);
-    return spacedRow(generator,
-                     {EscPosColumn(widths.description, QStringLiteral("Item Description"), bold()),
-                      EscPosColumn(2, QStringLiteral("Qty"), boldRight()),
-                      EscPosColumn(widths.amount, QStringLiteral("Amount"), boldRight())});
-}
+// The item table: its heads and one row per item. Figures are never broken: a column too
+// narrow for its widest figure is widened on every row alike, so the columns still line up.
+class ItemTable {
+public:
+    ItemTable(const EscPosGenerator& generator, const QList<ItemFigures>& rows)
+        : _generator(generator) {
+        const bool narrow = generator.paperSize() == EscPosPaperSize::mm58;
+        _descriptionWidth = narrow ? 7 : 8;
+        _amountWidth = narrow ? 3 : 2;
+        _quantityCells = int(_quantityHead.size());
+        _amountCells = int(_amountHead.size());
+        for (const ItemFigures& row : rows) {
+            _quantityCells = std::max(_quantityCells, int(row.quantity.size()));
+            _amountCells = std::max(_amountCells, int(row.amount.size()));
+        }
+    }
+
+    QByteArray heads() const {
+        return spacedRow(
+            _generator,
+            {EscPosColumn(_descriptionWidth, QStringLiteral("Item Description"), bold()),
+             EscPosColumn(2, _quantityHead, boldRight()).whole(_quantityCells),
+             EscPosColumn(_amountWidth, _amountHead, boldRight()).whole(_amountCells)});
+    }
+
+    QByteArray row(const ItemFigures& figures) const {
+        return spacedRow(
+            _generator,
+            {EscPosColumn(_descriptionWidth, QStringLiteral("  ") + figures.unitPrice).whole(),
+             EscPosColumn(2, figures.quantity, right()).whole(_quantityCells),
+             EscPosColumn(_amountWidth, figures.amount, right()).whole(_amountCells)});
+    }
+
+private:
+    const EscPosGenerator& _generator;
+    const QString _quantityHead = QStringLiteral("Qty");
+    const QString _amountHead = QStringLiteral("Amount");
+    int _descriptionWidth = 8;
+    int _amountWidth = 2;
+    int _quantityCells = 0;
+    int _amountCells = 0;
+};
 
 QString tableOrNa(const OrderData& order) {
     return order.tableNumber.value_or(QStringLiteral("N/A"));
@@ -319,7 +370,13 @@ QString tableOrNa(const OrderData& order) {
 
 QByteArray buildBill(const EscPosGenerator& generator, const QByteArray& header,
                      const OrderData& order) {
-    const ItemColumns widths = itemColumns(generator);
+    const QList<MergedBillItem> items = mergeBillItems(order.items);
+    QList<ItemFigures> figures;
+    for (const MergedBillItem& item : items) {
+        figures.append({Fmt::money(item.unitPrice), QString::number(item.quantity),
+                        Fmt::money(item.lineTotal)});
+    }
+    const ItemTable table(generator, figures);
     QByteArray out = header;
     out += generator.hr();
     out += spacedRow(generator,
@@ -336,15 +393,12 @@ QByteArray buildBill(const EscPosGenerator& generator, const QByteArray& header,
         out += generator.text(QStringLiteral("Guest: ") + *order.guestName);
     }
     out += generator.hr();
-    out += itemHeads(generator);
+    out += table.heads();
     out += generator.hr();
-    for (const MergedBillItem& item : mergeBillItems(order.items)) {
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const MergedBillItem& item = items.at(i);
         out += generator.text(item.name);
-        out += spacedRow(
-            generator,
-            {EscPosColumn(widths.description, QStringLiteral("  ") + Fmt::money(item.unitPrice)),
-             EscPosColumn(2, QString::number(item.quantity), right()),
-             EscPosColumn(widths.amount, Fmt::money(item.lineTotal), right())});
+        out += table.row(figures.at(i));
         for (const QJsonObject& addon : item.addons) {
             out += generator.text(
                 QStringLiteral("  + ") + Fmt::jsonText(addon.value(QStringLiteral("name"))) +
@@ -353,21 +407,15 @@ QByteArray buildBill(const EscPosGenerator& generator, const QByteArray& header,
         }
     }
     out += generator.hr();
-    out += spacedRow(generator, {EscPosColumn(8, QStringLiteral("Subtotal")),
-                                 EscPosColumn(4, Fmt::money(order.subtotal), right())});
-    out += spacedRow(generator, {EscPosColumn(8, QStringLiteral("Tax")),
-                                 EscPosColumn(4, Fmt::money(order.taxAmount), right())});
+    out += figureRow(generator, 8, QStringLiteral("Subtotal"), Fmt::money(order.subtotal));
+    out += figureRow(generator, 8, QStringLiteral("Tax"), Fmt::money(order.taxAmount));
     if (order.discountTotal > 0) {
-        out += spacedRow(
-            generator,
-            {EscPosColumn(8, QStringLiteral("Discount")),
-             EscPosColumn(4, QStringLiteral("-") + Fmt::money(order.discountTotal), right())});
+        out += figureRow(generator, 8, QStringLiteral("Discount"),
+                         QStringLiteral("-") + Fmt::money(order.discountTotal));
     }
     out += generator.hr();
-    out += spacedRow(
-        generator,
-        {EscPosColumn(7, QStringLiteral("TOTAL AMOUNT"), bold()),
-         EscPosColumn(5, QStringLiteral("Rs. ") + Fmt::money(order.totalPrice), boldRight())});
+    out += figureRow(generator, 7, QStringLiteral("TOTAL AMOUNT"),
+                     QStringLiteral("Rs. ") + Fmt::money(order.totalPrice), bold(), boldRight());
     out += generator.hr();
     if (order.paymentStatus) {
         out += generator.text(QStringLiteral("Status: ") + order.paymentStatus->toUpper(),
@@ -383,7 +431,26 @@ QByteArray buildBill(const EscPosGenerator& generator, const QByteArray& header,
 
 QByteArray buildSplitBill(const EscPosGenerator& generator, const QByteArray& header,
                           const OrderData& order, const BillSplitData& split) {
-    const ItemColumns widths = itemColumns(generator);
+    // The assigned items of a by-items split, with the order line each points to; an item that
+    // points to no line prints nothing.
+    QList<const OrderItemData*> assignedLines;
+    QList<ItemFigures> figures;
+    const bool byItems = split.splitType == QStringLiteral("by_items");
+    if (byItems) {
+        for (const BillSplitItemData& assigned : split.items) {
+            const auto line = std::find_if(order.items.cbegin(), order.items.cend(),
+                                           [&assigned](const OrderItemData& candidate) {
+                                               return candidate.id == assigned.orderItemId;
+                                           });
+            if (line == order.items.cend()) {
+                continue;
+            }
+            assignedLines.append(&*line);
+            figures.append({Fmt::money(line->price), Fmt::fractionalQuantity(assigned.quantity),
+                            Fmt::money(assigned.amount)});
+        }
+    }
+    const ItemTable table(generator, figures);
     QByteArray out = header;
     out += generator.hr();
     out += spacedRow(generator,
@@ -394,35 +461,23 @@ QByteArray buildSplitBill(const EscPosGenerator& generator, const QByteArray& he
         {EscPosColumn(6, QStringLiteral("Table: ") + tableOrNa(order)),
          EscPosColumn(6, Fmt::dateTime(order.createdAt, QStringLiteral("dd/MM HH:mm")), right())});
     out += generator.hr();
-    out += itemHeads(generator);
+    out += table.heads();
     out += generator.hr();
-    if (split.splitType == QStringLiteral("by_items")) {
-        for (const BillSplitItemData& assigned : split.items) {
-            const auto line = std::find_if(order.items.cbegin(), order.items.cend(),
-                                           [&assigned](const OrderItemData& candidate) {
-                                               return candidate.id == assigned.orderItemId;
-                                           });
-            if (line == order.items.cend()) {
-                continue;
-            }
-            out += generator.text(lineDisplayName(*line));
-            out += spacedRow(
-                generator,
-                {EscPosColumn(widths.description, QStringLiteral("  ") + Fmt::money(line->price)),
-                 EscPosColumn(2, Fmt::fractionalQuantity(assigned.quantity), right()),
-                 EscPosColumn(widths.amount, Fmt::money(assigned.amount), right())});
+    if (byItems) {
+        for (qsizetype i = 0; i < assignedLines.size(); ++i) {
+            out += generator.text(lineDisplayName(*assignedLines.at(i)));
+            out += table.row(figures.at(i));
         }
     } else {
         for (const OrderItemData& line : order.items) {
             out += generator.text(lineDisplayName(line));
-            out += spacedRow(generator, {EscPosColumn(8, QStringLiteral("  Full price:")),
-                                         EscPosColumn(4, Fmt::money(line.lineSubtotal), right())});
+            out += figureRow(generator, 8, QStringLiteral("  Full price:"),
+                             Fmt::money(line.lineSubtotal));
         }
     }
     out += generator.hr();
-    out += spacedRow(generator, {EscPosColumn(7, QStringLiteral("GUEST SHARE TOTAL"), bold()),
-                                 EscPosColumn(5, QStringLiteral("Rs. ") + Fmt::money(split.amount),
-                                              boldRight())});
+    out += figureRow(generator, 7, QStringLiteral("GUEST SHARE TOTAL"),
+                     QStringLiteral("Rs. ") + Fmt::money(split.amount), bold(), boldRight());
     const QString method = split.paymentMethod();
     if (split.paid && !method.isEmpty()) {
         out += generator.text(QStringLiteral("Paid via: ") + method.toUpper(), boldCentred());
