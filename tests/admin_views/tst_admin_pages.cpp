@@ -8,6 +8,7 @@
 #include "support/test_environment.h"
 #include "support/widget_lookup.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -498,6 +499,56 @@ private Q_SLOTS:
         menu("ingredientMenu_1", "delete");
         click("confirmDeleteButton");
         QTRY_COMPARE(snack(), QStringLiteral("An unexpected error occurred."));
+    }
+
+    // A failed re-read replaces the list with the error view and its Retry. F5 reads again
+    // while the page is shown, wherever the focus stands.
+    void aFailedReReadShowsTheErrorView_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("inventory") << kInventoryPage << "ingredients"
+                                   << "ingredientCard_%1"
+                                   << "inventoryError"
+                                   << "Failed to load inventory";
+        QTest::newRow("pricing zones") << kZonesPage << "pricing_zones"
+                                       << "zoneCard_%1"
+                                       << "zonesError"
+                                       << "Failed to load";
+    }
+    void aFailedReReadShowsTheErrorView() {
+        QFETCH(int, page);
+        QFETCH(QString, table);
+        QFETCH(QString, card);
+        QFETCH(QString, error);
+        QFETCH(QString, message);
+        runTask(_local->repository.createIngredient(QJsonObject{{"name", "Rice"}}));
+        runTask(_local->repository.createPricingZone(QJsonObject{{"name", "Garden"}}));
+        const qint64 id =
+            _local->scalar(QStringLiteral("SELECT MAX(id) FROM %1").arg(table)).toLongLong();
+        startShell();
+        QTest::mouseClick(find(QStringLiteral("sidebarItem_%1").arg(page)), Qt::LeftButton);
+        QTRY_VERIFY(find(card.arg(id)));
+        const auto pressF5 = [this] {
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : _shell.get(), Qt::Key_F5);
+        };
+
+        // A second click on its row leaves the focus in the side bar.
+        QTest::mouseClick(find(QStringLiteral("sidebarItem_%1").arg(page)), Qt::LeftButton);
+        QVERIFY(find("navigationScroll")->isAncestorOf(QApplication::focusWidget()) ||
+                find("navigationScroll") == QApplication::focusWidget());
+        runTask(_local->db()->execute(QStringLiteral("ALTER TABLE %1 RENAME TO gone").arg(table)));
+        pressF5();
+        QTRY_COMPARE(text(error), message);
+        QVERIFY(!find(card.arg(id)));
+
+        runTask(_local->db()->execute(QStringLiteral("ALTER TABLE gone RENAME TO %1").arg(table)));
+        click("retryButton");
+        QTRY_VERIFY(find(card.arg(id)));
+        QVERIFY(!find(error));
     }
 
     // ---- the pricing road ----

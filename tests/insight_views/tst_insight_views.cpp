@@ -580,6 +580,17 @@ private Q_SLOTS:
         QTRY_COMPARE(view.shownState(), AsyncViewState::error);
         QCOMPARE(child<QLabel>(&view, "dashboardErrorMessage")->text(),
                  QStringLiteral("Could not load analytics"));
+        // A page made anew over the failure, as a theme change makes it, reads again: with the
+        // cause gone it shows the figures without a Retry.
+        analytics->summaryFails = false;
+        {
+            AnalyticsDashboardView again(container);
+            again.show();
+            QTRY_COMPARE(again.shownState(), AsyncViewState::data);
+        }
+        analytics->summaryFails = true;
+        container.invalidate(analyticsSummaryProvider);
+        QTRY_COMPARE(view.shownState(), AsyncViewState::error);
 
         // Retry: six empty lists show the four figures and the two trend cards only; a failed
         // trend leaves its card with the header.

@@ -1,6 +1,7 @@
 #include "core/utils/iso_date_time.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 #include "features/offline_desktop/data/offline_desktop_pricing_service.h"
+#include "features/orders/models/settled_order.h"
 #include "local_db/local_db_fixture.h"
 #include "platform/sql/sql_exception.h"
 #include "support/task_runner.h"
@@ -406,6 +407,51 @@ private Q_SLOTS:
         QCOMPARE(pay(cancelled.id),
                  QJsonObject({{"success", false}, {"message", "Order is cancelled."}}));
         QCOMPARE(pay(424242), QJsonObject({{"success", false}, {"message", "Order not found."}}));
+    }
+
+    // A paid, completed or cancelled order keeps its lines and figures whoever asks; its status
+    // may still move.
+    void settledOrdersRefuseNewLines_data() {
+        QTest::addColumn<QString>("settle");
+        QTest::addColumn<QString>("state");
+        QTest::newRow("paid") << "pay"
+                              << "already paid";
+        QTest::newRow("completed, unpaid") << " completed "
+                                           << "completed";
+        QTest::newRow("cancelled") << "Cancelled"
+                                   << "cancelled";
+    }
+    void settledOrdersRefuseNewLines() {
+        QFETCH(QString, settle);
+        QFETCH(QString, state);
+        LocalDbFixture f;
+        addTables(f, {"T1", "T2"});
+        const OrderData order = placeSimple(f, QStringLiteral("T1"), 110);
+        if (settle == u"pay") {
+            runTask(f.repository.completePayment(order.id, QStringLiteral("Cash"), 200.0, {},
+                                                 QStringLiteral("fixed"), 10.0));
+        } else {
+            runTask(f.repository.updateOrderStatus(order.id, settle));
+        }
+        const SqlRows settled = f.rows(QStringLiteral("SELECT * FROM local_orders"));
+        const QString tables = f.tableStatus(QStringLiteral("T2"));
+        try {
+            runTask(f.repository.updateOrderFromCart(
+                order.id, {testLine(2, QStringLiteral("Biryani"), 3, 189)}, QStringLiteral("T2")));
+            QFAIL("a settled order was rewritten");
+        } catch (const SettledOrderError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("Order OFF-%1 is %2: its items and amounts can no longer be "
+                                    "changed.")
+                         .arg(order.id)
+                         .arg(state));
+        }
+        QCOMPARE(f.rows(QStringLiteral("SELECT * FROM local_orders")), settled);
+        QCOMPARE(f.tableStatus(QStringLiteral("T2")), tables);
+
+        QVERIFY(runTask(f.repository.updateOrderStatus(order.id, QStringLiteral("Completed"))));
+        QCOMPARE(runTask(f.repository.getOrderDetail(order.id))->status,
+                 QStringLiteral("Completed"));
     }
 
     void aFailedTableWriteLeavesNoOrderBehind() {

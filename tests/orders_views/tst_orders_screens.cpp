@@ -22,6 +22,7 @@
 #include "core/widgets/elided_label.h"
 #include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
 #include "features/offline_desktop/views/offline_desktop_shell.h"
+#include "features/orders/controllers/order_detail_actions.h"
 #include "features/orders/views/bill_split_sheet.h"
 #include "features/orders/views/order_detail_bottom_sheet.h"
 #include "features/orders/views/order_detail_panel.h"
@@ -127,6 +128,49 @@ class TestOrdersScreens : public QObject {
         return view;
     }
     const OrderHistoryState& history() { return c().read(orderHistoryProvider)->state(); }
+
+    OfflineDesktopShell* showShell(QSize size) {
+        auto* shell = new OfflineDesktopShell(c());
+        _window.reset(shell);
+        shell->resize(size);
+        shell->show();
+        return QTest::qWaitForWindowExposed(shell) ? shell : nullptr;
+    }
+    // A menu of one item, "Thali" at 200; its id.
+    qint64 importThali() {
+        runTask(_f->local->repository.importMenuItemsFromJson(QStringLiteral(
+            R"({"categories": [{"name": "Mains", "items": [{"name": "Thali", "price": 200}]}]})")));
+        return _f->local->scalar(QStringLiteral("SELECT id FROM menu_items WHERE name = 'Thali'"))
+            .toLongLong();
+    }
+    // Through the table screen and the POS page, as the operator places an order.
+    void placeThroughPos(const RestaurantTable& table, qint64 item, int count) {
+        offlineDesktopShellIndexProvider.set(c(), 4);
+        tap(QStringLiteral("tableCard_%1").arg(table.id));
+        click(QStringLiteral("inspectorOrderButton"));
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), 0);
+        for (int i = 0; i < count; ++i) {
+            tap(QStringLiteral("menuItemCard_%1").arg(item));
+        }
+        QTRY_COMPARE(c().read(cartProvider)->state().value(0).quantity, count);
+        click(QStringLiteral("placeOrderButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("Order saved locally."));
+        dismissSnacks();
+    }
+    QStringList kpiValues() const {
+        QStringList values;
+        for (QWidget* card : _window->findChildren<QWidget*>(QStringLiteral("kpiCard"))) {
+            if (card->isVisible()) {
+                values << card->findChild<ElidedLabel*>(QStringLiteral("kpiValue"))->fullText();
+            }
+        }
+        return values;
+    }
+    QString managedTableBadge(const RestaurantTable& table) {
+        QWidget* card = find(QStringLiteral("managedTableCard_%1").arg(table.id));
+        return card ? card->findChild<QLabel*>(QStringLiteral("tableStatusBadge"))->text()
+                    : QString();
+    }
 
 private Q_SLOTS:
     void initTestCase() {
@@ -589,17 +633,7 @@ private Q_SLOTS:
         shell->show();
         QVERIFY(QTest::qWaitForWindowExposed(shell));
         const auto placeAt = [&](const RestaurantTable& table, int thalis) {
-            offlineDesktopShellIndexProvider.set(c(), 4);
-            tap(QStringLiteral("tableCard_%1").arg(table.id));
-            click(QStringLiteral("inspectorOrderButton"));
-            QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), 0);
-            for (int i = 0; i < thalis; ++i) {
-                tap(QStringLiteral("menuItemCard_%1").arg(thali));
-            }
-            QTRY_COMPARE(c().read(cartProvider)->state().value(0).quantity, thalis);
-            click(QStringLiteral("placeOrderButton"));
-            QTRY_COMPARE(snack(), QStringLiteral("Order saved locally."));
-            dismissSnacks();
+            placeThroughPos(table, thali, thalis);
         };
         placeAt(t1, 2); // 400 + 5 % = 420
         QCOMPARE(_f->table(QStringLiteral("T1")).status, QStringLiteral("Occupied"));
@@ -653,6 +687,79 @@ private Q_SLOTS:
         QCOMPARE(text(QStringLiteral("transferFromTable")), QStringLiteral("From Table T2"));
         QVERIFY(find(QStringLiteral("transferTable_%1").arg(t1.id)));
         QVERIFY(!find(QStringLiteral("transferTable_%1").arg(t2.id)));
+    }
+
+    // Quick Pay while the same order stands in the wide detail panel: the panel follows the
+    // payment at once, and an edit begun from a stale picture is refused by the store.
+    void quickPayLeavesTheSelectedDetailPaid() {
+        const OrderData order = _f->place(QStringLiteral("T1"));
+        const RestaurantTable t1 = _f->table(QStringLiteral("T1"));
+        QVERIFY(showShell(QSize(1600, 900)));
+        offlineDesktopShellIndexProvider.set(c(), 3);
+        tap(QStringLiteral("orderTile_%1").arg(order.id));
+        QTRY_VERIFY(find(QStringLiteral("detailEditButton")));
+        QVERIFY(find(QStringLiteral("paymentPill")));
+
+        offlineDesktopShellIndexProvider.set(c(), 4);
+        tap(QStringLiteral("tableCard_%1").arg(t1.id));
+        click(QStringLiteral("inspectorQuickPayButton"));
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        click(QStringLiteral("paymentConfirmButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("Payment recorded! Order marked as completed."));
+        dismissSnacks();
+        QTRY_VERIFY(find<Pill>(QStringLiteral("statusPill")) &&
+                    find<Pill>(QStringLiteral("statusPill"))->text() == u"COMPLETED");
+        for (const char* gone : {"paymentPill", "detailEditButton", "detailPayButton"}) {
+            QVERIFY2(!find(QString::fromLatin1(gone)), gone);
+        }
+        QCOMPARE(text(QStringLiteral("orderDetailTitle")),
+                 QStringLiteral("Order OFF-%1").arg(order.id));
+
+        // The unpaid copy loaded into the cart, a line added, "Update Order": refused in red.
+        runTask(OrderDetailActions::_loadOrderIntoCart(c(), order, true));
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), 0);
+        c().read(cartProvider)->addToCart(testMenuItem(5, QStringLiteral("Biryani"), 189));
+        click(QStringLiteral("placeOrderButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("Failed to update order: Order OFF-%1 is already "
+                                             "paid: its items and amounts can no longer be "
+                                             "changed.")
+                                  .arg(order.id));
+        QCOMPARE(SnackBarHost::of(_window.get())->current()->tone, SnackBarTone::error);
+        const OrderData stored = _f->stored(order.id);
+        QCOMPARE(stored.totalPrice, 483.0);
+        QCOMPARE(stored.paidAmount, 483.0);
+        QCOMPARE(stored.items.size(), 2);
+        QCOMPARE(stored.status, QStringLiteral("Completed"));
+    }
+
+    // Table Mgmt and the dashboard, visited before, follow an order placed on the POS page and
+    // its payment without a reload.
+    void visitedPagesFollowOrderWrites() {
+        const qint64 thali = importThali();
+        const RestaurantTable t1 = _f->table(QStringLiteral("T1"));
+        QVERIFY(showShell(QSize(1280, 800)));
+        offlineDesktopShellIndexProvider.set(c(), 7);
+        QTRY_COMPARE(managedTableBadge(t1), QStringLiteral("AVAILABLE"));
+        offlineDesktopShellIndexProvider.set(c(), 1);
+        QTRY_COMPARE(kpiValues().size(), 4);
+        const QStringList before = kpiValues();
+
+        placeThroughPos(t1, thali, 1);
+        offlineDesktopShellIndexProvider.set(c(), 7);
+        QTRY_COMPARE(managedTableBadge(t1), QStringLiteral("OCCUPIED"));
+
+        // Paid from the table's order: the table is free and the sale counts.
+        offlineDesktopShellIndexProvider.set(c(), 4);
+        tap(QStringLiteral("tableCard_%1").arg(t1.id));
+        click(QStringLiteral("inspectorQuickPayButton"));
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        click(QStringLiteral("paymentConfirmButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("Payment recorded! Order marked as completed."));
+        offlineDesktopShellIndexProvider.set(c(), 7);
+        QTRY_COMPARE(managedTableBadge(t1), QStringLiteral("AVAILABLE"));
+        offlineDesktopShellIndexProvider.set(c(), 1);
+        QTRY_VERIFY(kpiValues().size() == 4 && kpiValues().first() == u"₹210");
+        QVERIFY(kpiValues() != before);
     }
 
     void screenshots_data() {

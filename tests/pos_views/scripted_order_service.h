@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/offline_order_queue_provider.h"
 #include "features/pos/providers/order_service.h"
 
 // An order service over a list of orders held in memory: lists them with the status filter
@@ -83,6 +84,7 @@ public:
         if (placeFailure) {
             throw std::runtime_error(placeFailure->toStdString());
         }
+        _announceWrite();
         co_return placeResult;
     }
 
@@ -92,7 +94,14 @@ public:
         if (updateFailure) {
             throw std::runtime_error(updateFailure->toStdString());
         }
+        _announceWrite();
         co_return updateResult;
+    }
+
+private:
+    // As every order service does after a write: the views of orders read again.
+    void _announceWrite() {
+        offlineOrderSyncTickProvider.update(_ref.container(), [](int tick) { return tick + 1; });
     }
 };
 

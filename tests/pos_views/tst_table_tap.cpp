@@ -408,8 +408,8 @@ private Q_SLOTS:
         QVERIFY(!percent());
     }
 
-    // After "Update Order" or "Place Order" for the inspected table the panel shows the order
-    // as stored, not the lines it loaded before.
+    // After "Update Order" or "Place Order" the panel shows its table's order as stored, not
+    // the lines it loaded before.
     void inspectorReloadsAfterItsTableIsWritten() {
         _service->orders = {activeOrder(42, QStringLiteral("3"))};
         TableInspectorController inspector(c());
@@ -440,14 +440,14 @@ private Q_SLOTS:
         QTRY_COMPARE(inspector.state().order ? inspector.state().order->id : 0, 43);
         QCOMPARE(inspector.state().table->id, 1);
 
-        // An order of another table leaves the panel as it is.
-        const int searches = int(_service->queries.size());
+        // An order of another table leaves the panel showing its own table's order.
         tap(free2);
         add(7, "Dosa");
+        _service->orders.append(activeOrder(44, QStringLiteral("2")));
         QVERIFY(runTask(orders->placeOrder())->succeeded);
         QTest::qWait(20);
-        QCOMPARE(int(_service->queries.size()), searches);
         QCOMPARE(inspector.state().order->id, 43);
+        QCOMPARE(inspector.state().table->id, 1);
     }
 
     void transferLookupAndAfterwards() {

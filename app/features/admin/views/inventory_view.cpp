@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -15,6 +14,7 @@
 #include "core/widgets/card_parts.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/entrance_animation.h"
+#include "core/widgets/page_refresh_shortcut.h"
 #include "core/widgets/page_title_bar.h"
 #include "core/widgets/retry_state.h"
 #include "core/widgets/screen_ui.h"
@@ -77,10 +77,7 @@ InventoryView::InventoryView(ProviderContainer& container, QWidget* parent)
     _states->addWidget(_scroll);
     layout->addWidget(_states, 1);
 
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this,
-            [this] { _container.invalidate(ingredientsProvider); });
+    addPageRefreshShortcut(this, [this] { _container.invalidate(ingredientsProvider); });
 
     _container.listen(ingredientsProvider, this, [this](auto&&) { _refresh(); });
     _refresh();
@@ -105,7 +102,8 @@ void InventoryView::_applyWidth() {
 
 void InventoryView::_refresh() {
     const AsyncValue<QList<Ingredient>> state = _container.read(ingredientsProvider);
-    if (!state.hasValue()) {
+    // A failed re-read shows the failure, not the list it could not renew.
+    if (state.isError() || !state.hasValue()) {
         _states->setCurrentWidget(state.isError() ? _error : _loading);
         return;
     }

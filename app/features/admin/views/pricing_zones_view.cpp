@@ -5,7 +5,6 @@
 #include <QMenu>
 #include <QPointer>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,6 +15,7 @@
 #include "core/widgets/card_parts.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/entrance_animation.h"
+#include "core/widgets/page_refresh_shortcut.h"
 #include "core/widgets/page_title_bar.h"
 #include "core/widgets/retry_state.h"
 #include "core/widgets/screen_ui.h"
@@ -89,10 +89,7 @@ PricingZonesView::PricingZonesView(ProviderContainer& container, QWidget* parent
     _states->addWidget(_listScroll);
     layout->addWidget(_states, 1);
 
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this,
-            [this] { _container.invalidate(pricingZonesProvider); });
+    addPageRefreshShortcut(this, [this] { _container.invalidate(pricingZonesProvider); });
 
     _wide = !Responsive::isMobile(windowWidthOf(this));
     _container.listen(pricingZonesProvider, this, [this](auto&&) { _refresh(); });
@@ -120,7 +117,8 @@ void PricingZonesView::showEvent(QShowEvent* event) {
 
 void PricingZonesView::_refresh(bool force) {
     const AsyncValue<QList<PricingZone>> state = _container.read(pricingZonesProvider);
-    if (!state.hasValue()) {
+    // A failed re-read shows the failure, not the list it could not renew.
+    if (state.isError() || !state.hasValue()) {
         _states->setCurrentWidget(state.isError() ? _error : _loading);
         return;
     }

@@ -183,7 +183,9 @@ void AnalyticsDashboardView::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
     focusShownPage(this);
     // Orders written or paid while another page was open count too; "today" may have moved on.
-    if (_shownBefore) {
+    // A page made anew (a theme change re-creates the visited pages) tries a failed read again
+    // rather than show the old failure.
+    if (_shownBefore || _container.read(analyticsSummaryProvider).isError()) {
         refresh();
     }
     _shownBefore = true;

@@ -15,6 +15,7 @@
 #include "features/offline_desktop/data/local_order_listing.h"
 #include "features/offline_desktop/data/local_value_readers.h"
 #include "features/orders/models/payment_settlement.h"
+#include "features/orders/models/settled_order.h"
 #include "platform/sql/sql_database.h"
 #include "platform/sql/sql_executor.h"
 
@@ -95,6 +96,13 @@ QList<OrderData> ordersInRange(const SqlRows& rows, const DateRange& range,
 
 QString normalizedTable(const std::optional<QString>& table) {
     return table.value_or(QString()).trimmed();
+}
+
+// Whatever screen asks, a paid, completed or cancelled order keeps its lines and figures.
+void refuseSettledOrderChange(const OrderData& order) {
+    if (const std::optional<QString> refusal = SettledOrder::changeRefusal(order)) {
+        throw SettledOrderError(refusal->toStdString());
+    }
 }
 
 } // namespace
@@ -251,6 +259,7 @@ QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderFromCart(
             if (!found) {
                 return false;
             }
+            refuseSettledOrderChange(*found);
             const double subtotal = cartValue(items);
             const TaxTotals totals = cartTaxTotals(subtotal, _getActiveTaxes(executor));
             OrderData order = *found;

@@ -4,6 +4,8 @@
 #include "features/analytics/providers/sales_figures_refresh.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 #include "features/offline_desktop/data/offline_desktop_pricing_service.h"
+#include "features/orders/models/settled_order.h"
+#include "features/pos/providers/offline_order_queue_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
 
 // Each operation awaits through a local copy of the repository pointer, so a facade that is
@@ -231,11 +233,16 @@ QCoro::Task<ZoneItemPrices> OfflineDesktopPricingZonesService::getZoneItemPrices
 
 // ---- Orders ----
 
-// Every local order write and payment changes the dashboard's and the reports' figures.
-void OfflineDesktopOrderService::_refreshSalesFigures() {
-    if (_ref.mounted()) {
-        invalidateSalesFigures(_ref.container());
+void OfflineDesktopOrderService::_refreshOrderViews() {
+    if (!_ref.mounted()) {
+        return;
     }
+    ProviderContainer& container = _ref.container();
+    // The order history and every order detail shown read again on the tick.
+    offlineOrderSyncTickProvider.update(container, [](int tick) { return tick + 1; });
+    container.invalidate(tablesProvider);
+    container.invalidate(managedTablesProvider);
+    invalidateSalesFigures(container);
 }
 
 OfflineDesktopOrderService::OfflineDesktopOrderService(
@@ -254,7 +261,7 @@ OfflineDesktopOrderService::placeOrder(QList<CartItem> items, QString orderType,
     const auto repository = _repository;
     const OrderData order = co_await repository->createOrderFromCart(
         std::move(items), std::move(orderType), std::move(tableNumber));
-    _refreshSalesFigures();
+    _refreshOrderViews();
     co_return OrderPlacementResult{true, false, savedLocallyMessage(), order.toJson()};
 }
 
@@ -276,10 +283,17 @@ QCoro::Task<bool> OfflineDesktopOrderService::updateOrder(std::optional<OrderDat
         guestName = existingOrder->guestName;
         guestPhone = existingOrder->guestPhone;
     }
-    const bool updated =
-        co_await repository->updateOrderFromCart(orderId, std::move(items), std::move(tableNumber),
-                                                 std::move(guestName), std::move(guestPhone));
-    _refreshSalesFigures();
+    bool updated = false;
+    try {
+        updated = co_await repository->updateOrderFromCart(
+            orderId, std::move(items), std::move(tableNumber), std::move(guestName),
+            std::move(guestPhone));
+    } catch (const SettledOrderError&) {
+        // The screen that asked showed the order as it was before it was settled.
+        _refreshOrderViews();
+        throw;
+    }
+    _refreshOrderViews();
     co_return updated;
 }
 
@@ -312,7 +326,7 @@ QCoro::Task<bool> OfflineDesktopOrderService::updateOrderStatus(qint64 orderId, 
     auto keepAlive = weak_from_this().lock();
     const auto repository = _repository;
     const bool updated = co_await repository->updateOrderStatus(orderId, std::move(status));
-    _refreshSalesFigures();
+    _refreshOrderViews();
     co_return updated;
 }
 
@@ -325,6 +339,6 @@ QCoro::Task<QJsonObject> OfflineDesktopOrderService::completePayment(
     const QJsonObject result = co_await repository->completePayment(
         orderId, std::move(paymentMethod), amountTendered, std::move(transactionId),
         std::move(paymentDiscountType), paymentDiscountValue);
-    _refreshSalesFigures();
+    _refreshOrderViews();
     co_return result;
 }

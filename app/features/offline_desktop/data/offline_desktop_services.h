@@ -176,8 +176,10 @@ public:
                     std::optional<double> paymentDiscountValue = std::nullopt) override;
 
 private:
-    // After every local order write and payment the dashboard and the reports read again.
-    void _refreshSalesFigures();
+    // After every local order write and payment, every view of orders, tables and sales figures
+    // reads again: the order history and the order details, the table floor and its inspector,
+    // Table Mgmt, the dashboard and the reports. The one place that keeps them true.
+    void _refreshOrderViews();
 
     std::shared_ptr<OfflineDesktopLocalRepository> _repository;
 };

@@ -2,6 +2,7 @@
 
 #include "features/auth/providers/auth_provider.h"
 #include "features/orders/controllers/order_pills.h"
+#include "features/orders/models/settled_order.h"
 
 OrderPermissions OrderPermissions::of(const std::optional<User>& user) {
     OrderPermissions permissions;
@@ -15,8 +16,7 @@ OrderPermissions OrderPermissions::of(const std::optional<User>& user) {
 }
 
 bool OrderActions::isClosed(const OrderData& order) {
-    const QString s = order.status.toLower();
-    return s == u"completed" || s == u"cancelled";
+    return SettledOrder::isClosed(order);
 }
 
 std::optional<QString> OrderActions::nextStatus(const OrderData& order) {
@@ -43,7 +43,7 @@ bool OrderActions::showsCancel(const OrderData& order, const OrderPermissions& p
 }
 
 bool OrderActions::showsEdit(const OrderData& order, const OrderPermissions& permissions) {
-    return !isClosed(order) && permissions.canEditOrders && !OrderPills::_isPaymentComplete(order);
+    return permissions.canEditOrders && !SettledOrder::changeRefusal(order);
 }
 
 bool OrderActions::showsPay(const OrderData& order) {

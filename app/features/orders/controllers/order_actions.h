@@ -40,6 +40,6 @@ public:
     // The narrow list card's transfer: unpaid, with a table number, still open.
     static bool showsCardTransfer(const OrderData& order);
 
-    // The status lower-cased is "completed" or "cancelled".
+    // The status trimmed and lower-cased is "completed" or "cancelled".
     static bool isClosed(const OrderData& order);
 };

@@ -1,6 +1,7 @@
 #include "features/orders/controllers/order_pills.h"
 
 #include "core/theme/app_theme.h"
+#include "features/orders/models/settled_order.h"
 #include "features/pos/providers/menu_provider.h"
 #include "platform/providers/provider_container.h"
 
@@ -13,7 +14,7 @@ QString trimmedPaymentStatus(const OrderData& order) {
 } // namespace
 
 bool OrderPills::_isPaymentComplete(const OrderData& order) {
-    return trimmedPaymentStatus(order) == u"paid";
+    return SettledOrder::isPaymentComplete(order);
 }
 
 QString OrderPills::_paymentStatusLabel(const OrderData& order) {

@@ -108,9 +108,6 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
     c.invalidate(orderHistoryProvider);
     c.invalidate(offlinePendingOrderCountProvider);
     setState(false);
-    if (tableNumber) {
-        Q_EMIT orderWritten({*tableNumber});
-    }
     if (ticketSkipped) {
         co_return Outcome{
             {result->message + u' ' + kitchenTicketSkippedMessage, MessageTone::warning}, true};
@@ -171,14 +168,6 @@ OrderCartController::updateOrder(qint64 orderId) {
     c.invalidate(orderHistoryProvider);
     c.invalidate(orderDetailProvider(orderId));
     setState(false);
-    QStringList touched;
-    if (table) {
-        touched.append(table->tableNumber);
-    }
-    if (editing && editing->tableNumber) {
-        touched.append(*editing->tableNumber);
-    }
-    Q_EMIT orderWritten(touched);
     co_return Outcome{{updatedMessage, MessageTone::info}, true};
 }
 

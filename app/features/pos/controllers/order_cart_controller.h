@@ -5,7 +5,6 @@
 
 #include <QCoro/QCoroTask>
 #include <QPointer>
-#include <QStringList>
 
 #include "core/utils/screen_message.h"
 #include "platform/providers/provider_container.h"
@@ -48,11 +47,6 @@ public:
     static inline const QString updateFailedMessage = QStringLiteral("Failed to update order.");
     static inline const QString kitchenTicketSkippedMessage =
         QStringLiteral("Printer not connected: no kitchen ticket was printed.");
-
-Q_SIGNALS:
-    // An order was placed or updated; `tableNumbers` are the tables it touched (for an update,
-    // the table it is on now and the one it was on).
-    void orderWritten(const QStringList& tableNumbers);
 
 private:
     bool _alive() const;

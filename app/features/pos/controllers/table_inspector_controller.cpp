@@ -6,28 +6,20 @@
 #include "core/routing/shell_navigation.h"
 #include "core/utils/detached_task.h"
 #include "features/admin/providers/branch_provider.h"
-#include "features/pos/controllers/order_cart_controller.h"
 #include "features/pos/controllers/table_tap_controller.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/offline_order_queue_provider.h"
 #include "features/pos/providers/order_service.h"
 
 TableInspectorController::TableInspectorController(ProviderContainer& container, QObject* parent)
     : QObject(parent), _container(&container) {
-    connect(container.read(orderCartControllerProvider).get(), &OrderCartController::orderWritten,
-            this, &TableInspectorController::_onOrderWritten);
+    container.listen(offlineOrderSyncTickProvider, this, [this](int) { _onOrdersWritten(); });
 }
 
-void TableInspectorController::_onOrderWritten(const QStringList& tableNumbers) {
-    if (!_state.table) {
-        return;
-    }
-    const QString number = _state.table->tableNumber.trimmed();
-    for (const QString& written : tableNumbers) {
-        if (!number.isEmpty() && written.trimmed() == number) {
-            runDetached(_reloadOrder(), "Reload Inspected Table");
-            return;
-        }
+void TableInspectorController::_onOrdersWritten() {
+    if (_state.table && !_state.table->tableNumber.trimmed().isEmpty()) {
+        runDetached(_reloadOrder(), "Reload Inspected Table");
     }
 }
 

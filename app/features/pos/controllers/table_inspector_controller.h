@@ -39,8 +39,8 @@ public:
     const TableInspectorState& state() const { return _state; }
 
     // Shows the table and loads its active order (occupied tables only). An answer that comes
-    // after another table, or the same table again, was inspected is dropped. After the cart
-    // places or updates an order of the inspected table, its order is loaded again.
+    // after another table, or the same table again, was inspected is dropped. After any order
+    // write (the order history's tick), the inspected table's order is loaded again.
     QCoro::Task<> inspectTable(RestaurantTable table);
     // Hides the panel.
     void close();
@@ -83,8 +83,8 @@ Q_SIGNALS:
     void runningChanged();
 
 private:
-    // Loads the inspected table's order again after an order of that table was written.
-    void _onOrderWritten(const QStringList& tableNumbers);
+    // Loads the inspected table's order again after orders were written.
+    void _onOrdersWritten();
     QCoro::Task<> _reloadOrder();
     void _setState(TableInspectorState state);
     void _setRunning(TableAction action, bool running);
