@@ -252,7 +252,7 @@ private Q_SLOTS:
         f.type(QStringLiteral("menuItemPriceField"), QStringLiteral("-10"));
         f.click(QStringLiteral("menuItemFormSaveButton"));
         QTRY_COMPARE(f.text(QStringLiteral("formError")),
-                     QStringLiteral("Enter a valid price: a number of 0 or more."));
+                     QStringLiteral("Enter a valid price: a number from 0 to 1,00,00,000."));
 
         // Two options; the first one prices the item.
         f.click(QStringLiteral("menuItemVariationsSwitch"));
