@@ -467,6 +467,26 @@ private Q_SLOTS:
         const MenuFileText broken = readMenuFile(write("latin1.json", "{\"name\": \"Caf\xe9\"}"));
         QVERIFY(broken.text);
         QVERIFY(broken.text->contains(QChar::ReplacementCharacter));
+        // A byte-order mark names the encoding; UTF-16 without one is refused with the reason.
+        const QString menu = QStringLiteral(R"({"items": [{"name": "Café ₹"}]})");
+        const auto utf16 = [&menu](bool bigEndian, bool marked) {
+            QByteArray bytes;
+            if (marked) {
+                bytes += bigEndian ? QByteArray("\xfe\xff") : QByteArray("\xff\xfe");
+            }
+            for (const QChar c : menu) {
+                const char high = char(c.unicode() >> 8);
+                const char low = char(c.unicode() & 0xff);
+                bytes += bigEndian ? QByteArray{&high, 1} + low : QByteArray{&low, 1} + high;
+            }
+            return bytes;
+        };
+        QCOMPARE(readMenuFile(write("le.json", utf16(false, true))).text, menu);
+        QCOMPARE(readMenuFile(write("be.json", utf16(true, true))).text, menu);
+        QCOMPARE(readMenuFile(write("bom8.json", "\xef\xbb\xbf" + menu.toUtf8())).text, menu);
+        const MenuFileText unmarked = readMenuFile(write("unmarked.json", utf16(false, false)));
+        QVERIFY(!unmarked.text);
+        QCOMPARE(unmarked.error, menu_item_management::kNotUtf8Message);
         // A file larger than the import takes is refused before it is read.
         QFile big(dir.filePath("big.json"));
         QVERIFY(big.open(QIODevice::WriteOnly));
