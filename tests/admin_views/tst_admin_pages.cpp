@@ -250,6 +250,45 @@ private Q_SLOTS:
                                   << "nan"
                                   << ""
                                   << "Cost per Unit must be a number.";
+        QTest::newRow("stock at the top") << "Oil"
+                                          << "1000000"
+                                          << "1000000"
+                                          << "10000000"
+                                          << ""
+                                          << R"({"name":"Oil","unit":"pcs",)"
+                                             R"("stock_quantity":1000000,)"
+                                             R"("low_stock_threshold":1000000,)"
+                                             R"("cost_per_unit":10000000})";
+        QTest::newRow("stock 1e308") << "Oil"
+                                     << "1e308"
+                                     << "1"
+                                     << ""
+                                     << ""
+                                     << "Stock Qty must be from 0 to 10,00,000.";
+        QTest::newRow("stock negative") << "Oil"
+                                        << "-1"
+                                        << "1"
+                                        << ""
+                                        << ""
+                                        << "Stock Qty must be from 0 to 10,00,000.";
+        QTest::newRow("threshold just over") << "Oil"
+                                             << "1"
+                                             << "1000000.5"
+                                             << ""
+                                             << ""
+                                             << "Low Threshold must be from 0 to 10,00,000.";
+        QTest::newRow("cost negative") << "Oil"
+                                       << "1"
+                                       << "1"
+                                       << "-40"
+                                       << ""
+                                       << "Cost per Unit must be from 0 to 1,00,00,000.";
+        QTest::newRow("cost 1e300") << "Oil"
+                                    << "1"
+                                    << "1"
+                                    << "1e300"
+                                    << ""
+                                    << "Cost per Unit must be from 0 to 1,00,00,000.";
     }
     void ingredientForms() {
         QFETCH(QString, name);
@@ -313,6 +352,15 @@ private Q_SLOTS:
         QTest::newRow("bad cost") << "2"
                                   << "4O"
                                   << "Unit Cost must be a number.";
+        QTest::newRow("quantity over") << "1e7"
+                                       << ""
+                                       << "Quantity to Add must be from 0 to 10,00,000.";
+        QTest::newRow("huge negative") << "-1e300"
+                                       << ""
+                                       << "ignored";
+        QTest::newRow("cost negative") << "2"
+                                       << "-1"
+                                       << "Unit Cost must be from 0 to 1,00,00,000.";
     }
     void restockForms() {
         QFETCH(QString, quantity);
@@ -356,6 +404,24 @@ private Q_SLOTS:
                                       << "ten"
                                       << ""
                                       << "Adjustment must be a number.";
+        QTest::newRow("percentage 1e308") << "percentage"
+                                          << "1e308"
+                                          << ""
+                                          << "Adjustment must be from -100 to 1,000.";
+        QTest::newRow("percentage below -100") << "percentage"
+                                               << "-100.5"
+                                               << ""
+                                               << "Adjustment must be from -100 to 1,000.";
+        QTest::newRow("percentage at the edges")
+            << "percentage"
+            << "1000"
+            << ""
+            << R"({"name":"Patio","default_adjustment_type":"percentage",)"
+               R"("default_adjustment_value":1000})";
+        QTest::newRow("fixed beyond") << "fixed_amount"
+                                      << "-10000001"
+                                      << ""
+                                      << "Adjustment must be from -1,00,00,000 to 1,00,00,000.";
     }
     void zoneForms() {
         QFETCH(QString, type);

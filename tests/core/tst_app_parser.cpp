@@ -1,4 +1,5 @@
 #include "core/utils/app_parser.h"
+#include "core/utils/bounded_number.h"
 #include "core/utils/money.h"
 #include "support/test_environment.h"
 
@@ -10,6 +11,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+Q_DECLARE_METATYPE(NumberBounds)
 
 namespace {
 const QJsonValue jsonNull(QJsonValue::Null);
@@ -201,6 +204,67 @@ private Q_SLOTS:
     void roundMoneyHasNoNegativeZero() {
         QVERIFY(!std::signbit(::roundMoney(-0.001)));
         QCOMPARE(QString::number(::roundMoney(-0.001), 'f', 2), QStringLiteral("0.00"));
+    }
+    // Every field kind at its edge, just over it, not finite, and as a huge whole number.
+    void readNumber_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<NumberBounds>("bounds");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<double>("value");
+        const int number = int(NumberReading::Status::number);
+        const int notANumber = int(NumberReading::Status::notANumber);
+        const int outOfRange = int(NumberReading::Status::outOfRange);
+        using namespace number_bounds;
+        QTest::newRow("amount at the top") << "10000000" << amount << number << 1e7;
+        QTest::newRow("amount a paisa over") << "10000000.01" << amount << outOfRange << 0.0;
+        QTest::newRow("amount 1e308") << "1e308" << amount << outOfRange << 0.0;
+        QTest::newRow("amount 1e999") << "1e999" << amount << outOfRange << 0.0;
+        QTest::newRow("amount -1e999") << "-1e999" << amount << outOfRange << 0.0;
+        QTest::newRow("amount negative") << "-0.01" << amount << outOfRange << 0.0;
+        QTest::newRow("amount nan") << "nan" << amount << notANumber << 0.0;
+        QTest::newRow("amount inf") << " inf " << amount << notANumber << 0.0;
+        QTest::newRow("amount decimal comma") << "1,5" << amount << notANumber << 0.0;
+        QTest::newRow("amount rupee sign") << "₹5" << amount << notANumber << 0.0;
+        QTest::newRow("amount blank") << "  " << amount << notANumber << 0.0;
+        QTest::newRow("amount trimmed") << " 12.5 " << amount << number << 12.5;
+        QTest::newRow("amount minus zero") << "-0" << amount << number << 0.0;
+        QTest::newRow("signed amount below") << "-10000000.5" << signedAmount << outOfRange << 0.0;
+        QTest::newRow("quantity at the top") << "1e6" << quantity << number << 1e6;
+        QTest::newRow("quantity just over") << "1000000.001" << quantity << outOfRange << 0.0;
+        QTest::newRow("percentage 100") << "100" << percentage << number << 100.0;
+        QTest::newRow("percentage 100.01") << "100.01" << percentage << outOfRange << 0.0;
+        QTest::newRow("price change -100%") << "-100" << priceChangePercentage << number << -100.0;
+        QTest::newRow("price change 1e308%")
+            << "1e308" << priceChangePercentage << outOfRange << 0.0;
+        QTest::newRow("capacity 1000") << "1000" << capacity << number << 1000.0;
+        QTest::newRow("capacity 1001") << "1001" << capacity << outOfRange << 0.0;
+        QTest::newRow("capacity 11 digits") << "99999999999" << capacity << outOfRange << 0.0;
+        QTest::newRow("capacity 30 digits")
+            << "999999999999999999999999999999" << capacity << outOfRange << 0.0;
+        QTest::newRow("capacity leading zeros") << "+0012" << capacity << number << 12.0;
+        QTest::newRow("capacity negative") << "-2" << capacity << outOfRange << 0.0;
+        QTest::newRow("capacity with a point") << "12.0" << capacity << notANumber << 0.0;
+        QTest::newRow("capacity exponent") << "1e3" << capacity << notANumber << 0.0;
+        QTest::newRow("prep time a day") << "1440" << prepMinutes << number << 1440.0;
+        QTest::newRow("prep time wraps in 32 bits")
+            << "4294967311" << prepMinutes << outOfRange << 0.0;
+    }
+    void readNumber() {
+        QFETCH(QString, text);
+        QFETCH(NumberBounds, bounds);
+        QFETCH(int, status);
+        QFETCH(double, value);
+        const NumberReading reading = ::readNumber(text, bounds);
+        QCOMPARE(int(reading.status), status);
+        QCOMPARE(reading.value, value);
+        QVERIFY(reading.value != 0 || !std::signbit(reading.value)); // never "-0"
+    }
+
+    void boundsText() {
+        QCOMPARE(::boundsText(number_bounds::amount), QStringLiteral("from 0 to 1,00,00,000"));
+        QCOMPARE(::boundsText(number_bounds::quantity), QStringLiteral("from 0 to 10,00,000"));
+        QCOMPARE(::boundsText(number_bounds::priceChangePercentage),
+                 QStringLiteral("from -100 to 1,000"));
     }
 };
 

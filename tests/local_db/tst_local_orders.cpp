@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 
 #include <ctime>
+#include <limits>
 
 namespace {
 
@@ -260,7 +261,9 @@ private Q_SLOTS:
 
     void updatesRewriteTheOrderAndRecomputeBothTables() {
         LocalDbFixture f;
-        addTables(f, {"T1", "T2", "t3", "T3"});
+        addTables(f, {"T1", "T2", "t3"});
+        // Tables kept from before numbers were compared without case.
+        f.insert(QStringLiteral("restaurant_tables"), {{"table_number", "T3"}});
         addTax(f, QJsonObject{{"name", "Service"}, {"rate", 10}, {"is_active", 1}});
         OrderData order = placeSimple(f, QStringLiteral("T1"));
         runTask(f.repository.updateOrderStatus(order.id, QStringLiteral("Preparing")));
@@ -294,7 +297,7 @@ private Q_SLOTS:
         QCOMPARE(kept.tableNumber, moved.tableNumber);
         QCOMPARE(kept.guestName, moved.guestName);
 
-        // "t3" and "T3" are two tables: a move between them recomputes both.
+        // "t3" and "T3" are two tables there: a move between them recomputes both.
         const OrderData other = placeSimple(f, QStringLiteral("t3"));
         QCOMPARE(f.tableStatus(QStringLiteral("t3")), QStringLiteral("Occupied"));
         QVERIFY(runTask(f.repository.updateOrderFromCart(
@@ -452,6 +455,60 @@ private Q_SLOTS:
         QVERIFY(runTask(f.repository.updateOrderStatus(order.id, QStringLiteral("Completed"))));
         QCOMPARE(runTask(f.repository.getOrderDetail(order.id))->status,
                  QStringLiteral("Completed"));
+    }
+
+    // Figures no restaurant reaches, whatever the caller: nothing of the write stays.
+    void figuresBeyondAnyBillAreNotStored_data() {
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<double>("unitPrice");
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("price 1e308 twice") << 2 << 1e308;
+        QTest::newRow("price infinite") << 1 << inf;
+        QTest::newRow("price not a number") << 1 << std::numeric_limits<double>::quiet_NaN();
+        QTest::newRow("total just over") << 1 << 10'000'000.01;
+        QTest::newRow("quantity over") << 1'000'001 << 1.0;
+        QTest::newRow("negative price beyond") << 1 << -1e9;
+    }
+    void figuresBeyondAnyBillAreNotStored() {
+        QFETCH(int, quantity);
+        QFETCH(double, unitPrice);
+        LocalDbFixture f;
+        addTables(f, {"T1"});
+        const QList<CartItem> lines{testLine(1, QStringLiteral("Tea"), quantity, unitPrice)};
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, place(f, lines, QStringLiteral("T1")));
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM local_orders")).toInt(), 0);
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Available"));
+
+        const OrderData order = placeSimple(f, QStringLiteral("T1"), 100);
+        const SqlRows before = f.rows(QStringLiteral("SELECT * FROM local_orders"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                                 runTask(f.repository.updateOrderFromCart(order.id, lines)));
+        QCOMPARE(f.rows(QStringLiteral("SELECT * FROM local_orders")), before);
+    }
+
+    void paymentFiguresBeyondAnyBillAreRefused() {
+        LocalDbFixture f;
+        const OrderData order = placeSimple(f, std::nullopt, 100);
+        const SqlRows before = f.rows(QStringLiteral("SELECT * FROM local_orders"));
+        const QString refusal = QStringLiteral(
+            "The order was not saved: its amounts must lie within ₹1,00,00,000.00 and its "
+            "quantities within 10,00,000.");
+        for (const double tendered : {1e99, 10'000'000.01, -5.0}) {
+            QCOMPARE(
+                runTask(f.repository.completePayment(order.id, QStringLiteral("Cash"), tendered)),
+                QJsonObject({{"success", false}, {"message", refusal}}));
+        }
+        QCOMPARE(
+            runTask(f.repository.completePayment(order.id, QStringLiteral("Cash"), 100.0,
+                                                 std::nullopt, QStringLiteral("fixed"), 1e300)),
+            QJsonObject({{"success", false}, {"message", refusal}}));
+        QCOMPARE(f.rows(QStringLiteral("SELECT * FROM local_orders")), before);
+        // The top of the range is taken.
+        QCOMPARE(
+            runTask(f.repository.completePayment(order.id, QStringLiteral("Cash"), 10'000'000.0))
+                .value(QStringLiteral("change"))
+                .toDouble(),
+            9'999'900.0);
     }
 
     void aFailedTableWriteLeavesNoOrderBehind() {

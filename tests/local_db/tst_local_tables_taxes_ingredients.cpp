@@ -147,19 +147,36 @@ private Q_SLOTS:
                  QVariant(QStringLiteral("Available")));
         QVERIFY(f.scalar(QStringLiteral("SELECT pricing_zone_id FROM restaurant_tables")).isNull());
 
-        // Refusals in the operator's words; "t7" is another table (numbers compare exactly).
+        // Refusals in the operator's words. Numbers are compared trimmed and without case, also
+        // beyond ASCII, as operators read them.
+        runTask(f.repository.createTable(QJsonObject{{"table_number", "Äa1"}}));
+        for (const char* taken : {"7", " 7 ", "äA1", " ÄA1"}) {
+            QVERIFY2(writeFailure(f.repository.createTable(
+                                      QJsonObject{{"table_number", QString::fromUtf8(taken)}}))
+                         .endsWith(QStringLiteral("already exists.")),
+                     taken);
+        }
         QCOMPARE(writeFailure(f.repository.createTable(QJsonObject{{"table_number", "7"}})),
                  QStringLiteral("A table numbered \"7\" already exists."));
         QCOMPARE(writeFailure(f.repository.createTable(
                      QJsonObject{{"table_number", "8"}, {"pricing_zone_id", 99}})),
                  QStringLiteral("The chosen pricing zone no longer exists."));
-        runTask(f.repository.createTable(QJsonObject{{"table_number", "t7"}}));
+        runTask(f.repository.createTable(QJsonObject{{"table_number", "t8"}}));
         const qint64 other =
-            f.scalar(QStringLiteral("SELECT id FROM restaurant_tables WHERE table_number = 't7'"))
+            f.scalar(QStringLiteral("SELECT id FROM restaurant_tables WHERE table_number = 't8'"))
                 .toLongLong();
         QCOMPARE(writeFailure(f.repository.updateTable(other, QJsonObject{{"table_number", "7"}})),
                  QStringLiteral("A table numbered \"7\" already exists."));
+        // A table may take its own number in other letters.
+        runTask(f.repository.updateTable(other, QJsonObject{{"table_number", "T8"}}));
+        QCOMPARE(f.scalar(QStringLiteral("SELECT table_number FROM restaurant_tables WHERE id = ?"),
+                          {other}),
+                 QVariant(QStringLiteral("T8")));
         runTask(f.repository.deleteTable(other));
+        runTask(f.repository.deleteTable(
+            f.scalar(QStringLiteral("SELECT id FROM restaurant_tables WHERE "
+                                    "table_number = 'Äa1'"))
+                .toLongLong()));
 
         runTask(f.repository.deleteTable(id));
         runTask(f.repository.deleteTable(12345)); // a missing id changes nothing

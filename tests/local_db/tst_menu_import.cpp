@@ -389,6 +389,82 @@ private Q_SLOTS:
         QCOMPARE(result.negativePriceCount, 1);
     }
 
+    // Each item carries one value at the edge of its range or just beyond it; beyond, the
+    // item is left out, counted, and its negative prices are not counted.
+    void valuesOutOfRangeLeaveTheirItemOut_data() {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<bool>("imported");
+        QTest::newRow("price at the top") << R"("price": 10000000)" << true;
+        QTest::newRow("price a paisa over") << R"("price": 10000000.01)" << false;
+        QTest::newRow("price 1e308") << R"("price": 1e308)" << false;
+        QTest::newRow("price as long text") << R"("price": "₹ 99999999999")" << false;
+        QTest::newRow("variation price")
+            << R"("variations": [{"name": "N", "price": -1}, {"name": "L", "price": 2e7}])"
+            << false;
+        QTest::newRow("add-on price")
+            << R"("addons": [{"name": "Cheese", "price": 1e300}])" << false;
+        QTest::newRow("add-on override")
+            << R"("addons": [{"name": "Cheese", "pivot": {"price_override": "10000001"}}])"
+            << false;
+        QTest::newRow("add-on quantity at the top")
+            << R"("addons": [{"name": "Cheese", "max_quantity": 1000000}])" << true;
+        QTest::newRow("add-on quantity over")
+            << R"("addons": [{"name": "Cheese", "max_quantity": "1000001"}])" << false;
+        QTest::newRow("add-on quantity of 30 digits")
+            << R"("addons": [{"name": "Cheese", "default_quantity": "999999999999999999999999999999"}])"
+            << false;
+        QTest::newRow("prep time a day") << R"("prep_time_minutes": 1440)" << true;
+        QTest::newRow("prep time wrapping in 32 bits")
+            << R"("prep_time_minutes": "4294967311")" << false;
+        QTest::newRow("prep time 1e300") << R"("prep_time_minutes": 1e300)" << false;
+        QTest::newRow("prep time negative") << R"("prep_time_minutes": -5)" << false;
+        QTest::newRow("prep time not whole text") << R"("prep_time_minutes": "20.5")" << true;
+    }
+    void valuesOutOfRangeLeaveTheirItemOut() {
+        QFETCH(QString, fields);
+        QFETCH(bool, imported);
+        // Each item has one negative price; the edge one in an option, unless the row gives
+        // options of its own.
+        const QString negative =
+            fields.contains(QStringLiteral("variations"))
+                ? QString()
+                : QStringLiteral(R"("variations": [{"name": "N", "price": -1}],)");
+        const NormalizedMenuImport result =
+            _readMenuImport(QStringLiteral(R"({"items": [{"name": "Tea", "price": -5},
+                {"name": "Edge", %1 %2}]})")
+                                .arg(negative, fields));
+        QCOMPARE(names(result.items), imported
+                                          ? QStringList({"Uncategorized/Tea", "Uncategorized/Edge"})
+                                          : QStringList({"Uncategorized/Tea"}));
+        QCOMPARE(result.outOfRangeItemCount, imported ? 0 : 1);
+        QCOMPARE(result.negativePriceCount, imported ? 2 : 1);
+    }
+
+    void importNotesReachTheResultAndAFileOfOnlyHugeValuesSaysWhy() {
+        LocalDbFixture f;
+        const MenuImportResult result = runTask(f.repository.importMenuItemsFromJson(
+            QStringLiteral(R"({"items": [{"name": "Tea", "price": "₹ -1,200.50"},
+                {"name": "Coffee", "price": -3}, {"name": "Gold", "price": 1e12},
+                {"name": "Slow", "prep_time_minutes": 99999999999}]})")));
+        QCOMPARE(result.count, 2);
+        QCOMPARE(result.warning(),
+                 QStringLiteral("2 items were not imported: a price above ₹1,00,00,000, a "
+                                "preparation time outside 0 to 1,440 minutes or an add-on "
+                                "quantity above 10,00,000. 2 negative prices were imported as "
+                                "0."));
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM menu_items")).toInt(), 2);
+
+        const QString onlyHuge = QStringLiteral(R"({"items": [{"name": "Gold", "price": 1e12}]})");
+        try {
+            _readMenuImport(onlyHuge);
+            QFAIL("a file of only out-of-range items was read");
+        } catch (const MenuImportFormatError& e) {
+            QCOMPARE(e.message(), importNotes(0, 1));
+        }
+        QCOMPARE(importNotes(0, 0), QString());
+        QCOMPARE(importNotes(1, 0), QStringLiteral("1 negative price was imported as 0."));
+    }
+
     void importWritesCategoriesTypesAndItemsInOrder() {
         LocalDbFixture f;
         f.insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Drinks"}, {"sort_order", 5}});

@@ -252,7 +252,7 @@ private Q_SLOTS:
         f.type(QStringLiteral("menuItemPriceField"), QStringLiteral("-10"));
         f.click(QStringLiteral("menuItemFormSaveButton"));
         QTRY_COMPARE(f.text(QStringLiteral("formError")),
-                     QStringLiteral("Enter a valid price: a number of 0 or more."));
+                     QStringLiteral("Enter a valid price: a number from 0 to 1,00,00,000."));
 
         // Two options; the first one prices the item.
         f.click(QStringLiteral("menuItemVariationsSwitch"));
@@ -379,6 +379,23 @@ private Q_SLOTS:
         QTest::newRow("too large") << QByteArray() // written below
                                    << "Import failed: " + offline_menu_import::kTooLargeMessage;
         QTest::newRow("menu") << QByteArray(kMenu) << "Imported or updated 2 menu items from JSON.";
+        QTest::newRow("notes") << QByteArray(R"({"categories": [
+            {"name": "Mains", "items": [{"name": "Pizza", "price": "₹ -1,200.50"},
+                                        {"name": "Gold", "price": 1e308}]},
+            {"name": "Drinks", "items": [{"name": "Masala Tea", "price": 20}]}]})")
+                               << "Imported or updated 2 menu items from JSON. 1 item was not "
+                                  "imported: a price above ₹1,00,00,000, a preparation time "
+                                  "outside 0 to 1,440 minutes or an add-on quantity above "
+                                  "10,00,000. 1 negative price was imported as 0.";
+        QTest::newRow("UTF-16 with a mark")
+            << QByteArray("\xff\xfe") +
+                   QByteArray(reinterpret_cast<const char*>(QString::fromUtf8(kMenu).utf16()),
+                              QString::fromUtf8(kMenu).size() * 2)
+            << "Imported or updated 2 menu items from JSON.";
+        QTest::newRow("UTF-16 without a mark")
+            << QByteArray(reinterpret_cast<const char*>(QString::fromUtf8(kMenu).utf16()),
+                          QString::fromUtf8(kMenu).size() * 2)
+            << "Import failed: " + menu_item_management::kNotUtf8Message;
     }
     void importReportsEachKindOfFile() {
         QFETCH(QByteArray, content);

@@ -264,6 +264,27 @@ private Q_SLOTS:
         QCOMPARE(form.draft().prepTimeMinutes, 15);
         form.prepTimeText = QStringLiteral("25");
         QCOMPARE(form.draft().prepTimeMinutes, 25);
+        // Up to a day; a larger whole number is refused, never wrapped into another one.
+        form.name = QStringLiteral("Pizza");
+        form.categoryId = 9;
+        form.prepTimeText = QStringLiteral("1440");
+        QCOMPARE(form.validationError(), std::nullopt);
+        QCOMPARE(form.draft().prepTimeMinutes, 1440);
+        for (const char* minutes : {"1441", "99999999999", "-1"}) {
+            form.prepTimeText = QString::fromLatin1(minutes);
+            QCOMPARE(form.validationError(),
+                     std::optional<QString>("Enter a prep time from 0 to 1,440 minutes."));
+        }
+        form.prepTimeText = QStringLiteral("15");
+        form.hasVariations = false;
+        for (const char* price : {"10000000.01", "1e308", "99999999999", "nan"}) {
+            form.priceText = QString::fromLatin1(price);
+            QCOMPARE(
+                form.validationError(),
+                std::optional<QString>("Enter a valid price: a number from 0 to 1,00,00,000."));
+        }
+        form.priceText = QStringLiteral("9999999.99");
+        QCOMPARE(form.draft().price, 9999999.99);
     }
 
     void optionRowsKeepTheirKeysAndTextsAcrossEdits() {
@@ -282,16 +303,23 @@ private Q_SLOTS:
         QCOMPARE(form.variations.at(1).name, QStringLiteral("Family"));
         QCOMPARE(form.variationPriceTexts, QList<QString>({"120", "abc"}));
         QVERIFY(!form.variations.at(0).id.has_value());
-        // An unreadable or negative price keeps the form open with a reason.
+        // An unreadable or negative price of a shown option keeps the form open with a reason;
+        // hidden options never block the save.
         form.name = QStringLiteral("Thali");
         form.categoryId = 1;
-        QCOMPARE(
-            form.validationError(),
-            std::optional<QString>("Enter a valid price for option 2: a number of 0 or more."));
+        QCOMPARE(form.validationError(), std::nullopt);
+        form.hasVariations = true;
+        QCOMPARE(form.validationError(),
+                 std::optional<QString>(
+                     "Enter a valid price for option 2: a number from 0 to 1,00,00,000."));
         form.setVariationPriceText(1, QStringLiteral("-5"));
         QVERIFY(form.validationError().has_value());
+        form.setVariationPriceText(1, QStringLiteral("1e308"));
+        QVERIFY(form.validationError().has_value());
+        QCOMPARE(form.variations.at(1).price, 0.0); // never carried out of range, even hidden
         form.setVariationPriceText(1, QString());
         QCOMPARE(form.validationError(), std::nullopt);
+        form.hasVariations = false;
         form.priceText = QStringLiteral("-1");
         QVERIFY(form.validationError().has_value()); // the price field counts without options
         form.hasVariations = true;
@@ -335,10 +363,19 @@ private Q_SLOTS:
                                               {"shape", "square"},
                                               {"zone", QJsonValue()},
                                               {"pricing_zone_id", QJsonValue()}}));
-        form.capacityText = QStringLiteral("-2");
         form.pricingZoneId = 3;
-        QCOMPARE(form.payload().value("capacity").toInteger(), -2);
         QCOMPARE(form.payload().value("pricing_zone_id").toInteger(), 3);
+        // Seats from 0 to 1,000; a number outside is refused rather than stored or wrapped.
+        for (const char* seats : {"0", "1000", "12"}) {
+            form.capacityText = QString::fromLatin1(seats);
+            QCOMPARE(form.validationError(), std::nullopt);
+            QCOMPARE(form.payload().value("capacity").toInteger(), QByteArray(seats).toInt());
+        }
+        for (const char* seats : {"-2", "1001", "99999999999"}) {
+            form.capacityText = QString::fromLatin1(seats);
+            QCOMPARE(form.validationError(),
+                     std::optional<QString>("Enter a capacity from 0 to 1,000 seats."));
+        }
 
         const TableForm edited = TableForm::forExisting(QJsonObject{{"id", 5},
                                                                     {"table_number", 12},
@@ -363,6 +400,8 @@ private Q_SLOTS:
         QCOMPARE(form.inclusive, false);
         QCOMPARE(form.rateText, QString());
         form.name = QStringLiteral("  ");
+        QCOMPARE(form.validationError(), std::optional<QString>("Enter the tax's name."));
+        form.name = QStringLiteral(" GST ");
         // An empty rate is not read as 0 any more: it is asked for.
         QCOMPARE(form.validationError(),
                  std::optional<QString>("Enter the rate as a number, such as 5 or 2.5."));
@@ -377,9 +416,15 @@ private Q_SLOTS:
         }
         form.type = QStringLiteral("fixed");
         QCOMPARE(form.validationError(), std::nullopt); // a fixed amount has no 0-100 range
+        for (const char* outside : {"-5", "10000000.01", "1e308"}) {
+            form.rateText = QString::fromLatin1(outside);
+            QCOMPARE(form.validationError(),
+                     std::optional<QString>(
+                         "A fixed rate must be an amount from 0 to 1,00,00,000 rupees."));
+        }
         form.type = QStringLiteral("percentage");
         form.rateText = QStringLiteral("5");
-        QCOMPARE(form.payload(), QJsonObject({{"name", ""},
+        QCOMPARE(form.payload(), QJsonObject({{"name", "GST"},
                                               {"rate", 5.0},
                                               {"type", "percentage"},
                                               {"is_active", true},
@@ -422,6 +467,26 @@ private Q_SLOTS:
         const MenuFileText broken = readMenuFile(write("latin1.json", "{\"name\": \"Caf\xe9\"}"));
         QVERIFY(broken.text);
         QVERIFY(broken.text->contains(QChar::ReplacementCharacter));
+        // A byte-order mark names the encoding; UTF-16 without one is refused with the reason.
+        const QString menu = QStringLiteral(R"({"items": [{"name": "Café ₹"}]})");
+        const auto utf16 = [&menu](bool bigEndian, bool marked) {
+            QByteArray bytes;
+            if (marked) {
+                bytes += bigEndian ? QByteArray("\xfe\xff") : QByteArray("\xff\xfe");
+            }
+            for (const QChar c : menu) {
+                const char high = char(c.unicode() >> 8);
+                const char low = char(c.unicode() & 0xff);
+                bytes += bigEndian ? QByteArray{&high, 1} + low : QByteArray{&low, 1} + high;
+            }
+            return bytes;
+        };
+        QCOMPARE(readMenuFile(write("le.json", utf16(false, true))).text, menu);
+        QCOMPARE(readMenuFile(write("be.json", utf16(true, true))).text, menu);
+        QCOMPARE(readMenuFile(write("bom8.json", "\xef\xbb\xbf" + menu.toUtf8())).text, menu);
+        const MenuFileText unmarked = readMenuFile(write("unmarked.json", utf16(false, false)));
+        QVERIFY(!unmarked.text);
+        QCOMPARE(unmarked.error, menu_item_management::kNotUtf8Message);
         // A file larger than the import takes is refused before it is read.
         QFile big(dir.filePath("big.json"));
         QVERIFY(big.open(QIODevice::WriteOnly));

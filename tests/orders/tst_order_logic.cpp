@@ -646,6 +646,8 @@ private Q_SLOTS:
             << -1.0;
         QTest::newRow("tendered NaN")
             << 250.0 << form("Cash", "fixed", "", "NaN") << "" << 0.0 << 250.0 << true << -1.0;
+        QTest::newRow("tendered 1e99: no change box")
+            << 250.0 << form("Cash", "fixed", "", "1e99") << "" << 0.0 << 250.0 << true << -1.0;
         QTest::newRow("card hides the tender")
             << 250.0 << form("Card", "fixed", "", "500") << "" << 0.0 << 250.0 << false << -1.0;
     }
@@ -684,6 +686,15 @@ private Q_SLOTS:
             << noText << none;
         QTest::newRow("cash with change") << form("Cash", "percentage", "", "500") << ""
                                           << std::optional<double>(500) << noText << noText << none;
+        const QString tenderRange =
+            QStringLiteral("Enter an amount tendered from 0 to 1,00,00,000 rupees.");
+        for (const char* text : {"1e99", "10000000.01", "-5", "1e999"}) {
+            QTest::addRow("tendered %s", text) << form("Cash", "percentage", "", text)
+                                               << tenderRange << none << noText << noText << none;
+        }
+        QTest::newRow("tendered at the top")
+            << form("Cash", "percentage", "", "10000000") << "" << std::optional<double>(1e7)
+            << noText << noText << none;
         QTest::newRow("cash, nothing tendered")
             << form("Cash", "percentage", "", "") << "" << none << noText << noText << none;
         QTest::newRow("card keeps no tender, sends the reference as typed")

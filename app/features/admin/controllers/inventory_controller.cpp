@@ -5,22 +5,26 @@
 #include <QDebug>
 
 #include "core/network/transport_failure.h"
+#include "core/utils/bounded_number.h"
 #include "core/utils/decimal_text.h"
 #include "core/utils/money.h"
 #include "features/admin/providers/inventory_provider.h"
 #include "platform/providers/provider_container.h"
 
 namespace {
-// A number field: empty gives `empty`, text that is not a finite number gives none.
-std::optional<double> numberField(const QString& text, double empty) {
+// A number field of the given range: empty gives `empty`; otherwise the reading.
+NumberReading numberField(const QString& text, NumberBounds bounds, double empty) {
     if (text.trimmed().isEmpty()) {
-        return empty;
+        return {NumberReading::Status::number, empty};
     }
-    return readDecimal(text);
+    return readNumber(text, bounds);
 }
 
-QString mustBeANumber(const QString& field) {
-    return field + QStringLiteral(" must be a number.");
+FormRefused refusal(const QString& field, const NumberReading& reading, NumberBounds bounds) {
+    if (reading.isOutOfRange()) {
+        return {field + QStringLiteral(" must be ") + boundsText(bounds) + u'.'};
+    }
+    return {field + QStringLiteral(" must be a number.")};
 }
 
 InventoryOutcome inventoryFailure(const std::exception_ptr& error, const char* operation) {
@@ -78,48 +82,55 @@ std::variant<QJsonObject, FormIgnored, FormRefused> IngredientForm::payload() co
     if (trimmedName.isEmpty()) {
         return FormIgnored{};
     }
-    const std::optional<double> stockValue = numberField(stock, 0);
-    if (!stockValue) {
-        return FormRefused{mustBeANumber(QStringLiteral("Stock Qty"))};
+    using namespace number_bounds;
+    const NumberReading stockValue = numberField(stock, quantity, 0);
+    if (!stockValue.isNumber()) {
+        return refusal(QStringLiteral("Stock Qty"), stockValue, quantity);
     }
-    const std::optional<double> thresholdValue = numberField(threshold, 5);
-    if (!thresholdValue) {
-        return FormRefused{mustBeANumber(QStringLiteral("Low Threshold"))};
+    const NumberReading thresholdValue = numberField(threshold, quantity, 5);
+    if (!thresholdValue.isNumber()) {
+        return refusal(QStringLiteral("Low Threshold"), thresholdValue, quantity);
     }
     QJsonObject body{{QStringLiteral("name"), trimmedName},
                      {QStringLiteral("unit"), unit},
-                     {QStringLiteral("stock_quantity"), *stockValue},
-                     {QStringLiteral("low_stock_threshold"), *thresholdValue}};
+                     {QStringLiteral("stock_quantity"), stockValue.value},
+                     {QStringLiteral("low_stock_threshold"), thresholdValue.value}};
     if (!sku.trimmed().isEmpty()) {
         body.insert(QStringLiteral("sku"), sku.trimmed());
     }
     if (!cost.trimmed().isEmpty()) {
-        const std::optional<double> costValue = readDecimal(cost);
-        if (!costValue) {
-            return FormRefused{mustBeANumber(QStringLiteral("Cost per Unit"))};
+        const NumberReading costValue = readNumber(cost, amount);
+        if (!costValue.isNumber()) {
+            return refusal(QStringLiteral("Cost per Unit"), costValue, amount);
         }
-        body.insert(QStringLiteral("cost_per_unit"), *costValue);
+        body.insert(QStringLiteral("cost_per_unit"), costValue.value);
     }
     return body;
 }
 
 std::variant<RestockForm::Restock, FormIgnored, FormRefused> RestockForm::restock() const {
-    const std::optional<double> amount = readDecimal(quantity);
-    if (!amount) {
-        if (quantity.trimmed().isEmpty()) {
-            return FormIgnored{};
-        }
-        return FormRefused{mustBeANumber(QStringLiteral("Quantity to Add"))};
-    }
-    if (*amount <= 0) {
+    if (quantity.trimmed().isEmpty()) {
         return FormIgnored{};
     }
-    Restock restock{*amount, std::nullopt};
-    if (!unitCost.trimmed().isEmpty()) {
-        restock.unitCost = readDecimal(unitCost);
-        if (!restock.unitCost) {
-            return FormRefused{mustBeANumber(QStringLiteral("Unit Cost"))};
+    const NumberReading amount = readNumber(quantity, number_bounds::quantity);
+    if (!amount.isNumber()) {
+        // Nothing to add for a quantity of 0 or less, whatever its size.
+        const std::optional<double> typed = readDecimal(quantity);
+        if (typed && *typed <= 0) {
+            return FormIgnored{};
         }
+        return refusal(QStringLiteral("Quantity to Add"), amount, number_bounds::quantity);
+    }
+    if (amount.value <= 0) {
+        return FormIgnored{};
+    }
+    Restock restock{amount.value, std::nullopt};
+    if (!unitCost.trimmed().isEmpty()) {
+        const NumberReading cost = readNumber(unitCost, number_bounds::amount);
+        if (!cost.isNumber()) {
+            return refusal(QStringLiteral("Unit Cost"), cost, number_bounds::amount);
+        }
+        restock.unitCost = cost.value;
     }
     return restock;
 }

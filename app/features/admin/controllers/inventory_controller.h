@@ -52,7 +52,8 @@ struct IngredientForm {
 
     bool isEdit() const { return existingId.has_value(); }
     // The body of the create or update: name, sku (when given), unit, stock (empty: 0),
-    // threshold (empty: 5) and cost (only when given). A number that cannot be read is refused.
+    // threshold (empty: 5) and cost (only when given). A number that cannot be read, or that lies
+    // outside its range (stock and threshold up to 10,00,000; cost an amount), is refused.
     std::variant<QJsonObject, FormIgnored, FormRefused> payload() const;
 };
 
@@ -65,7 +66,8 @@ struct RestockForm {
         double quantity = 0;
         std::optional<double> unitCost;
     };
-    // Nothing for a quantity of 0 or less; a quantity or cost that cannot be read is refused.
+    // Nothing for a quantity of 0 or less; a quantity or cost that cannot be read, or that lies
+    // outside its range, is refused.
     std::variant<Restock, FormIgnored, FormRefused> restock() const;
 };
 

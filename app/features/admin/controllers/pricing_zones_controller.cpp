@@ -6,6 +6,7 @@
 #include <QPointer>
 
 #include "core/network/transport_failure.h"
+#include "core/utils/bounded_number.h"
 #include "core/utils/decimal_text.h"
 #include "core/utils/detached_task.h"
 #include "features/admin/providers/pricing_zones_provider.h"
@@ -104,12 +105,19 @@ std::variant<QJsonObject, ZoneForm::Ignored, ZoneForm::Refused> ZoneForm::payloa
         body.insert(QStringLiteral("default_adjustment_value"), 0);
         return body;
     }
-    const std::optional<double> value =
-        adjustment.trimmed().isEmpty() ? std::optional<double>(0) : readDecimal(adjustment);
-    if (!value) {
+    const NumberBounds bounds = type == QLatin1String("percentage")
+                                    ? number_bounds::priceChangePercentage
+                                    : number_bounds::signedAmount;
+    const NumberReading value = adjustment.trimmed().isEmpty()
+                                    ? NumberReading{NumberReading::Status::number, 0}
+                                    : readNumber(adjustment, bounds);
+    if (value.isOutOfRange()) {
+        return Refused{QStringLiteral("Adjustment must be ") + boundsText(bounds) + u'.'};
+    }
+    if (!value.isNumber()) {
         return Refused{QStringLiteral("Adjustment must be a number.")};
     }
-    body.insert(QStringLiteral("default_adjustment_value"), *value);
+    body.insert(QStringLiteral("default_adjustment_value"), value.value);
     return body;
 }
 

@@ -4,6 +4,7 @@
 #include <QUuid>
 
 #include "core/utils/app_parser.h"
+#include "core/utils/bounded_number.h"
 #include "core/utils/decimal_text.h"
 #include "features/manager/providers/managed_menu_items_provider.h"
 #include "features/pos/providers/menu_provider.h"
@@ -23,17 +24,18 @@ std::optional<qint64> optionalInt(const QJsonValue& value) {
     return AppParser::toInt(value);
 }
 
-// An amount the operator typed: empty reads as 0; anything else must be a finite number of 0
-// or more.
-std::optional<double> typedAmount(const QString& text) {
+// A price the operator typed: empty reads as 0; anything else must be a number within the
+// amount range.
+std::optional<double> typedPrice(const QString& text) {
     if (text.trimmed().isEmpty()) {
         return 0.0;
     }
-    const std::optional<double> value = readDecimal(text);
-    if (!value || *value < 0) {
-        return std::nullopt;
-    }
-    return value;
+    const NumberReading reading = readNumber(text, number_bounds::amount);
+    return reading.isNumber() ? std::optional<double>(reading.value) : std::nullopt;
+}
+
+QString priceRange() {
+    return boundsText(number_bounds::amount);
 }
 
 } // namespace
@@ -125,7 +127,7 @@ void MenuItemForm::setVariationPriceText(int index, const QString& text) {
         return;
     }
     QList<MenuItemVariation> next = variations;
-    next[index] = next.at(index).copyWith(std::nullopt, readDecimal(text).value_or(0));
+    next[index] = next.at(index).copyWith(std::nullopt, typedPrice(text).value_or(0));
     variations = next;
     variationPriceTexts[index] = text;
 }
@@ -159,14 +161,20 @@ std::optional<QString> MenuItemForm::validationError() const {
                    : QStringLiteral("Choose a category.");
     }
     const bool priceFromOptions = hasVariations && !variations.isEmpty();
-    if (!priceFromOptions && !typedAmount(priceText)) {
-        return QStringLiteral("Enter a valid price: a number of 0 or more.");
+    if (!priceFromOptions && !typedPrice(priceText)) {
+        return QStringLiteral("Enter a valid price: a number %1.").arg(priceRange());
     }
-    for (qsizetype i = 0; i < variationPriceTexts.size(); ++i) {
-        if (!typedAmount(variationPriceTexts.at(i))) {
-            return QStringLiteral("Enter a valid price for option %1: a number of 0 or more.")
-                .arg(i + 1);
+    // Hidden option rows are stored as they stand, an unreadable price as 0; only shown ones
+    // are checked.
+    for (qsizetype i = 0; hasVariations && i < variationPriceTexts.size(); ++i) {
+        if (!typedPrice(variationPriceTexts.at(i))) {
+            return QStringLiteral("Enter a valid price for option %1: a number %2.")
+                .arg(QString::number(i + 1), priceRange());
         }
+    }
+    if (readNumber(prepTimeText, number_bounds::prepMinutes).isOutOfRange()) {
+        return QStringLiteral("Enter a prep time %1 minutes.")
+            .arg(boundsText(number_bounds::prepMinutes));
     }
     return std::nullopt;
 }
@@ -183,13 +191,16 @@ ManagedMenuItemDraft MenuItemForm::draft() const {
             break;
         }
     }
-    draft.price = typedAmount(priceText).value_or(0);
+    draft.price = typedPrice(priceText).value_or(0);
     draft.description = description.trimmed();
     draft.isAvailable = available;
     draft.isAddon = addon;
     draft.hasVariations = hasVariations;
     draft.variationTypeId = hasVariations ? variationTypeId : std::nullopt;
-    draft.prepTimeMinutes = int(parseWholeNumber(prepTimeText).value_or(kDefaultPrepTime));
+    // A text that is not a whole number ("20.5") gives the default; one out of range is refused
+    // by validationError.
+    const NumberReading prepTime = readNumber(prepTimeText, number_bounds::prepMinutes);
+    draft.prepTimeMinutes = prepTime.isNumber() ? int(prepTime.value) : kDefaultPrepTime;
     draft.variations = variations;
     draft.addons = addons;
     draft.imageFilePath = pickedImagePath;

@@ -3,6 +3,7 @@
 #include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QFile>
+#include <QStringDecoder>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/utils/app_parser.h"
@@ -118,7 +119,17 @@ MenuFileText readMenuFile(const QString& path) {
     if (bytes.size() > offline_menu_import::kMaxImportBytes) {
         return {std::nullopt, offline_menu_import::kTooLargeMessage}; // grew while being read
     }
-    QString text = QString::fromUtf8(bytes);
+    QString text;
+    if (const std::optional<QStringConverter::Encoding> marked =
+            QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*marked); // drops the mark
+        text = decoder.decode(bytes);
+    } else if (bytes.contains('\0')) {
+        // UTF-8 text holds no zero bytes; UTF-16 without a mark is full of them.
+        return {std::nullopt, kNotUtf8Message};
+    } else {
+        text = QString::fromUtf8(bytes);
+    }
     if (text.trimmed().isEmpty()) {
         return {std::nullopt, kEmptyFileMessage};
     }
@@ -138,7 +149,8 @@ QCoro::Task<ScreenMessage> importMenuFile(ProviderContainer& container, QString 
         }
         const std::shared_ptr<ManagedMenuItemsService> service =
             guard->read(managedMenuItemsServiceProvider);
-        const int count = co_await service->importMenuItemsFromJson(std::move(*file.text));
+        const MenuImportSummary summary =
+            co_await service->importMenuItemsFromJson(std::move(*file.text));
         if (guard) {
             // An import can add categories and variation types as well as items.
             guard->invalidate(managedMenuItemsProvider);
@@ -147,9 +159,12 @@ QCoro::Task<ScreenMessage> importMenuFile(ProviderContainer& container, QString 
             guard->invalidate(categoriesProvider);
             guard->invalidate(variationTypesProvider);
         }
-        co_return ScreenMessage{
-            QStringLiteral("Imported or updated %1 menu items from JSON.").arg(count),
-            MessageTone::success};
+        const QString done =
+            QStringLiteral("Imported or updated %1 menu items from JSON.").arg(summary.count);
+        if (!summary.notes.isEmpty()) {
+            co_return ScreenMessage{done + u' ' + summary.notes, MessageTone::warning};
+        }
+        co_return ScreenMessage{done, MessageTone::success};
     } catch (const std::exception& e) {
         qDebug().noquote() << "Import Menu JSON Error:" << e.what();
         co_return ScreenMessage{QStringLiteral("Import failed: ") + QString::fromUtf8(e.what()),

@@ -54,13 +54,17 @@ inline const QString kManagePermissionMessage =
 inline const QString kImportUnavailableMessage =
     QStringLiteral("Menu JSON import is available in the offline desktop build only.");
 inline const QString kEmptyFileMessage = QStringLiteral("The selected JSON file is empty.");
+inline const QString kNotUtf8Message =
+    QStringLiteral("The selected file is not UTF-8 text. Save the menu as UTF-8 and import it "
+                   "again.");
 
 // Deletes the item, then has the management list and the point-of-sale menu read again.
 // "Menu item deleted" (plain), or "Error: " and the failure (error).
 QCoro::Task<ScreenMessage> deleteMenuItem(ProviderContainer& container, qint64 id);
 
 // The text of a chosen menu file: read and decoded as UTF-8 (malformed sequences become the
-// replacement character), or the reason it cannot be imported. Reads a file no larger than the
+// replacement character), or as UTF-16 or UTF-32 when a byte-order mark says so; or the reason
+// it cannot be imported (UTF-16 without a mark among them). Reads a file no larger than the
 // import accepts, so a huge file is refused without loading it. Blocking: call off the UI
 // thread.
 struct MenuFileText {
@@ -71,7 +75,8 @@ MenuFileText readMenuFile(const QString& path);
 
 // Imports the menu file at `path`: reads it on a worker thread, hands the text to the menu
 // item service and has every list that an import can change read again. "Imported or updated
-// N menu items from JSON." (success), or "Import failed: " and the reason (error).
+// N menu items from JSON." (success), followed by the import's notes on values it changed or
+// items it left out (then a warning), or "Import failed: " and the reason (error).
 QCoro::Task<ScreenMessage> importMenuFile(ProviderContainer& container, QString path);
 
 } // namespace menu_item_management

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 
 #include "core/utils/app_parser.h"
+#include "core/utils/bounded_number.h"
 #include "core/utils/responsive.h"
 #include "features/admin/providers/pricing_zones_provider.h"
 #include "features/manager/providers/managed_tables_provider.h"
@@ -72,14 +73,25 @@ std::optional<QString> TableForm::validationError() const {
     if (number.trimmed().isEmpty()) {
         return QStringLiteral("Enter the table number.");
     }
+    if (readNumber(capacityText, number_bounds::capacity).isOutOfRange()) {
+        return QStringLiteral("Enter a capacity %1 seats.")
+            .arg(boundsText(number_bounds::capacity));
+    }
     return std::nullopt;
+}
+
+int TableForm::capacity() const {
+    // A text that is not a whole number gives 4 seats; one out of range is refused by
+    // validationError.
+    const NumberReading seats = readNumber(capacityText, number_bounds::capacity);
+    return seats.isNumber() ? int(seats.value) : 4;
 }
 
 QJsonObject TableForm::payload() const {
     const QString zoneText = zone.trimmed();
     return QJsonObject{
         {QStringLiteral("table_number"), number.trimmed()},
-        {QStringLiteral("capacity"), parseWholeNumber(capacityText).value_or(4)},
+        {QStringLiteral("capacity"), capacity()},
         {QStringLiteral("status"), status},
         {QStringLiteral("shape"), shape},
         {QStringLiteral("zone"), zoneText.isEmpty() ? QJsonValue() : QJsonValue(zoneText)},

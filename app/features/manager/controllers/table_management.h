@@ -57,6 +57,7 @@ struct TableForm {
     bool isEditing() const { return id.has_value(); }
 
     std::optional<QString> validationError() const;
+    int capacity() const;
     // table_number, capacity, status, shape, zone, pricing_zone_id.
     QJsonObject payload() const;
 };

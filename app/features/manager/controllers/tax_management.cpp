@@ -1,6 +1,7 @@
 #include "features/manager/controllers/tax_management.h"
 
 #include "core/utils/app_parser.h"
+#include "core/utils/bounded_number.h"
 #include "core/utils/decimal_text.h"
 #include "features/manager/providers/managed_taxes_provider.h"
 #include "features/pos/providers/pricing_quote_provider.h"
@@ -41,17 +42,23 @@ TaxForm TaxForm::forExisting(const QJsonObject& row) {
 }
 
 std::optional<QString> TaxForm::validationError() const {
-    if (name.isEmpty()) {
+    if (name.trimmed().isEmpty()) {
         return QStringLiteral("Enter the tax's name.");
     }
-    const std::optional<double> rate = readDecimal(rateText);
-    if (!rate) {
+    const bool percent = type == u"percentage";
+    const NumberReading rate =
+        readNumber(rateText, percent ? number_bounds::percentage : number_bounds::amount);
+    if (rate.isNumber()) {
+        return std::nullopt;
+    }
+    if (!rate.isOutOfRange()) {
         return QStringLiteral("Enter the rate as a number, such as 5 or 2.5.");
     }
-    if (type == u"percentage" && (*rate < 0 || *rate > 100)) {
+    if (percent) {
         return QStringLiteral("A percentage rate must be between 0 and 100.");
     }
-    return std::nullopt;
+    return QStringLiteral("A fixed rate must be an amount %1 rupees.")
+        .arg(boundsText(number_bounds::amount));
 }
 
 QJsonObject TaxForm::payload() const {

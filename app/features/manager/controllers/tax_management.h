@@ -34,7 +34,8 @@ struct TaxForm {
     static TaxForm forExisting(const QJsonObject& row);
     bool isEditing() const { return id.has_value(); }
 
-    // A name is required; the rate must be a finite number, between 0 and 100 for a percentage.
+    // A name that is not blank is required; the rate must be a number from 0 to 100 for a
+    // percentage, an amount of 0 or more within the amount range for a fixed rate.
     std::optional<QString> validationError() const;
     // name, rate, type, is_active, is_inclusive, description. Call when valid.
     QJsonObject payload() const;

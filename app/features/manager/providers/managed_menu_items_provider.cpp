@@ -205,12 +205,12 @@ QCoro::Task<void> ManagedMenuItemsService::createVariationType(QString name) {
     co_await editing;
 }
 
-QCoro::Task<int> ManagedMenuItemsService::importMenuItemsFromJson(QString jsonText) {
+QCoro::Task<MenuImportSummary> ManagedMenuItemsService::importMenuItemsFromJson(QString jsonText) {
     auto keepAlive = weak_from_this().lock();
     Q_UNUSED(jsonText);
     throw UnsupportedOperationError(
         QStringLiteral("Menu JSON import is available in the offline desktop build only."));
-    co_return 0;
+    co_return MenuImportSummary{};
 }
 
 std::shared_ptr<ManagedMenuItemsService> makeManagedMenuItemsService(Ref ref) {

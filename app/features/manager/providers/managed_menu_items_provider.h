@@ -5,6 +5,13 @@
 
 struct MultipartForm;
 
+// What a menu import did: the items inserted or updated, and what the operator must know about
+// the file's values ("" or sentences such as "1 negative price was imported as 0.").
+struct MenuImportSummary {
+    int count = 0;
+    QString notes;
+};
+
 // Menu items of the current branch (cached under "menu_items:0", shared with the point-of-sale
 // cache) and the variation types (cached under "variation_types" for every branch). Items are
 // written as multipart forms so that a picked image travels with them; an edit is a POST whose
@@ -20,8 +27,8 @@ public:
     virtual QCoro::Task<void> saveMenuItem(ManagedMenuItemDraft draft);
     virtual QCoro::Task<void> deleteMenuItem(qint64 id);
     virtual QCoro::Task<void> createVariationType(QString name);
-    // The number of items imported; here it always fails with UnsupportedOperationError.
-    virtual QCoro::Task<int> importMenuItemsFromJson(QString jsonText);
+    // What the import did; here it always fails with UnsupportedOperationError.
+    virtual QCoro::Task<MenuImportSummary> importMenuItemsFromJson(QString jsonText);
 
     // The form fields of an item, in order; flags as 1 and 0.
     static QList<std::pair<QString, QJsonValue>>

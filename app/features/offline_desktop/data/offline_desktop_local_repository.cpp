@@ -1,6 +1,7 @@
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 
 #include "features/offline_desktop/data/local_value_readers.h"
+#include "features/offline_desktop/data/offline_menu_import.h"
 #include "platform/sql/sql_database.h"
 #include "platform/sql/sql_executor.h"
 
@@ -60,13 +61,7 @@ QCoro::Task<QList<QJsonObject>> OfflineDesktopLocalRepository::getActiveTaxes() 
 }
 
 QString MenuImportResult::warning() const {
-    if (negativePriceCount <= 0) {
-        return {};
-    }
-    if (negativePriceCount == 1) {
-        return QStringLiteral("1 negative price was imported as 0.");
-    }
-    return QStringLiteral("%1 negative prices were imported as 0.").arg(negativePriceCount);
+    return offline_menu_import::importNotes(negativePriceCount, outOfRangeItemCount);
 }
 
 const ServiceProvider<OfflineDesktopLocalRepository> offlineDesktopLocalRepositoryProvider{

@@ -32,11 +32,12 @@ namespace offline_menu_import {
 struct _ImportedOfflineMenuItem;
 }
 
-// What a menu import did: the number of items inserted or updated, and the prices below 0 that
-// were imported as 0.
+// What a menu import did: the number of items inserted or updated, the prices below 0 that
+// were imported as 0, and the items left out for a value out of range.
 struct MenuImportResult {
     int count = 0;
     int negativePriceCount = 0;
+    int outOfRangeItemCount = 0;
     // "" when nothing needs saying; else a sentence for the operator.
     QString warning() const;
 };

@@ -224,5 +224,5 @@ QCoro::Task<MenuImportResult> OfflineDesktopLocalRepository::importMenuItemsFrom
     auto writing = db->transaction(
         [items](SqlExecutor& executor) { return _writeImportedMenuItems(executor, items); });
     const int count = co_await writing;
-    co_return MenuImportResult{count, read.menu.negativePriceCount};
+    co_return MenuImportResult{count, read.menu.negativePriceCount, read.menu.outOfRangeItemCount};
 }

@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QUuid>
 
+#include "core/utils/bounded_number.h"
 #include "core/utils/iso_date_time.h"
 #include "core/utils/money.h"
 #include "features/offline_desktop/data/local_order_listing.h"
@@ -105,6 +106,30 @@ void refuseSettledOrderChange(const OrderData& order) {
     }
 }
 
+// Why the order's figures cannot be stored, or none. A figure that is not a number, or one far
+// beyond any restaurant's bill, would be stored for good and shown as ₹0.00 or as hundreds of
+// digits on every screen that lists the order. Prices may be negative: a zone may lower them.
+std::optional<QString> figuresProblem(const OrderData& order) {
+    const auto money = [](double value) { return number_bounds::signedAmount.contains(value); };
+    const auto given = [](const std::optional<double>& value, NumberBounds bounds) {
+        return !value || bounds.contains(*value);
+    };
+    // A discount value of 0 or less is kept as given and discounts nothing.
+    bool fits = money(order.totalPrice) && money(order.paidAmount) && money(order.subtotal) &&
+                money(order.taxAmount) && money(order.discountTotal) &&
+                given(order.offlineAmountTendered, number_bounds::amount) &&
+                given(order.offlinePaymentDiscountValue, number_bounds::signedAmount);
+    for (const OrderItemData& item : order.items) {
+        fits = fits && money(item.price) && money(item.lineSubtotal) &&
+               number_bounds::quantity.contains(item.quantity);
+    }
+    if (fits) {
+        return std::nullopt;
+    }
+    return QStringLiteral("The order was not saved: its amounts must lie within ₹1,00,00,000.00 "
+                          "and its quantities within 10,00,000.");
+}
+
 } // namespace
 
 // ---- Worker-thread steps ----
@@ -121,6 +146,10 @@ OfflineDesktopLocalRepository::_getOrderDetailWithExecutor(SqlExecutor& executor
 
 void OfflineDesktopLocalRepository::_saveOrderWithExecutor(SqlExecutor& executor,
                                                            const OrderData& order) {
+    // Thrown inside the caller's transaction, so nothing of the write stays.
+    if (const std::optional<QString> problem = figuresProblem(order)) {
+        throw std::runtime_error(problem->toStdString());
+    }
     QVariantMap columns = orderColumns(order);
     columns.insert(QStringLiteral("payload_json"),
                    QString::fromUtf8(QJsonDocument(order.toJson()).toJson(QJsonDocument::Compact)));
@@ -341,6 +370,9 @@ QCoro::Task<QJsonObject> OfflineDesktopLocalRepository::completePayment(
         order->offlineTransactionId = transactionId;
         order->offlinePaymentDiscountType = paymentDiscountType;
         order->offlinePaymentDiscountValue = paymentDiscountValue;
+        if (const std::optional<QString> problem = figuresProblem(*order)) {
+            return failure(*problem);
+        }
         _saveOrderWithExecutor(executor, *order);
         _syncTableOccupancy(executor, order->tableNumber);
         return QJsonObject{{QStringLiteral("success"), true},

@@ -110,13 +110,18 @@ QString orderNumbers(const QList<qint64>& ids) {
 
 // The refusals the database would give, worded for the operator and checked first.
 void checkTableValues(SqlExecutor& executor, const QVariantMap& row, std::optional<qint64> ownId) {
-    const QString number = row.value(QStringLiteral("table_number")).toString();
-    const SqlRows sameNumber = executor.rawQuery(
-        QStringLiteral("SELECT id FROM restaurant_tables WHERE table_number = ? AND id != ?"),
-        {number, QVariant::fromValue(ownId.value_or(0))});
-    if (!sameNumber.isEmpty()) {
-        throw CatalogueRequestError(
-            QStringLiteral("A table numbered \"%1\" already exists.").arg(number));
+    // Orders find their table by its trimmed number, and operators do not tell "T1" from "t1":
+    // numbers are compared trimmed and without case (beyond ASCII, which SQL's NOCASE is not).
+    const QString number = row.value(QStringLiteral("table_number")).toString().trimmed();
+    const SqlRows others = executor.rawQuery(
+        QStringLiteral("SELECT table_number FROM restaurant_tables WHERE id != ?"),
+        {QVariant::fromValue(ownId.value_or(0))});
+    for (const SqlRow& other : others) {
+        const QString taken = other.value(QStringLiteral("table_number")).toString();
+        if (taken.trimmed().compare(number, Qt::CaseInsensitive) == 0) {
+            throw CatalogueRequestError(
+                QStringLiteral("A table numbered \"%1\" already exists.").arg(taken));
+        }
     }
     const QVariant zone = row.value(QStringLiteral("pricing_zone_id"));
     if (!zone.isNull() &&

@@ -71,11 +71,12 @@ QCoro::Task<void> OfflineDesktopManagedMenuItemsService::deleteMenuItem(qint64 i
     co_await repository->deleteMenuItem(id);
 }
 
-QCoro::Task<int> OfflineDesktopManagedMenuItemsService::importMenuItemsFromJson(QString jsonText) {
+QCoro::Task<MenuImportSummary>
+OfflineDesktopManagedMenuItemsService::importMenuItemsFromJson(QString jsonText) {
     const auto repository = _repository;
     const MenuImportResult result =
         co_await repository->importMenuItemsFromJson(std::move(jsonText));
-    co_return result.count;
+    co_return MenuImportSummary{result.count, result.warning()};
 }
 
 // ---- Tables (management) ----

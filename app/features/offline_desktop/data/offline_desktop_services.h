@@ -52,7 +52,7 @@ public:
     QCoro::Task<void> saveMenuItem(ManagedMenuItemDraft draft) override;
     QCoro::Task<void> deleteMenuItem(qint64 id) override;
     // The number of items the import inserted or updated.
-    QCoro::Task<int> importMenuItemsFromJson(QString jsonText) override;
+    QCoro::Task<MenuImportSummary> importMenuItemsFromJson(QString jsonText) override;
 
 private:
     std::shared_ptr<OfflineDesktopLocalRepository> _repository;

@@ -1,10 +1,12 @@
 #include "features/offline_desktop/data/offline_menu_import.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include "core/utils/bounded_number.h"
 #include "features/offline_desktop/data/local_value_readers.h"
 
 namespace offline_menu_import {
@@ -56,21 +58,57 @@ std::optional<QJsonValue> parseJsonValue(const QString& text) {
     return wrapped.array().first();
 }
 
-// A price read from the file; below 0 it is imported as 0 and counted.
-double importedPrice(std::optional<double> price, int& negativePriceCount) {
-    if (price && *price < 0) {
-        ++negativePriceCount;
+// A price read from the file; below 0 it is imported as 0 and counted, above the amount range
+// it marks the item as out of range.
+double importedPrice(std::optional<double> price, ImportedItemTally& tally) {
+    if (!price) {
         return 0;
     }
-    return price.value_or(0);
+    if (*price < 0) {
+        ++tally.negativePriceCount;
+        return 0;
+    }
+    if (!number_bounds::amount.contains(*price)) {
+        tally.outOfRange = true;
+        return 0;
+    }
+    return *price;
 }
 
-std::optional<double> importedOptionalPrice(std::optional<double> price, int& negativePriceCount) {
+std::optional<double> importedOptionalPrice(std::optional<double> price, ImportedItemTally& tally) {
     if (!price) {
         return std::nullopt;
     }
-    return importedPrice(price, negativePriceCount);
+    return importedPrice(price, tally);
 }
+
+// A whole number as wholeNumber reads it (a real truncated, text of digits parsed), none when
+// it is not one; one beyond `bounds` marks the item as out of range, whatever its size.
+std::optional<qint64> boundedWholeNumber(const QJsonValue& value, NumberBounds bounds,
+                                         ImportedItemTally& tally) {
+    double whole = 0;
+    if (value.isDouble()) {
+        whole = std::trunc(value.toDouble());
+    } else {
+        const NumberReading reading = readNumber(_normalizeImportedString(value), bounds);
+        if (reading.isOutOfRange()) {
+            tally.outOfRange = true;
+        }
+        if (!reading.isNumber()) {
+            return std::nullopt;
+        }
+        whole = reading.value;
+    }
+    if (!bounds.contains(whole)) {
+        tally.outOfRange = true;
+        return std::nullopt;
+    }
+    return qint64(whole);
+}
+
+// Add-on quantities below 0 are read and then raised to 0, so only their size is bounded.
+constexpr NumberBounds kAddonQuantity{-number_bounds::kMaxQuantity, number_bounds::kMaxQuantity,
+                                      true};
 
 } // namespace
 
@@ -239,9 +277,31 @@ QJsonObject _decodeMenuImportPayload(const QString& text) {
 NormalizedMenuImport _readMenuImport(const QString& text) {
     NormalizedMenuImport normalized = _normalizeImportedMenuItems(_decodeMenuImportPayload(text));
     if (normalized.items.isEmpty()) {
-        throw MenuImportFormatError(kNoItemsMessage);
+        throw MenuImportFormatError(normalized.outOfRangeItemCount > 0
+                                        ? importNotes(0, normalized.outOfRangeItemCount)
+                                        : kNoItemsMessage);
     }
     return normalized;
+}
+
+QString importNotes(int negativePriceCount, int outOfRangeItemCount) {
+    QStringList notes;
+    if (outOfRangeItemCount == 1) {
+        notes << QStringLiteral("1 item was not imported: a price above ₹1,00,00,000, a "
+                                "preparation time outside 0 to 1,440 minutes or an add-on "
+                                "quantity above 10,00,000.");
+    } else if (outOfRangeItemCount > 1) {
+        notes << QStringLiteral("%1 items were not imported: a price above ₹1,00,00,000, a "
+                                "preparation time outside 0 to 1,440 minutes or an add-on "
+                                "quantity above 10,00,000.")
+                     .arg(outOfRangeItemCount);
+    }
+    if (negativePriceCount == 1) {
+        notes << QStringLiteral("1 negative price was imported as 0.");
+    } else if (negativePriceCount > 1) {
+        notes << QStringLiteral("%1 negative prices were imported as 0.").arg(negativePriceCount);
+    }
+    return notes.join(u' ');
 }
 
 // ---- Value readers ----
@@ -351,7 +411,7 @@ QString _resolveImportedCategoryName(const QJsonObject& entry, const QString& fa
     return QStringLiteral("Uncategorized");
 }
 
-QJsonArray _normalizeImportedVariations(const QJsonValue& value, int& negativePriceCount) {
+QJsonArray _normalizeImportedVariations(const QJsonValue& value, ImportedItemTally& tally) {
     QJsonArray variations;
     if (!value.isArray()) {
         return variations;
@@ -373,8 +433,7 @@ QJsonArray _normalizeImportedVariations(const QJsonValue& value, int& negativePr
             {QStringLiteral("id"), id ? QJsonValue(*id) : QJsonValue(QJsonValue::Null)},
             {QStringLiteral("name"), name},
             {QStringLiteral("price"),
-             importedPrice(_normalizeImportedPrice(entry.value(QLatin1String("price"))),
-                           negativePriceCount)},
+             importedPrice(_normalizeImportedPrice(entry.value(QLatin1String("price"))), tally)},
             {QStringLiteral("is_available"),
              _normalizeImportedBool(entry.value(QLatin1String("is_available")), true)},
             {QStringLiteral("sort_order"), sortOrder.value_or(i)},
@@ -384,7 +443,7 @@ QJsonArray _normalizeImportedVariations(const QJsonValue& value, int& negativePr
 }
 
 QJsonArray _normalizeImportedAddons(const QJsonValue& value, int itemIndex,
-                                    int& negativePriceCount) {
+                                    ImportedItemTally& tally) {
     QJsonArray addons;
     if (!value.isArray()) {
         return addons;
@@ -409,25 +468,26 @@ QJsonArray _normalizeImportedAddons(const QJsonValue& value, int itemIndex,
 
         const qint64 id = wholeNumber(entry.value(QLatin1String("id")))
                               .value_or(-((qint64(itemIndex) + 1) * 1000 + i + 1));
-        const double price = importedPrice(
-            _normalizeImportedPrice(entry.value(QLatin1String("price"))), negativePriceCount);
+        const double price =
+            importedPrice(_normalizeImportedPrice(entry.value(QLatin1String("price"))), tally);
         const double priceOverride =
             importedOptionalPrice(
-                _normalizeImportedPrice(pivot.value(QLatin1String("price_override"))),
-                negativePriceCount)
+                _normalizeImportedPrice(pivot.value(QLatin1String("price_override"))), tally)
                 .value_or(price);
-        const qint64 minQuantity =
-            std::max<qint64>(0, wholeNumber(rule("min_quantity")).value_or(0));
-        qint64 maxQuantity = wholeNumber(rule("max_quantity")).value_or(3);
+        const auto quantity = [&](const char* key) {
+            return boundedWholeNumber(rule(key), kAddonQuantity, tally);
+        };
+        const qint64 minQuantity = std::max<qint64>(0, quantity("min_quantity").value_or(0));
+        qint64 maxQuantity = quantity("max_quantity").value_or(3);
         if (maxQuantity <= 0) {
             maxQuantity = 1;
         }
         // A rule set the cart could not honour (a maximum below the minimum, a default outside
         // them) is made consistent here.
         maxQuantity = std::max(maxQuantity, minQuantity);
-        const qint64 defaultQuantity = std::clamp<qint64>(
-            std::max<qint64>(0, wholeNumber(rule("default_quantity")).value_or(0)), minQuantity,
-            maxQuantity);
+        const qint64 defaultQuantity =
+            std::clamp<qint64>(std::max<qint64>(0, quantity("default_quantity").value_or(0)),
+                               minQuantity, maxQuantity);
 
         addons.append(QJsonObject{
             {QStringLiteral("id"), id},
@@ -452,7 +512,7 @@ QJsonArray _normalizeImportedAddons(const QJsonValue& value, int itemIndex,
 std::optional<_ImportedOfflineMenuItem> _normalizeImportedMenuItem(const QJsonObject& entry,
                                                                    const QString& fallbackCategory,
                                                                    int index,
-                                                                   int& negativePriceCount) {
+                                                                   NormalizedMenuImport& result) {
     if (_normalizeImportedString(entry.value(QLatin1String("import_action"))) == u"skip") {
         return std::nullopt;
     }
@@ -463,13 +523,12 @@ std::optional<_ImportedOfflineMenuItem> _normalizeImportedMenuItem(const QJsonOb
     if (name.isEmpty()) {
         return std::nullopt;
     }
-    // Counted on a copy so that a skipped item adds nothing to the warning.
-    int negatives = 0;
+    // Counted apart so that a skipped item adds nothing to the warning.
+    ImportedItemTally tally;
     _ImportedOfflineMenuItem item;
     item.name = name;
-    item.variations =
-        _normalizeImportedVariations(entry.value(QLatin1String("variations")), negatives);
-    item.addons = _normalizeImportedAddons(entry.value(QLatin1String("addons")), index, negatives);
+    item.variations = _normalizeImportedVariations(entry.value(QLatin1String("variations")), tally);
+    item.addons = _normalizeImportedAddons(entry.value(QLatin1String("addons")), index, tally);
     item.categoryName = _resolveImportedCategoryName(entry, fallbackCategory);
 
     const QJsonValue priceValue = entry.contains(QLatin1String("base_price"))
@@ -477,7 +536,7 @@ std::optional<_ImportedOfflineMenuItem> _normalizeImportedMenuItem(const QJsonOb
                                       : entry.value(QLatin1String("price"));
     const std::optional<double> price = _normalizeImportedPrice(priceValue);
     if (price) {
-        item.price = importedPrice(price, negatives);
+        item.price = importedPrice(price, tally);
     } else if (!item.variations.isEmpty()) {
         item.price = item.variations.first().toObject().value(QLatin1String("price")).toDouble();
     } else {
@@ -498,8 +557,13 @@ std::optional<_ImportedOfflineMenuItem> _normalizeImportedMenuItem(const QJsonOb
     item.slug = item.slugGiven ? slug : _slugifyImportedText(name);
     item.description = _normalizeImportedString(entry.value(QLatin1String("description")));
     item.isAvailable = _normalizeImportedBool(entry.value(QLatin1String("is_available")), true);
-    item.prepTimeMinutes = wholeNumber(entry.value(QLatin1String("prep_time_minutes")));
-    negativePriceCount += negatives;
+    item.prepTimeMinutes = boundedWholeNumber(entry.value(QLatin1String("prep_time_minutes")),
+                                              number_bounds::prepMinutes, tally);
+    if (tally.outOfRange) {
+        ++result.outOfRangeItemCount;
+        return std::nullopt;
+    }
+    result.negativePriceCount += tally.negativePriceCount;
     return item;
 }
 
@@ -524,7 +588,7 @@ NormalizedMenuImport _normalizeImportedMenuItems(const QJsonObject& payload) {
                     continue;
                 }
                 if (auto item = _normalizeImportedMenuItem(itemValue.toObject(), categoryName,
-                                                           index, result.negativePriceCount)) {
+                                                           index, result)) {
                     result.items << std::move(*item);
                 }
                 ++index;
@@ -540,9 +604,8 @@ NormalizedMenuImport _normalizeImportedMenuItems(const QJsonObject& payload) {
             if (!itemValue.isObject()) {
                 continue;
             }
-            if (auto item = _normalizeImportedMenuItem(itemValue.toObject(),
-                                                       QStringLiteral("Uncategorized"), index,
-                                                       result.negativePriceCount)) {
+            if (auto item = _normalizeImportedMenuItem(
+                    itemValue.toObject(), QStringLiteral("Uncategorized"), index, result)) {
                 result.items << std::move(*item);
             }
             ++index;

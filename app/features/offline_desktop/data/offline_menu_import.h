@@ -48,14 +48,28 @@ struct _ImportedOfflineMenuItem {
     QJsonArray addons;     // stored maps: id, name, price, is_available, pivot{...}
 };
 
+// What reading one item noticed: prices below 0 (imported as 0), and whether a value lies
+// beyond what a restaurant ever enters (a price above ₹1,00,00,000, a preparation time outside
+// a day, an add-on quantity above 10,00,000), which leaves the item out.
+struct ImportedItemTally {
+    int negativePriceCount = 0;
+    bool outOfRange = false;
+};
+
 struct NormalizedMenuImport {
     QList<_ImportedOfflineMenuItem> items;
     // Prices below 0 in the file (items, variations, add-ons, overrides), imported as 0.
     int negativePriceCount = 0;
+    // Items left out for a value out of range; their negative prices are not counted.
+    int outOfRangeItemCount = 0;
 };
 
+// The sentences telling the operator what an import changed or left out; "" when nothing.
+QString importNotes(int negativePriceCount, int outOfRangeItemCount);
+
 // A file's menu, decoded and normalised; throws MenuImportFormatError with one of the messages
-// above, also when no item can be imported. Pure: runs on any thread.
+// above, also when no item can be imported (with the note on the items left out, when values
+// out of range left nothing). Pure: runs on any thread.
 NormalizedMenuImport _readMenuImport(const QString& text);
 
 // The payload object; throws MenuImportFormatError with one of the messages above.
@@ -88,14 +102,15 @@ bool _looksLikeImportedCategoryList(const QList<QJsonObject>& entries);
 bool _looksLikeImportedItemList(const QList<QJsonObject>& entries);
 
 NormalizedMenuImport _normalizeImportedMenuItems(const QJsonObject& payload);
+// The item, or none when it is not imported; `result` counts what was noticed.
 std::optional<_ImportedOfflineMenuItem> _normalizeImportedMenuItem(const QJsonObject& entry,
                                                                    const QString& fallbackCategory,
                                                                    int index,
-                                                                   int& negativePriceCount);
+                                                                   NormalizedMenuImport& result);
 QString _resolveImportedCategoryName(const QJsonObject& entry, const QString& fallback);
-QJsonArray _normalizeImportedVariations(const QJsonValue& value, int& negativePriceCount);
+QJsonArray _normalizeImportedVariations(const QJsonValue& value, ImportedItemTally& tally);
 QJsonArray _normalizeImportedAddons(const QJsonValue& value, int itemIndex,
-                                    int& negativePriceCount);
+                                    ImportedItemTally& tally);
 
 QString _normalizeImportedString(const QJsonValue& value);
 std::optional<QString> _normalizeImportedNullableString(const QJsonValue& value);

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QJsonObject>
 
+#include "core/utils/bounded_number.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/money.h"
 #include "features/orders/models/payment_settlement.h"
@@ -48,7 +49,9 @@ PaymentFigures PaymentFigures::of(const OrderData& order, const PaymentForm& for
         PaymentSettlement::of(figures.outstanding, form.discountType, discountValue);
     figures.discount = settlement.discount;
     figures.payable = settlement.payable;
-    figures.tendered = parseAmount(form.tenderedText);
+    const NumberReading tendered = readNumber(form.tenderedText, number_bounds::amount);
+    figures.tendered = tendered.isNumber() ? std::optional<double>(tendered.value) : std::nullopt;
+    figures.tenderedOutOfRange = tendered.isOutOfRange();
     figures.showsTender = form.method == kCash && figures.payable > 0;
     if (figures.showsTender && figures.tendered && *figures.tendered > figures.payable) {
         figures.change = roundMoney(*figures.tendered - figures.payable);
@@ -110,6 +113,12 @@ std::optional<PaymentRequest> PaymentSheetController::buildRequest(ScreenMessage
     const PaymentFigures now = figures();
     if (now.discountError) {
         *refusal = ScreenMessage{*now.discountError, MessageTone::plain};
+        return std::nullopt;
+    }
+    if (now.showsTender && now.tenderedOutOfRange) {
+        *refusal = ScreenMessage{QStringLiteral("Enter an amount tendered ") +
+                                     boundsText(number_bounds::amount) + QStringLiteral(" rupees."),
+                                 MessageTone::plain};
         return std::nullopt;
     }
     if (now.showsTender && now.tendered && *now.tendered < now.payable) {

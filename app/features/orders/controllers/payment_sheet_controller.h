@@ -28,9 +28,10 @@ struct PaymentFigures {
     std::optional<QString> discountError;
     double discount = 0;
     double payable = 0;
-    std::optional<double> tendered; // the tendered text, when it is a number
-    bool showsTender = false;       // Cash with something payable
-    std::optional<double> change;   // while the tender is shown and exceeds the payable amount
+    std::optional<double> tendered;  // the tendered text, when it is an amount within range
+    bool tenderedOutOfRange = false; // a number, but no amount a customer hands over
+    bool showsTender = false;        // Cash with something payable
+    std::optional<double> change;    // while the tender is shown and exceeds the payable amount
 
     static PaymentFigures of(const OrderData& order, const PaymentForm& form);
 };

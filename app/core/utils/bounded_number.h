@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+
+// The range a number field accepts: finite values from `minimum` to `maximum`, both included,
+// whole numbers only when `whole` is set. The ranges below lie well beyond what a restaurant
+// ever enters, and well inside what money arithmetic and the screens can carry.
+struct NumberBounds {
+    double minimum = 0;
+    double maximum = 0;
+    bool whole = false;
+
+    bool contains(double value) const;
+};
+
+namespace number_bounds {
+inline constexpr double kMaxAmount = 10'000'000.00; // ₹1,00,00,000.00
+inline constexpr double kMaxQuantity = 1'000'000;
+
+inline constexpr NumberBounds amount{0, kMaxAmount};                 // a price, cost or payment
+inline constexpr NumberBounds signedAmount{-kMaxAmount, kMaxAmount}; // a price change in rupees
+inline constexpr NumberBounds quantity{0, kMaxQuantity};             // stock and its thresholds
+inline constexpr NumberBounds percentage{0, 100};                    // a tax or discount rate
+inline constexpr NumberBounds priceChangePercentage{-100, 1000};     // a price change in percent
+inline constexpr NumberBounds capacity{0, 1000, true};               // seats at a table
+inline constexpr NumberBounds prepMinutes{0, 24 * 60, true};         // up to a day
+} // namespace number_bounds
+
+// What a number field holds. A blank or unreadable text is not a number; a number outside the
+// field's range (or not whole where it must be) is out of range. Whole numbers are read from
+// their digits, so no size of number wraps around.
+struct NumberReading {
+    enum class Status { number, notANumber, outOfRange };
+    Status status = Status::notANumber;
+    double value = 0; // set for a number
+
+    bool isNumber() const { return status == Status::number; }
+    bool isOutOfRange() const { return status == Status::outOfRange; }
+};
+
+// The trimmed text read in the C locale ("2.5", "1e3"; no group separators, no currency sign):
+// "nan", "inf" and "1e999" are not numbers. A whole field takes digits with an optional sign
+// only ("20.5" is not a whole number; "99999999999" is one, out of range).
+NumberReading readNumber(const QString& text, NumberBounds bounds);
+
+// The range in words for a field's message: "from 0 to 1,00,00,000" (Indian digit grouping,
+// as amounts are shown), or "from 0 to 1,440".
+QString boundsText(NumberBounds bounds);
