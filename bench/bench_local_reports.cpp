@@ -1,8 +1,11 @@
-// The dashboard and the report tabs with 100,000 stored orders, 1,000 of them in the range
-// asked for (all placed today). Each reads its providers through the asynchronous API, as the
-// pages do, beside the same read with only those 1,000 orders stored, and beside one bare
-// statement reading the range's rows and parsing their payloads.
+// The dashboard and every report tab over the last 365 days with 100,000 stored orders (1,000 of
+// them today), each read cold through its provider as the pages read it, beside the bare SQL that
+// computes the same figures on the same file. While a figure is computed, a timer on the calling
+// thread measures the longest gap between its ticks: the window's longest stall.
 #include "local_db_bench_support.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include "features/admin/providers/reports_provider.h"
 #include "features/analytics/providers/analytics_provider.h"
@@ -13,20 +16,34 @@ using namespace bench_support;
 namespace {
 
 constexpr int kOldOrders = 99000;
-constexpr int kRecentOrders = 1000;
-constexpr int kReportDays = 30;
+constexpr int kTodaysOrders = 1000;
+constexpr int kReportDays = 365;
 
 BenchDatabase& history() {
-    static const std::unique_ptr<BenchDatabase> db = buildDatabase(kOldOrders, kRecentOrders);
+    // Every old order lies within the report's year (31 to 364 days back).
+    static const std::unique_ptr<BenchDatabase> db =
+        buildDatabase(kOldOrders, kTodaysOrders, std::nullopt, kReportDays - 32);
     return *db;
 }
 
-BenchDatabase& recentOnly() {
-    static const std::unique_ptr<BenchDatabase> db = buildDatabase(0, kRecentOrders);
-    return *db;
-}
+// Ticks every 2 ms while alive and keeps the longest gap between two ticks.
+class StallProbe {
+public:
+    StallProbe() {
+        _clock.start();
+        QObject::connect(&_timer, &QTimer::timeout,
+                         [this] { _longest = std::max(_longest, _clock.restart()); });
+        _timer.start(2);
+    }
+    qint64 longestMs() const { return std::max(_longest, _clock.elapsed()); }
 
-// The providers of both pages over the local services of `db`, with a 30-day report range.
+private:
+    QTimer _timer;
+    QElapsedTimer _clock;
+    qint64 _longest = 0;
+};
+
+// New providers and services each time, so that nothing read before answers.
 std::unique_ptr<ProviderContainer> containerOver(BenchDatabase& db) {
     const QDateTime now = QDateTime::currentDateTime();
     return std::make_unique<ProviderContainer>(
@@ -38,67 +55,131 @@ std::unique_ptr<ProviderContainer> containerOver(BenchDatabase& db) {
                                   ReportDateRange{now.addDays(1 - kReportDays), now, false})});
 }
 
+void recordStall(benchmark::State& state, qint64 longest) {
+    state.counters["stall_ms"] =
+        benchmark::Counter(double(longest), benchmark::Counter::kAvgThreads);
+}
+
 // Everything the dashboard shows: today's summary and the seven-day trend, read together.
-void dashboard(benchmark::State& state, BenchDatabase& db) {
-    const auto container = containerOver(db);
+void BM_Dashboard(benchmark::State& state) {
+    qint64 longest = 0;
     for (auto _ : state) {
-        container->invalidate(analyticsSummaryProvider);
-        container->invalidate(salesTrendProvider);
+        const auto container = containerOver(history());
+        StallProbe probe;
         auto summary = analyticsSummaryProvider.future(*container);
         auto trend = salesTrendProvider.future(*container);
         benchmark::DoNotOptimize(await(std::move(summary)).salesToday);
         benchmark::DoNotOptimize(await(std::move(trend)).size());
+        longest = std::max(longest, probe.longestMs());
     }
+    recordStall(state, longest);
 }
 
-template <typename T>
-void reportTab(benchmark::State& state, BenchDatabase& db, const FutureProvider<T>& provider) {
-    const auto container = containerOver(db);
+template <typename T> void reportTab(benchmark::State& state, const FutureProvider<T>& provider) {
+    qint64 longest = 0;
     for (auto _ : state) {
-        container->invalidate(provider);
+        const auto container = containerOver(history());
+        StallProbe probe;
         const T value = await(provider.future(*container));
         benchmark::DoNotOptimize(&value);
+        longest = std::max(longest, probe.longestMs());
     }
+    recordStall(state, longest);
 }
 
-void floorOf(benchmark::State& state, std::initializer_list<int> spans) {
-    const BareConnection bare(history().filePath());
-    const QDate today = QDate::currentDate();
-    int parsed = 0;
-    for (auto _ : state) {
-        parsed = 0;
-        for (const int days : spans) {
-            parsed += readAndParsePayloads(bare.db(), today.addDays(1 - days), today);
+// ---- Floors: bare statements on a plain connection ----
+
+const QString kSale =
+    QStringLiteral("(LOWER(status) = 'completed' OR LOWER(COALESCE(payment_status, '')) = 'paid')");
+
+int runAll(const QSqlDatabase& db, const QStringList& statements, const QDate& first,
+           const QDate& last) {
+    const auto [from, to] = utcBounds(first, last);
+    int rows = 0;
+    for (const QString& sql : statements) {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.prepare(sql);
+        query.addBindValue(from);
+        query.addBindValue(to);
+        query.exec();
+        while (query.next()) {
+            ++rows;
         }
     }
-    state.counters["orders"] = parsed;
+    return rows;
 }
 
-void BM_Dashboard(benchmark::State& state) {
-    dashboard(state, history());
-}
-void BM_Dashboard_RangeOnlyStored(benchmark::State& state) {
-    dashboard(state, recentOnly());
-}
-void BM_Dashboard_Floor(benchmark::State& state) {
-    floorOf(state, {1, 7});
+QString inRange(const QString& alias = {}) {
+    return QStringLiteral("%1created_at >= ? AND %1created_at < ? AND %2").arg(alias, kSale);
 }
 
-#define REPORT_TAB(Name, provider)                                                                 \
-    void BM_Report30Days_##Name(benchmark::State& state) {                                         \
-        reportTab(state, history(), provider);                                                     \
-    }                                                                                              \
-    void BM_Report30Days_##Name##_RangeOnlyStored(benchmark::State& state) {                       \
-        reportTab(state, recentOnly(), provider);                                                  \
+const QString kCountsFloor =
+    QStringLiteral("SELECT order_type, COUNT(*), SUM(total_price) FROM local_orders WHERE ") +
+    inRange() + QStringLiteral(" GROUP BY order_type");
+const QString kStaffFloor =
+    QStringLiteral("SELECT COUNT(*), SUM(total_price) FROM local_orders WHERE ") + inRange();
+const QString kLinesFloor =
+    QStringLiteral("SELECT j.value ->> '$.menu_item_id' AS item, "
+                   "j.value ->> '$.menu_item.category_id' AS category, "
+                   "SUM(j.value ->> '$.quantity'), SUM(j.value ->> '$.line_subtotal') "
+                   "FROM local_orders o, json_each(o.payload_json, '$.items') j WHERE ") +
+    inRange(QStringLiteral("o."))
+        .replace(QStringLiteral("(LOWER(status"), QStringLiteral("(LOWER(o.status")) +
+    QStringLiteral(" GROUP BY item, category");
+const QString kMethodsFloor =
+    QStringLiteral("SELECT payload_json ->> '$.offline_payment_method' AS method, COUNT(*), "
+                   "SUM(total_price) FROM local_orders WHERE ") +
+    inRange() + QStringLiteral(" GROUP BY method");
+const QString kHoursFloor = QStringLiteral("SELECT strftime('%Y-%m-%d %H', created_at, "
+                                           "'localtime') AS hour, COUNT(*), SUM(total_price) "
+                                           "FROM local_orders WHERE ") +
+                            inRange() + QStringLiteral(" GROUP BY hour");
+
+void floorOf(benchmark::State& state, const QStringList& statements, int days) {
+    const BareConnection bare(history().filePath());
+    const QDate today = QDate::currentDate();
+    int rows = 0;
+    for (auto _ : state) {
+        rows = runAll(bare.db(), statements, today.addDays(1 - days), today);
     }
-REPORT_TAB(Summary, reportSummaryProvider)
-REPORT_TAB(Categories, categoryPerformanceProvider)
-REPORT_TAB(Staff, staffPerformanceProvider)
-REPORT_TAB(Payments, paymentMethodsReportProvider)
-#undef REPORT_TAB
+    state.counters["rows"] = rows;
+}
 
-void BM_Report30Days_Floor(benchmark::State& state) {
-    floorOf(state, {kReportDays});
+void BM_Dashboard_Floor(benchmark::State& state) {
+    const BareConnection bare(history().filePath());
+    const QDate today = QDate::currentDate();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(runAll(bare.db(),
+                                        {kCountsFloor, kLinesFloor, kMethodsFloor, kHoursFloor},
+                                        today, today) +
+                                 runAll(bare.db(), {kHoursFloor}, today.addDays(-6), today));
+    }
+}
+
+void BM_Report365_Summary(benchmark::State& state) {
+    reportTab(state, reportSummaryProvider);
+}
+void BM_Report365_Summary_Floor(benchmark::State& state) {
+    floorOf(state, {kCountsFloor, kLinesFloor}, kReportDays);
+}
+void BM_Report365_Categories(benchmark::State& state) {
+    reportTab(state, categoryPerformanceProvider);
+}
+void BM_Report365_Categories_Floor(benchmark::State& state) {
+    floorOf(state, {kLinesFloor}, kReportDays);
+}
+void BM_Report365_Staff(benchmark::State& state) {
+    reportTab(state, staffPerformanceProvider);
+}
+void BM_Report365_Staff_Floor(benchmark::State& state) {
+    floorOf(state, {kStaffFloor}, kReportDays);
+}
+void BM_Report365_Payments(benchmark::State& state) {
+    reportTab(state, paymentMethodsReportProvider);
+}
+void BM_Report365_Payments_Floor(benchmark::State& state) {
+    floorOf(state, {kMethodsFloor}, kReportDays);
 }
 
 } // namespace
@@ -106,30 +187,24 @@ void BM_Report30Days_Floor(benchmark::State& state) {
 #define MEASURE(fn)                                                                                \
     BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)
 MEASURE(BM_Dashboard);
-MEASURE(BM_Dashboard_RangeOnlyStored);
 MEASURE(BM_Dashboard_Floor);
-MEASURE(BM_Report30Days_Summary);
-MEASURE(BM_Report30Days_Summary_RangeOnlyStored);
-MEASURE(BM_Report30Days_Categories);
-MEASURE(BM_Report30Days_Categories_RangeOnlyStored);
-MEASURE(BM_Report30Days_Staff);
-MEASURE(BM_Report30Days_Staff_RangeOnlyStored);
-MEASURE(BM_Report30Days_Payments);
-MEASURE(BM_Report30Days_Payments_RangeOnlyStored);
-MEASURE(BM_Report30Days_Floor);
+MEASURE(BM_Report365_Summary);
+MEASURE(BM_Report365_Summary_Floor);
+MEASURE(BM_Report365_Categories);
+MEASURE(BM_Report365_Categories_Floor);
+MEASURE(BM_Report365_Staff);
+MEASURE(BM_Report365_Staff_Floor);
+MEASURE(BM_Report365_Payments);
+MEASURE(BM_Report365_Payments_Floor);
 #undef MEASURE
 
 int main(int argc, char** argv) {
     std::vector<RatioReporter::Ratio> ratios{
-        {"dashboard: 100k stored / range only", "BM_Dashboard", "BM_Dashboard_RangeOnlyStored",
-         1.5},
-        {"dashboard / bare read + payload parse", "BM_Dashboard", "BM_Dashboard_Floor", 3.0}};
+        {"dashboard / bare SQL of the same figures", "BM_Dashboard", "BM_Dashboard_Floor", 3.0}};
     for (const char* tab : {"Summary", "Categories", "Staff", "Payments"}) {
-        const std::string name = std::string("BM_Report30Days_") + tab;
-        ratios.push_back({std::string("30-day ") + tab + " tab: 100k stored / range only", name,
-                          name + "_RangeOnlyStored", 1.5});
-        ratios.push_back({std::string("30-day ") + tab + " tab / bare read + payload parse", name,
-                          "BM_Report30Days_Floor", 3.0});
+        const std::string name = std::string("BM_Report365_") + tab;
+        ratios.push_back({std::string("365-day ") + tab + " tab / bare SQL of the same figures",
+                          name, name + "_Floor", 3.0});
     }
     return runBenchmarks(argc, argv, ratios);
 }

@@ -39,10 +39,10 @@ inline void await(QCoro::Task<void> task) {
 
 // A database in its own folder: 10 categories, a 200-item menu (two sizes and two add-ons
 // each), 30 tables, one 5 % tax, and orders of five lines each. `oldOrders` lie between 31 days
-// and three years back; `recentOrders` are spread over today (local time). With `openOrders`
-// set, that many of today's orders are open (on tables T1, T2, ...), the others completed or
-// (one in twenty) cancelled, and one order in ten names a guest with a phone; one regular
-// guest ("9900123456") comes back every 5,000 orders.
+// and three years back (`oldSpanDays` + 31 days); `recentOrders` are spread over today (local
+// time). With `openOrders` set, that many of today's orders are open (on tables T1, T2, ...), the
+// others completed or (one in twenty) cancelled, and one order in ten names a guest with a phone;
+// one regular guest ("9900123456") comes back every 5,000 orders.
 struct BenchDatabase {
     QTemporaryDir dir;
     std::shared_ptr<OfflineDesktopDatabase> holder;
@@ -116,7 +116,8 @@ inline void seedCatalogue(SqlExecutor& executor) {
 inline constexpr auto kRegularGuestPhone = "9900123456";
 
 inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrders,
-                                                    std::optional<int> openOrders = std::nullopt) {
+                                                    std::optional<int> openOrders = std::nullopt,
+                                                    int oldSpanDays = 1100) {
     auto bench = std::make_unique<BenchDatabase>();
     bench->holder = std::make_shared<OfflineDesktopDatabase>(bench->dir.path());
     bench->repository = std::make_shared<OfflineDesktopLocalRepository>(bench->holder);
@@ -126,8 +127,8 @@ inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrd
 
     const QList<MenuItem> menu = bench->menu;
     const QDate today = QDate::currentDate();
-    auto writing = db->transaction([menu, today, oldOrders, recentOrders,
-                                    openOrders](SqlExecutor& executor) {
+    auto writing = db->transaction([menu, today, oldOrders, recentOrders, openOrders,
+                                    oldSpanDays](SqlExecutor& executor) {
         QRandomGenerator random(42);
         const QStringList statuses{"Completed", "Completed", "Completed", "Completed", "Completed",
                                    "Completed", "Completed", "Pending",   "Served",    "Cancelled"};
@@ -136,7 +137,7 @@ inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrd
         const int total = oldOrders + recentOrders;
         for (int n = 0; n < total; ++n) {
             const bool recent = n >= oldOrders;
-            const QDate day = recent ? today : today.addDays(-31 - random.bounded(1100));
+            const QDate day = recent ? today : today.addDays(-31 - random.bounded(oldSpanDays));
             const QTime time = QTime(0, 0).addSecs(random.bounded(86400));
             const QList<CartItem> lines = cartOf(menu, random.bounded(200));
             OrderData order;

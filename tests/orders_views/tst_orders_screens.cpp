@@ -193,7 +193,18 @@ private Q_SLOTS:
         QTRY_VERIFY(find(QStringLiteral("orderTile_%1").arg(takeaway.id)));
         QVERIFY(find(QStringLiteral("ordersDetailPlaceholder")));
         QCOMPARE(text(QStringLiteral("orderTileTotal")), QStringLiteral("₹483")); // whole rupees
+        // The wide list was built once, as tiles: no card was made for a width not shown.
+        QVERIFY(_window->findChildren<QWidget*>(QRegularExpression("^orderCard_")).isEmpty());
+        // A selection moves between two tiles.
+        const auto selected = [this](const OrderData& order) {
+            return find(QStringLiteral("orderTile_%1").arg(order.id))
+                ->property("selected")
+                .toBool();
+        };
+        tap(QStringLiteral("orderTile_%1").arg(takeaway.id));
+        QVERIFY(selected(takeaway) && !selected(first));
         tap(QStringLiteral("orderTile_%1").arg(first.id));
+        QVERIFY(selected(first) && !selected(takeaway));
         QTRY_COMPARE(text(QStringLiteral("orderDetailTitle")),
                      QStringLiteral("Order OFF-%1").arg(first.id));
         QCOMPARE(text(QStringLiteral("totalValue")), QStringLiteral("₹483.00"));

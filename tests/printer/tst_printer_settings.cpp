@@ -200,8 +200,8 @@ private Q_SLOTS:
         QCOMPARE(PrinterSettingsController::isConnectedDevice(state, tapped), isConnectedDevice);
     }
 
-    // One scan at once, then one every 3 seconds; each empties the list first; a scan asked
-    // for while one runs does nothing; the timer ends with the controller.
+    // One scan at once, then one every 3 seconds while the screen is shown; each empties the list
+    // first; a scan asked for while one runs does nothing; the timer ends with the controller.
     void scansAtOnceThenEveryThreeSeconds() {
         make();
         _rig->plugin.printers = {QVariantMap{{"name", "Kitchen"}, {"uri", "ipp://kitchen"}},
@@ -229,10 +229,20 @@ private Q_SLOTS:
         _rig->clock->advance(std::chrono::milliseconds(3000));
         QCOMPARE(_rig->plugin.count(DesktopPrinterChannel::getAvailablePrinters), 3);
 
+        // Out of sight, no scans; back in sight, one at once and the ticks again.
+        controller->pause();
+        _rig->clock->advance(std::chrono::milliseconds(9000));
+        QCOMPARE(_rig->plugin.count(DesktopPrinterChannel::getAvailablePrinters), 3);
+        controller->resume();
+        settle();
+        QCOMPARE(_rig->plugin.count(DesktopPrinterChannel::getAvailablePrinters), 4);
+        _rig->clock->advance(std::chrono::milliseconds(3000));
+        QCOMPARE(_rig->plugin.count(DesktopPrinterChannel::getAvailablePrinters), 5);
+
         controller.reset();
         QCOMPARE(_rig->clock->activeTimers(), timersBefore);
         _rig->clock->advance(std::chrono::milliseconds(6000));
-        QCOMPARE(_rig->plugin.count(DesktopPrinterChannel::getAvailablePrinters), 3);
+        QCOMPARE(_rig->plugin.count(DesktopPrinterChannel::getAvailablePrinters), 5);
     }
 
     // A type tap lists that type's printers.

@@ -188,9 +188,16 @@ private Q_SLOTS:
         click(QStringLiteral("scanDevicesButton"));
         QCOMPARE(_rig->plugin.count(DesktopPrinterChannel::getAvailablePrinters), 4);
 
-        _window.reset();
+        // Another page shown: no scans until the page is back.
+        _view->hide();
         _rig->clock->advance(std::chrono::milliseconds(9000));
         QCOMPARE(_rig->plugin.count(DesktopPrinterChannel::getAvailablePrinters), 4);
+        _view->show();
+        QTRY_COMPARE(_rig->plugin.count(DesktopPrinterChannel::getAvailablePrinters), 5);
+
+        _window.reset();
+        _rig->clock->advance(std::chrono::milliseconds(9000));
+        QCOMPARE(_rig->plugin.count(DesktopPrinterChannel::getAvailablePrinters), 5);
     }
 
     void typeSelector_data() {

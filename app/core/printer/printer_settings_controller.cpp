@@ -134,6 +134,24 @@ void PrinterSettingsController::start() {
     _scanTimer = _clock->start(scanInterval, true, [this] { scanDevices(); });
 }
 
+void PrinterSettingsController::pause() {
+    if (!_started || _paused) {
+        return;
+    }
+    _paused = true;
+    _clock->cancel(_scanTimer);
+    _scanTimer = 0;
+}
+
+void PrinterSettingsController::resume() {
+    if (!_paused) {
+        return;
+    }
+    _paused = false;
+    scanDevices();
+    _scanTimer = _clock->start(scanInterval, true, [this] { scanDevices(); });
+}
+
 void PrinterSettingsController::scanDevices() {
     runDetached(_scanDevices(), "Scan Devices");
 }

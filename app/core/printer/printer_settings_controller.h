@@ -51,7 +51,7 @@ QString logoLetter(const QString& name);
 } // namespace PrinterSettingsText
 
 // The behaviour of the printer settings screen: its own device list, filled by scans (one at
-// once, then one every 3 seconds while the controller lives), and the device taps. Main thread.
+// once, then one every 3 seconds while the screen is shown), and the device taps. Main thread.
 class PrinterSettingsController final : public QObject {
     Q_OBJECT
 public:
@@ -65,6 +65,10 @@ public:
 
     // Starts one scan without waiting, then the scan timer. Once only.
     void start();
+    // The screen went out of sight: no more scans until resume(), which scans at once and starts
+    // the timer again. Nothing before start().
+    void pause();
+    void resume();
 
     const QList<PrinterDevice>& devices() const { return _devices; }
     bool isScanningDevices() const { return _isScanningDevices; }
@@ -95,6 +99,7 @@ private:
     bool _isScanningDevices = false;
     int _scanTimer = 0;
     bool _started = false;
+    bool _paused = false;
 };
 
 // The branding dialog's state while it is open.

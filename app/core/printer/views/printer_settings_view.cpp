@@ -186,6 +186,11 @@ PrinterSettingsView::PrinterSettingsView(ProviderContainer& container,
 
 PrinterSettingsView::~PrinterSettingsView() = default;
 
+void PrinterSettingsView::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    _controller->pause();
+}
+
 template <typename F> void PrinterSettingsView::_apply(F&& change) {
     try {
         change(*_container.read(printerServiceProvider));
@@ -530,6 +535,8 @@ void PrinterSettingsView::resizeEvent(QResizeEvent* event) {
 
 void PrinterSettingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Scanning for devices is for the operator looking at them (lpinfo is slow and busy).
+    _controller->resume();
     const bool wide = !Responsive::isMobile(windowWidthOf(this));
     if (wide != _wide) {
         _wide = wide;

@@ -23,6 +23,12 @@ struct DateRange {
     }
 };
 
+// The order of a row as a read of the range gives it: judged by its columns (an unreadable time
+// reads as now), then read whole where `needsPayload` says so (or without a filter) and judged
+// again by the payload's time; none when it falls outside the range.
+std::optional<OrderData> _orderInRange(const SqlRow& row, const DateRange& range,
+                                       const OrderDetailFilter& needsPayload);
+
 // The local date of a date or time text; none for none, blank text or text that is no date.
 std::optional<QDate> _parseDateOnly(const std::optional<QString>& text);
 

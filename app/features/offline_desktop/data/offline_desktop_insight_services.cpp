@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDebug>
 
+#include "features/offline_desktop/data/local_range_tallies.h"
 #include "features/offline_desktop/data/offline_desktop_insights.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 
@@ -21,23 +22,30 @@ void logFailure(const char* operation) {
     }
 }
 
-// Only the lines and payment details of finalized sales enter the figures: the other orders
-// count by their columns alone, which spares reading their payloads.
-bool salesNeedPayload(const OrderData& columns) {
-    return _isFinalizedSale(columns);
-}
-bool noPayloadNeeded(const OrderData&) {
-    return false;
+using offline_local::RangeTallyCache;
+using offline_local::RangeTallyQuery;
+
+// The tallies of the local days from `first` to `last`. Sales are read whole (their lines and
+// payment details) or as their columns, as each figure needs.
+QCoro::Task<_Tallies> tallies(const std::shared_ptr<OfflineDesktopLocalRepository>& repository,
+                              const std::optional<QString>& first,
+                              const std::optional<QString>& last, int parts, bool wholeSales,
+                              std::shared_ptr<RangeTallyCache> cache = {}) {
+    RangeTallyQuery query{offline_local::DateRange{offline_local::_parseDateOnly(first),
+                                                   offline_local::_parseDateOnly(last)},
+                          parts, wholeSales};
+    return repository->getRangeTallies(std::move(query), std::move(cache));
 }
 
-QCoro::Task<QList<OrderData>> rangeOrders(std::shared_ptr<OfflineDesktopLocalRepository> repository,
-                                          QString startDate, QString endDate,
-                                          OrderDetailFilter needsPayload) {
+// A report range; every order when either end does not parse.
+QCoro::Task<_Tallies> rangeTallies(const std::shared_ptr<OfflineDesktopLocalRepository>& repository,
+                                   const QString& startDate, const QString& endDate, int parts,
+                                   bool wholeSales, std::shared_ptr<RangeTallyCache> cache) {
     const std::optional<_DayRange> range = _parseDateRange(startDate, endDate);
     if (!range) {
-        co_return co_await repository->getAllOrders(std::nullopt, std::nullopt, needsPayload);
+        return tallies(repository, std::nullopt, std::nullopt, parts, wholeSales, std::move(cache));
     }
-    co_return co_await repository->getAllOrders(range->first, range->last, needsPayload);
+    return tallies(repository, range->first, range->last, parts, wholeSales, std::move(cache));
 }
 
 } // namespace
@@ -55,9 +63,12 @@ QCoro::Task<AnalyticsSummary> OfflineDesktopAnalyticsService::getSummary() {
     try {
         const QString today = _dateKey(QDate::currentDate());
         const _ReferenceData reference = co_await _ReferenceData::load(_repository);
-        const QList<OrderData> orders =
-            co_await _repository->getAllOrders(today, today, salesNeedPayload);
-        co_return _buildAnalyticsSummary(orders, reference);
+        auto reading = tallies(_repository, today, today,
+                               _Tallies::OrderTypes | _Tallies::PaymentMethods | _Tallies::Lines |
+                                   _Tallies::Times,
+                               true);
+        const _Tallies figures = co_await reading;
+        co_return _buildAnalyticsSummary(figures, reference);
     } catch (...) {
         logFailure("Fetch Analytics Summary");
         throw;
@@ -67,9 +78,10 @@ QCoro::Task<AnalyticsSummary> OfflineDesktopAnalyticsService::getSummary() {
 QCoro::Task<QList<SalesTrendPoint>> OfflineDesktopAnalyticsService::getSalesTrend() {
     try {
         const QDate today = QDate::currentDate();
-        const QList<OrderData> orders = co_await _repository->getAllOrders(
-            _dateKey(today.addDays(-6)), _dateKey(today), noPayloadNeeded);
-        co_return _buildSalesTrend(orders, today);
+        auto reading = tallies(_repository, _dateKey(today.addDays(-6)), _dateKey(today),
+                               _Tallies::Times, false);
+        const _Tallies figures = co_await reading;
+        co_return _buildSalesTrend(figures, today);
     } catch (...) {
         logFailure("Fetch Sales Trend");
         throw;
@@ -79,19 +91,23 @@ QCoro::Task<QList<SalesTrendPoint>> OfflineDesktopAnalyticsService::getSalesTren
 OfflineDesktopReportsService::OfflineDesktopReportsService(
     Ref ref, std::shared_ptr<ApiClient> client,
     std::shared_ptr<OfflineDesktopLocalRepository> repository)
-    : ReportsService(ref, std::move(client)), _repository(std::move(repository)) {}
+    : ReportsService(ref, std::move(client))
+    , _repository(std::move(repository))
+    , _tallies(std::make_shared<offline_local::RangeTallyCache>()) {}
 
 OfflineDesktopReportsService::OfflineDesktopReportsService(
     std::shared_ptr<OfflineDesktopLocalRepository> repository)
-    : _repository(std::move(repository)) {}
+    : _repository(std::move(repository))
+    , _tallies(std::make_shared<offline_local::RangeTallyCache>()) {}
 
 QCoro::Task<DateRangeSummary> OfflineDesktopReportsService::getSummary(QString startDate,
                                                                        QString endDate) {
     try {
         const _ReferenceData reference = co_await _ReferenceData::load(_repository);
-        const QList<OrderData> orders =
-            co_await rangeOrders(_repository, startDate, endDate, salesNeedPayload);
-        co_return _buildReportSummary(orders, reference);
+        auto reading = rangeTallies(_repository, startDate, endDate,
+                                    _Tallies::OrderTypes | _Tallies::Lines, true, _tallies);
+        const _Tallies figures = co_await reading;
+        co_return _buildReportSummary(figures, reference);
     } catch (...) {
         logFailure("Fetch Report Summary");
         throw;
@@ -102,9 +118,10 @@ QCoro::Task<QList<CategoryPerformance>>
 OfflineDesktopReportsService::getCategoryPerformance(QString startDate, QString endDate) {
     try {
         const _ReferenceData reference = co_await _ReferenceData::load(_repository);
-        const QList<OrderData> orders =
-            co_await rangeOrders(_repository, startDate, endDate, salesNeedPayload);
-        co_return _buildCategoryPerformance(orders, reference);
+        auto reading =
+            rangeTallies(_repository, startDate, endDate, _Tallies::Lines, true, _tallies);
+        const _Tallies figures = co_await reading;
+        co_return _buildCategoryPerformance(figures, reference);
     } catch (...) {
         logFailure("Fetch Category Performance");
         throw;
@@ -114,9 +131,10 @@ OfflineDesktopReportsService::getCategoryPerformance(QString startDate, QString 
 QCoro::Task<QList<StaffPerformance>>
 OfflineDesktopReportsService::getStaffPerformance(QString startDate, QString endDate) {
     try {
-        const QList<OrderData> orders =
-            co_await rangeOrders(_repository, startDate, endDate, noPayloadNeeded);
-        co_return _buildStaffPerformance(orders);
+        auto reading =
+            rangeTallies(_repository, startDate, endDate, _Tallies::Counts, false, _tallies);
+        const _Tallies figures = co_await reading;
+        co_return _buildStaffPerformance(figures);
     } catch (...) {
         logFailure("Fetch Staff Performance");
         throw;
@@ -126,9 +144,10 @@ OfflineDesktopReportsService::getStaffPerformance(QString startDate, QString end
 QCoro::Task<QList<PaymentMethodReport>>
 OfflineDesktopReportsService::getPaymentMethods(QString startDate, QString endDate) {
     try {
-        const QList<OrderData> orders =
-            co_await rangeOrders(_repository, startDate, endDate, salesNeedPayload);
-        co_return _buildPaymentMethodReports(orders);
+        auto reading =
+            rangeTallies(_repository, startDate, endDate, _Tallies::PaymentMethods, true, _tallies);
+        const _Tallies figures = co_await reading;
+        co_return _buildPaymentMethodReports(figures);
     } catch (...) {
         logFailure("Fetch Payment Methods");
         throw;
@@ -138,9 +157,10 @@ OfflineDesktopReportsService::getPaymentMethods(QString startDate, QString endDa
 QCoro::Task<PeakHoursData> OfflineDesktopReportsService::getPeakHours(QString startDate,
                                                                       QString endDate) {
     try {
-        const QList<OrderData> orders =
-            co_await rangeOrders(_repository, startDate, endDate, noPayloadNeeded);
-        co_return _buildPeakHours(orders);
+        auto reading =
+            rangeTallies(_repository, startDate, endDate, _Tallies::Times, false, _tallies);
+        const _Tallies figures = co_await reading;
+        co_return _buildPeakHours(figures);
     } catch (...) {
         logFailure("Fetch Peak Hours");
         throw;

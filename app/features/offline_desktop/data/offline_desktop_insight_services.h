@@ -13,6 +13,9 @@
 
 class ApiClient;
 class OfflineDesktopLocalRepository;
+namespace offline_local {
+class RangeTallyCache;
+}
 
 // The dashboard's figures from the local orders. Nothing is cached. A failure is logged and
 // reaches the caller, so the dashboard shows its error state rather than a day of zero sales.
@@ -37,7 +40,8 @@ private:
 
 // The date-range reports from the local orders. Each operation takes the range's first and last
 // day as text ("yyyy-MM-dd"); a range that does not parse covers every order. Failures are
-// logged and reach the caller.
+// logged and reach the caller. The figures are grouped on the SQL worker; the tabs of one range
+// share what was read while the database stays unchanged.
 class OfflineDesktopReportsService final : public ReportsService {
 public:
     // As the application's container makes it (see OfflineDesktopAnalyticsService).
@@ -58,4 +62,5 @@ public:
 
 private:
     std::shared_ptr<OfflineDesktopLocalRepository> _repository;
+    std::shared_ptr<offline_local::RangeTallyCache> _tallies;
 };

@@ -18,13 +18,9 @@ bool containsAny(const QString& text, std::initializer_list<const char*> words) 
                        [&](const char* word) { return text.contains(QLatin1String(word)); });
 }
 
-// The category of an order line: the catalogue's item, else the item kept in the line.
-qint64 lineCategoryId(const OrderItemData& line, const _ReferenceData& reference) {
-    const auto known = reference.categoryIdByMenuItem.constFind(line.menuItemId);
-    if (known != reference.categoryIdByMenuItem.cend()) {
-        return *known;
-    }
-    return line.menuItem ? line.menuItem->categoryId : 0;
+// The category of a line: the catalogue's item, else the item kept in the line.
+qint64 lineCategoryId(qint64 menuItemId, qint64 nestedCategoryId, const _ReferenceData& reference) {
+    return reference.categoryIdByMenuItem.value(menuItemId, nestedCategoryId);
 }
 
 QString categoryName(qint64 id, const _ReferenceData& reference) {
@@ -55,12 +51,26 @@ template <typename T, typename Key> void sortDescending(QList<T>& list, Key key)
                      [&](const T& a, const T& b) { return key(a) > key(b); });
 }
 
-double revenueOf(const QList<OrderData>& orders) {
-    double revenue = 0;
-    for (const OrderData& order : orders) {
-        revenue += order.totalPrice;
+// Groups newest first: the order in which a pass over the history would first meet them.
+template <typename Group> QList<Group> byFirstSight(QList<Group> groups) {
+    sortDescending(groups, [](const Group& group) { return group.firstKey; });
+    return groups;
+}
+
+// Text groups merged under their labels, in order of first sight.
+QList<_CountAggregate> labelled(const QList<_Tallies::TextGroup>& groups,
+                                QString (*label)(const std::optional<QString>&)) {
+    Ordered<QString, _CountAggregate> labels;
+    for (const _Tallies::TextGroup& group : byFirstSight(groups)) {
+        const QString name = label(group.text);
+        _CountAggregate* entry = labels.find(name);
+        if (!entry) {
+            entry = &labels.add(name, _CountAggregate{name, 0, 0});
+        }
+        entry->count += group.count;
+        entry->revenue += group.amount;
     }
-    return revenue;
+    return labels.take();
 }
 
 } // namespace
@@ -83,12 +93,6 @@ bool _isFinalizedSale(const OrderData& order) {
 
 bool _isCancelled(const OrderData& order) {
     return lowerTrimmed(order.status) == u"cancelled";
-}
-
-QList<OrderData> _finalizedSales(const QList<OrderData>& orders) {
-    QList<OrderData> sales;
-    std::copy_if(orders.cbegin(), orders.cend(), std::back_inserter(sales), _isFinalizedSale);
-    return sales;
 }
 
 QString _dateKey(const QDate& date) {
@@ -138,28 +142,58 @@ QString _normalizePaymentMethod(const std::optional<QString>& method) {
     return trimmed;
 }
 
-QList<_ItemAggregate> _buildItemAggregates(const QList<OrderData>& orders,
-                                           const _ReferenceData& reference) {
-    Ordered<qint64, _ItemAggregate> items;
-    for (const OrderData& order : orders) {
-        for (const OrderItemData& line : order.items) {
-            _ItemAggregate* item = items.find(line.menuItemId);
-            if (!item) {
-                item = &items.add(
-                    line.menuItemId,
-                    _ItemAggregate{line.menuItemId, line.name,
-                                   categoryName(lineCategoryId(line, reference), reference), 0, 0});
-            }
-            item->quantity += line.quantity;
-            item->revenue += line.lineSubtotal;
+QString _lineKey(const QString& orderKey, qsizetype index) {
+    return orderKey + QString::number(kLineKeyBase - index);
+}
+
+void _Tallies::addOrder(const OrderData& order, const QString& key) {
+    orders += 1;
+    cancelled += _isCancelled(order) ? 1 : 0;
+    if (!_isFinalizedSale(order)) {
+        return;
+    }
+    sales += 1;
+    revenue += order.totalPrice;
+    if (parts & OrderTypes) {
+        orderTypes << TextGroup{order.orderType, 1, order.totalPrice, key};
+    }
+    if (parts & PaymentMethods) {
+        paymentMethods << TextGroup{order.offlinePaymentMethod, 1, order.totalPrice, key};
+    }
+    if (parts & Lines) {
+        for (qsizetype i = 0; i < order.items.size(); ++i) {
+            const OrderItemData& line = order.items.at(i);
+            lines << LineGroup{line.menuItemId,   line.menuItem ? line.menuItem->categoryId : 0,
+                               line.name,         line.quantity,
+                               line.lineSubtotal, _lineKey(key, i)};
         }
+    }
+    if (parts & Times) {
+        times << TimeGroup{order.createdAt.date(), std::clamp(order.createdAt.time().hour(), 0, 23),
+                           1, order.totalPrice};
+    }
+}
+
+QList<_ItemAggregate> _buildItemAggregates(const _Tallies& sales, const _ReferenceData& reference) {
+    Ordered<qint64, _ItemAggregate> items;
+    for (const _Tallies::LineGroup& line : byFirstSight(sales.lines)) {
+        _ItemAggregate* item = items.find(line.menuItemId);
+        if (!item) {
+            const qint64 category =
+                lineCategoryId(line.menuItemId, line.nestedCategoryId, reference);
+            item = &items.add(line.menuItemId,
+                              _ItemAggregate{line.menuItemId, line.name,
+                                             categoryName(category, reference), 0, 0});
+        }
+        item->quantity += int(line.quantity);
+        item->revenue += line.revenue;
     }
     QList<_ItemAggregate> result = items.take();
     sortDescending(result, [](const _ItemAggregate& a) { return a.quantity; });
     return result;
 }
 
-QList<_CategoryAggregate> _buildCategoryAggregates(const QList<OrderData>& orders,
+QList<_CategoryAggregate> _buildCategoryAggregates(const _Tallies& sales,
                                                    const _ReferenceData& reference) {
     Ordered<qint64, _CategoryAggregate> categories;
     for (const Category& category : reference.categories) {
@@ -167,56 +201,45 @@ QList<_CategoryAggregate> _buildCategoryAggregates(const QList<OrderData>& order
             categories.add(category.id, _CategoryAggregate{category.id, category.name, 0, 0});
         }
     }
-    for (const OrderData& order : orders) {
-        for (const OrderItemData& line : order.items) {
-            const qint64 id = lineCategoryId(line, reference);
-            _CategoryAggregate* category = categories.find(id);
-            if (!category) {
-                category =
-                    &categories.add(id, _CategoryAggregate{id, categoryName(id, reference), 0, 0});
-            }
-            category->quantity += line.quantity;
-            category->revenue += line.lineSubtotal;
+    for (const _Tallies::LineGroup& line : byFirstSight(sales.lines)) {
+        const qint64 id = lineCategoryId(line.menuItemId, line.nestedCategoryId, reference);
+        _CategoryAggregate* category = categories.find(id);
+        if (!category) {
+            category =
+                &categories.add(id, _CategoryAggregate{id, categoryName(id, reference), 0, 0});
         }
+        category->quantity += int(line.quantity);
+        category->revenue += line.revenue;
     }
     QList<_CategoryAggregate> result = categories.take();
     sortDescending(result, [](const _CategoryAggregate& a) { return a.revenue; });
     return result;
 }
 
-QList<HourlyTraffic> _buildHourlyTraffic(const QList<OrderData>& orders) {
+QList<HourlyTraffic> _buildHourlyTraffic(const _Tallies& sales) {
     QList<HourlyTraffic> hours;
     for (int hour = 0; hour < 24; ++hour) {
         hours << HourlyTraffic{hour, 0, 0};
     }
-    for (const OrderData& order : orders) {
-        HourlyTraffic& bucket = hours[std::clamp(order.createdAt.time().hour(), 0, 23)];
-        bucket.count += 1;
-        bucket.total += order.totalPrice;
+    for (const _Tallies::TimeGroup& time : sales.times) {
+        HourlyTraffic& bucket = hours[std::clamp(time.hour, 0, 23)];
+        bucket.count += time.count;
+        bucket.total += time.revenue;
     }
     return hours;
 }
 
-QList<PaymentMethodReport> _buildPaymentMethods(const QList<OrderData>& orders) {
-    if (orders.isEmpty()) {
+QList<PaymentMethodReport> _buildPaymentMethods(const _Tallies& sales) {
+    if (sales.sales == 0) {
         return {PaymentMethodReport{QStringLiteral("Cash"), 0, 0, 0},
                 PaymentMethodReport{QStringLiteral("Card"), 0, 0, 0},
                 PaymentMethodReport{QStringLiteral("UPI"), 0, 0, 0}};
     }
-    Ordered<QString, PaymentMethodReport> methods;
-    for (const OrderData& order : orders) {
-        const QString label = _normalizePaymentMethod(order.offlinePaymentMethod);
-        PaymentMethodReport* method = methods.find(label);
-        if (!method) {
-            method = &methods.add(label, PaymentMethodReport{label, 0, 0, 0});
-        }
-        method->count += 1;
-        method->totalAmount += order.totalPrice;
-    }
-    QList<PaymentMethodReport> result = methods.take();
+    QList<PaymentMethodReport> result;
     double grandTotal = 0;
-    for (const PaymentMethodReport& method : result) {
-        grandTotal += method.totalAmount;
+    for (const _CountAggregate& method : labelled(sales.paymentMethods, _normalizePaymentMethod)) {
+        result << PaymentMethodReport{method.label, method.count, method.revenue, 0};
+        grandTotal += method.revenue;
     }
     for (PaymentMethodReport& method : result) {
         method.amountShare = grandTotal > 0 ? method.totalAmount / grandTotal * 100 : 0;
@@ -225,101 +248,83 @@ QList<PaymentMethodReport> _buildPaymentMethods(const QList<OrderData>& orders) 
     return result;
 }
 
-QList<_CountAggregate> _buildOrderTypeCounts(const QList<OrderData>& orders) {
-    Ordered<QString, _CountAggregate> types;
-    for (const OrderData& order : orders) {
-        const QString label = _normalizeOrderType(order.orderType);
-        _CountAggregate* type = types.find(label);
-        if (!type) {
-            type = &types.add(label, _CountAggregate{label, 0, 0});
-        }
-        type->count += 1;
-        type->revenue += order.totalPrice;
-    }
-    QList<_CountAggregate> result = types.take();
+QList<_CountAggregate> _buildOrderTypeCounts(const _Tallies& sales) {
+    QList<_CountAggregate> result = labelled(sales.orderTypes, _normalizeOrderType);
     sortDescending(result, [](const _CountAggregate& a) { return a.count; });
     return result;
 }
 
-QList<OrderBreakdown> _buildAnalyticsOrderTypes(const QList<OrderData>& orders) {
-    if (orders.isEmpty()) {
+QList<OrderBreakdown> _buildAnalyticsOrderTypes(const _Tallies& sales) {
+    if (sales.sales == 0) {
         return {OrderBreakdown{QStringLiteral("Dine In"), 0},
                 OrderBreakdown{QStringLiteral("Takeaway"), 0},
                 OrderBreakdown{QStringLiteral("Delivery"), 0}};
     }
     QList<OrderBreakdown> result;
-    for (const _CountAggregate& type : _buildOrderTypeCounts(orders)) {
+    for (const _CountAggregate& type : _buildOrderTypeCounts(sales)) {
         result << OrderBreakdown{type.label, type.count};
     }
     return result;
 }
 
-QList<OrderTypeBreakdown> _buildReportOrderTypes(const QList<OrderData>& orders) {
+QList<OrderTypeBreakdown> _buildReportOrderTypes(const _Tallies& sales) {
     QList<OrderTypeBreakdown> result;
-    for (const OrderBreakdown& type : _buildAnalyticsOrderTypes(orders)) {
+    for (const OrderBreakdown& type : _buildAnalyticsOrderTypes(sales)) {
         result << OrderTypeBreakdown{type.label, type.count};
     }
     return result;
 }
 
-AnalyticsSummary _buildAnalyticsSummary(const QList<OrderData>& orders,
-                                        const _ReferenceData& reference) {
-    const QList<OrderData> sales = _finalizedSales(orders);
-    const qsizetype cancelled = std::count_if(orders.cbegin(), orders.cend(), _isCancelled);
-
+AnalyticsSummary _buildAnalyticsSummary(const _Tallies& today, const _ReferenceData& reference) {
     AnalyticsSummary summary;
-    summary.salesToday = revenueOf(sales);
-    summary.ordersToday = int(sales.size());
-    summary.averageOrderValueToday = sales.isEmpty() ? 0 : summary.salesToday / sales.size();
-    for (const OrderData& sale : sales) {
-        for (const OrderItemData& line : sale.items) {
-            summary.totalItemsSoldToday += line.quantity;
-        }
+    summary.salesToday = today.revenue;
+    summary.ordersToday = today.sales;
+    summary.averageOrderValueToday = today.sales == 0 ? 0 : today.revenue / today.sales;
+    for (const _Tallies::LineGroup& line : today.lines) {
+        summary.totalItemsSoldToday += int(line.quantity);
     }
     summary.cancellationRateToday =
-        orders.isEmpty() ? 0 : double(cancelled) / double(orders.size()) * 100;
+        today.orders == 0 ? 0 : double(today.cancelled) / double(today.orders) * 100;
 
-    const QList<_ItemAggregate> items = _buildItemAggregates(sales, reference);
+    const QList<_ItemAggregate> items = _buildItemAggregates(today, reference);
     for (const _ItemAggregate& item : items.mid(0, 8)) {
         summary.topItems << TopItem{item.menuItemId, item.quantity, item.name, item.categoryName};
     }
-    for (const _CategoryAggregate& category : _buildCategoryAggregates(sales, reference)) {
+    for (const _CategoryAggregate& category : _buildCategoryAggregates(today, reference)) {
         summary.salesByCategory << CategorySale{category.name, category.revenue};
     }
-    summary.hourlyTraffic = _buildHourlyTraffic(sales);
-    for (const PaymentMethodReport& method : _buildPaymentMethods(sales)) {
+    summary.hourlyTraffic = _buildHourlyTraffic(today);
+    for (const PaymentMethodReport& method : _buildPaymentMethods(today)) {
         summary.paymentMethods << PaymentMethodStat{method.method, method.count};
     }
-    summary.orderTypeBreakdown = _buildAnalyticsOrderTypes(sales);
+    summary.orderTypeBreakdown = _buildAnalyticsOrderTypes(today);
     summary.waiterPerformance << WaiterPerformance{kOperatorName, summary.ordersToday,
                                                    summary.salesToday};
     return summary;
 }
 
-QList<SalesTrendPoint> _buildSalesTrend(const QList<OrderData>& orders, const QDate& today) {
-    QHash<QString, double> totals;
-    for (const OrderData& sale : _finalizedSales(orders)) {
-        totals[_dateKey(sale.createdAt.date())] += sale.totalPrice;
+QList<SalesTrendPoint> _buildSalesTrend(const _Tallies& window, const QDate& today) {
+    QHash<QDate, double> totals;
+    for (const _Tallies::TimeGroup& time : window.times) {
+        totals[time.day] += time.revenue;
     }
     QList<SalesTrendPoint> points;
     for (QDate day = today.addDays(-6); day <= today; day = day.addDays(1)) {
         SalesTrendPoint point;
         point.label = _shortDateLabel(day);
-        point.total = totals.value(_dateKey(day), 0);
+        point.total = totals.value(day, 0);
         points << point;
     }
     return points;
 }
 
-DateRangeSummary _buildReportSummary(const QList<OrderData>& orders,
-                                     const _ReferenceData& reference) {
-    const QList<OrderData> sales = _finalizedSales(orders);
+DateRangeSummary _buildReportSummary(const _Tallies& range, const _ReferenceData& reference) {
     DateRangeSummary summary;
-    summary.revenue = revenueOf(sales);
-    summary.orderCount = int(sales.size());
-    summary.avgOrderValue = sales.isEmpty() ? 0 : summary.revenue / sales.size();
-    summary.orderTypeBreakdown = _buildReportOrderTypes(sales);
-    const QList<_ItemAggregate> items = _buildItemAggregates(sales, reference);
+    summary.revenue = range.revenue;
+    summary.orderCount = range.sales;
+    summary.avgOrderValue = range.sales == 0 ? 0 : range.revenue / range.sales;
+    summary.orderTypeBreakdown = _buildReportOrderTypes(range);
+    const QList<_ItemAggregate> items = _buildItemAggregates(range, reference);
     for (const _ItemAggregate& item : items.mid(0, 8)) {
         TopItemReport top;
         top.menuItemId = item.menuItemId;
@@ -331,11 +336,10 @@ DateRangeSummary _buildReportSummary(const QList<OrderData>& orders,
     return summary;
 }
 
-QList<CategoryPerformance> _buildCategoryPerformance(const QList<OrderData>& orders,
+QList<CategoryPerformance> _buildCategoryPerformance(const _Tallies& range,
                                                      const _ReferenceData& reference) {
     QList<CategoryPerformance> result;
-    for (const _CategoryAggregate& category :
-         _buildCategoryAggregates(_finalizedSales(orders), reference)) {
+    for (const _CategoryAggregate& category : _buildCategoryAggregates(range, reference)) {
         // The "order count" of a category is the units sold in it.
         result << CategoryPerformance{category.categoryId, category.name, category.quantity,
                                       category.revenue};
@@ -343,29 +347,27 @@ QList<CategoryPerformance> _buildCategoryPerformance(const QList<OrderData>& ord
     return result;
 }
 
-QList<StaffPerformance> _buildStaffPerformance(const QList<OrderData>& orders) {
-    const QList<OrderData> sales = _finalizedSales(orders);
-    const double revenue = revenueOf(sales);
-    return {StaffPerformance{0, kOperatorName, int(sales.size()), revenue,
-                             sales.isEmpty() ? 0 : revenue / sales.size()}};
+QList<StaffPerformance> _buildStaffPerformance(const _Tallies& range) {
+    return {StaffPerformance{0, kOperatorName, range.sales, range.revenue,
+                             range.sales == 0 ? 0 : range.revenue / range.sales}};
 }
 
-QList<PaymentMethodReport> _buildPaymentMethodReports(const QList<OrderData>& orders) {
-    return _buildPaymentMethods(_finalizedSales(orders));
+QList<PaymentMethodReport> _buildPaymentMethodReports(const _Tallies& range) {
+    return _buildPaymentMethods(range);
 }
 
-PeakHoursData _buildPeakHours(const QList<OrderData>& orders) {
+PeakHoursData _buildPeakHours(const _Tallies& range) {
     static const QStringList days{
         QStringLiteral("Mon"), QStringLiteral("Tue"), QStringLiteral("Wed"), QStringLiteral("Thu"),
         QStringLiteral("Fri"), QStringLiteral("Sat"), QStringLiteral("Sun")};
     std::array<std::array<PeakHourCell, 24>, 7> cells{};
     std::array<int, 24> byHour{};
-    for (const OrderData& sale : _finalizedSales(orders)) {
-        const int day = std::clamp(sale.createdAt.date().dayOfWeek(), 1, 7) - 1;
-        const int hour = std::clamp(sale.createdAt.time().hour(), 0, 23);
-        cells[day][hour].orderCount += 1;
-        cells[day][hour].revenue += sale.totalPrice;
-        byHour[hour] += 1;
+    for (const _Tallies::TimeGroup& time : range.times) {
+        const int day = std::clamp(time.day.dayOfWeek(), 1, 7) - 1;
+        const int hour = std::clamp(time.hour, 0, 23);
+        cells[day][hour].orderCount += time.count;
+        cells[day][hour].revenue += time.revenue;
+        byHour[hour] += time.count;
     }
     PeakHoursData data;
     data.dayNames = days;

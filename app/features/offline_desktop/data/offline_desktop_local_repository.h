@@ -28,6 +28,14 @@
 class SqlDatabase;
 class SqlExecutor;
 
+namespace offline_insights {
+struct _Tallies;
+}
+namespace offline_local {
+struct RangeTallyQuery;
+class RangeTallyCache;
+} // namespace offline_local
+
 namespace offline_menu_import {
 struct _ImportedOfflineMenuItem;
 }
@@ -119,6 +127,12 @@ public:
     QCoro::Task<QList<OrderData>> getAllOrders(std::optional<QString> startDate = std::nullopt,
                                                std::optional<QString> endDate = std::nullopt,
                                                OrderDetailFilter needsPayload = {});
+
+    // The grouped figures of a range of local days (see LocalRangeTallies), read in one hop on
+    // the SQL worker; with a cache, parts read before on the same database state are reused.
+    QCoro::Task<offline_insights::_Tallies>
+    getRangeTallies(offline_local::RangeTallyQuery query,
+                    std::shared_ptr<offline_local::RangeTallyCache> cache = {});
 
     // Worker-thread steps of the order writes, public for the benchmarks and tests.
     static std::optional<OrderData> _getOrderDetailWithExecutor(SqlExecutor& executor,

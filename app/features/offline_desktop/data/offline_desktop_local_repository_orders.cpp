@@ -14,6 +14,7 @@
 #include "core/utils/iso_date_time.h"
 #include "core/utils/money.h"
 #include "features/offline_desktop/data/local_order_listing.h"
+#include "features/offline_desktop/data/local_range_tallies.h"
 #include "features/offline_desktop/data/local_value_readers.h"
 #include "features/orders/models/payment_settlement.h"
 #include "features/orders/models/settled_order.h"
@@ -79,16 +80,7 @@ QList<OrderData> ordersInRange(const SqlRows& rows, const DateRange& range,
     QList<OrderData> orders;
     orders.reserve(rows.size());
     for (const SqlRow& row : rows) {
-        OrderData columns = OfflineDesktopLocalRepository::_orderFromColumns(row);
-        if (!range.contains(columns.createdAt.date())) {
-            continue;
-        }
-        if (needsPayload && !needsPayload(columns)) {
-            orders << std::move(columns);
-            continue;
-        }
-        std::optional<OrderData> order = OfflineDesktopLocalRepository::_orderFromRow(row);
-        if (order && range.contains(order->createdAt.date())) {
+        if (std::optional<OrderData> order = _orderInRange(row, range, needsPayload)) {
             orders << std::move(*order);
         }
     }
@@ -131,6 +123,22 @@ std::optional<QString> figuresProblem(const OrderData& order) {
 }
 
 } // namespace
+
+std::optional<OrderData> offline_local::_orderInRange(const SqlRow& row, const DateRange& range,
+                                                      const OrderDetailFilter& needsPayload) {
+    OrderData columns = OfflineDesktopLocalRepository::_orderFromColumns(row);
+    if (!range.contains(columns.createdAt.date())) {
+        return std::nullopt;
+    }
+    if (needsPayload && !needsPayload(columns)) {
+        return columns;
+    }
+    std::optional<OrderData> order = OfflineDesktopLocalRepository::_orderFromRow(row);
+    if (order && range.contains(order->createdAt.date())) {
+        return order;
+    }
+    return std::nullopt;
+}
 
 // ---- Worker-thread steps ----
 
@@ -413,4 +421,14 @@ OfflineDesktopLocalRepository::getAllOrders(std::optional<QString> startDate,
     auto db = co_await _db();
     const SqlRows rows = co_await readOrderRows(db, range);
     co_return ordersInRange(rows, range, needsPayload);
+}
+
+QCoro::Task<offline_insights::_Tallies>
+OfflineDesktopLocalRepository::getRangeTallies(RangeTallyQuery query,
+                                               std::shared_ptr<RangeTallyCache> cache) {
+    auto db = co_await _db();
+    auto reading =
+        db->read([tallies = LocalRangeTallies(std::move(query)), cache = std::move(cache)](
+                     SqlExecutor& executor) { return tallies.read(executor, cache.get()); });
+    co_return co_await reading;
 }

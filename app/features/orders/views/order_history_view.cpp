@@ -80,6 +80,15 @@ OrderHistoryView::OrderHistoryView(ProviderContainer& container, QWidget* parent
     _listScroll = plainScroll(_listStates);
     _listScroll->setObjectName(QStringLiteral("ordersList"));
     _list = new QWidget(_listScroll);
+    _list->setObjectName(QStringLiteral("ordersListContent"));
+    // Set once for every tile: a sheet per tile restyled the whole list on each page and click.
+    _list->setStyleSheet(
+        QStringLiteral("QFrame[orderTile=\"true\"] { background-color: %1; border: 1px solid %2; "
+                       "border-radius: 14px; } QFrame[orderTile=\"true\"][selected=\"true\"] { "
+                       "background-color: %3; border: 1.5px solid %4; }")
+            .arg(css(AppTheme::cardColor()), css(ScreenColors::border()),
+                 css(ScreenColors::withAlpha(ScreenColors::indigo(), 0.08)),
+                 css(ScreenColors::indigo())));
     _listLayout = new QVBoxLayout(_list);
     _listLayout->setContentsMargins(0, 0, 4, 16);
     _listLayout->setSpacing(10);
@@ -138,11 +147,15 @@ void OrderHistoryView::resizeEvent(QResizeEvent* event) {
 void OrderHistoryView::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
     focusShownPage(this);
-    if (isNarrow() != _narrowShown) {
+    const bool narrowChanged = isNarrow() != _narrowShown;
+    if (narrowChanged) {
         _narrowShown = isNarrow();
         _layoutColumns();
-        _rebuildList();
         _rebuildDetail();
+    }
+    if (narrowChanged || !_listSized) {
+        _listSized = true;
+        _rebuildList();
     }
 }
 
@@ -286,6 +299,8 @@ void OrderHistoryView::_refresh() {
 }
 
 void OrderHistoryView::_rebuildList() {
+    // A new list starts at its top; left at the old end, it would fetch a second page at once.
+    _listScroll->verticalScrollBar()->setValue(0);
     // Everything but the trailing spinner and stretch.
     while (_listLayout->count() > 2) {
         QLayoutItem* item = _listLayout->takeAt(0);
@@ -304,6 +319,9 @@ void OrderHistoryView::_rebuildList() {
 }
 
 void OrderHistoryView::_appendEntries(qsizetype from) {
+    if (!_listSized) {
+        return; // built when first shown
+    }
     const QList<OrderData>& orders = _container.read(orderHistoryProvider)->state().orders;
     for (qsizetype i = from; i < orders.size(); ++i) {
         const OrderData& order = orders.at(i);
@@ -360,6 +378,8 @@ QWidget* OrderHistoryView::_buildTableCircle(const OrderData& order, int diamete
 QWidget* OrderHistoryView::_buildOrderListTile(const OrderData& order, QWidget* parent) {
     auto* tile = new TapFrame(parent);
     tile->setObjectName(QStringLiteral("orderTile_%1").arg(order.id));
+    tile->setProperty("orderTile", true);
+    tile->setProperty("selected", _selectedOrderId == order.id);
     auto* layout = new QHBoxLayout(tile);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(12);
@@ -393,21 +413,20 @@ QWidget* OrderHistoryView::_buildOrderListTile(const OrderData& order, QWidget* 
     const qint64 id = order.id;
     connect(tile, &TapFrame::clicked, this, [this, id] { _selectOrder(id); });
     _tiles.append({id, tile});
-    _styleTiles();
     return tile;
 }
 
-void OrderHistoryView::_styleTiles() {
+void OrderHistoryView::_markSelected(std::optional<qint64> previous) {
+    if (previous == _selectedOrderId) {
+        return;
+    }
     for (const auto& [id, tile] : _tiles) {
-        const bool selected = _selectedOrderId == id;
-        tile->setStyleSheet(
-            QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid "
-                           "%4; border-radius: 14px; }")
-                .arg(tile->objectName(),
-                     css(selected ? ScreenColors::withAlpha(ScreenColors::indigo(), 0.08)
-                                  : AppTheme::cardColor()),
-                     selected ? QStringLiteral("1.5") : QStringLiteral("1"),
-                     css(selected ? ScreenColors::indigo() : ScreenColors::border())));
+        if (id == previous || id == _selectedOrderId) {
+            tile->setProperty("selected", id == _selectedOrderId);
+            tile->style()->unpolish(tile);
+            tile->style()->polish(tile);
+            tile->update();
+        }
     }
 }
 
@@ -605,8 +624,9 @@ void OrderHistoryView::_rebuildDetail() {
 void OrderHistoryView::_selectOrder(qint64 orderId) {
     // The panel reloads the order whenever it is chosen.
     _container.invalidate(orderDetailProvider(orderId));
+    const std::optional<qint64> previous = _selectedOrderId;
     _selectedOrderId = orderId;
-    _styleTiles();
+    _markSelected(previous);
     _rebuildDetail();
 }
 
@@ -695,8 +715,9 @@ void OrderHistoryView::_takeQuickPay(const std::optional<OrderData>& order) {
         if (alive->read(quickPayOrderProvider) != std::optional<OrderData>(handed)) {
             return;
         }
+        const std::optional<qint64> previous = self->_selectedOrderId;
         self->_selectedOrderId = handed.id;
-        self->_styleTiles();
+        self->_markSelected(previous);
         self->_rebuildDetail();
         self->_showPaymentSheet(handed);
         quickPayOrderProvider.set(*alive, std::nullopt);

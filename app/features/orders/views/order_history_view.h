@@ -58,12 +58,16 @@ private:
     void _showTransferSheet(const OrderData& order);
     void _takeQuickPay(const std::optional<OrderData>& order);
     void _refreshHistory();
-    void _styleTiles();
+    // The selection moves between two tiles; the list's one style sheet styles them by property.
+    void _markSelected(std::optional<qint64> previous);
     void _fadeIn(QWidget* entry, qsizetype index);
 
     ProviderContainer& _container;
     std::optional<qint64> _selectedOrderId;
     bool _narrowShown = false;
+    // The list is built once the page is shown, at the width it is shown at, not first for the
+    // width it has before it is placed.
+    bool _listSized = false;
     QList<OrderData> _shownOrders;
 
     QWidget* _leftColumn = nullptr;
