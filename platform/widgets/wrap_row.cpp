@@ -14,6 +14,11 @@ void WrapRow::add(QWidget* widget) {
     updateGeometry();
 }
 
+void WrapRow::relayout() {
+    updateGeometry();
+    _place(width(), true);
+}
+
 int WrapRow::heightForWidth(int width) const {
     return _place(width, false);
 }

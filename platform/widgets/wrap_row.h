@@ -12,6 +12,8 @@ public:
 
     // Takes `widget` in as the last item.
     void add(QWidget* widget);
+    // Places the items again after some were shown or hidden.
+    void relayout();
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

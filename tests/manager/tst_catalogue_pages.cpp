@@ -349,6 +349,84 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(stored));
     }
 
+    // The price field is drawn and typed into for a simple item, and shown faded, read-only
+    // and noted while the options price the item.
+    void priceFieldFollowsHasVariations_data() {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::addColumn<bool>("editing");
+        QTest::newRow("new-light") << ThemeMode::light << false;
+        QTest::newRow("new-dark") << ThemeMode::dark << false;
+        QTest::newRow("edit-light") << ThemeMode::light << true;
+    }
+    void priceFieldFollowsHasVariations() {
+        QFETCH(ThemeMode, mode);
+        QFETCH(bool, editing);
+        applyPosTheme(mode);
+        f.start();
+        f.local->insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
+        f.local->insert(QStringLiteral("menu_items"),
+                        {{"id", 5}, {"name", "Dal"}, {"base_price", 90}, {"category_id", 1}});
+        f.page(6);
+        QTRY_VERIFY(f.find(QStringLiteral("menuCategoryChip_1")));
+        f.click(editing ? QStringLiteral("menuItemEdit_5") : QStringLiteral("addMenuItemButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemFormSheet")));
+        QTest::qWait(400); // the sheet has slid in
+        auto* price = f.find<QLineEdit>(QStringLiteral("menuItemPriceField"));
+        QVERIFY(price);
+        // How far the darkest (light theme) or lightest (dark theme) pixel of the field's text
+        // lies from its background; 0 when the field is not drawn at all.
+        const auto contrast = [&] {
+            const QImage shot = f.shell->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            const QRect area(
+                price->mapTo(f.shell.get(), QPoint(12, 8)),
+                QSize(price->fontMetrics().horizontalAdvance(price->text()), price->height() - 16));
+            const int background = qGray(shot.pixel(area.right() + 20, area.center().y()));
+            int farthest = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x) {
+                    farthest = std::max(farthest, std::abs(qGray(shot.pixel(x, y)) - background));
+                }
+            }
+            return farthest;
+        };
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        f.type(QStringLiteral("menuItemPriceField"), QStringLiteral("123.45"));
+        QCOMPARE(price->text(), QStringLiteral("123.45"));
+        QVERIFY(!price->isReadOnly());
+        QVERIFY(!f.find(QStringLiteral("priceManagedNote")));
+        const int plain = contrast();
+        QVERIFY2(plain > 120, qPrintable(QString::number(plain)));
+        QVERIFY(savePosScreenshot(*f.shell, QStringLiteral("menu-item-price-%1").arg(tag)));
+
+        f.click(QStringLiteral("menuItemVariationsSwitch"));
+        QTRY_VERIFY(f.find(QStringLiteral("priceManagedNote")));
+        QVERIFY(price->isReadOnly());
+        QTest::keyClicks(price, QStringLiteral("9"));
+        QCOMPARE(price->text(), QStringLiteral("123.45"));
+        QTest::qWait(350); // the options have faded in
+        const int faded = contrast();
+        QVERIFY2(faded > 30 && faded < plain * 3 / 4,
+                 qPrintable(QStringLiteral("%1 vs %2").arg(faded).arg(plain)));
+        QVERIFY(savePosScreenshot(*f.shell, QStringLiteral("menu-item-price-managed-%1").arg(tag)));
+
+        // Off again: drawn as before, and what was typed is what is saved.
+        f.click(QStringLiteral("menuItemVariationsSwitch"));
+        QTRY_VERIFY(!f.find(QStringLiteral("priceManagedNote")));
+        QTRY_VERIFY(contrast() > plain * 3 / 4);
+        if (!editing) {
+            f.type(QStringLiteral("menuItemNameField"), QStringLiteral("Veg Thali"));
+            f.choose(QStringLiteral("menuItemCategoryField"), QStringLiteral("Mains"));
+        }
+        f.click(QStringLiteral("menuItemFormSaveButton"));
+        QTRY_VERIFY(!f.find(QStringLiteral("menuItemFormSheet")));
+        QCOMPARE(f.local
+                     ->scalar(QStringLiteral("SELECT base_price FROM menu_items WHERE name = ?"),
+                              {editing ? QStringLiteral("Dal") : QStringLiteral("Veg Thali")})
+                     .toDouble(),
+                 123.45);
+        applyPosTheme(ThemeMode::light);
+    }
+
     void withoutThePermissionNoControlChangesTheMenu() {
         User user = offlineDesktopSeedUser();
         user.permissions.removeAll(QStringLiteral("manage_menu_items"));

@@ -4,11 +4,13 @@
 
 #include <QFile>
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "core/utils/decimal_text.h"
 #include "features/manager/controllers/catalogue_rules.h"
 #include "features/manager/controllers/category_management.h"
+#include "features/manager/controllers/managed_menu_items_model.h"
 #include "features/manager/controllers/menu_item_form.h"
 #include "features/manager/controllers/menu_item_management.h"
 #include "features/manager/controllers/table_management.h"
@@ -153,6 +155,55 @@ private Q_SLOTS:
         QCOMPARE(usesListLayout(850), false);
         QCOMPARE(gridColumns(1099), 3);
         QCOMPARE(gridColumns(1100), 4);
+    }
+
+    // The page's model shows exactly the rows of the visible-list rule, for every search and
+    // chip, however the rows carry their names and categories.
+    void menuModelFiltersAsTheRule() {
+        const QList<QJsonObject> rows{
+            {{"id", 1}, {"name", "Pizza"}, {"category_id", 1}},
+            {{"id", 2}, {"name", "Spicy Pizza"}, {"category_id", 2.0}},
+            {{"id", 3}, {"name", "Tea "}, {"category_id", 2}, {"description", "pizza"}},
+            {{"id", 4}, {"name", "Soda"}},
+            {{"id", 5}, {"name", 12}, {"category_id", "2"}},
+            {{"id", 6}, {"category_id", 1}},
+            {{"id", 7}, {"name", QJsonValue::Null}, {"category_id", QJsonValue::Null}},
+            {{"id", 8}, {"name", "ÄPFEL Strudel"}, {"category_id", 2.7}},
+            {{"id", 9}, {"name", "İstanbul Kebab"}, {"category_id", -1}},
+            {{"id", 10}, {"name", "<b>Pizza</b>"}, {"category_id", 1}},
+        };
+        ManagedMenuItemsModel model;
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        model.setRows(rows);
+        QCOMPARE(resets.size(), 1);
+        const QStringList searches{"",  "piz", "PIZ", "a ", " ",  "12",    "äp",   "ÄP",
+                                   "i̇", "zz",  "<b>", "2",  "ea", "pizza", "KEBAB"};
+        const QList<std::optional<qint64>> chips{std::nullopt, 1, 2, -1, 99};
+        for (const std::optional<qint64>& chip : chips) {
+            model.setCategory(chip);
+            for (const QString& search : searches) {
+                model.setSearch(search);
+                QVERIFY2(model.shownRows() == visibleMenuItems(rows, search, chip),
+                         qPrintable(QStringLiteral("\"%1\" in %2")
+                                        .arg(search)
+                                        .arg(chip ? QString::number(*chip) : "All")));
+                QCOMPARE(model.rowCount(), int(model.shownRows().size()));
+            }
+        }
+        // New rows keep the search and the chip.
+        model.setCategory(std::nullopt);
+        model.setSearch(QStringLiteral("piz"));
+        QList<QJsonObject> more = rows;
+        more.append(QJsonObject{{"id", 11}, {"name", "Pizza Bianca"}});
+        model.setRows(more);
+        QCOMPARE(model.shownRows(), visibleMenuItems(more, QStringLiteral("piz"), std::nullopt));
+        QCOMPARE(model.data(model.index(0)).toString(), QStringLiteral("Pizza"));
+        // A keystroke that shows the same rows leaves the cards alone.
+        resets.clear();
+        model.setSearch(QStringLiteral("pizz"));
+        QCOMPARE(resets.size(), 0);
+        model.setSearch(QStringLiteral("pizza b"));
+        QCOMPARE(resets.size(), 1);
     }
 
     void menuCardReadsItsRowStrictly_data() {

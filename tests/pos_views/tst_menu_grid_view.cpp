@@ -20,6 +20,7 @@
 
 #include "core/storage/offline_resource_cache.h"
 #include "core/storage/table_cart_draft_store.h"
+#include "features/pos/controllers/menu_grid_model.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pricing_quote_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
@@ -31,8 +32,8 @@
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/chip.h"
 #include "platform/widgets/pill.h"
+#include "platform/widgets/recycling_grid.h"
 #include "platform/widgets/snack_bar.h"
-#include "platform/widgets/tile_grid_layout.h"
 
 namespace {
 
@@ -57,22 +58,20 @@ class TestMenuGridView : public QObject {
     template <typename T = QWidget> T* find(const QString& name) const {
         return visibleChild<T>(_window.get(), name);
     }
+    // The names on the cards in view, in the grid's order.
     QStringList shownCards() const {
         QStringList names;
-        for (auto* label : _window->findChildren<ElidedLabel*>(QStringLiteral("menuItemName"))) {
-            if (label->isVisibleTo(_window.get())) {
-                names.append(label->fullText());
+        if (auto* grid = find<RecyclingGrid>(QStringLiteral("menuGrid"))) {
+            for (QWidget* card : grid->cards()) {
+                names << card->findChild<ElidedLabel*>(QStringLiteral("menuItemName"))->fullText();
             }
         }
         return names;
     }
-    TileGridLayout* tiles() const {
-        return qobject_cast<TileGridLayout*>(find(QStringLiteral("menuGrid"))
-                                                 ->findChild<QWidget*>()
-                                                 ->findChildren<QWidget*>()
-                                                 .first()
-                                                 ->parentWidget()
-                                                 ->layout());
+    // A part of a shown card; cards shown again for other items keep their hidden parts.
+    QWidget* cardPart(qint64 id, const char* part) const {
+        return visibleChild(find(QStringLiteral("menuItemCard_%1").arg(id)),
+                            QString::fromLatin1(part));
     }
 
     void make(int width, int height = 800, std::vector<Override> extra = {}) {
@@ -95,9 +94,21 @@ class TestMenuGridView : public QObject {
         QVERIFY(QTest::qWaitForWindowExposed(_window.get()));
         QTRY_VERIFY(!shownCards().isEmpty());
     }
-    // Waits for the card (a rebuilt grid shows its new cards on the next turn) and taps it.
+    // The item's place in the grid, -1 while it is not shown.
+    int rowOf(qint64 id) const {
+        const MenuGridModel& model = _view->model();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            if (model.item(row).id == id) {
+                return row;
+            }
+        }
+        return -1;
+    }
+    // Scrolls the card into view, as the operator does, and taps it.
     void tapCard(qint64 id) {
         const QString name = QStringLiteral("menuItemCard_%1").arg(id);
+        QTRY_VERIFY(rowOf(id) >= 0);
+        find<RecyclingGrid>(QStringLiteral("menuGrid"))->scrollToRow(rowOf(id));
         QTRY_VERIFY(find(name));
         QTest::mouseClick(find(name), Qt::LeftButton);
     }
@@ -131,8 +142,7 @@ private Q_SLOTS:
         QWidget* card = find(QStringLiteral("menuItemCard_1"));
         QTRY_COMPARE(double(card->width()) / card->height() > ratio - 0.02, true);
         QVERIFY(double(card->width()) / card->height() < ratio + 0.02);
-        QWidget* grid = card->parentWidget();
-        QCOMPARE(static_cast<TileGridLayout*>(grid->layout())->columnCount(), columns);
+        QCOMPARE(find<RecyclingGrid>(QStringLiteral("menuGrid"))->columnCount(), columns);
         QWidget* side = _window->findChild<QWidget*>(QStringLiteral("sideCart"));
         QCOMPARE(side->isVisibleTo(_window.get()), cartWidth > 0);
         if (cartWidth > 0) {
@@ -164,16 +174,12 @@ private Q_SLOTS:
         tapCard(3); // variations and add-ons: the sheet
         QVERIFY(_window->findChild<CustomizeItemSheet*>());
         QCOMPARE(cart()->state().size(), 1);
-        QVERIFY(find(QStringLiteral("menuItemCard_6"))
-                    ->findChild<QWidget*>(QStringLiteral("customizeMark")));
-        QVERIFY(
-            find(QStringLiteral("menuItemCard_7"))->findChild<QWidget*>(QStringLiteral("addMark")));
-        QVERIFY(find(QStringLiteral("menuItemCard_7"))
-                    ->findChild<QWidget*>(QStringLiteral("multipleSizesBadge")));
-        QVERIFY(!find(QStringLiteral("menuItemCard_5"))
-                     ->findChild<QWidget*>(QStringLiteral("addMark")));
-        QVERIFY(find(QStringLiteral("menuItemCard_5"))
-                    ->findChild<QWidget*>(QStringLiteral("unavailableVeil")));
+        QVERIFY(cardPart(6, "customizeMark"));
+        QVERIFY(cardPart(7, "addMark"));
+        QVERIFY(cardPart(7, "multipleSizesBadge"));
+        QVERIFY(!cardPart(7, "unavailableVeil"));
+        QVERIFY(!cardPart(5, "addMark") && !cardPart(5, "customizeMark"));
+        QVERIFY(cardPart(5, "unavailableVeil"));
     }
 
     void quantityCountsEveryLineOfAnItem() {
@@ -272,10 +278,13 @@ private Q_SLOTS:
             menu.append(posMenuItem(100 + i, QStringLiteral("Dish %1").arg(i), 100, i % 2 + 1));
         }
         servedMenuProvider.set(c(), menu);
-        QTRY_VERIFY(find(QStringLiteral("menuItemCard_140")));
-        auto* grid = find<QScrollArea>(QStringLiteral("menuGrid"));
+        auto* grid = find<RecyclingGrid>(QStringLiteral("menuGrid"));
         QTRY_VERIFY(grid->verticalScrollBar()->maximum() > 1000);
+        // Only the cards in view exist.
+        QVERIFY(!find(QStringLiteral("menuItemCard_140")));
+        QVERIFY(grid->cards().size() < 20);
         grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QVERIFY(find(QStringLiteral("menuItemCard_140")));
         _window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(_window.get()));
         QTest::mouseClick(find<ChoiceChip>(QStringLiteral("categoryChip_2")), Qt::LeftButton);

@@ -1,6 +1,7 @@
 #include "core/utils/money.h"
 #include "features/pos/controllers/item_customization.h"
 #include "features/pos/controllers/menu_grid_logic.h"
+#include "features/pos/controllers/menu_grid_model.h"
 #include "features/pos/controllers/order_cart_logic.h"
 #include "features/pos/controllers/table_floor.h"
 #include "support/test_environment.h"
@@ -242,6 +243,31 @@ private Q_SLOTS:
         sized.hasVariations = true;
         sized.variations = {MenuItemVariation{1, QStringLiteral("Large"), 90, false, 0}};
         QVERIFY(needsCustomization(sized));
+    }
+
+    // The grid's model shows exactly the items of the search rule, in their order.
+    void menuModelFiltersAsTheRule() {
+        QList<MenuItem> items;
+        for (const char* name : {"Chicken Tikka", "Tikka Roll ", "Roll", "", "ÄPFEL Strudel",
+                                 "İstanbul Kebab", "<i>Chai</i>", "Chicken Tikka"}) {
+            MenuItem item;
+            item.id = items.size() + 1;
+            item.name = QString::fromUtf8(name);
+            item.description = QStringLiteral("smoky chicken");
+            items << item;
+        }
+        MenuGridModel model;
+        model.setItems(items);
+        for (const QString& search : QStringList{"", "cHiC", "tikka ", "smoky", " ", "äp", "ÄP",
+                                                 "i̇", "<i>", "zz", "roll"}) {
+            model.setSearch(search);
+            QVERIFY2(model.shownItems() == filterMenuItems(items, search), qPrintable(search));
+        }
+        // The category's items replace the list; the search stays.
+        model.setSearch(QStringLiteral("tikka"));
+        model.setItems(items.mid(1, 3));
+        QCOMPARE(model.shownItems(), filterMenuItems(items.mid(1, 3), QStringLiteral("tikka")));
+        QCOMPARE(model.item(0).name, QStringLiteral("Tikka Roll "));
     }
 
     void customizationStart() {

@@ -19,7 +19,8 @@
 #include "features/offline_desktop/views/offline_desktop_shell.h"
 #include "features/pos/views/menu_item_card.h"
 #include "platform/widgets/pill.h"
-#include "platform/widgets/tile_grid_layout.h"
+#include "platform/widgets/recycling_grid.h"
+#include "support/widget_lookup.h"
 
 #include "features/pos/controllers/table_inspector_controller.h"
 #include "features/pos/providers/cart_provider.h"
@@ -199,7 +200,8 @@ private Q_SLOTS:
             shell.resize(width, 800);
             shell.show();
             QVERIFY(QTest::qWaitForWindowExposed(&shell));
-            QTRY_COMPARE(shell.findChildren<MenuItemCard*>().size(), 10);
+            auto* grid = shell.findChild<RecyclingGrid*>(QStringLiteral("menuGrid"));
+            QTRY_COMPARE(grid->model()->rowCount(), 10);
             const QList<MenuItem> menu = runTask(allMenuItemsProvider.future(container));
             const auto cart = container.read(cartProvider);
             for (const MenuItem& item : menu) {
@@ -210,20 +212,23 @@ private Q_SLOTS:
                 }
             }
             QTest::qWait(200);
-            MenuItemCard* first = shell.findChildren<MenuItemCard*>().first();
-            auto* tiles = static_cast<TileGridLayout*>(first->parentWidget()->layout());
-            QCOMPARE(tiles->columnCount(), columns);
-            for (MenuItemCard* card : shell.findChildren<MenuItemCard*>()) {
+            QCOMPARE(grid->columnCount(), columns);
+            // Every card, scrolled into view as the operator would.
+            for (int row = 0; row < 10; ++row) {
+                grid->scrollToRow(row);
+                QTest::qWait(10); // the card's new texts are laid out
+                auto* card = static_cast<MenuItemCard*>(grid->cardForRow(row));
+                QVERIFY(card && card->isVisible());
                 const QString name = card->item().name;
                 auto* price = card->findChild<QLabel*>(QStringLiteral("menuItemPrice"));
                 QVERIFY2(price->width() >= price->fontMetrics().horizontalAdvance(price->text()),
                          qPrintable(name));
-                if (auto* veil = card->findChild<QLabel*>(QStringLiteral("unavailableVeil"))) {
+                if (auto* veil = visibleChild<QLabel>(card, QStringLiteral("unavailableVeil"))) {
                     QVERIFY(veil->width() >=
                             veil->fontMetrics().horizontalAdvance(QStringLiteral("UNAVAILABLE")));
                 }
                 for (Pill* badge : card->findChildren<Pill*>()) {
-                    if (badge->objectName() != u"menuItemQty") {
+                    if (badge->objectName() != u"menuItemQty" && badge->isVisibleTo(card)) {
                         QCOMPARE(badge->shownText(), badge->text());
                     }
                 }
@@ -233,6 +238,8 @@ private Q_SLOTS:
                              title->fontMetrics().horizontalAdvance(QStringLiteral("Paneer Tikka")),
                          qPrintable(name));
             }
+            grid->scrollToTop();
+            QTest::qWait(20);
             if (picture) {
                 QVERIFY(savePosScreenshot(shell, QStringLiteral("pos-shell-%1").arg(tag())));
             }

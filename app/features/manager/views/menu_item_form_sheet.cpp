@@ -2,13 +2,13 @@
 
 #include <QComboBox>
 #include <QDebug>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -134,8 +134,14 @@ MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm 
     connect(_price, &QLineEdit::textChanged, this,
             [this](const QString& text) { _form.priceText = text; });
     priceLayout->addWidget(FormDialog::fieldBlock(QStringLiteral("Price (₹) *"), _price, priceBox));
-    _priceFade = new QGraphicsOpacityEffect(_price);
-    _price->setGraphicsEffect(_priceFade);
+    // Faded by its colours rather than an opacity effect, which left the field undrawn at full
+    // opacity.
+    _price->setStyleSheet(
+        QStringLiteral("QLineEdit#menuItemPriceField[managed=\"true\"] { color: %1; "
+                       "background-color: %2; border-color: %3; }")
+            .arg(ScreenColors::css(ScreenColors::withAlpha(AppTheme::textPrimary(), 0.5)),
+                 ScreenColors::css(ScreenColors::withAlpha(AppTheme::cardColor(), 0.5)),
+                 ScreenColors::css(ScreenColors::withAlpha(ScreenColors::border(), 0.5))));
     _priceNote = new QLabel(QStringLiteral("Managed via variations"), priceBox);
     _priceNote->setObjectName(QStringLiteral("priceManagedNote"));
     setLabelStyle(_priceNote, ScreenColors::amber(), 11, 600);
@@ -362,7 +368,12 @@ void MenuItemFormSheet::_refreshPriceField() {
     const bool managed = _form.hasVariations;
     _price->setReadOnly(managed);
     _price->setFocusPolicy(managed ? Qt::NoFocus : Qt::StrongFocus);
-    _priceFade->setOpacity(managed ? 0.5 : 1.0);
+    if (managed && _price->hasFocus()) {
+        _price->clearFocus();
+    }
+    _price->setProperty("managed", managed);
+    _price->style()->unpolish(_price);
+    _price->style()->polish(_price);
     _priceNote->setVisible(managed);
 }
 

@@ -11,7 +11,6 @@
 
 class ProviderContainer;
 class QComboBox;
-class QGraphicsOpacityEffect;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -44,7 +43,6 @@ private:
     MenuItemForm _form;
     QLineEdit* _price = nullptr;
     QLabel* _priceNote = nullptr;
-    QGraphicsOpacityEffect* _priceFade = nullptr;
     QWidget* _imageHolder = nullptr;
     QPushButton* _imageButton = nullptr;
     QWidget* _variations = nullptr;

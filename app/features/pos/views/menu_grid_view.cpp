@@ -1,13 +1,11 @@
 #include "features/pos/views/menu_grid_view.h"
 
 #include <QButtonGroup>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -20,6 +18,7 @@
 #include "core/utils/money.h"
 #include "core/widgets/screen_ui.h"
 #include "features/pos/controllers/menu_grid_logic.h"
+#include "features/pos/controllers/menu_grid_model.h"
 #include "features/pos/controllers/menu_price_sync.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
@@ -31,7 +30,7 @@
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/chip.h"
 #include "platform/widgets/pill.h"
-#include "platform/widgets/tile_grid_layout.h"
+#include "platform/widgets/recycling_grid.h"
 
 namespace {
 
@@ -63,6 +62,7 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
     _search->setClearButtonEnabled(true);
     connect(_search, &QLineEdit::textChanged, this, [this](const QString& text) {
         _searchQuery = text;
+        _model->setSearch(text);
         _refreshItems();
     });
     searchRow->addWidget(_search, 1);
@@ -104,15 +104,29 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
                               {emptyTitle, emptyHint}, _itemStates);
     _itemStates->addWidget(_emptyScroll);
 
-    _gridScroll = plainScroll(_itemStates);
-    _gridScroll->setObjectName(QStringLiteral("menuGrid"));
-    _grid = new QWidget(_gridScroll);
-    _tiles = new TileGridLayout(_grid);
-    _tiles->setSpacings(14, 14);
-    _tiles->setContentsMargins(0, 4, 4, 96); // room for the floating button at the end
-    _gridScroll->setWidget(_grid);
-    _grid->setAutoFillBackground(false);
-    _itemStates->addWidget(_gridScroll);
+    _model = new MenuGridModel(this);
+    _grid = new RecyclingGrid(_itemStates);
+    _grid->setObjectName(QStringLiteral("menuGrid"));
+    _grid->setSpacings(14, 14);
+    _grid->setContentMargins(0, 4, 4, 96); // room for the floating button at the end
+    const std::shared_ptr<DownloadCache> downloads = _container.read(downloadCacheProvider);
+    _grid->setCardFactory([this, downloads](QWidget* parent) {
+        auto* card = new MenuItemCard(downloads, parent);
+        connect(card, &TapFrame::clicked, this, [this, card] { _handleAddClick(card->item()); });
+        return card;
+    });
+    _grid->setCardBinder([this](QWidget* widget, int row) {
+        auto* card = static_cast<MenuItemCard*>(widget);
+        const MenuItem& item = _model->item(row);
+        const int quantity = _container.read(cartProvider)->totalQtyForItem(item.id);
+        if (card->item() == item) {
+            card->setQuantity(quantity);
+        } else {
+            card->setItem(item, quantity);
+        }
+    });
+    _grid->setModel(_model);
+    _itemStates->addWidget(_grid);
     layout->addWidget(_itemStates, 1);
     row->addWidget(column, 1);
 
@@ -151,10 +165,10 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
 
     _container.listen(categoriesProvider, this, [this](auto&&) { _refreshCategories(); });
     _container.listen(selectedCategoryIdProvider, this, [this](auto&&) {
-        _refreshCategories();
+        _showSelectedChip();
         _refreshItems();
         // Another category opens at its first items.
-        _gridScroll->verticalScrollBar()->setValue(0);
+        _grid->scrollToTop();
     });
     _container.listen(menuItemsProvider, this, [this](auto&&) { _refreshItems(); });
     _container.listen(allMenuItemsProvider, this,
@@ -162,7 +176,10 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
     _container.listen(cartProvider, this, [this](auto&&) {
         // Only a change of the total quantity redraws the cards.
         if (_totalQuantity() != _shownQuantity) {
-            _refreshItems();
+            _shownQuantity = _totalQuantity();
+            _grid->refreshCards();
+            _applyWidth();
+            _container.read(menuPriceSyncProvider)->scheduleSync();
         }
     });
     _refreshAll();
@@ -193,12 +210,8 @@ void MenuGridView::_applyWidth() {
     const int sideWidth = side ? menuSideCartWidth(windowWidth) : 0;
     // The columns follow the width the grid has: the page less the cart panel and the margins
     // (the side menu of a wide window is outside the page already).
-    const int columns = menuGridColumns(width() - sideWidth - 2 * kColumnMargin);
-    const double ratio = menuCardAspectRatio(windowWidth);
-    if (columns != _tiles->columnCount() || ratio != _tiles->aspectRatio()) {
-        _tiles->setColumnCount(columns);
-        _tiles->setAspectRatio(ratio);
-    }
+    _grid->setColumnCount(menuGridColumns(width() - sideWidth - 2 * kColumnMargin));
+    _grid->setAspectRatio(menuCardAspectRatio(windowWidth));
     _sideCart->setVisible(side);
     if (side) {
         _sideCart->setFixedWidth(sideWidth);
@@ -251,13 +264,12 @@ void MenuGridView::_refreshCategories() {
         _chipLayout->addStretch();
         return;
     }
-    const qint64 selected = _container.read(selectedCategoryIdProvider);
     QList<Category> chips{Category{0, QStringLiteral("All"), std::nullopt}};
     chips.append(categories.value());
     for (const Category& category : chips) {
         auto* chip = new ChoiceChip(category.name, _chipRow);
         chip->setObjectName(QStringLiteral("categoryChip_%1").arg(category.id));
-        chip->setChecked(category.id == selected);
+        chip->setProperty("categoryId", category.id);
         _chipGroup->addButton(chip);
         const qint64 id = category.id;
         connect(chip, &ChoiceChip::clicked, this,
@@ -266,44 +278,27 @@ void MenuGridView::_refreshCategories() {
         chip->show(); // at once, not on the layout's later pass
     }
     _chipLayout->addStretch();
+    _showSelectedChip();
     focus.restore();
+}
+
+void MenuGridView::_showSelectedChip() {
+    const qint64 selected = _container.read(selectedCategoryIdProvider);
+    // Not exclusive for a moment: a category that no longer exists leaves every chip off.
+    _chipGroup->setExclusive(false);
+    for (QAbstractButton* chip : _chipGroup->buttons()) {
+        chip->setChecked(chip->property("categoryId").toLongLong() == selected);
+    }
+    _chipGroup->setExclusive(true);
 }
 
 void MenuGridView::_refreshItems() {
     _shownQuantity = _totalQuantity();
     const AsyncValue<QList<MenuItem>> menu = _container.read(menuItemsProvider);
     if (menu.hasValue()) {
-        const QList<MenuItem> shown = filterMenuItems(menu.value(), _searchQuery);
-        const std::shared_ptr<CartNotifier> cart = _container.read(cartProvider);
-        if (shown == _shownItems && shown.size() == _cards.size()) {
-            // Only the quantities moved: update the cards in place.
-            for (MenuItemCard* card : _cards) {
-                card->setQuantity(cart->totalQtyForItem(card->item().id));
-            }
-        } else {
-            KeptFocus focus(_grid, this);
-            while (QLayoutItem* item = _tiles->takeAt(0)) {
-                if (QWidget* w = item->widget()) {
-                    w->hide();
-                    w->deleteLater();
-                }
-                delete item;
-            }
-            _cards.clear();
-            _shownItems = shown;
-            const std::shared_ptr<DownloadCache> downloads = _container.read(downloadCacheProvider);
-            for (const MenuItem& item : shown) {
-                auto* card =
-                    new MenuItemCard(item, cart->totalQtyForItem(item.id), downloads, _grid);
-                connect(card, &TapFrame::clicked, this, [this, item] { _handleAddClick(item); });
-                _tiles->addWidget(card);
-                card->show(); // at once, not on the layout's later pass
-                _cards.append(card);
-            }
-            focus.restore();
-        }
-        _itemStates->setCurrentWidget(shown.isEmpty() ? static_cast<QWidget*>(_emptyScroll)
-                                                      : _gridScroll);
+        _model->setItems(menu.value());
+        _itemStates->setCurrentWidget(_model->rowCount() == 0 ? static_cast<QWidget*>(_emptyScroll)
+                                                              : _grid);
     } else if (menu.isError()) {
         _error->setText(QStringLiteral("Error: ") + menu.errorMessage());
         _itemStates->setCurrentWidget(_error);

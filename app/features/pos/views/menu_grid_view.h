@@ -7,7 +7,7 @@
 #include "features/pos/models/menu_item.h"
 
 class ProviderContainer;
-class MenuItemCard;
+class MenuGridModel;
 class OrderCartView;
 class QButtonGroup;
 class QHBoxLayout;
@@ -17,7 +17,7 @@ class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
-class TileGridLayout;
+class RecyclingGrid;
 
 // The "POS" page: the searchable menu of the selected table as a grid of item cards filtered
 // by category. A tap adds an item without choices to the cart and opens the customisation
@@ -29,6 +29,8 @@ public:
     explicit MenuGridView(ProviderContainer& container, QWidget* parent = nullptr);
 
     QString searchQuery() const { return _searchQuery; }
+    // The grid's items as filtered now, for tests and measurements.
+    const MenuGridModel& model() const { return *_model; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -37,6 +39,7 @@ protected:
 private:
     void _refreshAll();
     void _refreshCategories();
+    void _showSelectedChip();
     void _refreshItems();
     void _applyWidth();
     void _placeViewOrderButton();
@@ -47,8 +50,7 @@ private:
 
     ProviderContainer& _container;
     QString _searchQuery;
-    QList<MenuItem> _shownItems;
-    QList<MenuItemCard*> _cards;
+    MenuGridModel* _model = nullptr;
     int _shownQuantity = -1;
     bool _refreshing = false;
 
@@ -62,9 +64,7 @@ private:
     QWidget* _loading = nullptr;
     QLabel* _error = nullptr;
     QScrollArea* _emptyScroll = nullptr;
-    QScrollArea* _gridScroll = nullptr;
-    QWidget* _grid = nullptr;
-    TileGridLayout* _tiles = nullptr;
+    RecyclingGrid* _grid = nullptr;
     QFrame* _sideCart = nullptr;
     OrderCartView* _cartView = nullptr;
     QPushButton* _viewOrder = nullptr;

@@ -53,9 +53,25 @@ template <typename Bytes> QImage decodedOnce(const QString& key, Bytes bytes) {
 
 MenuImage::MenuImage(std::shared_ptr<DownloadCache> downloads, const std::optional<QString>& path,
                      int cornerRadius, QWidget* parent)
-    : QWidget(parent), _source(QStringLiteral("placeholder")), _radius(cornerRadius) {
+    : QWidget(parent)
+    , _downloads(std::move(downloads))
+    , _source(QStringLiteral("placeholder"))
+    , _radius(cornerRadius) {
     setObjectName(QStringLiteral("menuImage"));
+    setPath(path);
+}
+
+void MenuImage::setPath(const std::optional<QString>& path) {
     const QString trimmed = path ? path->trimmed() : QString();
+    if (trimmed == _path && _resolved && (hasImage() || _source != u"file")) {
+        return; // the same picture, shown or on its way
+    }
+    ++_generation;
+    _path = trimmed;
+    _resolved = true;
+    _image = QImage();
+    _source = QStringLiteral("placeholder");
+    update();
     if (trimmed.isEmpty()) {
         return;
     }
@@ -76,16 +92,19 @@ MenuImage::MenuImage(std::shared_ptr<DownloadCache> downloads, const std::option
         }
     }
     _source = QStringLiteral("network");
-    if (const std::optional<QByteArray> cached = downloads->cached(trimmed)) {
+    if (!_downloads) {
+        return;
+    }
+    if (const std::optional<QByteArray> cached = _downloads->cached(trimmed)) {
         _setImage(decodedOnce(trimmed, [&cached] { return *cached; }));
         if (hasImage()) {
             return;
         }
     }
-    _download(QPointer<MenuImage>(this), std::move(downloads), trimmed);
+    _download(QPointer<MenuImage>(this), _generation, _downloads, trimmed);
 }
 
-QCoro::Task<> MenuImage::_download(QPointer<MenuImage> target,
+QCoro::Task<> MenuImage::_download(QPointer<MenuImage> target, quint64 generation,
                                    std::shared_ptr<DownloadCache> downloads, QString address) {
     try {
         auto downloading = downloads->download(address, address, maxDownloadBytes);
@@ -94,8 +113,11 @@ QCoro::Task<> MenuImage::_download(QPointer<MenuImage> target,
         qDebug().noquote() << "Menu image failed for" << address << e.what();
         co_return;
     }
-    const std::optional<QByteArray> bytes = downloads->cached(address);
-    if (target && bytes) {
+    // A card shown again for another item meanwhile wants another picture.
+    if (!target || target->_generation != generation) {
+        co_return;
+    }
+    if (const std::optional<QByteArray> bytes = downloads->cached(address)) {
         target->_setImage(decodedOnce(address, [&bytes] { return *bytes; }));
     }
 }

@@ -1,8 +1,10 @@
 #include "features/pos/views/menu_item_card.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "core/theme/app_icons.h"
@@ -19,6 +21,7 @@ namespace {
 
 constexpr int kCardRadius = 16;
 constexpr int kBorder = 2; // room for the thicker border, so the content never moves
+constexpr int kMarkSize = 28;
 
 Pill* badge(const QString& text, const QColor& color, QWidget* parent, const QString& objectName) {
     auto* pill = new Pill(text, color, Pill::Style::tinted, parent);
@@ -28,94 +31,140 @@ Pill* badge(const QString& text, const QColor& color, QWidget* parent, const QSt
     return pill;
 }
 
+// The round mark beside the price: amber with "tune" when a tap opens the customisation sheet,
+// accent with "add" when it adds the item.
+class AddMark final : public QWidget {
+public:
+    explicit AddMark(QWidget* parent) : QWidget(parent) {
+        setFixedSize(kMarkSize, kMarkSize);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    void setCustomize(bool customize) {
+        setObjectName(customize ? QStringLiteral("customizeMark") : QStringLiteral("addMark"));
+        _customize = customize;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(_customize ? ScreenColors::amber() : ScreenColors::accent());
+        painter.drawEllipse(rect());
+        const int icon = 18;
+        painter.drawPixmap(
+            (width() - icon) / 2, (height() - icon) / 2,
+            AppIcons::pixmap(_customize ? QStringLiteral("tune") : QStringLiteral("add"), Qt::white,
+                             icon, devicePixelRatioF()));
+    }
+
+private:
+    bool _customize = false;
+};
+
+// Half of the page's colour over the whole card: an unavailable item reads as drawn at 50 %
+// opacity, without rendering the card off-screen on every paint.
+class DimVeil final : public QWidget {
+public:
+    explicit DimVeil(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("unavailableDim"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), kCardRadius, kCardRadius);
+        painter.fillPath(shape, ScreenColors::withAlpha(palette().color(QPalette::Window), 0.5));
+    }
+};
+
 } // namespace
 
-MenuItemCard::MenuItemCard(const MenuItem& item, int quantityInCart,
-                           std::shared_ptr<DownloadCache> downloads, QWidget* parent)
-    : TapFrame(parent), _item(item) {
-    setObjectName(QStringLiteral("menuItemCard_%1").arg(item.id));
-    setAttribute(Qt::WA_StyledBackground);
-    _layout = new QVBoxLayout(this);
-    _layout->setContentsMargins(kBorder, kBorder, kBorder, 10);
-    _layout->setSpacing(6);
+MenuItemCard::MenuItemCard(std::shared_ptr<DownloadCache> downloads, QWidget* parent)
+    : TapFrame(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(kBorder, kBorder, kBorder, 10);
+    layout->setSpacing(6);
 
-    auto* image = new MenuImage(std::move(downloads), item.imagePath, kCardRadius - kBorder, this);
-    image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    auto* imageLayout = new QVBoxLayout(image);
-    imageLayout->setContentsMargins(8, 8, 8, 8);
-    _quantityPill = new Pill(QString(), ScreenColors::accent(), Pill::Style::filled, image);
+    _image = new MenuImage(std::move(downloads), std::nullopt, kCardRadius - kBorder, this);
+    _image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    _image->installEventFilter(this);
+    _veil = new QLabel(QStringLiteral("UNAVAILABLE"), _image);
+    _veil->setObjectName(QStringLiteral("unavailableVeil"));
+    _veil->setAlignment(Qt::AlignCenter);
+    _veil->setStyleSheet(QStringLiteral("QLabel#unavailableVeil { background-color: rgba(0, 0, 0, "
+                                        "128); color: white; font-weight: 800; font-size: 13px; "
+                                        "border-top-left-radius: %1px; "
+                                        "border-top-right-radius: %1px; }")
+                             .arg(kCardRadius - kBorder));
+    _quantityPill = new Pill(QString(), ScreenColors::accent(), Pill::Style::filled, _image);
     _quantityPill->setObjectName(QStringLiteral("menuItemQty"));
     _quantityPill->setTextSize(12);
     _quantityPill->setPadding(9, 3);
-    imageLayout->addWidget(_quantityPill, 0, Qt::AlignTop | Qt::AlignRight);
-    imageLayout->addStretch();
-    if (!item.isAvailable) {
-        auto* veil = new QLabel(QStringLiteral("UNAVAILABLE"), image);
-        veil->setObjectName(QStringLiteral("unavailableVeil"));
-        veil->setAlignment(Qt::AlignCenter);
-        veil->setStyleSheet(QStringLiteral("QLabel#unavailableVeil { background-color: rgba(0, 0, "
-                                           "0, 128); color: white; font-weight: 800; font-size: "
-                                           "13px; border-top-left-radius: %1px; "
-                                           "border-top-right-radius: %1px; }")
-                                .arg(kCardRadius - kBorder));
-        imageLayout->setContentsMargins(0, 0, 0, 0);
-        imageLayout->insertWidget(0, veil, 1);
-    }
-    _layout->addWidget(image, 1);
+    layout->addWidget(_image, 1);
 
     auto* details = new QVBoxLayout;
     details->setContentsMargins(12, 2, 12, 0);
     details->setSpacing(6);
-    auto* name = new ElidedLabel(item.name, this);
-    name->setObjectName(QStringLiteral("menuItemName"));
-    setLabelStyle(name, AppTheme::textPrimary(), 14, 700);
-    details->addWidget(name);
-    const bool addons = hasAvailableAddons(item);
-    if (item.hasVariations || addons) {
-        // A badge that does not fit beside the other wraps; one wider than the card is cut
-        // at a word by the pill itself.
-        auto* badges = new WrapRow(6, this);
-        badges->setObjectName(QStringLiteral("menuItemBadges"));
-        if (item.hasVariations) {
-            badges->add(badge(QStringLiteral("Multiple Sizes"), ScreenColors::green(), badges,
-                              QStringLiteral("multipleSizesBadge")));
-        }
-        if (addons) {
-            badges->add(badge(QStringLiteral("Add-ons"), ScreenColors::amber(), badges,
-                              QStringLiteral("addonsBadge")));
-        }
-        details->addWidget(badges);
-    }
+    _name = new ElidedLabel(QString(), this);
+    _name->setObjectName(QStringLiteral("menuItemName"));
+    setLabelStyle(_name, AppTheme::textPrimary(), 14, 700);
+    details->addWidget(_name);
+    // A badge that does not fit beside the other wraps; one wider than the card is cut at a
+    // word by the pill itself.
+    _badges = new WrapRow(6, this);
+    _badges->setObjectName(QStringLiteral("menuItemBadges"));
+    _sizesBadge = badge(QStringLiteral("Multiple Sizes"), ScreenColors::green(), _badges,
+                        QStringLiteral("multipleSizesBadge"));
+    _badges->add(_sizesBadge);
+    _addonsBadge = badge(QStringLiteral("Add-ons"), ScreenColors::amber(), _badges,
+                         QStringLiteral("addonsBadge"));
+    _badges->add(_addonsBadge);
+    details->addWidget(_badges);
     auto* priceRow = new QHBoxLayout;
-    auto* price = new QLabel(formatRupees(item.price), this);
-    price->setObjectName(QStringLiteral("menuItemPrice"));
-    setLabelStyle(price, ScreenColors::accent(), 15, 800);
-    priceRow->addWidget(price, 1);
-    if (item.isAvailable) {
-        const bool sheet = needsCustomization(item);
-        auto* mark = new QLabel(this);
-        mark->setObjectName(sheet ? QStringLiteral("customizeMark") : QStringLiteral("addMark"));
-        mark->setFixedSize(28, 28);
-        mark->setAlignment(Qt::AlignCenter);
-        mark->setPixmap(AppIcons::pixmap(sheet ? QStringLiteral("tune") : QStringLiteral("add"),
-                                         Qt::white, 18, mark->devicePixelRatioF()));
-        mark->setStyleSheet(
-            QStringLiteral("QLabel#%1 { background-color: %2; border-radius: "
-                           "14px; }")
-                .arg(mark->objectName(),
-                     ScreenColors::css(sheet ? ScreenColors::amber() : ScreenColors::accent())));
-        priceRow->addWidget(mark);
-    }
+    _price = new QLabel(this);
+    _price->setObjectName(QStringLiteral("menuItemPrice"));
+    _price->setTextFormat(Qt::PlainText);
+    setLabelStyle(_price, ScreenColors::accent(), 15, 800);
+    priceRow->addWidget(_price, 1);
+    _mark = new AddMark(this);
+    priceRow->addWidget(_mark);
     details->addLayout(priceRow);
-    _layout->addLayout(details);
+    layout->addLayout(details);
 
-    if (!item.isAvailable) {
-        setEnabled(false);
-        setCursor(Qt::ArrowCursor);
-        auto* dim = new QGraphicsOpacityEffect(this);
-        dim->setOpacity(0.5);
-        setGraphicsEffect(dim);
-    }
+    _dim = new DimVeil(this);
+    _dim->hide();
+}
+
+MenuItemCard::MenuItemCard(const MenuItem& item, int quantityInCart,
+                           std::shared_ptr<DownloadCache> downloads, QWidget* parent)
+    : MenuItemCard(std::move(downloads), parent) {
+    setItem(item, quantityInCart);
+}
+
+void MenuItemCard::setItem(const MenuItem& item, int quantityInCart) {
+    _item = item;
+    setObjectName(QStringLiteral("menuItemCard_%1").arg(item.id));
+    _image->setPath(item.imagePath);
+    _name->setFullText(item.name);
+    const bool addons = hasAvailableAddons(item);
+    _sizesBadge->setVisible(item.hasVariations);
+    _addonsBadge->setVisible(addons);
+    _badges->setVisible(item.hasVariations || addons);
+    _badges->relayout();
+    _price->setText(formatRupees(item.price));
+    static_cast<AddMark*>(_mark)->setCustomize(needsCustomization(item));
+    _mark->setVisible(item.isAvailable);
+    _veil->setVisible(!item.isAvailable);
+    setEnabled(item.isAvailable);
+    setCursor(item.isAvailable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    _dim->setVisible(!item.isAvailable);
+    _dim->raise();
+    _quantity = -1;
     setQuantity(quantityInCart);
 }
 
@@ -127,15 +176,36 @@ void MenuItemCard::setQuantity(int quantity) {
     setProperty("quantity", quantity);
     _quantityPill->setText(QString::number(quantity));
     _quantityPill->setVisible(quantity > 0);
-    const bool inCart = quantity >= 1;
+    _quantityPill->adjustSize();
+    _quantityPill->move(_image->width() - _quantityPill->width() - 8, 8);
+    update();
+}
+
+void MenuItemCard::paintEvent(QPaintEvent*) {
     // A 1-point border sits inside a 1-point margin so that the 2-point one takes its place.
-    setStyleSheet(
-        QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid %4; "
-                       "border-radius: %5px; margin: %6px; }")
-            .arg(objectName(), ScreenColors::css(AppTheme::cardColor()))
-            .arg(inCart ? 2 : 1)
-            .arg(ScreenColors::css(inCart ? ScreenColors::withAlpha(ScreenColors::accent(), 0.5)
-                                          : ScreenColors::border()))
-            .arg(kCardRadius)
-            .arg(inCart ? 0 : 1));
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool inCart = _quantity >= 1;
+    const qreal pen = inCart ? 2 : 1;
+    const qreal inset = inCart ? pen / 2 : 1 + pen / 2;
+    const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+    painter.setPen(
+        QPen(inCart ? ScreenColors::withAlpha(ScreenColors::accent(), 0.5) : ScreenColors::border(),
+             pen));
+    painter.setBrush(AppTheme::cardColor());
+    painter.drawRoundedRect(box, kCardRadius - inset, kCardRadius - inset);
+}
+
+void MenuItemCard::resizeEvent(QResizeEvent* event) {
+    TapFrame::resizeEvent(event);
+    _dim->setGeometry(rect());
+}
+
+bool MenuItemCard::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _image && event->type() == QEvent::Resize) {
+        _veil->setGeometry(_image->rect());
+        _quantityPill->adjustSize();
+        _quantityPill->move(_image->width() - _quantityPill->width() - 8, 8);
+    }
+    return TapFrame::eventFilter(watched, event);
 }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <optional>
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+
+// A list model over rows a subclass keeps, showing in their order those whose lower-cased name
+// contains the lower-cased search text (not trimmed; the empty text keeps every row) and, once
+// a category is chosen, whose category is that one. Names are lower-cased once, when the rows
+// are set, so a keystroke costs one pass of comparisons. The model resets when the shown rows
+// change and stays quiet when they do not. UI thread only.
+class NameFilterModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    struct Key {
+        QString lowerName;
+        std::optional<qint64> category; // none: the row has no category
+    };
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    // The display role gives the row's name.
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    void setSearch(const QString& text);
+    QString search() const { return _search; }
+    // None shows every category.
+    void setCategory(std::optional<qint64> category);
+    std::optional<qint64> category() const { return _category; }
+
+    // The position among all rows of the shown row `row`.
+    int sourceRow(int row) const { return _shown.at(row); }
+    int sourceCount() const { return int(_keys.size()); }
+
+protected:
+    // Takes the keys of the subclass's new rows (one per row, in order) and resets.
+    void setKeys(QList<Key> keys);
+    virtual QString nameOf(int sourceRow) const = 0;
+
+private:
+    QList<int> _matching() const;
+    void _apply();
+
+    QList<Key> _keys;
+    QList<int> _shown;
+    QString _search;
+    QString _needle;
+    std::optional<qint64> _category;
+};

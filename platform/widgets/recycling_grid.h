@@ -1,0 +1,99 @@
+#pragma once
+
+#include <functional>
+
+#include <QAbstractItemModel>
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+
+class QTimer;
+
+// A scrolling grid of equal tiles, one per row of a list model, whose cards exist only for the
+// tiles on screen: scrolling, filtering or reloading the model binds the few cards in view to
+// their rows again, and cards that leave the view are kept for reuse. Its cost follows what is
+// visible, not the length of the list. The cards are the caller's widgets: the factory makes a
+// blank card, the binder shows a row on it. UI thread only.
+class RecyclingGrid final : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    using CardFactory = std::function<QWidget*(QWidget* parent)>;
+    using CardBinder = std::function<void(QWidget* card, int row)>;
+
+    explicit RecyclingGrid(QWidget* parent = nullptr);
+
+    // The grid does not own the model.
+    void setModel(QAbstractItemModel* model);
+    QAbstractItemModel* model() const { return _model; }
+    void setCardFactory(CardFactory factory);
+    void setCardBinder(CardBinder binder);
+
+    void setColumnCount(int columns); // at least 1
+    int columnCount() const { return _columns; }
+    void setAspectRatio(double ratio); // tile width / height
+    double aspectRatio() const { return _aspectRatio; }
+    void setTileHeight(int height); // a fixed height instead of the ratio
+    void setSpacings(int horizontal, int vertical);
+    // Room around the tiles inside the scrolled area (the bottom one keeps the last row clear
+    // of a floating button).
+    void setContentMargins(int left, int top, int right, int bottom);
+
+    // The card showing `row`, or null when the row is not in view.
+    QWidget* cardForRow(int row) const;
+    // The row a card shows, or -1 for a card kept for reuse.
+    int rowOfCard(const QWidget* card) const;
+    // The cards in view, by row.
+    QList<QWidget*> cards() const;
+    // Where `row`'s tile lies, in the viewport's coordinates.
+    QRect tileRect(int row) const;
+
+    // Binds the cards in view again, for a change the model does not announce.
+    void refreshCards();
+    void scrollToTop();
+    // Scrolls as little as needed for `row`'s whole tile to show.
+    void scrollToRow(int row);
+    // Fades the cards now in view in, one after the other (`stepMs` apart, `durationMs` each);
+    // cards that scroll into view later show at once.
+    void playEntrance(int stepMs, int durationMs);
+    bool isPlayingEntrance() const;
+
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    class EntranceVeil;
+
+    int _count() const;
+    QSize _tileSize() const;
+    void _updateScrollRange();
+    // Places the cards for the rows in view; with `rebind`, every card shows its row anew.
+    void _place(bool rebind);
+    void _modelReset();
+    void _relayout();
+    void _startEntrance();
+    void _dataChanged(int first, int last);
+    QWidget* _takeCard();
+
+    QPointer<QAbstractItemModel> _model;
+    CardFactory _factory;
+    CardBinder _binder;
+    int _columns = 1;
+    double _aspectRatio = 1.0;
+    int _fixedHeight = 0;
+    int _hSpacing = 12;
+    int _vSpacing = 12;
+    QMargins _margins;
+    QHash<int, QWidget*> _bound; // row -> card
+    QList<QWidget*> _spare;
+    EntranceVeil* _veil = nullptr;
+    QTimer* _veilTimer = nullptr;
+    QElapsedTimer _entranceClock;
+    QHash<int, int> _entranceDelays; // row -> delay in ms
+    int _entranceMs = 0;
+    int _entranceStepMs = 0;
+    bool _entrancePending = false;
+    QList<QMetaObject::Connection> _modelConnections;
+};
