@@ -95,8 +95,11 @@ private Q_SLOTS:
     void providerRebuildsForANewBranch() {
         _server->on("GET", activeOrdersPath, answer(R"({"success":true,"data":[{"id":3}]})"));
         QCOMPARE(idsOf(runTask(activeKDSOrdersProvider.future(*_container))), QList<qint64>{3});
+        // The listener ends with this function: a reload that lands during cleanup must not
+        // count into a finished frame.
+        QObject listener;
         int changes = 0;
-        _container->listen(activeKDSOrdersProvider, this, [&changes](auto) { ++changes; });
+        _container->listen(activeKDSOrdersProvider, &listener, [&changes](auto) { ++changes; });
         Branch branch;
         branch.id = 1;
         branch.name = QStringLiteral("Offline Branch");
