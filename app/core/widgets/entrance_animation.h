@@ -4,8 +4,9 @@
 
 class QWidget;
 
-// Fades `widget` in from transparent over `ms` after `delayMs`; the effect goes once it is
-// opaque, so that the widget (a chart, say) repaints plainly again. Runs whatever the
+// Fades `widget` in over `ms` after `delayMs`, once per widget: a veil of the colour behind it
+// is lifted, so the widget paints as usual meanwhile (an opacity effect rendered it off-screen
+// every frame). A widget out of sight when its turn comes simply appears. Runs whatever the
 // animation setting: callers that honour it decide before.
 void fadeIn(QWidget* widget, int ms, int delayMs = 0,
             QEasingCurve curve = QEasingCurve(QEasingCurve::Linear));

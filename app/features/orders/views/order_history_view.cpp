@@ -1,10 +1,8 @@
 #include "features/orders/views/order_history_view.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,6 +19,7 @@
 #include "core/utils/performance_utils.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/elided_label.h"
+#include "core/widgets/entrance_animation.h"
 #include "core/widgets/screen_ui.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/orders/controllers/order_actions.h"
@@ -338,17 +337,7 @@ void OrderHistoryView::_fadeIn(QWidget* entry, qsizetype index) {
     if (PerformanceUtils::shouldReduceAnimations()) {
         return;
     }
-    auto* effect = new QGraphicsOpacityEffect(entry);
-    effect->setOpacity(0);
-    entry->setGraphicsEffect(effect);
-    auto* animation = new QPropertyAnimation(effect, "opacity", entry);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    animation->setDuration(220);
-    connect(animation, &QPropertyAnimation::finished, entry,
-            [entry] { entry->setGraphicsEffect(nullptr); });
-    QTimer::singleShot(OrderHistoryLogic::staggerDelayMs(index), animation,
-                       [animation] { animation->start(); });
+    fadeIn(entry, 220, OrderHistoryLogic::staggerDelayMs(index));
 }
 
 QWidget* OrderHistoryView::_buildTableCircle(const OrderData& order, int diameter,
