@@ -436,6 +436,7 @@ private Q_SLOTS:
                                   2;
             QVERIFY2(halves <= pitch - 5, qPrintable(shown.join(u',')));
         }
+        QTest::qWait(300); // the bars' animation
         QVERIFY(savePosScreenshot(revenue, QStringLiteral("insight-category-bars-narrow")));
     }
 
