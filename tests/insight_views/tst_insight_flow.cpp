@@ -12,6 +12,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -45,7 +47,8 @@ const char* kMenu = R"({"categories": [
                                 {"name": "Veg Biryani", "price": 320}]},
     {"name": "Breads", "items": [{"name": "Butter Naan", "price": 60}]},
     {"name": "Drinks", "items": [{"name": "Masala Tea", "price": 30},
-                                 {"name": "Sweet Lassi", "price": 90}]}]})";
+                                 {"name": "Sweet Lassi", "price": 90}]},
+    {"name": "Mocktails", "items": [{"name": "Virgin Mojito", "price": 150}]}]})";
 
 constexpr int kDashboard = 1;
 constexpr int kReports = 2;
@@ -128,6 +131,8 @@ private Q_SLOTS:
         runTask(_local->repository.createTable(QJsonObject{{"table_number", "T2"}}));
         runTask(_local->repository.importMenuItemsFromJson(QString::fromUtf8(kMenu)));
         sale({{"Veg Biryani", 2}, {"Sweet Lassi", 2}}, QStringLiteral("Cash"), 5);
+        // A banquet of about two lakh between a day without sales and ordinary days.
+        sale({{"Veg Biryani", 600}, {"Virgin Mojito", 12}}, QStringLiteral("Card"), 4);
         sale({{"Paneer Tikka", 1}, {"Butter Naan", 4}}, QStringLiteral("Card"), 3,
              QStringLiteral("Takeaway"));
         sale({{"Masala Tea", 6}}, QStringLiteral("UPI"), 2);
@@ -266,6 +271,12 @@ private Q_SLOTS:
         QTRY_VERIFY(find<dashboard_view::SalesTrendLineChart>());
         QTest::qWait(700); // the cards' fade and the charts' animation
         QVERIFY(savePosScreenshot(*_shell, QStringLiteral("insight-dashboard-") + tag));
+        // The lower cards: rings, top sellers, category revenue and staff.
+        auto* scroll = dashboard()->findChild<QScrollArea*>();
+        QVERIFY(scroll);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTest::qWait(300);
+        QVERIFY(savePosScreenshot(*_shell, QStringLiteral("insight-dashboard-lower-") + tag));
 
         offlineDesktopShellIndexProvider.set(c(), kReports);
         const QStringList tabs{"summary", "categories", "staff", "payments"};

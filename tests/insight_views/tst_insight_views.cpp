@@ -13,6 +13,8 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
 #include <QtCharts/QStackedBarSeries>
 
 #include "core/utils/performance_utils.h"
@@ -300,6 +302,34 @@ private Q_SLOTS:
         QCOMPARE(volume.chart()->valueLabels().first(), QStringLiteral("0"));
     }
 
+    // Value axes tick on round values that their format writes exactly, each label once.
+    void reportValueAxes_data() {
+        QTest::addColumn<bool>("money"); // revenue of a staff chart, else payment counts
+        QTest::addColumn<double>("largest");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("2 lakh") << true << 200000.0 << QStringList{"0", "1L", "2L"};
+        QTest::newRow("1,912") << true << 1912.0 << QStringList{"0", "1K", "2K"};
+        QTest::newRow("900") << true << 900.0 << QStringList{"0", "250", "500", "750", "1K"};
+        QTest::newRow("7 payments") << false << 7.0 << QStringList{"0", "2", "4", "6", "8"};
+        QTest::newRow("1 payment") << false << 1.0 << QStringList{"0", "1"};
+    }
+    void reportValueAxes() {
+        QFETCH(bool, money);
+        QFETCH(double, largest);
+        QFETCH(QStringList, labels);
+        if (money) {
+            reports_view::StaffRevenueBarChart staff(
+                {{1, QStringLiteral("Asha"), 3, largest, largest / 3},
+                 {2, QStringLiteral("Ravi"), 1, 0, 0}});
+            QCOMPARE(staff.chart()->valueLabels(), labels);
+        } else {
+            reports_view::PaymentVolumeBarChart volume(
+                {{QStringLiteral("Cash"), int(largest), 300, 75},
+                 {QStringLiteral("UPI"), 0, 0, 25}});
+            QCOMPARE(volume.chart()->valueLabels(), labels);
+        }
+    }
+
     void reportRingsAndLists() {
         QList<CategoryPerformance> twelve;
         for (int i = 0; i < 12; ++i) {
@@ -338,6 +368,27 @@ private Q_SLOTS:
         std::unique_ptr<reports_view::ReportRing> share(
             reports_view::ReportRing::paymentShare(unpaid, nullptr));
         QCOMPARE(share->chart()->labels(), (QStringList{"0%", "0%"}));
+        QCOMPARE(share->chart()->values(), (QList<double>{0, 0}));
+        // All 0: drawn as equal faint sections, each "0%" in its colour on it, in either theme.
+        for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+            applyPosTheme(mode);
+            std::unique_ptr<dashboard_view::DashboardRing> ring(
+                dashboard_view::DashboardRing::paymentMethods(
+                    {{"Cash", 0}, {"UPI", 0}, {"Card", 0}}, nullptr));
+            QCOMPARE(ring->chart()->labels(), (QStringList{"0%", "0%", "0%"}));
+            for (QPieSlice* slice : ring->chart()->series()->slices()) {
+                QCOMPARE(slice->percentage(), 1.0 / 3.0);
+                QVERIFY(slice->color() != slice->labelColor()); // the label shows on it
+                QVERIFY(slice->isLabelVisible());
+            }
+            ring->resize(420, 200);
+            ring->show();
+            QVERIFY(QTest::qWaitForWindowExposed(ring.get()));
+            QTest::qWait(300); // the sections' animation
+            QVERIFY(savePosScreenshot(*ring, QStringLiteral("insight-ring-all-zero-%1")
+                                                 .arg(mode == ThemeMode::dark ? "dark" : "light")));
+        }
+        applyPosTheme(ThemeMode::light);
         std::unique_ptr<reports_view::ReportRankedList> details(
             reports_view::ReportRankedList::payments(unpaid, nullptr));
         for (const ProgressTrack* bar : details->findChildren<ProgressTrack*>()) {
@@ -355,7 +406,89 @@ private Q_SLOTS:
                  QStringList{QStringLiteral("12 orders · Avg ₹450")});
     }
 
+    // Category labels keep the report's cut ("Mockta…") wherever their neighbours leave room,
+    // and are cut further only where they would come within a few pixels of a neighbour.
+    void barLabelsFitTheirRoom() {
+        QList<CategoryPerformance> rows;
+        for (const char* name : {"Mains", "Mocktails", "Drinks", "Breads", "Starters", "Desserts",
+                                 "Soups", "Salads"}) {
+            rows << category(QString::fromLatin1(name), 3, 200000.0 / double(rows.size() + 1));
+        }
+        const QStringList cut{"Mains",   "Mockta…", "Drinks", "Breads",
+                              "Starte…", "Desser…", "Soups",  "Salads"};
+        reports_view::CategoryRevenueBarChart revenue(rows);
+        revenue.resize(470, 240);
+        revenue.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&revenue));
+        QTRY_COMPARE(revenue.chart()->categoryLabels(), cut);
+
+        revenue.resize(300, 240);
+        QTRY_VERIFY(revenue.chart()->categoryLabels() != cut);
+        const QStringList shown = revenue.chart()->categoryLabels();
+        const QFontMetricsF metrics(
+            revenue.chart()->chart()->axes(Qt::Horizontal).first()->labelsFont());
+        const double pitch = revenue.chart()->chart()->plotArea().width() / rows.size();
+        for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
+            QVERIFY2(shown.at(i) == cut.at(i) || shown.at(i).endsWith(QChar(0x2026)),
+                     qPrintable(shown.at(i)));
+            const double halves = (metrics.horizontalAdvance(shown.at(i)) +
+                                   metrics.horizontalAdvance(shown.at(i + 1))) /
+                                  2;
+            QVERIFY2(halves <= pitch - 5, qPrintable(shown.join(u',')));
+        }
+        QTest::qWait(300); // the bars' animation
+        QVERIFY(savePosScreenshot(revenue, QStringLiteral("insight-category-bars-narrow")));
+    }
+
     // ---- Dashboard charts ----
+
+    // The trend's curve passes through every day and never leaves the heights of the two days
+    // it joins (so it never dips below 0); the area under it is bounded by the same curve above
+    // and by 0 below, point for point; the value axis ticks on round values, each label once.
+    void salesTrendCurveAndAxis_data() {
+        QTest::addColumn<QList<double>>("totals");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("all zero") << QList<double>{0, 0, 0, 0, 0, 0, 0}
+                                  << QStringList{"0", "1", "2", "3", "4"};
+        QTest::newRow("one large, one zero day")
+            << QList<double>{320, 0, 200000, 450, 0, 780, 910} << QStringList{"0", "1L", "2L"};
+        QTest::newRow("478 955 1912")
+            << QList<double>{478, 955, 1912, 0, 478, 955, 1912} << QStringList{"0", "1K", "2K"};
+        QTest::newRow("2 lakh") << QList<double>{180000, 240000, 210000, 0, 0, 0, 150000}
+                                << QStringList{"0", "1L", "2L"};
+        QTest::newRow("small") << QList<double>{3, 0, 7, 1, 0, 0, 2}
+                               << QStringList{"0", "2", "4", "6"};
+    }
+    void salesTrendCurveAndAxis() {
+        QFETCH(QList<double>, totals);
+        QFETCH(QStringList, labels);
+        QList<SalesTrendPoint> days;
+        for (qsizetype i = 0; i < totals.size(); ++i) {
+            SalesTrendPoint day;
+            day.label = QStringLiteral("%1/3").arg(i + 1);
+            day.total = totals.at(i);
+            days << day;
+        }
+        dashboard_view::SalesTrendLineChart trend(days);
+        const QList<QPointF> curve = trend.curve();
+        for (qsizetype i = 0; i < totals.size(); ++i) {
+            QVERIFY(curve.contains(QPointF(double(i), totals.at(i))));
+        }
+        for (const QPointF& point : curve) {
+            const qsizetype from = std::min(qsizetype(point.x()), totals.size() - 2);
+            const double low = std::min(totals.at(from), totals.at(from + 1));
+            const double high = std::max(totals.at(from), totals.at(from + 1));
+            QVERIFY2(point.y() >= low - 1e-6 && point.y() <= high + 1e-6,
+                     qPrintable(QStringLiteral("%1 at %2").arg(point.y()).arg(point.x())));
+        }
+        QCOMPARE(trend.areaTop(), curve);
+        QList<QPointF> floor;
+        for (const QPointF& point : curve) {
+            floor << QPointF(point.x(), 0);
+        }
+        QCOMPARE(trend.areaBottom(), floor);
+        QCOMPARE(trend.leftLabels(), labels);
+    }
 
     void dashboardCharts() {
         QList<SalesTrendPoint> flat;
@@ -467,8 +600,22 @@ private Q_SLOTS:
         layout->addWidget(categories);
         categories->show();
         QTRY_COMPARE(categories->shownState(), AsyncViewState::error);
-        QCOMPARE(child<QLabel>(categories, "reportErrorMessage")->text(),
-                 QStringLiteral("Failed to load categories"));
+        QLabel* message = child<QLabel>(categories, "reportErrorMessage");
+        QCOMPARE(message->text(), QStringLiteral("Failed to load categories"));
+        // One line where there is room; on a narrow page it wraps; every line shows.
+        const auto allShown = [message] {
+            return message->height() >= message->heightForWidth(message->width());
+        };
+        QTRY_VERIFY(allShown());
+        QVERIFY(message->width() >= message->fontMetrics().horizontalAdvance(message->text()));
+        QVERIFY(savePosScreenshot(window, QStringLiteral("insight-reports-categories-error")));
+        window.resize(200, 700);
+        QTRY_VERIFY(message->width() <= 200);
+        QTRY_VERIFY(allShown());
+        QVERIFY(message->height() >= 2 * message->fontMetrics().height());
+        QVERIFY(
+            savePosScreenshot(window, QStringLiteral("insight-reports-categories-error-narrow")));
+        window.resize(1000, 700);
         QCOMPARE(summary->shownState(), AsyncViewState::data);
 
         reports->categoryError.clear();

@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QEasingCurve>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -27,6 +28,8 @@ namespace {
 constexpr QChar kZeroWidth(0x200B);
 constexpr int kAnimationMs = 150;
 constexpr int kSectionGap = 3;
+constexpr double kEmptyOpacity = 0.18;
+constexpr double kLabelGap = 6;
 
 void prepareView(QChartView* view) {
     view->setRenderHint(QPainter::Antialiasing);
@@ -39,6 +42,18 @@ void prepareView(QChartView* view) {
     // A chart's repaints (tooltips, animation) stay in its own view.
     view->setViewportUpdateMode(QGraphicsView::BoundingRectViewportUpdate);
     styleInsightChart(view->chart());
+}
+
+// `colour` at a low opacity over the card, as one opaque colour: the chart's animation of a
+// section drops the alpha of its colour.
+QColor faint(const QColor& colour) {
+    const QColor card = AppTheme::cardColor();
+    const auto mix = [](double over, double under) {
+        return over * kEmptyOpacity + under * (1 - kEmptyOpacity);
+    };
+    return QColor::fromRgbF(float(mix(colour.redF(), card.redF())),
+                            float(mix(colour.greenF(), card.greenF())),
+                            float(mix(colour.blueF(), card.blueF())));
 }
 
 } // namespace
@@ -121,6 +136,7 @@ void InsightBarChart::setBars(const QList<ChartBar>& bars, const ValueAxisScale&
     _bars = bars;
     _axis = axis;
     _barWidth = barWidth;
+    _categoryStyle = categoryStyle;
     QChart* c = chart();
     c->removeAllSeries();
     for (QAbstractAxis* old : c->axes()) {
@@ -145,12 +161,13 @@ void InsightBarChart::setBars(const QList<ChartBar>& bars, const ValueAxisScale&
     // Labels sit on the bars' positions; an axis of values (not Qt's category axis) keeps
     // repeated labels apart and leaves room at the ends for labels wider than a bar.
     auto* categories = new QCategoryAxis;
+    _categories = categories;
     categories->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     categories->setStartValue(-0.5);
-    const QStringList unique = uniqueAxisLabels(labels);
+    _shownLabels = uniqueAxisLabels(labels);
     for (qsizetype i = 0; i < bars.size(); ++i) {
         if (!labels.at(i).isEmpty()) {
-            categories->append(unique.at(i), double(i));
+            categories->append(_shownLabels.at(i), double(i));
         }
     }
     const double padding = 0.5 + categoryStyle.edgePadding;
@@ -160,7 +177,9 @@ void InsightBarChart::setBars(const QList<ChartBar>& bars, const ValueAxisScale&
     categories->setLabelsBrush(AppTheme::textSecondary());
     categories->setGridLineVisible(false);
     categories->setLineVisible(false);
-    categories->setTruncateLabels(categoryStyle.truncate);
+    // The chart's own cut leaves a few letters where there is room for the whole label; the
+    // labels are fitted to their room here instead.
+    categories->setTruncateLabels(false);
     c->addAxis(categories, Qt::AlignBottom);
     _series->attachAxis(categories);
 
@@ -241,6 +260,52 @@ void InsightBarChart::_applyBarWidth() {
         return;
     }
     _series->setBarWidth(std::clamp(_barWidth / perCategory, 0.01, 1.0));
+    _fitLabels(perCategory);
+}
+
+void InsightBarChart::_fitLabels(double perCategory) {
+    if (!_categoryStyle.truncate || !_categories) {
+        return;
+    }
+    // Labels are centred on their bars, `perCategory` apart. A label keeps its whole width
+    // where its neighbours leave the room (a short neighbour leaves more than half), and is
+    // cut with an ellipsis only where it would come nearer than a small gap to the next one.
+    const QFontMetricsF metrics(_categories->labelsFont());
+    const double reach = perCategory - kLabelGap; // two neighbours' half-widths together
+    const double edge = perCategory * (0.5 + _categoryStyle.edgePadding); // ends: to the border
+    QList<double> widths;
+    for (const ChartBar& bar : _bars) {
+        widths << metrics.horizontalAdvance(bar.label);
+    }
+    QStringList fitted;
+    double previousHalf = 0;
+    for (qsizetype i = 0; i < _bars.size(); ++i) {
+        const double leftHalf = i == 0 ? edge : reach - previousHalf;
+        // The next label is sure of an equal share; what it does not need is this one's.
+        const double nextShare = i + 1 < _bars.size() ? std::min(widths.at(i + 1), reach) : 0;
+        const double rightHalf = i + 1 < _bars.size() ? reach - nextShare / 2 : edge;
+        const double room = std::max(2 * std::min(leftHalf, rightHalf), 0.0);
+        const QString label = widths.at(i) <= room
+                                  ? _bars.at(i).label
+                                  : metrics.elidedText(_bars.at(i).label, Qt::ElideRight, room);
+        previousHalf = metrics.horizontalAdvance(label) / 2;
+        fitted << label;
+    }
+    fitted = uniqueAxisLabels(fitted);
+    if (fitted == _shownLabels) {
+        return;
+    }
+    for (qsizetype i = 0; i < _bars.size(); ++i) {
+        if (!_bars.at(i).label.isEmpty()) {
+            _categories->remove(_shownLabels.at(i));
+        }
+    }
+    for (qsizetype i = 0; i < _bars.size(); ++i) {
+        if (!_bars.at(i).label.isEmpty()) {
+            _categories->append(fitted.at(i), double(i));
+        }
+    }
+    _shownLabels = fitted;
 }
 
 void InsightBarChart::_hovered(bool status, int index, QBarSet* set) {
@@ -268,14 +333,23 @@ void InsightRingChart::setSections(const QList<RingSection>& sections) {
     QChart* c = chart();
     c->removeAllSeries();
     _series = new QPieSeries;
+    _values.clear();
+    double total = 0;
     for (const RingSection& section : sections) {
-        auto* slice = new QPieSlice(section.label, section.value);
-        slice->setColor(section.colour);
+        _values << section.value;
+        total += std::max(section.value, 0.0);
+    }
+    // With nothing to share out, a ring of equal faint sections still carries each label
+    // ("0%"), in the section's own colour, rather than drawing nothing.
+    const bool empty = !(total > 0);
+    for (const RingSection& section : sections) {
+        auto* slice = new QPieSlice(section.label, empty ? 1.0 : section.value);
+        slice->setColor(empty ? faint(section.colour) : section.colour);
         // The card colour between sections reads as a gap.
         slice->setPen(QPen(AppTheme::cardColor(), kSectionGap));
         slice->setLabelVisible(!section.label.isEmpty());
         slice->setLabelPosition(QPieSlice::LabelInsideNormal);
-        slice->setLabelBrush(Qt::white);
+        slice->setLabelBrush(empty ? QBrush(section.colour) : QBrush(Qt::white));
         slice->setLabelFont(AppFonts::font(11, QFont::ExtraBold));
         _series->append(slice);
     }
@@ -284,13 +358,7 @@ void InsightRingChart::setSections(const QList<RingSection>& sections) {
 }
 
 QList<double> InsightRingChart::values() const {
-    QList<double> list;
-    if (_series) {
-        for (QPieSlice* slice : _series->slices()) {
-            list << slice->value();
-        }
-    }
-    return list;
+    return _values;
 }
 
 QStringList InsightRingChart::labels() const {

@@ -36,8 +36,9 @@ struct ValueAxisScale {
 // The value axis of `scale` in the theme's colours: grid lines, no axis line.
 QCategoryAxis* insightValueAxis(const ValueAxisScale& scale);
 
-// The category (bottom) axis of a bar chart: label font, whether labels longer than their room
-// are cut by the chart, and extra room at both ends, in categories, for labels wider than a bar.
+// The category (bottom) axis of a bar chart: label font, whether a label wider than the room
+// between its neighbours is cut there with an ellipsis (else it is drawn whole), and extra room
+// at both ends, in categories, for labels wider than a bar.
 struct CategoryAxisStyle {
     int pixelSize = 10;
     int weight = 600;
@@ -79,11 +80,15 @@ protected:
 
 private:
     void _applyBarWidth();
+    void _fitLabels(double perCategory);
     void _hovered(bool status, int index, QBarSet* set);
 
     QStackedBarSeries* _series = nullptr;
+    QCategoryAxis* _categories = nullptr;
     QList<ChartBar> _bars;
+    QStringList _shownLabels; // as on the axis, one per bar; empty for none
     ValueAxisScale _axis;
+    CategoryAxisStyle _categoryStyle;
     int _barWidth = 16;
 };
 
@@ -95,7 +100,8 @@ struct RingSection {
 };
 
 // A ring (donut) chart with a hole of `holeRadius` and a ring `thickness` wide, in logical
-// pixels, shrunk to fit when the space is smaller; 3 pixels between sections.
+// pixels, shrunk to fit when the space is smaller; 3 pixels between sections. When no section
+// has a value above 0 the sections are drawn alike, faint, with their labels in their colours.
 class InsightRingChart final : public QChartView {
     Q_OBJECT
 public:
@@ -106,7 +112,7 @@ public:
     QPieSeries* series() const { return _series; }
     QList<double> values() const;
     QStringList labels() const;
-    QList<QColor> colours() const;
+    QList<QColor> colours() const; // as drawn
     int holeRadius() const { return _holeRadius; }
     int thickness() const { return _thickness; }
 
@@ -119,6 +125,7 @@ private:
     void _applySize();
 
     QPieSeries* _series = nullptr;
+    QList<double> _values;
     int _holeRadius;
     int _thickness;
 };

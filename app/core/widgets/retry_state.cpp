@@ -51,7 +51,9 @@ QWidget* retryState(const QString& objectName, const QString& iconName, const QC
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     setLabelStyle(text, AppTheme::textSecondary(), 14, 500);
-    layout->addWidget(text, 0, Qt::AlignHCenter);
+    // The full width, centred by the label itself: a wrapping label placed by the layout's
+    // alignment is sized for its first line and clips the rest.
+    layout->addWidget(text);
     layout->addSpacing(8);
     layout->addWidget(retryButton(retryObjectName, std::move(retry), state), 0, Qt::AlignHCenter);
     layout->addStretch(1);

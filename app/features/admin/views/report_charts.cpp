@@ -46,7 +46,8 @@ QString wholeNumber(double value) {
 // The value axis of a chart whose tallest bar is `largest`: up to 1.2 times it.
 ValueAxisScale axisUpTo(double largest, std::function<QString(double)> format) {
     const double top = largest * 1.2;
-    return ValueAxisScale{top, _niceInterval(top), std::move(format)};
+    const double interval = _niceInterval(top, format);
+    return ValueAxisScale{top, interval, std::move(format)};
 }
 
 } // namespace

@@ -104,18 +104,48 @@ QString _rangeChipText(const ReportDateRange& range) {
         .arg(end.year());
 }
 
-double _niceInterval(double top) {
+double _readAxisLabel(const QString& label) {
+    double unit = 1;
+    QString digits = label;
+    if (label.endsWith(QLatin1Char('K'))) {
+        unit = 1000;
+        digits.chop(1);
+    } else if (label.endsWith(QLatin1Char('L'))) {
+        unit = 100000;
+        digits.chop(1);
+    }
+    bool ok = false;
+    const double value = digits.toDouble(&ok);
+    return ok ? value * unit : std::nan("");
+}
+
+double _niceInterval(double top, const std::function<QString(double)>& format) {
     if (!(top > 0) || !std::isfinite(top)) {
         return 1;
     }
-    const double rough = top / 5;
-    const double power = std::pow(10.0, std::floor(std::log10(rough)));
-    for (const double step : {1.0, 2.0, 2.5, 5.0, 10.0}) {
-        if (step * power >= rough) {
-            return step * power;
+    // Steps from the one that gives at most five intervals upward, until every tick's label
+    // reads back as the tick; a step as large as the axis always does, so this ends.
+    const double rough = std::max(top / 5, 1.0);
+    double power = std::pow(10.0, std::floor(std::log10(rough)));
+    for (;;) {
+        for (const double factor : {1.0, 2.0, 2.5, 5.0}) {
+            const double step = factor * power;
+            if (!std::isfinite(step)) {
+                return top;
+            }
+            if (step < rough) {
+                continue;
+            }
+            bool exact = true;
+            for (double tick = step; tick <= top * (1 + 1e-9) && exact; tick += step) {
+                exact = std::abs(_readAxisLabel(format(tick)) - tick) < step * 1e-6;
+            }
+            if (exact || step >= top) {
+                return step;
+            }
         }
+        power *= 10;
     }
-    return 10 * power;
 }
 
 } // namespace report_format

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -42,8 +44,12 @@ QString _paymentIcon(const QString& method);
 // The range chip: "6/12 – 13/12/2025" (no leading zeros, no start year).
 QString _rangeChipText(const ReportDateRange& range);
 
-// A tick interval for a value axis running to `top`: 1, 2, 2.5 or 5 times a power of ten, for
-// about four to six ticks; 1 when top is 0 or less.
-double _niceInterval(double top);
+// A tick interval for a value axis running to `top` whose labels, written by `format`, read
+// back as their own values, so each label names one round value once ("1.5L" is written "2L"
+// by _fmtAxis and is no tick of it): the smallest of 1, 2, 2.5 and 5 times a power of ten, at
+// least 1, that gives at most five intervals and such labels; 1 when top is 0 or less.
+double _niceInterval(double top, const std::function<QString(double)>& format);
+// The value of an axis label: digits, with "K" for thousands or "L" for lakhs.
+double _readAxisLabel(const QString& label);
 
 } // namespace report_format

@@ -28,6 +28,7 @@ using report_format::_fillFraction;
 using report_format::_fixed;
 using report_format::_fmtAxis;
 using report_format::_initial;
+using report_format::_niceInterval;
 using report_format::_shareText;
 
 namespace dashboard_view {
@@ -46,26 +47,47 @@ QPointF bezier(const QPointF& a, const QPointF& b, const QPointF& c, const QPoin
     return u * u * u * a + 3 * u * u * t * b + 3 * u * t * t * c + t * t * t * d;
 }
 
-// The points of a smooth curve through `points` (cubic segments whose control points follow
-// the neighbours' slope, scaled by the smoothness).
-QList<QPointF> smoothCurve(const QList<QPointF>& points) {
+// The direction of the curve at point i: the neighbours' slope scaled by the smoothness, made
+// flat at a peak or a valley and never steeper than either side allows, so that the control
+// points of a segment stay within the heights of its two ends.
+QPointF tangent(const QList<QPointF>& points, qsizetype i) {
+    const qsizetype last = points.size() - 1;
+    const QPointF previous = points.at(std::max<qsizetype>(0, i - 1));
+    const QPointF next = points.at(std::min(last, i + 1));
+    QPointF direction = (next - previous) * (kSmoothness / 2);
+    if (i > 0 && i < last) {
+        const double rise = points.at(i).y() - previous.y();
+        const double fall = next.y() - points.at(i).y();
+        const double limit = std::min(std::abs(rise), std::abs(fall));
+        direction.setY(
+            rise * fall <= 0 ? 0.0 : std::copysign(std::min(std::abs(direction.y()), limit), fall));
+    }
+    return direction;
+}
+
+} // namespace
+
+// Cubic segments through the points whose control points lie within the heights of the
+// segment's two ends: the curve passes through every point and never swings past them, so a
+// day's sales of 0 beside a busy day stay at 0, not below it.
+QList<QPointF> salesCurve(const QList<QPointF>& points) {
     if (points.size() < 2) {
         return points;
     }
     QList<QPointF> curve{points.first()};
     for (qsizetype i = 0; i + 1 < points.size(); ++i) {
-        const QPointF previous = points.at(std::max<qsizetype>(0, i - 1));
         const QPointF from = points.at(i);
         const QPointF to = points.at(i + 1);
-        const QPointF next = points.at(std::min<qsizetype>(points.size() - 1, i + 2));
-        const QPointF c1 = from + (to - previous) * (kSmoothness / 2);
-        const QPointF c2 = to - (next - from) * (kSmoothness / 2);
+        const QPointF c1 = from + tangent(points, i);
+        const QPointF c2 = to - tangent(points, i + 1);
         for (int step = 1; step <= kCurveSteps; ++step) {
             curve << bezier(from, c1, c2, to, double(step) / kCurveSteps);
         }
     }
     return curve;
 }
+
+namespace {
 
 QLabel* text(const QString& value, const QString& objectName, const QColor& colour, int size,
              int weight, QWidget* parent) {
@@ -111,21 +133,29 @@ SalesTrendLineChart::SalesTrendLineChart(const QList<SalesTrendPoint>& points, Q
         dots << QPointF(double(i), points.at(i).total);
         labels << points.at(i).label;
     }
-    _interval = top > 0 ? top / 4 : 1;
+    // A little room above the highest day keeps its dot inside the plot.
+    const double axisTop = top > 0 ? top * 1.1 : 4;
+    _interval = _niceInterval(axisTop, _fmtAxis);
 
+    // The line and the top of the area are the same curve, and the area reaches down to 0 at
+    // every one of its points, so the fill follows the line with nothing left open between.
     auto* line = new QLineSeries;
     auto* upper = new QLineSeries;
-    for (const QPointF& point : smoothCurve(dots)) {
+    auto* lower = new QLineSeries;
+    for (const QPointF& point : salesCurve(dots)) {
         line->append(point);
         upper->append(point);
+        lower->append(point.x(), 0);
     }
     QPen pen(indigo(), 3);
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     line->setPen(pen);
 
-    auto* area = new QAreaSeries(upper);
-    upper->setParent(area); // an area series does not own the line that bounds it
+    auto* area = new QAreaSeries(upper, lower);
+    // An area series does not own the lines that bound it.
+    upper->setParent(area);
+    lower->setParent(area);
     QLinearGradient fill(0, 0, 0, 1);
     fill.setCoordinateMode(QGradient::ObjectBoundingMode);
     fill.setColorAt(0, indigo(0.25));
@@ -141,6 +171,8 @@ SalesTrendLineChart::SalesTrendLineChart(const QList<SalesTrendPoint>& points, Q
     _dots->setPen(QPen(indigo(), 2.5));
     _dots->append(dots);
 
+    _area = area;
+    _line = line;
     QChart* c = chart();
     c->addSeries(area);
     c->addSeries(line);
@@ -161,8 +193,6 @@ SalesTrendLineChart::SalesTrendLineChart(const QList<SalesTrendPoint>& points, Q
     bottom->setTruncateLabels(false);
     c->addAxis(bottom, Qt::AlignBottom);
 
-    // A little room above the highest day keeps its dot inside the plot.
-    const double axisTop = top > 0 ? top * 1.1 : 4;
     QCategoryAxis* left = insightValueAxis(ValueAxisScale{axisTop, _interval, _fmtAxis});
     c->addAxis(left, Qt::AlignLeft);
     for (QAbstractSeries* series :
@@ -182,6 +212,18 @@ SalesTrendLineChart::SalesTrendLineChart(const QList<SalesTrendPoint>& points, Q
 
 QList<QPointF> SalesTrendLineChart::points() const {
     return _dots ? _dots->points() : QList<QPointF>();
+}
+
+QList<QPointF> SalesTrendLineChart::curve() const {
+    return _line ? _line->points() : QList<QPointF>();
+}
+
+QList<QPointF> SalesTrendLineChart::areaTop() const {
+    return _area ? _area->upperSeries()->points() : QList<QPointF>();
+}
+
+QList<QPointF> SalesTrendLineChart::areaBottom() const {
+    return _area && _area->lowerSeries() ? _area->lowerSeries()->points() : QList<QPointF>();
 }
 
 QStringList SalesTrendLineChart::bottomLabels() const {

@@ -10,11 +10,17 @@
 
 class InsightBarChart;
 class InsightRingChart;
+class QAreaSeries;
+class QLineSeries;
 class QScatterSeries;
 
 // The contents of the dashboard's cards. Each draws the list it is given and keeps no state;
 // none changes the list (sorting works on a copy).
 namespace dashboard_view {
+
+// A smooth curve through `points` (in order of x) that never swings above or below them
+// between two neighbours: each segment stays within the heights of its two ends.
+QList<QPointF> salesCurve(const QList<QPointF>& points);
 
 // The last seven days' sales: a curved indigo line with dots over a fading area.
 class SalesTrendLineChart final : public QChartView {
@@ -24,6 +30,10 @@ public:
 
     // The dots (x = position, y = total).
     QList<QPointF> points() const;
+    // The drawn line, and the upper and lower bounds of the area under it.
+    QList<QPointF> curve() const;
+    QList<QPointF> areaTop() const;
+    QList<QPointF> areaBottom() const;
     QStringList bottomLabels() const;
     QStringList leftLabels() const;
     double gridInterval() const { return _interval; }
@@ -31,6 +41,8 @@ public:
 
 private:
     QScatterSeries* _dots = nullptr;
+    QLineSeries* _line = nullptr;
+    QAreaSeries* _area = nullptr;
     double _interval = 1;
 };
 
