@@ -32,6 +32,7 @@
 #include "features/offline_desktop/providers/offline_desktop_session.h"
 #include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
 #include "features/offline_desktop/views/offline_desktop_shell.h"
+#include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "platform/escpos/escpos_generator.h"
@@ -683,6 +684,64 @@ private Q_SLOTS:
         QTRY_VERIFY(find("zonesEmpty"));
         openPage(0);
         QTRY_COMPARE(cardText(menuCard, "menuItemPrice"), QStringLiteral("₹250.00"));
+    }
+
+    // The cart's zone line tells what the table's zone does to the cart against the menu's own
+    // prices: when the table is chosen, after the zone is edited, and not at all once it is gone.
+    void theCartZoneLineTellsTheZonesShare() {
+        runTask(_local->repository.createPricingZone(
+            QJsonObject{{"name", "Rooftop"},
+                        {"default_adjustment_type", "percentage"},
+                        {"default_adjustment_value", 25}}));
+        const qint64 rooftop = zoneId("Rooftop");
+        runTask(_local->repository.createTable(
+            QJsonObject{{"table_number", "R1"}, {"pricing_zone_id", rooftop}}));
+        runTask(_local->repository.importMenuItemsFromJson(QStringLiteral(
+            R"({"categories":[{"name":"Mains","items":[{"name":"Thali","price":100}]}]})")));
+        const qint64 r1 =
+            _local->scalar("SELECT id FROM restaurant_tables WHERE table_number = 'R1'")
+                .toLongLong();
+        const QString menuCard = QStringLiteral("menuItemCard_%1")
+                                     .arg(_local->scalar("SELECT id FROM menu_items").toLongLong());
+        const auto zoneLine = [this]() -> QString {
+            return find("zonePricingRow") ? text("zonePricingValue") : QStringLiteral("none");
+        };
+        startShell();
+
+        // Three thalis at the menu's price, then the rooftop table: 300 becomes 375.
+        openPage(0);
+        for (int i = 0; i < 3; ++i) {
+            QTRY_VERIFY(find(menuCard));
+            QTest::mouseClick(find(menuCard), Qt::LeftButton);
+        }
+        openPage(4);
+        QTRY_VERIFY(find(QStringLiteral("tableCard_%1").arg(r1)));
+        QTest::mouseClick(find(QStringLiteral("tableCard_%1").arg(r1)), Qt::LeftButton);
+        click("inspectorOrderButton");
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), 0);
+        QTRY_COMPARE(zoneLine(), QStringLiteral("+25.0%  (+₹75.00)"));
+
+        // +25 % becomes a fixed -50: 150 against the menu's 300, not against the 375 before.
+        openPage(kZonesPage);
+        menu(QStringLiteral("zoneMenu_%1").arg(rooftop), "edit");
+        click("zoneTypeChip_fixed_amount");
+        type("zoneAdjustmentField", "-50");
+        click("formSaveButton");
+        QTRY_VERIFY(!find("zoneDialog"));
+        openPage(0);
+        QTRY_COMPARE(cardText(menuCard, "menuItemPrice"), QStringLiteral("₹50.00"));
+        QTRY_COMPARE(zoneLine(), QStringLiteral("-50.0%  (-₹150.00)"));
+
+        // Without its zone the table prices the menu as it stands: no zone line.
+        openPage(kZonesPage);
+        menu(QStringLiteral("zoneMenu_%1").arg(rooftop), "delete");
+        click("confirmDeleteButton");
+        QTRY_VERIFY(find("zonesEmpty"));
+        openPage(0);
+        QTRY_COMPARE(cardText(menuCard, "menuItemPrice"), QStringLiteral("₹100.00"));
+        QTRY_COMPARE(cartValue(c().read(cartProvider)->state()), 300.0);
+        QTest::qWait(50);
+        QCOMPARE(zoneLine(), QStringLiteral("none"));
     }
 
     void theZoneDialogKeepsTheTypedNumberAcrossTypes() {

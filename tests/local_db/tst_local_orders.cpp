@@ -390,6 +390,27 @@ private Q_SLOTS:
         verifyColumnsMatchPayload(f, order.id);
     }
 
+    // ₹66.66 of ₹1,785 taken before: 10 % falls on the ₹1,718.34 still owed, and what was paid
+    // stays counted.
+    void aPartPaidOrderIsDiscountedOnWhatItStillOwes() {
+        LocalDbFixture f;
+        addTax(f, QJsonObject{{"name", "GST"}, {"rate", 5}, {"is_active", 1}});
+        const OrderData order = placeSimple(f, std::nullopt, 1700);
+        QCOMPARE(order.totalPrice, 1785.0);
+        runTask(f.db()->rawUpdate(
+            QStringLiteral("UPDATE local_orders SET paid_amount = 66.66, payload_json = "
+                           "json_set(payload_json, '$.paid_amount', 66.66) WHERE id = ?"),
+            {order.id}));
+        const QJsonObject result = runTask(f.repository.completePayment(
+            order.id, QStringLiteral("Cash"), 1600.0, {}, QStringLiteral("percentage"), 10.0));
+        QCOMPARE(result.value(QStringLiteral("change")).toDouble(), 53.49);
+        const OrderData paid = *runTask(f.repository.getOrderDetail(order.id));
+        QCOMPARE(paid.discountTotal, 171.83);
+        QCOMPARE(paid.totalPrice, 1613.17);
+        QCOMPARE(paid.paidAmount, 1613.17); // 66.66 before and 1,546.51 now
+        verifyColumnsMatchPayload(f, order.id);
+    }
+
     void paymentRefusesMissingPaidAndCancelledOrders() {
         LocalDbFixture f;
         addTables(f, {"T1"});

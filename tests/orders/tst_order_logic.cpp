@@ -786,31 +786,44 @@ private Q_SLOTS:
                  QStringLiteral("Discount applied! Order marked as completed."));
     }
 
-    // What the sheet shows is what the local payment stores.
+    // What the sheet shows is what the local payment stores, also for an order paid in part
+    // before.
     void sheetFiguresMatchTheStoredPayment_data() {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("value");
+        QTest::addColumn<double>("paidBefore");
         QTest::newRow("10 %") << "percentage"
-                              << "10";
+                              << "10" << 0.0;
         QTest::newRow("33.335 %") << "percentage"
-                                  << "33.335";
+                                  << "33.335" << 0.0;
         QTest::newRow("fixed 0.015") << "fixed"
-                                     << "0.015";
+                                     << "0.015" << 0.0;
         QTest::newRow("fixed over by 0.009") << "fixed"
-                                             << "473.509";
+                                             << "473.509" << 0.0;
         QTest::newRow("100 %") << "percentage"
-                               << "100";
+                               << "100" << 0.0;
+        QTest::newRow("10 %, 66.66 paid before") << "percentage"
+                                                 << "10" << 66.66;
+        QTest::newRow("fixed, all but 0.13 paid before") << "fixed"
+                                                         << "0.13" << 496.0;
     }
     void sheetFiguresMatchTheStoredPayment() {
         QFETCH(QString, type);
         QFETCH(QString, value);
+        QFETCH(double, paidBefore);
         LocalDbFixture local;
         runTask(local.repository.createTax(
             QJsonObject{{"name", "GST"}, {"rate", 5}, {"is_active", 1}}));
-        const OrderData placed = runTask(
+        OrderData placed = runTask(
             local.repository.createOrderFromCart({testLine(1, QStringLiteral("Thali"), 3, 157.5)},
                                                  QStringLiteral("Dine-in"), QStringLiteral("T1")));
         QCOMPARE(placed.totalPrice, 496.13); // 472.50 + 5 %, rounded
+        runTask(local.db()->rawUpdate(
+            QStringLiteral("UPDATE local_orders SET paid_amount = ?, payload_json = "
+                           "json_set(payload_json, '$.paid_amount', ?) WHERE id = ?"),
+            {paidBefore, paidBefore, placed.id}));
+        placed = *runTask(local.repository.getOrderDetail(placed.id));
+        QCOMPARE(placed.paidAmount, paidBefore);
         PaymentSheetController controller(c(), placed);
         controller.setDiscountType(type);
         controller.setDiscountText(value);
@@ -823,8 +836,10 @@ private Q_SLOTS:
             request.discountType, request.discountValue));
         QVERIFY(answer.value("success").toBool());
         const OrderData stored = *runTask(local.repository.getOrderDetail(placed.id));
-        QCOMPARE(stored.totalPrice, shown.payable);
         QCOMPARE(stored.discountTotal, shown.discount);
+        QCOMPARE(stored.paidAmount, roundMoney(paidBefore + shown.payable));
+        QCOMPARE(stored.totalPrice, roundMoney(placed.totalPrice - shown.discount));
+        QCOMPARE(stored.totalPrice, stored.paidAmount);
         QCOMPARE(stored.paymentStatus, std::optional<QString>(QStringLiteral("Paid")));
     }
 

@@ -7,6 +7,7 @@
 #include "support/test_environment.h"
 #include "support/widget_lookup.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QHostAddress>
 #include <QLabel>
@@ -422,6 +423,61 @@ private Q_SLOTS:
         QVERIFY(!find(QStringLiteral("cardTransfer_%1").arg(order.id)));
     }
 
+    // Keys go where the operator's typing goes: into Amount Tendered as soon as the sheet is
+    // open, and into the discount field while a fixed discount passes through the whole amount.
+    // Confirm stays put while the change box and the tender come and go.
+    void paymentSheetKeepsTheTypingAndTheButtons() {
+        const OrderData order = runTask(_f->local->repository.createOrderFromCart(
+            {testLine(1, QStringLiteral("Thali"), 1, 110)}, QStringLiteral("Dine-in"),
+            QStringLiteral("T1"))); // 115.50 with the tax
+        showOrders(QSize(1280, 800));
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        PaymentSheet::open(_window.get(), c(), order, [] {});
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        const auto typeAtFocus = [](const QString& keys) {
+            for (const QChar key : keys) {
+                QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+            }
+        };
+        typeAtFocus(QStringLiteral("500"));
+        QCOMPARE(find<QLineEdit>(QStringLiteral("paymentTenderedField"))->text(),
+                 QStringLiteral("500"));
+        QCOMPARE(text(QStringLiteral("paymentChangeValue")), QStringLiteral("₹384.50"));
+
+        // Confirm does not move when the change box goes, nor when Card hides the tender.
+        QPushButton* confirm = find<QPushButton>(QStringLiteral("paymentConfirmButton"));
+        const QPoint withChange = confirm->mapToGlobal(QPoint(0, 0));
+        click(QStringLiteral("quickTenderExact"));
+        QTRY_VERIFY(!find(QStringLiteral("paymentChangeBox")));
+        QTest::qWait(30);
+        QCOMPARE(confirm->mapToGlobal(QPoint(0, 0)), withChange);
+        tap(QStringLiteral("paymentMethod_Card"));
+        QTRY_VERIFY(!find(QStringLiteral("paymentTenderedField")));
+        QTest::qWait(30);
+        QCOMPARE(confirm->mapToGlobal(QPoint(0, 0)), withChange);
+        tap(QStringLiteral("paymentMethod_Cash"));
+        QTRY_VERIFY(find(QStringLiteral("paymentTenderedField")));
+        QTRY_VERIFY(find(QStringLiteral("paymentTenderedField"))->hasFocus());
+
+        // 115.5 leaves nothing to pay and hides the tender; the next digit makes the discount
+        // too large and brings the tender back, and the typing stays in the discount field.
+        find<QLineEdit>(QStringLiteral("paymentTenderedField"))->clear();
+        tap(QStringLiteral("discountType_fixed"));
+        tap(QStringLiteral("paymentDiscountField"));
+        QTRY_VERIFY(find(QStringLiteral("paymentDiscountField"))->hasFocus());
+        typeAtFocus(QStringLiteral("115.5"));
+        QTRY_VERIFY(!find(QStringLiteral("paymentTenderedField")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        typeAtFocus(QStringLiteral("115.51"));
+        QCOMPARE(find<QLineEdit>(QStringLiteral("paymentDiscountField"))->text(),
+                 QStringLiteral("115.51"));
+        QCOMPARE(text(QStringLiteral("paymentDiscountError")),
+                 QStringLiteral("Fixed discount cannot exceed the remaining amount."));
+        QCOMPARE(find<QLineEdit>(QStringLiteral("paymentTenderedField"))->text(), QString());
+        QCOMPARE(text(QStringLiteral("paymentPayableValue")), QStringLiteral("₹115.50"));
+    }
+
     // The split sheet, reached from the payment sheet, against the loopback backend.
     void splitThroughTheBackend() {
         OrderData order = _f->place(QStringLiteral("T1"));
@@ -771,6 +827,36 @@ private Q_SLOTS:
         offlineDesktopShellIndexProvider.set(c(), 1);
         QTRY_VERIFY(kpiValues().size() == 4 && kpiValues().first() == u"₹210");
         QVERIFY(kpiValues() != before);
+    }
+
+    void paymentSheetScreenshots_data() { screenshots_data(); }
+    void paymentSheetScreenshots() {
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const OrderData order = _f->place(QStringLiteral("T1"));
+        showOrders(QSize(1280, 800));
+        PaymentSheet::open(_window.get(), c(), order, [] {});
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        const auto shoot = [&](const char* state) {
+            QTest::qWait(100); // the sheet has taken its new height
+            QVERIFY(savePosScreenshot(
+                *_window, QStringLiteral("payment_sheet_%1_%2").arg(QLatin1String(state), tag)));
+        };
+        type(QStringLiteral("paymentDiscountField"), QStringLiteral("10"));
+        click(QStringLiteral("quickTender_500"));
+        QTRY_VERIFY(find(QStringLiteral("paymentChangeBox")));
+        shoot("cash_change");
+        click(QStringLiteral("quickTenderExact"));
+        QTRY_VERIFY(!find(QStringLiteral("paymentChangeBox")));
+        shoot("cash_exact");
+        tap(QStringLiteral("paymentMethod_Card"));
+        type(QStringLiteral("paymentReferenceField"), QStringLiteral("TXN-20931"));
+        shoot("card");
+        tap(QStringLiteral("discountType_fixed"));
+        type(QStringLiteral("paymentDiscountField"), QStringLiteral("500"));
+        QTRY_VERIFY(find(QStringLiteral("paymentDiscountError")));
+        shoot("discount_error");
     }
 
     void screenshots_data() {

@@ -383,14 +383,23 @@ private Q_SLOTS:
     }
 
     void zonePricesStay() {
-        make(1280);
+        const QList<MenuItem> own = _catalogue->menu;
+        make(1280, 800,
+             {ownPriceMenuItemsProvider.overrideWith(
+                 [own](Ref) -> QCoro::Task<QList<MenuItem>> { co_return own; })});
         tapCard(1);
         tapCard(1);
         QTest::qWait(20);
+        RestaurantTable rooftop = posTable(40, QStringLiteral("R1"), QStringLiteral("Available"));
+        rooftop.pricingZone = PricingZoneSnapshot{9, QStringLiteral("Rooftop"), true,
+                                                  QStringLiteral("percentage"), 10};
+        rooftop.pricingZoneId = 9;
+        selectedTableProvider.set(c(), rooftop);
         QList<MenuItem> zoned = _catalogue->menu;
         zoned[0].price = 242; // the new table's zone adds 10 %
         servedMenuProvider.set(c(), zoned);
         QTRY_COMPARE(cart()->state().first().unitPrice, 242.0);
+        QTRY_VERIFY(c().read(cartZoneAdjustmentAmountProvider));
         QTest::qWait(50); // later builds must not undo what the re-pricing recorded
         QCOMPARE(c().read(cartZoneAdjustmentAmountProvider), std::optional<double>(44.0));
         QVERIFY(qAbs(*c().read(cartZoneAdjustmentPercentProvider) - 10.0) < 1e-9);

@@ -98,6 +98,9 @@ private Q_SLOTS:
             orderHistoryProvider.overrideWith([](Ref ref) {
                 return std::make_shared<OrderHistoryNotifier>(ref.read(orderServiceProvider),
                                                               false);
+            }),
+            ownPriceMenuItemsProvider.overrideWith([](Ref) -> QCoro::Task<QList<MenuItem>> {
+                co_return QList<MenuItem>{posMenuItem(1, QStringLiteral("Paneer Tikka"), 220)};
             })});
         _service = scriptedOrderService(c());
         User operatorUser;
@@ -363,6 +366,7 @@ private Q_SLOTS:
         PricingZoneSnapshot zone;
         zone.id = 9;
         zone.name = QStringLiteral("Rooftop");
+        zone.isActive = true;
         rooftop.pricingZoneId = zone.id;
         rooftop.pricingZone = zone;
         const MenuItem base = posMenuItem(1, QStringLiteral("Paneer Tikka"), 220);
@@ -378,10 +382,13 @@ private Q_SLOTS:
         sync->syncIfChanged({zoned});
         QVERIFY(!amount());
 
-        // Takeaway drops the table; the base menu re-prices the line.
+        // Takeaway drops the table; the base menu re-prices the line, and without a table no
+        // zone has a share in it.
         orders->setOrderType(OrderCartController::takeaway);
         sync->syncIfChanged({base});
-        QCOMPARE(amount(), std::optional<double>(-22.0));
+        QCOMPARE(cart()->state().first().unitPrice, 220.0);
+        QTest::qWait(20);
+        QVERIFY(!amount());
 
         // The cart goes to a table without a pricing zone: no zone figure applies there.
         orders->setOrderType(OrderCartController::dineIn);
@@ -398,7 +405,8 @@ private Q_SLOTS:
         tap(rooftop);
         cart()->addToCart(base);
         sync->syncIfChanged({zoned});
-        QCOMPARE(amount(), std::optional<double>(22.0));
+        QTRY_COMPARE(amount(), std::optional<double>(22.0));
+        QCOMPARE(percent(), std::optional<double>(10.0));
         RestaurantTable refreshed = rooftop;
         refreshed.activeOrderTotal = 10;
         selectedTableProvider.set(c(), refreshed);

@@ -361,7 +361,7 @@ QCoro::Task<QJsonObject> OfflineDesktopLocalRepository::completePayment(
         }
         // The payment sheet's rule, so what is stored is what was shown.
         const PaymentSettlement settlement =
-            PaymentSettlement::of(order->totalPrice, paymentDiscountType, paymentDiscountValue);
+            PaymentSettlement::ofOrder(*order, paymentDiscountType, paymentDiscountValue);
         const double discount = settlement.discount;
         const double payable = settlement.payable;
         const double change = amountTendered && *amountTendered > payable
@@ -370,8 +370,9 @@ QCoro::Task<QJsonObject> OfflineDesktopLocalRepository::completePayment(
 
         order->status = QStringLiteral("Completed");
         order->paymentStatus = QStringLiteral("Paid");
-        order->paidAmount = payable;
-        order->totalPrice = payable;
+        const double paidAfter = settlement.paidAfter(*order);
+        order->totalPrice = settlement.totalAfter(*order);
+        order->paidAmount = paidAfter;
         order->discountTotal = roundMoney(order->discountTotal + discount);
         order->offlinePaymentMethod = paymentMethod;
         order->offlineAmountTendered = amountTendered;

@@ -46,7 +46,7 @@ PaymentFigures PaymentFigures::of(const OrderData& order, const PaymentForm& for
         discountValue = parseAmount(form.discountText);
     }
     const PaymentSettlement settlement =
-        PaymentSettlement::of(figures.outstanding, form.discountType, discountValue);
+        PaymentSettlement::ofOrder(order, form.discountType, discountValue);
     figures.discount = settlement.discount;
     figures.payable = settlement.payable;
     const NumberReading tendered = readNumber(form.tenderedText, number_bounds::amount);

@@ -22,3 +22,17 @@ PaymentSettlement PaymentSettlement::of(double due, const std::optional<QString>
     settlement.payable = left > 0 ? roundMoney(left) : 0;
     return settlement;
 }
+
+PaymentSettlement PaymentSettlement::ofOrder(const OrderData& order,
+                                             const std::optional<QString>& discountType,
+                                             std::optional<double> discountValue) {
+    return of(order.totalPrice - order.paidAmount, discountType, discountValue);
+}
+
+double PaymentSettlement::totalAfter(const OrderData& order) const {
+    return roundMoney(order.totalPrice - discount);
+}
+
+double PaymentSettlement::paidAfter(const OrderData& order) const {
+    return roundMoney(order.paidAmount + payable);
+}

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/theme/app_icons.h"
@@ -56,7 +57,7 @@ PaymentSheet::PaymentSheet(ProviderContainer& container, OrderData order,
     auto* body = new QWidget(scroll);
     _body = body;
     auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(24, 4, 24, 20);
+    layout->setContentsMargins(24, 4, 24, 6);
     layout->setSpacing(14);
 
     auto* titleRow = new QHBoxLayout;
@@ -85,8 +86,18 @@ PaymentSheet::PaymentSheet(ProviderContainer& container, OrderData order,
     layout->addWidget(caption(QStringLiteral("Manual Discount"), body));
     layout->addWidget(_buildDiscount());
     layout->addWidget(_buildTender());
+    layout->addStretch(1);
+    scroll->setWidget(body);
+    body->setAutoFillBackground(false);
+    outer->addWidget(scroll, 1);
 
-    _confirmButton = new QPushButton(body);
+    // The buttons stand below the scrolling content, at the foot of the sheet: whatever the
+    // sections above show or hide, Confirm stays where the pointer found it.
+    _footer = new QWidget(this);
+    auto* footer = new QVBoxLayout(_footer);
+    footer->setContentsMargins(24, 8, 24, 20);
+    footer->setSpacing(14);
+    _confirmButton = new QPushButton(_footer);
     _confirmButton->setObjectName(QStringLiteral("paymentConfirmButton"));
     _confirmButton->setStyleSheet(
         QStringLiteral("QPushButton#paymentConfirmButton { background-color: %1; border-color: "
@@ -100,16 +111,16 @@ PaymentSheet::PaymentSheet(ProviderContainer& container, OrderData order,
     auto* inside = new QHBoxLayout(_confirmButton);
     inside->setContentsMargins(0, 0, 0, 0);
     inside->addWidget(_confirmSpinner, 0, Qt::AlignCenter);
-    layout->addWidget(_confirmButton);
+    footer->addWidget(_confirmButton);
 
     _splitButton = OrderViewParts::actionIconButton(
         QStringLiteral("call_split"), ScreenColors::indigo(), false, ScreenColors::indigo(),
-        QStringLiteral("paymentSplitButton"), QStringLiteral("Split Bill"), body, 46);
-    layout->addWidget(_splitButton);
-    layout->addStretch(1);
-    scroll->setWidget(body);
-    body->setAutoFillBackground(false);
-    outer->addWidget(scroll, 1);
+        QStringLiteral("paymentSplitButton"), QStringLiteral("Split Bill"), _footer, 46);
+    footer->addWidget(_splitButton);
+    outer->addWidget(_footer);
+    // The buttons line up with the fields above also while the content's scroll bar shows.
+    _scrollBar = scroll->verticalScrollBar();
+    _scrollBar->installEventFilter(this);
 
     connect(_confirmButton, &QPushButton::clicked, this, &PaymentSheet::_confirmPayment);
     connect(_splitButton, &QPushButton::clicked, this, &PaymentSheet::_openSplit);
@@ -224,8 +235,14 @@ QWidget* PaymentSheet::_buildDiscount() {
     _discountError->setObjectName(QStringLiteral("paymentDiscountError"));
     setLabelStyle(_discountError, ScreenColors::red(), 12, 500);
     layout->addWidget(_discountError);
-    connect(_discountField, &QLineEdit::textChanged, this,
-            [this](const QString& text) { _controller->setDiscountText(text); });
+    layout->addStretch(1); // a line that goes leaves its room below, never between lines
+    connect(_discountField, &QLineEdit::textChanged, this, [this](const QString& text) {
+        // A discount that passes through the whole amount hides the tender and shows it again
+        // between two keystrokes; the typing must stay in this field meanwhile.
+        _typingDiscount = true;
+        _controller->setDiscountText(text);
+        _typingDiscount = false;
+    });
     return section;
 }
 
@@ -289,6 +306,7 @@ QWidget* PaymentSheet::_buildTender() {
     setLabelStyle(_changeValue, kDiscountGreen, 17, 900);
     changeLayout->addWidget(_changeValue);
     layout->addWidget(_changeBox);
+    layout->addStretch(1);
     holderLayout->addWidget(_tenderSection);
 
     _referenceSection = new QWidget(holder);
@@ -302,6 +320,7 @@ QWidget* PaymentSheet::_buildTender() {
     _referenceField->setPlaceholderText(QStringLiteral("Optional"));
     referenceLayout->addWidget(_referenceField);
     holderLayout->addWidget(_referenceSection);
+    holderLayout->addStretch(1);
 
     connect(_tenderedField, &QLineEdit::textChanged, this,
             [this](const QString& text) { _controller->setTenderedText(text); });
@@ -310,9 +329,19 @@ QWidget* PaymentSheet::_buildTender() {
     return holder;
 }
 
+bool PaymentSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _scrollBar && (event->type() == QEvent::Show || event->type() == QEvent::Hide ||
+                                  event->type() == QEvent::Resize)) {
+        const int bar = _scrollBar->isVisibleTo(this) ? _scrollBar->width() : 0;
+        _footer->layout()->setContentsMargins(24, 8, 24 + bar, 20);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 QSize PaymentSheet::sizeHint() const {
     const QSize body = _body->sizeHint();
-    return QSize(body.width(), body.height() + _handle->sizeHint().height());
+    return QSize(body.width(),
+                 body.height() + _handle->sizeHint().height() + _footer->sizeHint().height());
 }
 
 void PaymentSheet::_refresh() {
@@ -344,7 +373,10 @@ void PaymentSheet::_refresh() {
     const bool tenderWasShown = _tenderSection->isVisibleTo(this);
     _tenderSection->setVisible(figures.showsTender);
     _referenceSection->setVisible(!figures.showsTender);
-    if (figures.showsTender && !tenderWasShown && isVisible()) {
+    // The tender takes the keyboard when it appears (the sheet hands its focus on to it when
+    // it opens), but never from a discount being typed.
+    setFocusProxy(figures.showsTender ? _tenderedField : nullptr);
+    if (figures.showsTender && !tenderWasShown && isVisible() && !_typingDiscount) {
         _tenderedField->setFocus();
     }
     _changeBox->setVisible(figures.change.has_value());
@@ -356,7 +388,12 @@ void PaymentSheet::_refresh() {
     _confirmSpinner->setVisible(busy);
     // A split while the payment is out could pay the order twice.
     _splitButton->setEnabled(!busy);
-    layout()->invalidate(); // the sheet follows the sections shown
+    // The sheet follows the sections shown: each layout forgets its size before the sheet asks
+    // for its height, or a line just hidden would still count.
+    for (QLayout* inner : findChildren<QLayout*>()) {
+        inner->invalidate();
+    }
+    layout()->invalidate();
 }
 
 void PaymentSheet::_confirmPayment() {

@@ -14,6 +14,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollBar;
 class TapFrame;
 
 // Settles what is still owed on one order in a single payment: method, optional manual
@@ -34,6 +35,9 @@ public:
 
     // As tall as its content, so the sheet opens at full length where the window allows.
     QSize sizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct ChoiceTile {
@@ -63,6 +67,9 @@ private:
     std::function<void()> _onPaid;
     QWidget* _body = nullptr;
     QWidget* _handle = nullptr;
+    QWidget* _footer = nullptr;
+    QScrollBar* _scrollBar = nullptr;
+    bool _typingDiscount = false;
 
     QLabel* _payablePill = nullptr;
     QLabel* _outstandingValue = nullptr;

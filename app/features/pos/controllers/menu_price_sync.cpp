@@ -2,8 +2,10 @@
 
 #include <QTimer>
 
+#include "core/utils/detached_task.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/selected_table_provider.h"
 
 bool MenuPriceSync::syncIfChanged(const QList<MenuItem>& menu) {
     if (!_container || _container->isDisposed()) {
@@ -13,11 +15,44 @@ bool MenuPriceSync::syncIfChanged(const QList<MenuItem>& menu) {
     if (_synced && menu == _lastMenu && cart->state() == _lastCart) {
         return false;
     }
+    const QList<CartItem> before = cart->state();
     cart->syncPricesWithMenu(menu);
     _lastMenu = menu;
     _lastCart = cart->state();
     _synced = true;
+    if (_lastCart != before) {
+        _measureZoneShare();
+    }
     return true;
+}
+
+void MenuPriceSync::_measureZoneShare() {
+    const std::shared_ptr<CartNotifier> cart = _container->read(cartProvider);
+    cart->measureZoneAdjustment(std::nullopt);
+    const std::optional<RestaurantTable> table = _container->read(selectedTableProvider);
+    if (table && table->pricingZone && table->pricingZone->isActive) {
+        runDetached(_measureAgainstOwnPrices(weak_from_this(), cart->state(), *table),
+                    "Zone Pricing Share");
+    }
+}
+
+QCoro::Task<> MenuPriceSync::_measureAgainstOwnPrices(std::weak_ptr<MenuPriceSync> sync,
+                                                      QList<CartItem> lines,
+                                                      RestaurantTable table) {
+    std::shared_ptr<MenuPriceSync> self = sync.lock();
+    if (!self || !self->_container || self->_container->isDisposed()) {
+        co_return;
+    }
+    auto reading = ownPriceMenuItemsProvider.future(*self->_container);
+    const QList<MenuItem> own = co_await std::move(reading);
+    if (!self->_container || self->_container->isDisposed()) {
+        co_return;
+    }
+    const std::shared_ptr<CartNotifier> cart = self->_container->read(cartProvider);
+    if (cart->state() == lines &&
+        self->_container->read(selectedTableProvider) == std::optional(table)) {
+        cart->measureZoneAdjustment(own);
+    }
 }
 
 void MenuPriceSync::scheduleSync() {

@@ -2,19 +2,24 @@
 
 #include <memory>
 
+#include <QCoro/QCoroTask>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include "features/pos/models/cart_item.h"
 #include "features/pos/models/menu_item.h"
+#include "features/pos/models/restaurant_table.h"
 #include "platform/providers/provider_container.h"
 
 // Keeps the cart's prices in line with the menu of the selected table. The screens ask for a
 // sync after each of their builds; a sync runs only when the menu or the cart changed since the
 // last one, so that a sync does not undo the zone adjustment its predecessor just recorded
-// (a sync that finds nothing to re-price clears it). One per container. UI thread only.
-class MenuPriceSync final {
+// (a sync that finds nothing to re-price clears it). After a re-pricing the zone adjustment
+// tells the zone's share of the cart, measured against the menu's own prices, not the change
+// from the prices before: after a zone was edited or deleted, those were another zone's. One
+// per container. UI thread only.
+class MenuPriceSync final : public std::enable_shared_from_this<MenuPriceSync> {
 public:
     explicit MenuPriceSync(ProviderContainer& container) : _container(&container) {}
 
@@ -27,6 +32,12 @@ public:
     void scheduleSync();
 
 private:
+    // Clears the figures the re-pricing recorded and, at a table of an active zone, measures
+    // the zone's share once the menu's own prices have been read, unless the cart moved on.
+    void _measureZoneShare();
+    static QCoro::Task<> _measureAgainstOwnPrices(std::weak_ptr<MenuPriceSync> sync,
+                                                  QList<CartItem> lines, RestaurantTable table);
+
     QPointer<ProviderContainer> _container;
     QObject _timerContext; // a pending sync ends with this object
     bool _scheduled = false;

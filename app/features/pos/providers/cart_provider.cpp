@@ -58,6 +58,48 @@ std::optional<MenuItemVariation> matchingVariation(const MenuItem& item, const C
     return std::nullopt;
 }
 
+QHash<qint64, MenuItem> menuById(const QList<MenuItem>& items) {
+    QHash<qint64, MenuItem> menu;
+    for (const MenuItem& item : items) {
+        menu.insert(item.id, item); // a later item with the same id wins
+    }
+    return menu;
+}
+
+// The line priced from its menu item in `menu` (the variation's price when the line's variation
+// is found there, else the item's; each add-on from the menu's add-on of the same id); none when
+// nothing moves by 0.001 or more, or when the line keeps its price: an order line, or an item
+// the menu does not hold.
+std::optional<CartItem> repricedLine(const CartItem& line, const QHash<qint64, MenuItem>& menu) {
+    const auto fresh = menu.constFind(line.menuItem.id);
+    if (line.sourceOrderItemId || fresh == menu.constEnd()) {
+        return std::nullopt; // order lines keep the order's price
+    }
+    const std::optional<MenuItemVariation> variation = matchingVariation(*fresh, line);
+    const double base = variation ? variation->price : fresh->price;
+    QList<CartAddon> addons;
+    bool addonsSame = true;
+    for (const CartAddon& addon : line.addons) {
+        const auto match = std::find_if(fresh->addons.begin(), fresh->addons.end(),
+                                        [&](const AddonItem& a) { return a.id == addon.id; });
+        const CartAddon repriced =
+            match == fresh->addons.end() ? addon : addon.copyWith(match->effectivePrice());
+        addonsSame = addonsSame && samePrice(repriced.price, addon.price);
+        addons.append(repriced);
+    }
+    const double unitPrice = addonTotal(addons) + base;
+    if (samePrice(unitPrice, line.unitPrice) && samePrice(base, line.basePrice) &&
+        samePrice(fresh->price, line.menuItem.price) && addonsSame) {
+        return std::nullopt;
+    }
+    CartItem repriced = line;
+    repriced.menuItem = *fresh;
+    repriced.unitPrice = unitPrice;
+    repriced.basePrice = base;
+    repriced.addons = addons;
+    return repriced;
+}
+
 } // namespace
 
 CartNotifier::ZoneTableKey CartNotifier::zoneTableKey(const std::optional<RestaurantTable>& table) {
@@ -211,44 +253,17 @@ void CartNotifier::syncPricesWithMenu(const QList<MenuItem>& menuItems) {
         _setZoneAdjustment(std::nullopt, std::nullopt);
         return;
     }
-    QHash<qint64, MenuItem> menu;
-    for (const MenuItem& item : menuItems) {
-        menu.insert(item.id, item); // a later item with the same id wins
-    }
+    const QHash<qint64, MenuItem> menu = menuById(menuItems);
     const double before = cartValue(state());
     bool changed = false;
     QList<CartItem> lines;
     for (const CartItem& line : state()) {
-        const auto fresh = menu.constFind(line.menuItem.id);
-        if (line.sourceOrderItemId || fresh == menu.constEnd()) {
-            lines.append(line); // order lines keep the order's price
-            continue;
-        }
-        const std::optional<MenuItemVariation> variation = matchingVariation(*fresh, line);
-        const double base = variation ? variation->price : fresh->price;
-        QList<CartAddon> addons;
-        bool addonsSame = true;
-        for (const CartAddon& addon : line.addons) {
-            const auto match = std::find_if(fresh->addons.begin(), fresh->addons.end(),
-                                            [&](const AddonItem& a) { return a.id == addon.id; });
-            const CartAddon repriced =
-                match == fresh->addons.end() ? addon : addon.copyWith(match->effectivePrice());
-            addonsSame = addonsSame && samePrice(repriced.price, addon.price);
-            addons.append(repriced);
-        }
-        const double unitPrice = addonTotal(addons) + base;
-        if (samePrice(unitPrice, line.unitPrice) && samePrice(base, line.basePrice) &&
-            samePrice(fresh->price, line.menuItem.price) && addonsSame) {
+        if (std::optional<CartItem> repriced = repricedLine(line, menu)) {
+            lines.append(std::move(*repriced));
+            changed = true;
+        } else {
             lines.append(line);
-            continue;
         }
-        CartItem repriced = line;
-        repriced.menuItem = *fresh;
-        repriced.unitPrice = unitPrice;
-        repriced.basePrice = base;
-        repriced.addons = addons;
-        lines.append(repriced);
-        changed = true;
     }
     if (!changed) {
         _setZoneAdjustment(std::nullopt, std::nullopt);
@@ -262,6 +277,25 @@ void CartNotifier::syncPricesWithMenu(const QList<MenuItem>& menuItems) {
         _setZoneAdjustment(std::nullopt, std::nullopt);
     }
     _persistActiveTableDraft();
+}
+
+void CartNotifier::measureZoneAdjustment(const std::optional<QList<MenuItem>>& ownPrices) {
+    if (!ownPrices || state().isEmpty()) {
+        _setZoneAdjustment(std::nullopt, std::nullopt);
+        return;
+    }
+    const QHash<qint64, MenuItem> menu = menuById(*ownPrices);
+    QList<CartItem> atOwnPrices;
+    for (const CartItem& line : state()) {
+        atOwnPrices.append(repricedLine(line, menu).value_or(line));
+    }
+    const double own = cartValue(atOwnPrices);
+    const double share = cartValue(state()) - own;
+    if (own > 0 && !samePrice(share, 0)) {
+        _setZoneAdjustment(share, share / own * 100);
+    } else {
+        _setZoneAdjustment(std::nullopt, std::nullopt);
+    }
 }
 
 int CartNotifier::totalQtyForItem(qint64 menuItemId) const {

@@ -44,6 +44,11 @@ public:
     // the cart's value in the zone adjustment providers (cleared again when the selected table
     // changes).
     void syncPricesWithMenu(const QList<MenuItem>& menuItems);
+    // Records in the zone adjustment providers what the selected table's zone does to the
+    // cart: its value less its value at `ownPrices` (the menu as no zone prices it), and that
+    // as a percentage of the latter. Without own prices (a table outside any zone), or when
+    // they make no difference, both figures are cleared.
+    void measureZoneAdjustment(const std::optional<QList<MenuItem>>& ownPrices);
     // Units of the item over all its lines, whatever the variation and add-ons.
     int totalQtyForItem(qint64 menuItemId) const;
 

@@ -288,6 +288,13 @@ QCoro::Task<QList<MenuItem>> loadAllMenuItems(Ref ref) {
     co_return co_await fetching;
 }
 
+QCoro::Task<QList<MenuItem>> loadOwnPriceMenuItems(Ref ref) {
+    ref.watch(allMenuItemsProvider);
+    std::shared_ptr<MenuService> service = ref.watch(menuServiceProvider);
+    auto fetching = service->fetchMenuItems(std::nullopt);
+    co_return co_await fetching;
+}
+
 QCoro::Task<QList<RestaurantTable>> loadTables(Ref ref) {
     ref.watch(currentBranchProvider);
     std::shared_ptr<TableService> service = ref.watch(tableServiceProvider);
@@ -323,6 +330,8 @@ const FutureProvider<QList<Category>> categoriesProvider{
     "categoriesProvider", [](Ref ref) { return loadCategories(ref); }};
 const FutureProvider<QList<MenuItem>> allMenuItemsProvider{
     "allMenuItemsProvider", [](Ref ref) { return loadAllMenuItems(ref); }};
+const FutureProvider<QList<MenuItem>> ownPriceMenuItemsProvider{
+    "ownPriceMenuItemsProvider", [](Ref ref) { return loadOwnPriceMenuItems(ref); }};
 const StateProvider<qint64> selectedCategoryIdProvider{"selectedCategoryIdProvider",
                                                        [](Ref) { return qint64(0); }};
 const Provider<AsyncValue<QList<MenuItem>>> menuItemsProvider{

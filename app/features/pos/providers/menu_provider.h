@@ -90,6 +90,10 @@ extern const ServiceProvider<TableService> tableServiceProvider;
 extern const FutureProvider<QList<Category>> categoriesProvider;
 // The menu for the selected table (a table id below 1 counts as none).
 extern const FutureProvider<QList<MenuItem>> allMenuItemsProvider;
+// The menu at its own prices, as no table's zone changes them: what the cart's zone figures
+// are measured against. Renewed with every reload of allMenuItemsProvider (a table, a zone or
+// an item changed); read only while a table of an active zone is selected.
+extern const FutureProvider<QList<MenuItem>> ownPriceMenuItemsProvider;
 // The menu grid's category filter; 0 shows every category.
 extern const StateProvider<qint64> selectedCategoryIdProvider;
 // allMenuItemsProvider's state with its items filtered by the selected category.
