@@ -8,9 +8,11 @@
 #include <QGraphicsTextItem>
 #include <QImage>
 #include <QJsonArray>
+#include <QScrollArea>
 #include <QtCharts/QChartView>
 
 #include "core/widgets/elided_label.h"
+#include "core/widgets/figure_label.h"
 #include "features/pos/providers/menu_provider.h"
 
 namespace {
@@ -52,6 +54,52 @@ QStringList labelsNotPlain(const QWidget* root) {
         }
     }
     return found;
+}
+
+// Whether `widget` sits in a row that scrolls sideways by design (a row of chips).
+bool scrollsSideways(const QWidget* widget) {
+    for (const QWidget* w = widget->parentWidget(); w && !w->isWindow(); w = w->parentWidget()) {
+        if (const auto* area = qobject_cast<const QScrollArea*>(w)) {
+            if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// The shown texts that stick out of their window or are cut without an ellipsis: labels and
+// fields beyond the window's right edge, and one-line labels narrower than their text.
+QStringList brokenTexts(const QWidget* root) {
+    QStringList broken;
+    QList<const QWidget*> widgets{root};
+    for (const QWidget* w : root->findChildren<QWidget*>()) {
+        widgets << w;
+    }
+    for (const QWidget* w : widgets) {
+        if (!w->isVisible() || scrollsSideways(w) ||
+            !(qobject_cast<const QLabel*>(w) || qobject_cast<const QAbstractButton*>(w) ||
+              qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w))) {
+            continue;
+        }
+        const QWidget* window = w->window();
+        const int right = w->mapTo(window, QPoint(w->width(), 0)).x();
+        if (right > window->width() + 1) {
+            broken << QStringLiteral("%1 ends at %2 of %3")
+                          .arg(w->objectName())
+                          .arg(right)
+                          .arg(window->width());
+            continue;
+        }
+        const auto* label = qobject_cast<const QLabel*>(w);
+        if (label && !label->wordWrap() && !label->text().contains(u'\n') &&
+            !qobject_cast<const FigureLabel*>(label) &&
+            label->contentsRect().width() + 1 <
+                label->fontMetrics().horizontalAdvance(label->text())) {
+            broken << label->objectName() + QStringLiteral(" cut: ") + label->text().left(30);
+        }
+    }
+    return broken;
 }
 
 } // namespace
@@ -120,6 +168,105 @@ private Q_SLOTS:
             QVERIFY2(markup.isEmpty(),
                      qPrintable(QStringLiteral("page %1: %2").arg(page).arg(markup.join(u'|'))));
         }
+    }
+
+    // A 300-character name and the largest price on every catalogue page and form, narrow and
+    // wide, light and dark: names are cut at whole words, prices whole, and nothing grows
+    // wider than its window. The screenshots go to tests/screenshots/long-*.png.
+    void longNamesKeepEveryPageInShape_data() {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("narrow-light") << ThemeMode::light << QSize(800, 700);
+        QTest::newRow("narrow-dark") << ThemeMode::dark << QSize(800, 700);
+        QTest::newRow("above-850-light") << ThemeMode::light << QSize(860, 760);
+        QTest::newRow("wide-light") << ThemeMode::light << QSize(1600, 900);
+        QTest::newRow("wide-dark") << ThemeMode::dark << QSize(1600, 900);
+    }
+    void longNamesKeepEveryPageInShape() {
+        QFETCH(ThemeMode, mode);
+        QFETCH(QSize, size);
+        applyPosTheme(mode);
+        f.start(size);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QString name;
+        while (name.size() < 300) {
+            name += QStringLiteral("Paneer Butter Masala with Garlic Naan ");
+        }
+        name = name.left(300).trimmed();
+        const QString word = QStringLiteral("https://maps.example.com/") + QString(280, u'x');
+        OfflineDesktopLocalRepository& repository = f.local->repository;
+        const QJsonObject item{
+            {"name", name},
+            {"price", 9999999.99},
+            {"prep_time_minutes", 1440},
+            {"variation_type", name},
+            {"variations", QJsonArray{QJsonObject{{"name", name}, {"price", 9999999.99}}}}};
+        runTask(repository.importMenuItemsFromJson(QString::fromUtf8(
+            QJsonDocument(
+                QJsonObject{{"categories",
+                             QJsonArray{QJsonObject{{"name", name}, {"items", QJsonArray{item}}}}}})
+                .toJson())));
+        runTask(
+            repository.createPricingZone(QJsonObject{{"name", name},
+                                                     {"description", word},
+                                                     {"default_adjustment_type", "fixed_amount"},
+                                                     {"default_adjustment_value", 9999999.99}}));
+        runTask(repository.createTable(
+            QJsonObject{{"table_number", name.left(40)}, {"zone", name}, {"capacity", 1000}}));
+        runTask(repository.createTax(QJsonObject{
+            {"name", name}, {"rate", 9999999.99}, {"type", "fixed"}, {"is_active", 0}}));
+        runTask(repository.createIngredient(QJsonObject{{"name", name},
+                                                        {"sku", word},
+                                                        {"stock_quantity", 1000000},
+                                                        {"cost_per_unit", 9999999.99}}));
+        const MenuItem sold = runTask(repository.getMenuItems()).first();
+        for (int i = 0; i < 3; ++i) {
+            runTask(repository.createOrderFromCart({testLine(sold, 1, 9999999.99)},
+                                                   QStringLiteral("Dine-in"), name.left(40)));
+        }
+        f.container->invalidate(allMenuItemsProvider);
+        f.container->invalidate(tablesProvider);
+        // `checked`: the part whose texts must all be whole or cut with "…" (none: the menu
+        // grids, which their own tests measure).
+        const auto shot = [&](const QString& what, const QWidget* checked) {
+            QTest::qWait(400); // entrance fades end
+            QVERIFY(savePosScreenshot(*f.shell, QStringLiteral("long-%1-%2").arg(what, tag)));
+            const QStringList broken = checked ? brokenTexts(checked) : QStringList();
+            QVERIFY2(broken.isEmpty(), qPrintable(what + QStringLiteral(": ") + broken.join(u'|')));
+        };
+        for (const auto& [index, what] : QList<std::pair<int, QString>>{{0, "pos"},
+                                                                        {3, "orders"},
+                                                                        {4, "floor"},
+                                                                        {5, "categories"},
+                                                                        {6, "menu-items"},
+                                                                        {7, "tables"},
+                                                                        {8, "inventory"},
+                                                                        {9, "zones"},
+                                                                        {10, "taxes"}}) {
+            f.page(index);
+            shot(what, index == 0 || index == 6 ? nullptr : f.shell.get());
+        }
+        if (size.width() >= 850) { // the order list beside the order's panel
+            f.page(3);
+            f.tap(QStringLiteral("orderTile_%1")
+                      .arg(f.id(QStringLiteral("SELECT MAX(id) FROM local_orders"))));
+            QTRY_VERIFY(f.find(QStringLiteral("orderDetailTitle")));
+            shot(QStringLiteral("order-panel"), f.shell.get());
+        }
+        f.page(6);
+        f.click(QStringLiteral("menuItemEdit_%1")
+                    .arg(f.id(QStringLiteral("SELECT id FROM menu_items LIMIT 1"))));
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemFormSheet")));
+        shot(QStringLiteral("menu-item-form"), f.find(QStringLiteral("menuItemFormSheet")));
+        f.click(QStringLiteral("menuItemFormCloseButton"));
+        QTRY_VERIFY(!f.find(QStringLiteral("menuItemFormSheet")));
+        f.page(7);
+        f.click(QStringLiteral("tableEdit_%1")
+                    .arg(f.id(QStringLiteral("SELECT id FROM restaurant_tables LIMIT 1"))));
+        QTRY_VERIFY(f.find(QStringLiteral("tableSheet")));
+        shot(QStringLiteral("table-sheet"), f.shell.get());
+        f.click(QStringLiteral("tableSheetCancelButton"));
+        applyPosTheme(ThemeMode::light);
     }
 };
 
