@@ -4,10 +4,14 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "platform/widgets/elided_text.h"
+
 namespace {
 
 constexpr int kHorizontalPadding = 16;
 constexpr int kHeight = 36;
+// A chip never grows wider than this for its text; a longer name is cut at a word.
+constexpr int kMaxTextWidth = 220;
 
 } // namespace
 
@@ -28,7 +32,8 @@ QFont ChoiceChip::_labelFont() const {
 QSize ChoiceChip::sizeHint() const {
     QFont bold = _labelFont();
     bold.setWeight(QFont::Bold); // the widest state, so checking does not move the row
-    return {QFontMetrics(bold).horizontalAdvance(text()) + 2 * kHorizontalPadding, kHeight};
+    const int textWidth = std::min(QFontMetrics(bold).horizontalAdvance(text()), kMaxTextWidth);
+    return {textWidth + 2 * kHorizontalPadding, kHeight};
 }
 
 QSize ChoiceChip::minimumSizeHint() const {
@@ -55,7 +60,11 @@ void ChoiceChip::paintEvent(QPaintEvent*) {
     }
     painter.setFont(_labelFont());
     painter.setPen(isChecked() ? p.color(QPalette::HighlightedText) : p.color(QPalette::Text));
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    painter.drawText(rect(), Qt::AlignCenter, shownText());
+}
+
+QString ChoiceChip::shownText() const {
+    return elideAtWord(text(), QFontMetrics(_labelFont()), width() - 2 * kHorizontalPadding);
 }
 
 void ChoiceChip::enterEvent(QEnterEvent* event) {

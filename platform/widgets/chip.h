@@ -4,7 +4,8 @@
 
 // A rounded choice chip: filled with the palette's highlight colour and a heavier label when
 // checked, else the base colour with a thin outline. Checkable; a click checks it (and, in an
-// exclusive QButtonGroup, unchecks the others).
+// exclusive QButtonGroup, unchecks the others). A long text is cut at a word with "…", so that
+// a chip never grows wider than a name needs on a screen.
 class ChoiceChip final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -12,6 +13,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    // The text as drawn at the current width.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

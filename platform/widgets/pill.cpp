@@ -2,7 +2,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QStringList>
+
+#include "platform/widgets/elided_text.h"
 
 namespace {
 
@@ -11,21 +12,6 @@ constexpr int kIconGap = 4;
 QColor withOpacity(QColor c, double opacity) {
     c.setAlphaF(float(opacity));
     return c;
-}
-
-// `text` cut after its last whole word that fits in `room` with an ellipsis; a first word
-// that does not fit is cut letter by letter.
-QString elideAtWord(const QString& text, const QFontMetrics& metrics, int room) {
-    const QString ellipsis = QStringLiteral("…");
-    QStringList words = text.split(u' ', Qt::SkipEmptyParts);
-    while (words.size() > 1) {
-        words.removeLast();
-        const QString candidate = words.join(u' ') + ellipsis;
-        if (metrics.horizontalAdvance(candidate) <= room) {
-            return candidate;
-        }
-    }
-    return metrics.elidedText(text, Qt::ElideRight, room);
 }
 
 } // namespace
@@ -86,6 +72,12 @@ void Pill::setPadding(int horizontal, int vertical) {
     _changed();
 }
 
+void Pill::setCuttable(bool cuttable) {
+    _cuttable = cuttable;
+    setSizePolicy(cuttable ? QSizePolicy::Maximum : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    _changed();
+}
+
 void Pill::_changed() {
     updateGeometry();
     update();
@@ -104,9 +96,6 @@ QString Pill::shownText() const {
     if (!_icon.isNull()) {
         room -= int(_icon.deviceIndependentSize().width()) + (_text.isEmpty() ? 0 : kIconGap);
     }
-    if (metrics.horizontalAdvance(_text) <= room) {
-        return _text;
-    }
     return elideAtWord(_text, metrics, room);
 }
 
@@ -122,7 +111,16 @@ QSize Pill::sizeHint() const {
 }
 
 QSize Pill::minimumSizeHint() const {
-    return sizeHint();
+    const QSize whole = sizeHint();
+    if (!_cuttable) {
+        return whole;
+    }
+    // The icon and "…" stay.
+    int width = QFontMetrics(_font()).horizontalAdvance(QStringLiteral("…")) + 2 * _hPadding;
+    if (!_icon.isNull()) {
+        width += int(_icon.deviceIndependentSize().width()) + kIconGap;
+    }
+    return {std::min(width, whole.width()), whole.height()};
 }
 
 void Pill::paintEvent(QPaintEvent*) {

@@ -6,8 +6,9 @@
 
 // A small fully rounded label. Tinted: the colour at a low opacity behind text in the colour,
 // with a faint outline of it. Filled: the colour behind text in a contrasting colour (white
-// unless set). An optional icon sits before the text. Given less width than its size hint,
-// it cuts its text at a word.
+// unless set). An optional icon sits before the text. A pill keeps its whole text (a price or
+// an order number is never cut); a cuttable one gives way first when its row is short of room,
+// cutting its text at a word with "…", so that the text beside it stays whole.
 class Pill final : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +34,7 @@ public:
     // The tint and outline opacities of a tinted pill (defaults 10 % and 20 %).
     void setTintOpacity(double fill, double outline);
     void setPadding(int horizontal, int vertical);
+    void setCuttable(bool cuttable);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -55,4 +57,5 @@ private:
     double _outlineOpacity = 0.20;
     int _hPadding = 8;
     int _vPadding = 3;
+    bool _cuttable = false;
 };

@@ -102,6 +102,7 @@ void SnackBarHost::_showNext() {
     auto* layout = new QHBoxLayout(_bar);
     layout->setContentsMargins(16, 14, 16, 14);
     _label = new QLabel(_current->message, _bar);
+    _label->setTextFormat(Qt::PlainText); // messages carry names of tables, items and files
     _label->setObjectName(QStringLiteral("snackBarMessage"));
     _label->setWordWrap(true);
     _label->setTextInteractionFlags(Qt::NoTextInteraction);

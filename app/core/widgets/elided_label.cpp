@@ -3,7 +3,10 @@
 #include <QEvent>
 #include <QFontMetrics>
 
+#include "platform/widgets/elided_text.h"
+
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFullText(text);
 }
@@ -15,14 +18,30 @@ void ElidedLabel::setFullText(const QString& text) {
     updateGeometry();
 }
 
+void ElidedLabel::setMaximumLines(int lines) {
+    _maximumLines = std::max(lines, 1);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(_maximumLines > 1);
+    setSizePolicy(policy);
+    _elide();
+    updateGeometry();
+}
+
 QSize ElidedLabel::minimumSizeHint() const {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(QStringLiteral("…")) * 2, metrics.height()};
+    const int width = metrics.horizontalAdvance(QStringLiteral("…")) * 2;
+    return {width, _maximumLines > 1 ? heightForWidth(width) : metrics.height()};
 }
 
 QSize ElidedLabel::sizeHint() const {
     const QFontMetrics metrics(font());
     return {metrics.horizontalAdvance(_fullText) + 2, metrics.height()};
+}
+
+int ElidedLabel::heightForWidth(int width) const {
+    const QFontMetrics metrics(font());
+    const qsizetype lines = _shownText(width).count(u'\n') + 1;
+    return int(lines) * metrics.lineSpacing();
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
@@ -38,8 +57,15 @@ void ElidedLabel::changeEvent(QEvent* event) {
     }
 }
 
+QString ElidedLabel::_shownText(int width) const {
+    if (_maximumLines > 1) {
+        return elideToLines(_fullText, font(), width, _maximumLines);
+    }
+    return elideAtWord(_fullText, QFontMetrics(font()), width);
+}
+
 void ElidedLabel::_elide() {
-    const QString shown = QFontMetrics(font()).elidedText(_fullText, Qt::ElideRight, width());
+    const QString shown = _shownText(contentsRect().width());
     if (shown != text()) {
         setText(shown);
     }

@@ -2,7 +2,9 @@
 
 #include <QLabel>
 
-// A one-line label that cuts its text with an ellipsis when it does not fit.
+// A label of plain text that never asks for more width than it is given: its text wraps onto at
+// most `maximumLines` lines (one by default) and is cut after the last whole word that fits,
+// followed by "…". A word longer than a line is cut where it must be.
 class ElidedLabel final : public QLabel {
     Q_OBJECT
 public:
@@ -10,16 +12,21 @@ public:
 
     void setFullText(const QString& text);
     QString fullText() const { return _fullText; }
+    void setMaximumLines(int lines);
 
     QSize minimumSizeHint() const override;
     QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return _maximumLines > 1; }
+    int heightForWidth(int width) const override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    QString _shownText(int width) const;
     void _elide();
 
     QString _fullText;
+    int _maximumLines = 1;
 };

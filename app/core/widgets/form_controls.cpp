@@ -55,6 +55,7 @@ QLineEdit* formLineEdit(const QString& objectName, const QString& hint, QWidget*
 
 QLabel* formErrorLabel(QWidget* parent) {
     auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("formError"));
     label->setWordWrap(true);
     setLabelStyle(label, ScreenColors::red(), 13, 600);

@@ -38,6 +38,7 @@ QWidget* messageState(const QString& objectName, const QString& iconName, const 
                       Qt::AlignHCenter);
     column->addSpacing(12);
     auto* text = new QLabel(message, holder);
+    text->setTextFormat(Qt::PlainText);
     text->setObjectName(objectName + QStringLiteral("Message"));
     text->setAlignment(Qt::AlignCenter);
     setLabelStyle(text, AppTheme::textSecondary(), 14, 500);

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QCategoryAxis>
@@ -95,7 +96,7 @@ QStringList uniqueAxisLabels(const QStringList& labels) {
     QStringList unique;
     for (const QString& label : labels) {
         // Empty labels are refused too.
-        QString candidate = label.isEmpty() ? QString(kZeroWidth) : label;
+        QString candidate = label.isEmpty() ? QString(kZeroWidth) : label.toHtmlEscaped();
         while (unique.contains(candidate)) {
             candidate += kZeroWidth;
         }
@@ -107,6 +108,11 @@ QStringList uniqueAxisLabels(const QStringList& labels) {
 QString shownAxisLabel(const QString& label) {
     QString shown = label;
     shown.remove(kZeroWidth);
+    // The reverse of toHtmlEscaped(), "&amp;" last so that "&amp;lt;" gives "&lt;".
+    shown.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     return shown;
 }
 
@@ -317,7 +323,8 @@ void InsightBarChart::_hovered(bool status, int index, QBarSet* set) {
     Q_UNUSED(index);
     const QString text = tooltip(bar);
     if (!text.isEmpty()) {
-        QToolTip::showText(QCursor::pos(), text, this);
+        // A tool tip guesses rich text from its content; the tip names items.
+        QToolTip::showText(QCursor::pos(), Qt::convertFromPlainText(text), this);
     }
 }
 
@@ -472,6 +479,7 @@ QWidget* legendRow(const QColor& colour, const QString& text, bool elide, QWidge
     layout->setSpacing(8);
     layout->addWidget(new LegendSquare(colour, row), 0, Qt::AlignVCenter);
     QLabel* label = elide ? new ElidedLabel(text, row) : new QLabel(text, row);
+    label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("legendText"));
     setLabelStyle(label, AppTheme::textPrimary(), 12, 600);
     layout->addWidget(label, elide ? 1 : 0);

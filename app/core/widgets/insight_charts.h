@@ -19,8 +19,9 @@ class QStackedBarSeries;
 // Chart building blocks shared by the dashboard and the reports, on Qt Charts, in the theme's
 // colours and font. Each chart keeps what it draws readable for tests: values, labels, colours.
 
-// Axis labels must be unique in Qt Charts' category axes, so a repeated label gets invisible
-// zero-width marks appended; shownAxisLabel() removes them again.
+// Labels as a category axis takes them. Qt Charts reads axis labels as rich text, so each one
+// is escaped (a name such as "<img src=...>" shows as written); and they must be unique, so a
+// repeated label gets invisible zero-width marks appended. shownAxisLabel() undoes both.
 QStringList uniqueAxisLabels(const QStringList& labels);
 QString shownAxisLabel(const QString& label);
 

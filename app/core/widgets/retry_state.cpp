@@ -47,6 +47,7 @@ QWidget* retryState(const QString& objectName, const QString& iconName, const QC
     layout->addWidget(iconLabel(iconName, iconColour, 48, state), 0, Qt::AlignHCenter);
     layout->addSpacing(12);
     auto* text = new QLabel(message, state);
+    text->setTextFormat(Qt::PlainText);
     text->setObjectName(objectName + QStringLiteral("Message"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);

@@ -79,6 +79,7 @@ QColor tableStatusColor(const QString& status) {
 
 QLabel* styledLabel(const QString& text, const char* textStyle, QWidget* parent) {
     auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setProperty("textStyle", QString::fromLatin1(textStyle));
     return label;
 }
@@ -178,6 +179,7 @@ QWidget* loadingState(QWidget* parent) {
 
 QLabel* errorState(const QString& objectName, QWidget* parent) {
     auto* error = new QLabel(parent);
+    error->setTextFormat(Qt::PlainText);
     error->setObjectName(objectName);
     error->setAlignment(Qt::AlignCenter);
     error->setWordWrap(true);

@@ -17,6 +17,7 @@ QString rgba(QColor color, qreal alpha) {
 
 StatusPill::StatusPill(const QString& iconName, const QString& label, QWidget* parent)
     : QFrame(parent), _label(new QLabel(label, this)) {
+    _label->setTextFormat(Qt::PlainText);
     setProperty("statusPill", true);
     setFixedHeight(26);
     const QColor accent = AppTheme::primaryColor();

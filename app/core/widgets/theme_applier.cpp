@@ -6,6 +6,7 @@
 #include "core/theme/app_fonts.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/plain_text_labels.h"
 
 void ThemeApplier::apply(QApplication& app) {
     if (!AppTheme::hasPlatformPalette()) {
@@ -13,7 +14,8 @@ void ThemeApplier::apply(QApplication& app) {
     }
     // Once a style sheet is set, style() is the sheet's wrapper and no longer names Fusion.
     static const bool fusionInstalled = [] {
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(
+            new PlainTextLabelStyle(QStyleFactory::create(QStringLiteral("Fusion"))));
         return true;
     }();
     Q_UNUSED(fusionInstalled)

@@ -9,6 +9,7 @@
 
 #include "core/utils/decimal_text.h"
 #include "core/widgets/screen_ui.h"
+#include "platform/widgets/form_combo_box.h"
 #include "platform/widgets/snack_bar.h"
 
 void showInventoryFailure(QWidget* page, const QString& message) {
@@ -29,7 +30,7 @@ IngredientDialog::IngredientDialog(ProviderContainer& container, IngredientForm 
     QVBoxLayout* fields = fieldsLayout();
     _name = addField(fields, QStringLiteral("Name"), QStringLiteral("ingredientNameField"));
     _sku = addField(fields, QStringLiteral("SKU (Optional)"), QStringLiteral("ingredientSkuField"));
-    _unit = new QComboBox;
+    _unit = new FormComboBox;
     _unit->setObjectName(QStringLiteral("ingredientUnitField"));
     _unit->addItems(ingredientUnits());
     // A unit outside the list shows no choice and is kept unless another is picked.

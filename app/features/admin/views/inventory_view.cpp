@@ -14,6 +14,7 @@
 #include "core/widgets/card_parts.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/entrance_animation.h"
+#include "core/widgets/figure_label.h"
 #include "core/widgets/page_refresh_shortcut.h"
 #include "core/widgets/page_title_bar.h"
 #include "core/widgets/retry_state.h"
@@ -25,7 +26,8 @@
 #include "platform/widgets/tile_grid_layout.h"
 
 namespace {
-constexpr int kStatMinWidth = 160;
+// At least 160; below 200 the caption "Inventory Value" no longer fits beside its icon.
+constexpr int kStatMinWidth = 200;
 constexpr int kGap = 16;
 const QColor kEmerald(0x10, 0xB9, 0x81);
 const QColor kLowBorder(0xEF, 0x9A, 0x9A);
@@ -95,7 +97,7 @@ void InventoryView::showEvent(QShowEvent* event) {
 }
 
 void InventoryView::_applyWidth() {
-    // The three figures stand side by side while each can be at least 160 wide.
+    // The three figures stand side by side while each can be at least kStatMinWidth wide.
     const int room = _scroll->viewport()->width() - 2 * kGap;
     _statTiles->setColumnCount(std::clamp((room + kGap) / (kStatMinWidth + kGap), 1, 3));
 }
@@ -171,7 +173,7 @@ QWidget* InventoryView::_statCard(const QString& key, const QString& label, cons
     layout->addWidget(tintedIconTile(icon, accent, card), 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* valueLabel = new QLabel(value, card);
+    auto* valueLabel = new FigureLabel(value, card);
     valueLabel->setObjectName(QStringLiteral("statValue"));
     setLabelStyle(valueLabel, key == QLatin1String("LowStock") ? accent : AppTheme::textPrimary(),
                   26, 800);

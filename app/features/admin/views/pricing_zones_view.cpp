@@ -169,11 +169,11 @@ QWidget* PricingZonesView::_zoneCard(const PricingZone& zone) {
     texts->addWidget(title);
     const QString description = zone.description.value_or(QString());
     if (!description.trimmed().isEmpty()) {
-        auto* about = new QLabel(description, card);
+        // Two lines at most; a long unbroken word (a map link) breaks where it must.
+        auto* about = new ElidedLabel(description, card);
         about->setObjectName(QStringLiteral("zoneDescription"));
-        about->setWordWrap(true);
+        about->setMaximumLines(2);
         setLabelStyle(about, AppTheme::textSecondary(), 12);
-        about->setMaximumHeight(about->fontMetrics().lineSpacing() * 2 + 2); // two lines at most
         texts->addWidget(about);
     }
     auto* badge =

@@ -185,11 +185,10 @@ QWidget* CategoryManagementView::_buildCard(const QJsonObject& row, int index, Q
     layout->addLayout(top);
     layout->addStretch();
 
-    auto* name = new QLabel(values.name, card);
+    auto* name = new ElidedLabel(values.name, card);
     name->setObjectName(QStringLiteral("categoryName"));
-    name->setWordWrap(true);
+    name->setMaximumLines(2);
     setLabelStyle(name, AppTheme::textPrimary(), 16, 700);
-    name->setMaximumHeight(name->fontMetrics().lineSpacing() * 2 + 4); // at most two lines
     layout->addWidget(name);
     auto* slug = new ElidedLabel(QStringLiteral("/") + values.slug, card);
     slug->setObjectName(QStringLiteral("categorySlug"));

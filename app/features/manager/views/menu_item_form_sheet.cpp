@@ -26,6 +26,7 @@
 #include "platform/files/file_picker.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/form_combo_box.h"
 #include "platform/widgets/toggle_switch.h"
 
 namespace {
@@ -110,7 +111,7 @@ MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm 
     // Category and price.
     auto* categoryRow = new QHBoxLayout;
     categoryRow->setSpacing(12);
-    auto* category = new QComboBox(body);
+    auto* category = new FormComboBox(body);
     category->setObjectName(QStringLiteral("menuItemCategoryField"));
     category->setMinimumHeight(40);
     category->setPlaceholderText(QStringLiteral("Select category"));
@@ -256,7 +257,7 @@ QWidget* MenuItemFormSheet::_buildVariationsSection(QWidget* parent) {
 
     auto* typeRow = new QHBoxLayout;
     typeRow->setSpacing(10);
-    _variationType = new QComboBox(section);
+    _variationType = new FormComboBox(section);
     _variationType->setObjectName(QStringLiteral("variationTypeField"));
     _variationType->setMinimumHeight(40);
     _variationType->setPlaceholderText(QStringLiteral("Select type"));

@@ -31,6 +31,7 @@
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/chip.h"
+#include "platform/widgets/form_combo_box.h"
 #include "platform/widgets/tile_grid_layout.h"
 
 using namespace table_management;
@@ -413,7 +414,7 @@ TableSheet::TableSheet(ProviderContainer& container, TableForm form, QList<Prici
     connect(capacity, &QLineEdit::textChanged, this,
             [this](const QString& t) { _form.capacityText = t; });
     row1->addWidget(FormDialog::fieldBlock(QStringLiteral("Capacity *"), capacity, body), 1);
-    auto* shape = new QComboBox(body);
+    auto* shape = new FormComboBox(body);
     shape->setObjectName(QStringLiteral("tableShapeField"));
     shape->setMinimumHeight(40);
     shape->addItem(QStringLiteral("Square"), QStringLiteral("square"));
@@ -429,7 +430,7 @@ TableSheet::TableSheet(ProviderContainer& container, TableForm form, QList<Prici
 
     auto* row2 = new QHBoxLayout;
     row2->setSpacing(12);
-    auto* status = new QComboBox(body);
+    auto* status = new FormComboBox(body);
     status->setObjectName(QStringLiteral("tableStatusField"));
     status->setMinimumHeight(40);
     for (const QString& value : kStatuses) {
@@ -441,7 +442,7 @@ TableSheet::TableSheet(ProviderContainer& container, TableForm form, QList<Prici
                                                   : status->currentData().toString();
     });
     row2->addWidget(FormDialog::fieldBlock(QStringLiteral("Status"), status, body), 1);
-    auto* zone = new QComboBox(body);
+    auto* zone = new FormComboBox(body);
     zone->setObjectName(QStringLiteral("tablePricingZoneField"));
     zone->setMinimumHeight(40);
     zone->addItem(QStringLiteral("Standard Pricing"), qint64(0));

@@ -25,6 +25,7 @@
 #include "features/manager/providers/managed_taxes_provider.h"
 #include "features/pos/providers/pricing_quote_provider.h"
 #include "platform/providers/provider_container.h"
+#include "platform/widgets/form_combo_box.h"
 #include "platform/widgets/pill.h"
 #include "platform/widgets/toggle_switch.h"
 
@@ -182,7 +183,7 @@ TaxDialog::TaxDialog(ProviderContainer& container, TaxForm form, QWidget* page)
     , _form(std::move(form))
     , _name(formLineEdit(QStringLiteral("taxNameField"), QStringLiteral("e.g., GST, VAT"), this))
     , _rate(formLineEdit(QStringLiteral("taxRateField"), QStringLiteral("0.00"), this))
-    , _type(new QComboBox(this))
+    , _type(new FormComboBox(this))
     , _inclusive(new SwitchTile(QStringLiteral("Is Inclusive"),
                                 QStringLiteral("Tax is already included in item price"),
                                 QStringLiteral("taxInclusiveSwitch"), this))

@@ -37,7 +37,7 @@ QWidget* infoChip(const QString& icon, const QString& text, const QString& name,
     layout->setContentsMargins(10, 5, 10, 5);
     layout->setSpacing(6);
     layout->addWidget(iconLabel(icon, ScreenColors::neutral(), 15, chip));
-    auto* label = new QLabel(text, chip);
+    auto* label = new ElidedLabel(text, chip);
     label->setObjectName(QStringLiteral("infoChipText"));
     setLabelStyle(label, AppTheme::textPrimary(), 12, 700);
     layout->addWidget(label);
@@ -68,17 +68,17 @@ QWidget* OrderDetailPanel::buildContent(const OrderData& order) {
     layout->setContentsMargins(24, 20, 24, 16);
     layout->setSpacing(14);
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(10);
-    auto* title = new ElidedLabel(QStringLiteral("Order ") + order.displayId(), body);
+    // The order number stays whole; the pills go to the next line when the panel is narrow.
+    auto* header = new WrapRow(10, body);
+    auto* title = new QLabel(QStringLiteral("Order ") + order.displayId(), body);
     title->setObjectName(QStringLiteral("orderDetailTitle"));
     setLabelStyle(title, AppTheme::textPrimary(), 22, 900);
-    header->addWidget(title, 1);
+    header->add(title);
     if (!OrderPills::_isPaymentComplete(order)) {
-        header->addWidget(_buildPaymentPill(order, body));
+        header->add(_buildPaymentPill(order, body));
     }
-    header->addWidget(_buildStatusPill(order.status, body));
-    layout->addLayout(header);
+    header->add(_buildStatusPill(order.status, body));
+    layout->addWidget(header);
 
     auto* chips = new WrapRow(8, body);
     chips->add(infoChip(QStringLiteral("table_restaurant"),

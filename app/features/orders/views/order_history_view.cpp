@@ -342,13 +342,14 @@ void OrderHistoryView::_fadeIn(QWidget* entry, qsizetype index) {
 
 QWidget* OrderHistoryView::_buildTableCircle(const OrderData& order, int diameter,
                                              QWidget* parent) {
-    auto* circle = new QLabel(parent);
+    auto* circle = new ElidedLabel(QString(), parent);
     circle->setObjectName(QStringLiteral("orderTableCircle"));
     circle->setFixedSize(diameter, diameter);
+    circle->setContentsMargins(3, 0, 3, 0); // a long number is cut inside the circle
     circle->setAlignment(Qt::AlignCenter);
     const bool hasTable = order.tableNumber.has_value();
     if (hasTable) {
-        circle->setText(*order.tableNumber);
+        circle->setFullText(*order.tableNumber);
     } else {
         circle->setPixmap(AppIcons::pixmap(QStringLiteral("shopping_bag"), ScreenColors::neutral(),
                                            diameter / 2, circle->devicePixelRatioF()));
@@ -377,7 +378,7 @@ QWidget* OrderHistoryView::_buildOrderListTile(const OrderData& order, QWidget* 
     texts->setSpacing(4);
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    auto* title = new ElidedLabel(QStringLiteral("Order ") + order.displayId(), tile);
+    auto* title = new QLabel(QStringLiteral("Order ") + order.displayId(), tile); // never cut
     title->setObjectName(QStringLiteral("orderTileTitle"));
     setLabelStyle(title, AppTheme::textPrimary(), 14, 700);
     top->addWidget(title, 1);
@@ -493,7 +494,7 @@ QWidget* OrderHistoryView::_buildOrderCard(const OrderData& order, QWidget* pare
     titles->setSpacing(2);
     auto* titleRow = new QHBoxLayout;
     titleRow->setSpacing(6);
-    auto* title = new ElidedLabel(QStringLiteral("Order ") + order.displayId(), card);
+    auto* title = new QLabel(QStringLiteral("Order ") + order.displayId(), card); // never cut
     title->setObjectName(QStringLiteral("orderCardTitle"));
     setLabelStyle(title, AppTheme::textPrimary(), 15, 700);
     titleRow->addWidget(title, 1);

@@ -13,6 +13,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/money.h"
 #include "core/widgets/confirm_dialog.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/screen_ui.h"
 #include "features/orders/controllers/order_detail_actions.h"
 #include "features/orders/controllers/order_pills.h"
@@ -47,6 +48,7 @@ QString statusIcon(const QString& status) {
 
 Pill* smallPill(const QString& text, const QColor& color, const QString& icon, QWidget* parent) {
     auto* pill = new Pill(text, color, Pill::Style::tinted, parent);
+    pill->setCuttable(true); // beside an order number, which must stay whole
     pill->setTextSize(10);
     pill->setTextWeight(QFont::ExtraBold);
     pill->setIcon(AppIcons::pixmap(icon, color, 12, pill->devicePixelRatioF()));
@@ -121,9 +123,9 @@ QWidget* _buildOrderItemEntry(const OrderItemData& line, int addonIndent, QWidge
     top->setSpacing(12);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = new QLabel(OrderRounds::lineTitle(line), entry);
+    auto* name = new ElidedLabel(OrderRounds::lineTitle(line), entry);
     name->setObjectName(QStringLiteral("orderItemName"));
-    name->setWordWrap(true);
+    name->setMaximumLines(3);
     setLabelStyle(name, AppTheme::textPrimary(), 14, 700);
     texts->addWidget(name);
     auto* unit =
@@ -142,10 +144,11 @@ QWidget* _buildOrderItemEntry(const OrderItemData& line, int addonIndent, QWidge
         if (addonName.isEmpty()) {
             addonName = QStringLiteral("Addon");
         }
-        auto* row = new QLabel(QStringLiteral("+ ") + addonName + QStringLiteral(" (x") +
-                                   OrderRounds::addonQuantityText(addon) + u')',
-                               entry);
+        auto* row = new ElidedLabel(QStringLiteral("+ ") + addonName + QStringLiteral(" (x") +
+                                        OrderRounds::addonQuantityText(addon) + u')',
+                                    entry);
         row->setObjectName(QStringLiteral("orderItemAddon"));
+        row->setMaximumLines(2);
         row->setContentsMargins(addonIndent, 0, 0, 0);
         setLabelStyle(row, ScreenColors::accent(), 12, 600);
         layout->addWidget(row);

@@ -63,10 +63,11 @@ private:
 // The number of a table in a rounded badge: a circle on cards, a rounded square elsewhere.
 QLabel* numberBadge(const QString& number, const QColor& text, const QColor& fill, int size,
                     int radius, QWidget* parent) {
-    auto* label = new QLabel(number, parent);
+    auto* label = new ElidedLabel(number, parent);
     label->setObjectName(QStringLiteral("tableNumberBadge"));
     label->setAlignment(Qt::AlignCenter);
     label->setFixedSize(size, size);
+    label->setContentsMargins(4, 0, 4, 0); // a long number is cut inside the round corners
     label->setStyleSheet(QStringLiteral("QLabel#tableNumberBadge { background-color: %1; color: "
                                         "%2; border-radius: %3px; font-size: %4px; "
                                         "font-weight: 800; }")
@@ -458,7 +459,7 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
                                   48, 14, panel));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto* title = new QLabel(QStringLiteral("Table ") + table.tableNumber, panel);
+    auto* title = new ElidedLabel(QStringLiteral("Table ") + table.tableNumber, panel);
     title->setObjectName(QStringLiteral("inspectorTitle"));
     setLabelStyle(title, AppTheme::textPrimary(), 18, 800);
     titles->addWidget(title);
@@ -649,7 +650,7 @@ void TableSelectionView::_showTableActions(const RestaurantTable& table) {
                                   44, 12, sheet));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto* title = new QLabel(QStringLiteral("Table ") + table.tableNumber, sheet);
+    auto* title = new ElidedLabel(QStringLiteral("Table ") + table.tableNumber, sheet);
     setLabelStyle(title, AppTheme::textPrimary(), 17, 800);
     titles->addWidget(title);
     auto* subtitle = new QLabel(statusLine(table), sheet);

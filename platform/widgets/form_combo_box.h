@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QComboBox>
+
+// The drop-down of the forms. While closed and without the keyboard focus it leaves the mouse
+// wheel to the form around it, so scrolling a form over it never changes a value unseen. It
+// does not widen its form for a long choice: its width follows the layout, and a choice too
+// long for it shows cut at a word with "…" (the open list shows each choice cut at its end).
+class FormComboBox final : public QComboBox {
+    Q_OBJECT
+public:
+    explicit FormComboBox(QWidget* parent = nullptr);
+
+    // The current choice as drawn at the current width.
+    QString shownText() const;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int _textRoom(const QStyleOptionComboBox& option) const;
+};
