@@ -2,7 +2,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <QStringList>
+
+#include "platform/widgets/text_elision.h"
 
 namespace {
 
@@ -11,21 +12,6 @@ constexpr int kIconGap = 4;
 QColor withOpacity(QColor c, double opacity) {
     c.setAlphaF(float(opacity));
     return c;
-}
-
-// `text` cut after its last whole word that fits in `room` with an ellipsis; a first word
-// that does not fit is cut letter by letter.
-QString elideAtWord(const QString& text, const QFontMetrics& metrics, int room) {
-    const QString ellipsis = QStringLiteral("…");
-    QStringList words = text.split(u' ', Qt::SkipEmptyParts);
-    while (words.size() > 1) {
-        words.removeLast();
-        const QString candidate = words.join(u' ') + ellipsis;
-        if (metrics.horizontalAdvance(candidate) <= room) {
-            return candidate;
-        }
-    }
-    return metrics.elidedText(text, Qt::ElideRight, room);
 }
 
 } // namespace
@@ -103,9 +89,6 @@ QString Pill::shownText() const {
     int room = width() - 2 * _hPadding;
     if (!_icon.isNull()) {
         room -= int(_icon.deviceIndependentSize().width()) + (_text.isEmpty() ? 0 : kIconGap);
-    }
-    if (metrics.horizontalAdvance(_text) <= room) {
-        return _text;
     }
     return elideAtWord(_text, metrics, room);
 }

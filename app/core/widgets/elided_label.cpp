@@ -3,7 +3,10 @@
 #include <QEvent>
 #include <QFontMetrics>
 
+#include "platform/widgets/text_elision.h"
+
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText); // names come from the database, the user or a menu file
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setFullText(text);
 }
@@ -17,12 +20,18 @@ void ElidedLabel::setFullText(const QString& text) {
 
 QSize ElidedLabel::minimumSizeHint() const {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(QStringLiteral("…")) * 2, metrics.height()};
+    return QSize(metrics.horizontalAdvance(QStringLiteral("…")) * 2, metrics.height()) +
+           _marginSize();
 }
 
 QSize ElidedLabel::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(_fullText) + 2, metrics.height()};
+    return QSize(metrics.horizontalAdvance(_fullText) + 2, metrics.height()) + _marginSize();
+}
+
+QSize ElidedLabel::_marginSize() const {
+    // Frame, padding and margins around the text (a styled tag has some).
+    return size() - contentsRect().size();
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {
@@ -39,7 +48,7 @@ void ElidedLabel::changeEvent(QEvent* event) {
 }
 
 void ElidedLabel::_elide() {
-    const QString shown = QFontMetrics(font()).elidedText(_fullText, Qt::ElideRight, width());
+    const QString shown = elideAtWord(_fullText, QFontMetrics(font()), contentsRect().width());
     if (shown != text()) {
         setText(shown);
     }

@@ -2,7 +2,8 @@
 
 #include <QLabel>
 
-// A one-line label that cuts its text with an ellipsis when it does not fit.
+// A one-line label of plain text that cuts its text after the last whole word that fits, with
+// an ellipsis, when it does not fit.
 class ElidedLabel final : public QLabel {
     Q_OBJECT
 public:
@@ -20,6 +21,7 @@ protected:
 
 private:
     void _elide();
+    QSize _marginSize() const;
 
     QString _fullText;
 };
