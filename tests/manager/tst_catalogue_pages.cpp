@@ -7,12 +7,16 @@
 #include <QAction>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QUuid>
 
+#include "core/widgets/elided_label.h"
+#include "features/manager/controllers/managed_menu_items_model.h"
 #include "features/manager/controllers/menu_item_management.h"
 #include "features/manager/controllers/table_management.h"
 #include "features/manager/providers/managed_tables_provider.h"
+#include "features/manager/views/menu_item_cards.h"
 #include "features/manager/views/menu_item_form_sheet.h"
 #include "features/manager/views/menu_item_management_view.h"
 #include "features/offline_desktop/data/offline_menu_import.h"
@@ -20,6 +24,8 @@
 #include "features/pos/providers/menu_provider.h"
 #include "features/pos/views/customize_item_sheet.h"
 #include "platform/widgets/pill.h"
+#include "platform/widgets/recycling_grid.h"
+#include "support/widget_lookup.h"
 
 namespace {
 
@@ -427,6 +433,135 @@ private Q_SLOTS:
         applyPosTheme(ThemeMode::light);
     }
 
+    // With 2,000 items only the cards in view exist, in both layouts; a search or a chip binds
+    // them again, and a chip opens its category at the top.
+    void aLongMenuBuildsOnlyTheCardsInView_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("view");
+        QTest::newRow("grid") << QSize(1280, 800) << "menuItemGrid";
+        QTest::newRow("list") << QSize(800, 700) << "menuItemList";
+    }
+    void aLongMenuBuildsOnlyTheCardsInView() {
+        QFETCH(QSize, size);
+        QFETCH(QString, view);
+        f.start(size);
+        f.local->insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
+        f.local->insert(QStringLiteral("categories"), {{"id", 2}, {"name", "Drinks"}});
+        runTask(f.local->db()->execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+            "INSERT INTO menu_items (id, name, base_price, category_id, sort_order) "
+            "SELECT i, 'Dish ' || i, 100 + i % 50, 1 + i % 2, i FROM n")));
+        f.page(6);
+        auto* page = f.shell->findChild<MenuItemManagementView*>();
+        QTRY_COMPARE(page->model().rowCount(), 2000);
+        auto* grid = f.find<RecyclingGrid>(view);
+        QVERIFY(grid);
+        QTRY_VERIFY(!grid->cards().isEmpty());
+        QVERIFY2(grid->cards().size() <= 16, qPrintable(QString::number(grid->cards().size())));
+        // A few kept for reuse besides those in view, whatever the length of the menu.
+        QVERIFY(f.shell->findChildren<ManagedMenuItemCard*>().size() <= 2 * 16);
+
+        // Far down the list, then a chip: its first items, at the top.
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+        QVERIFY(f.find(view == u"menuItemGrid" ? QStringLiteral("menuItemTile_2000")
+                                               : QStringLiteral("menuItemRow_2000")));
+        f.click(QStringLiteral("menuCategoryChip_2"));
+        QTRY_COMPARE(page->model().rowCount(), 1000);
+        QCOMPARE(grid->verticalScrollBar()->value(), 0);
+        QVERIFY(f.find(view == u"menuItemGrid" ? QStringLiteral("menuItemTile_1")
+                                               : QStringLiteral("menuItemRow_1")));
+        f.type(QStringLiteral("menuManagementSearchField"), QStringLiteral("dish 1999"));
+        QTRY_COMPARE(grid->cards().size(), 1);
+        QCOMPARE(static_cast<ManagedMenuItemCard*>(grid->cards().first())
+                     ->row()
+                     .value(QLatin1String("name"))
+                     .toString(),
+                 QStringLiteral("Dish 1999"));
+        // The edit control of a card shown again opens its own item.
+        f.click(QStringLiteral("menuItemEdit_1999"));
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemFormSheet")));
+        QCOMPARE(f.text(QStringLiteral("menuItemNameField")), QStringLiteral("Dish 1999"));
+    }
+
+    // At the narrowest grid, a long name is cut after a whole word, while the price and the
+    // badges stay whole and inside their card.
+    void longValuesStayWholeOnTheGrid_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::newRow("850-light") << 850 << ThemeMode::light;
+        QTest::newRow("850-dark") << 850 << ThemeMode::dark;
+        QTest::newRow("1100-light") << 1100 << ThemeMode::light;
+    }
+    void longValuesStayWholeOnTheGrid() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        f.start(QSize(width, 800));
+        QString longName;
+        while (longName.size() < 300) {
+            longName += QStringLiteral("Paneer Butter Masala ");
+        }
+        f.local->insert(QStringLiteral("categories"), {{"id", 1}, {"name", longName.left(120)}});
+        f.local->insert(QStringLiteral("menu_items"), {{"id", 1},
+                                                       {"name", longName.trimmed()},
+                                                       {"base_price", 9999999.99},
+                                                       {"category_id", 1},
+                                                       {"is_addon", 1},
+                                                       {"has_variations", 1},
+                                                       {"prep_time_minutes", 1440}});
+        f.local->insert(QStringLiteral("menu_items"), {{"id", 2},
+                                                       {"name", "<b>Dal</b>"},
+                                                       {"base_price", 210},
+                                                       {"category_id", 1},
+                                                       {"is_available", 0},
+                                                       {"prep_time_minutes", 15}});
+        f.page(6);
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemTile_1")) &&
+                    f.find(QStringLiteral("menuItemTile_2")));
+        QTest::qWait(450); // laid out, and the entrance has ended
+        QVERIFY(
+            savePosScreenshot(*f.shell, QStringLiteral("menu-mgmt-long-values-%1")
+                                            .arg(QString::fromLatin1(QTest::currentDataTag()))));
+        for (const QString& name : QStringList{"menuItemTile_1", "menuItemTile_2"}) {
+            QWidget* tile = f.find(name);
+            const auto inside = [tile](QWidget* part) {
+                return tile->rect().contains(QRect(part->mapTo(tile, QPoint()), part->size()));
+            };
+            auto* price = visibleChild<QLabel>(tile, QStringLiteral("managedItemPrice"));
+            QVERIFY2(price->contentsRect().width() >=
+                             price->fontMetrics().horizontalAdvance(price->text()) &&
+                         inside(price),
+                     qPrintable(price->text()));
+            for (Pill* badge : tile->findChildren<Pill*>()) {
+                if (badge->isVisibleTo(tile)) {
+                    // Badges whole; the category is a name, cut at a word.
+                    QVERIFY2(badge->objectName() == u"menuItemCategory"
+                                 ? badge->text().startsWith(badge->shownText().chopped(1) + u' ')
+                                 : badge->shownText() == badge->text(),
+                             qPrintable(badge->shownText()));
+                    QVERIFY2(inside(badge), qPrintable(badge->text()));
+                }
+            }
+            for (const char* control : {"menuItemEdit_", "menuItemDelete_"}) {
+                QVERIFY(inside(visibleChild(tile, control + name.right(1))));
+            }
+            auto* title = visibleChild<ElidedLabel>(tile, QStringLiteral("managedItemName"));
+            QVERIFY(inside(title));
+            if (name.endsWith(u'1')) {
+                QVERIFY(title->text().endsWith(u'…'));
+                QVERIFY(title->fullText().startsWith(title->text().chopped(1) + u' '));
+            } else {
+                QCOMPARE(title->text(), QStringLiteral("<b>Dal</b>")); // as typed, not bold
+                QCOMPARE(title->textFormat(), Qt::PlainText);
+            }
+        }
+        QCOMPARE(visibleChild<QLabel>(f.find(QStringLiteral("menuItemTile_1")),
+                                      QStringLiteral("managedItemPrice"))
+                     ->text(),
+                 QStringLiteral("₹9999999.99"));
+        applyPosTheme(ThemeMode::light);
+    }
+
     void withoutThePermissionNoControlChangesTheMenu() {
         User user = offlineDesktopSeedUser();
         user.permissions.removeAll(QStringLiteral("manage_menu_items"));
@@ -490,15 +625,19 @@ private Q_SLOTS:
             f.picker->json = writeFile(QStringLiteral("menu.json"), content);
         }
         auto* page = f.shell->findChild<MenuItemManagementView*>();
+        auto* button = f.find<QPushButton>(QStringLiteral("importJsonButton"));
+        // What the button says once the import runs.
+        QStringList shown;
+        QObject::connect(page, &MenuItemManagementView::importingChanged, page, [&](bool running) {
+            shown << (running ? button->text() + (button->isEnabled() ? "" : " (disabled)")
+                              : QStringLiteral("ended"));
+        });
         f.click(QStringLiteral("importJsonButton"));
-        if (message.startsWith(QStringLiteral("Imported"))) {
-            // Until the file is read and written, the page shows it running.
-            QVERIFY(page->isImporting());
-            QCOMPARE(f.find<QPushButton>(QStringLiteral("importJsonButton"))->text(),
-                     QStringLiteral("Importing..."));
-            QVERIFY(!f.find<QPushButton>(QStringLiteral("importJsonButton"))->isEnabled());
-        }
-        QTRY_VERIFY(!page->isImporting());
+        // The file dialog is open: nothing runs yet.
+        QVERIFY(!page->isImporting());
+        QCOMPARE(button->text(), QStringLiteral("Import JSON"));
+        QTRY_COMPARE(shown, QStringList({"Importing... (disabled)", "ended"}));
+        QVERIFY(!page->isImporting());
         QTRY_COMPARE(f.snack(), message);
         if (message.startsWith(QStringLiteral("Imported"))) {
             // The new categories show as chips without leaving the page.

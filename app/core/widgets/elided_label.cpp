@@ -29,19 +29,26 @@ void ElidedLabel::setMaximumLines(int lines) {
 
 QSize ElidedLabel::minimumSizeHint() const {
     const QFontMetrics metrics(font());
-    const int width = metrics.horizontalAdvance(QStringLiteral("…")) * 2;
-    return {width, _maximumLines > 1 ? heightForWidth(width) : metrics.height()};
+    const QSize margins = _marginSize();
+    const int width = metrics.horizontalAdvance(QStringLiteral("…")) * 2 + margins.width();
+    return {width, _maximumLines > 1 ? heightForWidth(width) : metrics.height() + margins.height()};
 }
 
 QSize ElidedLabel::sizeHint() const {
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(_fullText) + 2, metrics.height()};
+    return QSize(metrics.horizontalAdvance(_fullText) + 2, metrics.height()) + _marginSize();
+}
+
+QSize ElidedLabel::_marginSize() const {
+    // Frame, padding and margins around the text (a styled tag has some).
+    return size() - contentsRect().size();
 }
 
 int ElidedLabel::heightForWidth(int width) const {
     const QFontMetrics metrics(font());
-    const qsizetype lines = _shownText(width).count(u'\n') + 1;
-    return int(lines) * metrics.lineSpacing();
+    const QSize margins = _marginSize();
+    const qsizetype lines = _shownText(width - margins.width()).count(u'\n') + 1;
+    return int(lines) * metrics.lineSpacing() + margins.height();
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event) {

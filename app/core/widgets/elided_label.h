@@ -26,6 +26,7 @@ protected:
 private:
     QString _shownText(int width) const;
     void _elide();
+    QSize _marginSize() const;
 
     QString _fullText;
     int _maximumLines = 1;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStackedLayout>
 
 #include "core/theme/app_icons.h"
 #include "core/widgets/screen_ui.h"
@@ -13,6 +14,13 @@
 MenuItemImagePlaceholder::MenuItemImagePlaceholder(bool available, int topRadius, QWidget* parent)
     : QWidget(parent), _available(available), _radius(topRadius) {
     setObjectName(QStringLiteral("menuItemImagePlaceholder"));
+}
+
+void MenuItemImagePlaceholder::setAvailable(bool available) {
+    if (available != _available) {
+        _available = available;
+        update();
+    }
 }
 
 void MenuItemImagePlaceholder::paintEvent(QPaintEvent*) {
@@ -34,16 +42,33 @@ void MenuItemImagePlaceholder::paintEvent(QPaintEvent*) {
     painter.drawPixmap((width() - size) / 2, (height() - size) / 2, icon);
 }
 
+MenuItemImage::MenuItemImage(std::shared_ptr<DownloadCache> downloads, int topRadius,
+                             QWidget* parent)
+    : QWidget(parent)
+    , _placeholder(new MenuItemImagePlaceholder(true, topRadius, this))
+    , _picture(new MenuImage(std::move(downloads), std::nullopt, topRadius, this))
+    , _stack(new QStackedLayout(this)) {
+    _stack->setContentsMargins(0, 0, 0, 0);
+    _stack->addWidget(_placeholder);
+    _stack->addWidget(_picture);
+}
+
+void MenuItemImage::setImage(const std::optional<QString>& path, bool available) {
+    _placeholder->setAvailable(available);
+    bool picture = path && !path->isEmpty();
+    if (picture) {
+        const QString lower = path->trimmed().toLower();
+        const bool web = lower.startsWith(u"http://") || lower.startsWith(u"https://");
+        picture = web || QFileInfo::exists(*path);
+    }
+    _picture->setPath(picture ? path : std::nullopt);
+    _stack->setCurrentWidget(picture ? static_cast<QWidget*>(_picture) : _placeholder);
+}
+
 QWidget* buildMenuItemImage(const std::shared_ptr<DownloadCache>& downloads,
                             const std::optional<QString>& path, bool available, int topRadius,
                             QWidget* parent) {
-    if (!path || path->isEmpty()) {
-        return new MenuItemImagePlaceholder(available, topRadius, parent);
-    }
-    const QString lower = path->trimmed().toLower();
-    const bool web = lower.startsWith(u"http://") || lower.startsWith(u"https://");
-    if (!web && !QFileInfo::exists(*path)) {
-        return new MenuItemImagePlaceholder(available, topRadius, parent);
-    }
-    return new MenuImage(downloads, path, topRadius, parent);
+    auto* image = new MenuItemImage(downloads, topRadius, parent);
+    image->setImage(path, available);
+    return image;
 }

@@ -16,6 +16,7 @@ class MenuItemImagePlaceholder final : public QWidget {
 public:
     MenuItemImagePlaceholder(bool available, int topRadius, QWidget* parent = nullptr);
     bool available() const { return _available; }
+    void setAvailable(bool available);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -25,9 +26,27 @@ private:
     int _radius;
 };
 
+class MenuImage;
+class QStackedLayout;
+
 // An item's picture for the management screens: a web address ("http://", "https://", any
 // case) through the download cache; another path names a local file, shown when it exists;
-// no path, or a missing file, gives the placeholder at once.
+// no path, or a missing file, gives the placeholder at once. Shown again for another item as a
+// list scrolls.
+class MenuItemImage final : public QWidget {
+    Q_OBJECT
+public:
+    MenuItemImage(std::shared_ptr<DownloadCache> downloads, int topRadius,
+                  QWidget* parent = nullptr);
+    void setImage(const std::optional<QString>& path, bool available);
+
+private:
+    MenuItemImagePlaceholder* _placeholder;
+    MenuImage* _picture;
+    QStackedLayout* _stack;
+};
+
+// A MenuItemImage showing `path`.
 QWidget* buildMenuItemImage(const std::shared_ptr<DownloadCache>& downloads,
                             const std::optional<QString>& path, bool available, int topRadius,
                             QWidget* parent);

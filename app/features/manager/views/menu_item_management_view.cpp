@@ -26,15 +26,18 @@
 #include "core/widgets/screen_ui.h"
 #include "core/widgets/shimmer_block.h"
 #include "features/manager/controllers/catalogue_rules.h"
+#include "features/manager/controllers/managed_menu_items_model.h"
 #include "features/manager/controllers/menu_item_management.h"
 #include "features/manager/providers/managed_categories_provider.h"
 #include "features/manager/providers/managed_menu_items_provider.h"
+#include "features/manager/views/menu_item_cards.h"
 #include "features/manager/views/menu_item_form_sheet.h"
 #include "features/manager/views/menu_item_image.h"
 #include "platform/files/file_picker.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/chip.h"
 #include "platform/widgets/pill.h"
+#include "platform/widgets/recycling_grid.h"
 #include "platform/widgets/tile_grid_layout.h"
 
 using namespace menu_item_management;
@@ -44,14 +47,8 @@ namespace {
 constexpr int kMenuItemSkeletons = 6;
 constexpr int kListImageWidth = 88;
 constexpr int kListCardHeight = 104;
-
-QColor prepTimeColor() {
-    return QColor(0xF5, 0x7C, 0x00);
-}
-
-QColor addonColor() {
-    return QColor(0x21, 0x96, 0xF3);
-}
+constexpr int kEntranceStepMs = 40;
+constexpr int kEntranceMs = 300;
 
 // A placeholder shaped like a card of the layout in use.
 QWidget* skeletonCard(bool listLayout, QWidget* parent) {
@@ -109,6 +106,7 @@ MenuItemManagementView::MenuItemManagementView(ProviderContainer& container, QWi
                             QLineEdit::LeadingPosition);
     connect(_searchField, &QLineEdit::textChanged, this, [this](const QString& text) {
         _search = text;
+        _model->setSearch(text);
         _refreshItems();
     });
     top->addWidget(_searchField, 1);
@@ -157,26 +155,18 @@ MenuItemManagementView::MenuItemManagementView(ProviderContainer& container, QWi
                         {emptyTitle, emptyHint}, _states);
     _states->addWidget(_empty);
 
-    _listScroll = plainScroll(_states);
-    _listScroll->setObjectName(QStringLiteral("menuItemList"));
-    auto* list = new QWidget(_listScroll);
-    _list = new QVBoxLayout(list);
-    _list->setContentsMargins(0, 0, 0, 100); // room for the floating button at the end
-    _list->setSpacing(10);
-    _listScroll->setWidget(list);
-    list->setAutoFillBackground(false);
-    _states->addWidget(_listScroll);
-
-    _gridScroll = plainScroll(_states);
-    _gridScroll->setObjectName(QStringLiteral("menuItemGrid"));
-    _grid = new QWidget(_gridScroll);
-    _tiles = new TileGridLayout(_grid);
-    _tiles->setSpacings(12, 12);
-    _tiles->setAspectRatio(gridCellAspectRatio);
-    _tiles->setContentsMargins(0, 0, 0, 100);
-    _gridScroll->setWidget(_grid);
-    _grid->setAutoFillBackground(false);
-    _states->addWidget(_gridScroll);
+    _model = new ManagedMenuItemsModel(this);
+    _model->setCategory(_container.read(_selectedCategoryFilterProvider));
+    _listView = _cardGrid(QStringLiteral("menuItemList"), [this](QWidget* parent) {
+        return new ManagedMenuItemRow(_downloads, parent);
+    });
+    _listView->setTileHeight(ManagedMenuItemRow::height);
+    _listView->setSpacings(0, 10);
+    _gridView = _cardGrid(QStringLiteral("menuItemGrid"), [this](QWidget* parent) {
+        return new ManagedMenuItemTile(_downloads, parent);
+    });
+    _gridView->setSpacings(12, 12);
+    _gridView->setAspectRatio(gridCellAspectRatio);
     layout->addWidget(_states, 1);
 
     _addButton = floatingActionButton(QStringLiteral("Add Item"), QStringLiteral("add"),
@@ -191,11 +181,15 @@ MenuItemManagementView::MenuItemManagementView(ProviderContainer& container, QWi
             [this] { _container.invalidate(managedMenuItemsProvider); });
 
     _listLayout = usesListLayout(windowWidthOf(this));
+    _currentGrid()->setModel(_model);
     _container.listen(managedMenuItemsProvider, this, [this](auto&&) { _refreshItems(); });
     _container.listen(managedCategoriesProvider, this, [this](auto&&) { _refreshCategories(); });
     _container.listen(_selectedCategoryFilterProvider, this, [this](auto&&) {
-        _refreshCategories();
+        _model->setCategory(_container.read(_selectedCategoryFilterProvider));
+        _showSelectedChip();
         _refreshItems();
+        // Another category opens at its first items.
+        _currentGrid()->scrollToTop();
     });
     _refreshCategories();
     _refreshItems();
@@ -214,10 +208,13 @@ void MenuItemManagementView::showEvent(QShowEvent* event) {
 
 void MenuItemManagementView::_applyWidth() {
     const double width = windowWidthOf(this);
-    _tiles->setColumnCount(menu_item_management::gridColumns(width));
+    _gridView->setColumnCount(menu_item_management::gridColumns(width));
     _empty->widget()->setMinimumHeight(window()->height() / 3);
     if (usesListLayout(width) != _listLayout) {
+        // Only the layout in use holds the model, so only its cards follow it.
+        _currentGrid()->setModel(nullptr);
         _listLayout = !_listLayout;
+        _currentGrid()->setModel(_model);
         _refreshItems();
     }
     if (_importSpinner->isVisible()) {
@@ -237,25 +234,61 @@ void MenuItemManagementView::_refreshCategories() {
     if (!shown) {
         return;
     }
-    const std::optional<qint64> selected = _container.read(_selectedCategoryFilterProvider);
-    auto addChip = [this](const QString& label, const QString& name, bool checked,
-                          std::optional<qint64> value) {
+    auto addChip = [this](const QString& label, const QString& name, std::optional<qint64> value) {
         auto* chip = new ChoiceChip(label, _chipScroll->widget());
         chip->setObjectName(name);
-        chip->setChecked(checked);
+        chip->setProperty("categoryId", value ? QVariant(*value) : QVariant());
         _chipGroup->addButton(chip);
         connect(chip, &ChoiceChip::clicked, this,
                 [this, value] { _selectedCategoryFilterProvider.set(_container, value); });
         _chipLayout->addWidget(chip);
         chip->show(); // at once, not on the layout's later pass
     };
-    addChip(QStringLiteral("All"), QStringLiteral("menuCategoryChip_all"), !selected, std::nullopt);
+    addChip(QStringLiteral("All"), QStringLiteral("menuCategoryChip_all"), std::nullopt);
     for (const QJsonObject& category : categories.value()) {
         const qint64 id = category.value(QLatin1String("id")).toInteger();
         addChip(jsonText(category.value(QLatin1String("name"))),
-                QStringLiteral("menuCategoryChip_%1").arg(id), selected == id, id);
+                QStringLiteral("menuCategoryChip_%1").arg(id), id);
     }
     _chipLayout->addStretch();
+    _showSelectedChip();
+}
+
+void MenuItemManagementView::_showSelectedChip() {
+    const std::optional<qint64> selected = _container.read(_selectedCategoryFilterProvider);
+    // Not exclusive for a moment: a category that no longer exists leaves every chip off.
+    _chipGroup->setExclusive(false);
+    for (QAbstractButton* chip : _chipGroup->buttons()) {
+        const QVariant id = chip->property("categoryId");
+        chip->setChecked(id.isValid() ? selected == id.toLongLong() : !selected);
+    }
+    _chipGroup->setExclusive(true);
+}
+
+RecyclingGrid* MenuItemManagementView::_currentGrid() const {
+    return _listLayout ? _listView : _gridView;
+}
+
+RecyclingGrid*
+MenuItemManagementView::_cardGrid(const QString& name,
+                                  std::function<ManagedMenuItemCard*(QWidget*)> make) {
+    auto* grid = new RecyclingGrid(_states);
+    grid->setObjectName(name);
+    grid->setContentMargins(0, 0, 0, 100); // room for the floating button at the end
+    grid->setCardFactory([this, make = std::move(make)](QWidget* parent) -> QWidget* {
+        ManagedMenuItemCard* card = make(parent);
+        connect(card, &ManagedMenuItemCard::editRequested, this,
+                [this](const QJsonObject& row) { _showMenuItemDialog(row); });
+        connect(card, &ManagedMenuItemCard::deleteRequested, this,
+                [this](std::optional<qint64> id) { _deleteMenuItem(id); });
+        return card;
+    });
+    grid->setCardBinder([this](QWidget* card, int row) {
+        static_cast<ManagedMenuItemCard*>(card)->bind(_model->row(row),
+                                                      canManageMenuItems(_container));
+    });
+    _states->addWidget(grid);
+    return grid;
 }
 
 void MenuItemManagementView::_refreshItems() {
@@ -288,199 +321,14 @@ void MenuItemManagementView::_refreshItems() {
         _states->setCurrentWidget(_skeleton);
         return;
     }
-    clearLayout(_list);
-    clearLayout(_tiles);
-    const QList<QJsonObject> shown =
-        visibleMenuItems(items.value(), _search, _container.read(_selectedCategoryFilterProvider));
-    for (int i = 0; i < shown.size(); ++i) {
-        if (_listLayout) {
-            QWidget* card = _buildItemCard(shown.at(i), i, _listScroll->widget());
-            _list->addWidget(card);
-            card->show(); // at once, not on the layout's later pass
-        } else {
-            QWidget* card = _buildGridItemCard(shown.at(i), i, _grid);
-            _tiles->addWidget(card);
-            card->show();
-        }
+    _model->setRows(items.value());
+    RecyclingGrid* current = _currentGrid();
+    QWidget* shown = _model->rowCount() == 0 ? static_cast<QWidget*>(_empty) : current;
+    const bool entering = shown == current && _states->currentWidget() != current;
+    _states->setCurrentWidget(shown);
+    if (entering && !PerformanceUtils::shouldReduceAnimations()) {
+        current->playEntrance(kEntranceStepMs, kEntranceMs);
     }
-    if (_listLayout) {
-        _list->addStretch();
-    }
-    QWidget* current = _listLayout ? static_cast<QWidget*>(_listScroll) : _gridScroll;
-    _states->setCurrentWidget(shown.isEmpty() ? static_cast<QWidget*>(_empty) : current);
-}
-
-QWidget* MenuItemManagementView::_badge(const QString& text, const QColor& color, QWidget* parent) {
-    auto* pill = new Pill(text, ScreenColors::withAlpha(color, 0.8), Pill::Style::tinted, parent);
-    pill->setObjectName(QStringLiteral("badge_%1").arg(text));
-    pill->setTextSize(10);
-    pill->setTintOpacity(0.125, 0.0); // 10 % of the full colour under 80 % text
-    pill->setPadding(6, 2);
-    return pill;
-}
-
-QWidget* MenuItemManagementView::_buildItemCard(const QJsonObject& row, int index,
-                                                QWidget* parent) {
-    const MenuItemCardData data = menuItemCardData(row);
-    auto* card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("menuItemRow_%1").arg(data.id.value_or(0)));
-    styleAsCard(card);
-    card->setMinimumHeight(kListCardHeight);
-    auto* layout = new QHBoxLayout(card);
-    layout->setContentsMargins(8, 8, 0, 8);
-    layout->setSpacing(12);
-    QWidget* image = buildMenuItemImage(_downloads, data.imagePath, data.available, 0, card);
-    image->setFixedWidth(kListImageWidth);
-    layout->addWidget(image);
-
-    auto* middle = new QVBoxLayout;
-    middle->setSpacing(6);
-    auto* titleRow = new QHBoxLayout;
-    auto* name = new ElidedLabel(data.name, card);
-    name->setObjectName(QStringLiteral("managedItemName"));
-    setLabelStyle(name, AppTheme::textPrimary(), 15, 700);
-    titleRow->addWidget(name, 1);
-    auto* price = new QLabel(data.priceText, card);
-    price->setObjectName(QStringLiteral("managedItemPrice"));
-    setLabelStyle(price, ScreenColors::accent(), 15, 800);
-    titleRow->addWidget(price);
-    middle->addLayout(titleRow);
-    auto* category = new QLabel(data.categoryName, card);
-    category->setObjectName(QStringLiteral("menuItemCategory"));
-    category->setStyleSheet(
-        QStringLiteral("QLabel#menuItemCategory { color: %1; background-color: %2; "
-                       "border-radius: 6px; padding: 2px 8px; font-size: 11px; }")
-            .arg(ScreenColors::css(ScreenColors::neutral()),
-                 ScreenColors::css(ScreenColors::withAlpha(ScreenColors::neutral(), 0.10))));
-    middle->addWidget(category, 0, Qt::AlignLeft);
-    auto* badges = new QHBoxLayout;
-    badges->setSpacing(6);
-    if (!data.available) {
-        badges->addWidget(_badge(QStringLiteral("Unavailable"), ScreenColors::red(), card));
-    }
-    if (data.addon) {
-        badges->addWidget(_badge(QStringLiteral("Add-on"), addonColor(), card));
-    }
-    if (data.variations) {
-        badges->addWidget(_badge(QStringLiteral("Variations"), ScreenColors::accent(), card));
-    }
-    if (data.prepTimeBadge) {
-        badges->addWidget(_badge(*data.prepTimeBadge, prepTimeColor(), card));
-    }
-    badges->addStretch();
-    middle->addLayout(badges);
-    middle->addStretch();
-    layout->addLayout(middle, 1);
-
-    if (canManageMenuItems(_container)) {
-        layout->addWidget(divider(card, Qt::Vertical));
-        auto* actions = new QVBoxLayout;
-        actions->setSpacing(0);
-        auto* edit = iconButton(QStringLiteral("edit"), ScreenColors::accent(),
-                                QStringLiteral("menuItemEdit_%1").arg(data.id.value_or(0)), card);
-        edit->setToolTip(QStringLiteral("Edit"));
-        edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        auto* remove =
-            iconButton(QStringLiteral("delete"), ScreenColors::red(),
-                       QStringLiteral("menuItemDelete_%1").arg(data.id.value_or(0)), card);
-        remove->setToolTip(QStringLiteral("Delete"));
-        remove->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
-        actions->addWidget(edit, 1);
-        actions->addWidget(divider(card));
-        actions->addWidget(remove, 1);
-        layout->addLayout(actions);
-        const std::optional<qint64> id = data.id;
-        connect(edit, &QToolButton::clicked, this, [this, row] { _showMenuItemDialog(row); });
-        connect(remove, &QToolButton::clicked, this, [this, id] { _deleteMenuItem(id); });
-    }
-    playStaggeredEntrance(card, index);
-    return card;
-}
-
-QWidget* MenuItemManagementView::_buildGridItemCard(const QJsonObject& row, int index,
-                                                    QWidget* parent) {
-    const MenuItemCardData data = menuItemCardData(row);
-    auto* card = new QFrame(parent);
-    card->setObjectName(QStringLiteral("menuItemTile_%1").arg(data.id.value_or(0)));
-    styleAsCard(card);
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(1, 1, 1, 10);
-    layout->setSpacing(8);
-
-    auto* imageBox = new QWidget(card);
-    auto* stack = new QGridLayout(imageBox);
-    stack->setContentsMargins(0, 0, 0, 0);
-    stack->addWidget(buildMenuItemImage(_downloads, data.imagePath, data.available, 15, imageBox),
-                     0, 0);
-    auto* overlay = new QFrame(imageBox);
-    overlay->setObjectName(QStringLiteral("imageOverlay"));
-    if (!data.available) {
-        overlay->setStyleSheet(
-            QStringLiteral("QFrame#imageOverlay { background-color: rgba(0, 0, 0, 89); "
-                           "border-top-left-radius: 15px; border-top-right-radius: 15px; }"));
-    }
-    auto* overlayLayout = new QGridLayout(overlay);
-    overlayLayout->setContentsMargins(8, 8, 8, 8);
-    auto* category =
-        new Pill(data.categoryName, QColor(0, 0, 0, 150), Pill::Style::filled, overlay);
-    category->setObjectName(QStringLiteral("menuItemCategory"));
-    category->setTextSize(10);
-    overlayLayout->addWidget(category, 0, 0, Qt::AlignLeft | Qt::AlignTop);
-    if (!data.available) {
-        auto* unavailable = new Pill(QStringLiteral("Unavailable"), ScreenColors::red(),
-                                     Pill::Style::filled, overlay);
-        unavailable->setObjectName(QStringLiteral("unavailableBadge"));
-        overlayLayout->addWidget(unavailable, 1, 0, Qt::AlignCenter);
-        overlayLayout->setRowStretch(1, 1);
-    } else {
-        overlayLayout->setRowStretch(1, 1);
-    }
-    stack->addWidget(overlay, 0, 0);
-    layout->addWidget(imageBox, 1);
-
-    auto* name = new ElidedLabel(data.name, card);
-    name->setObjectName(QStringLiteral("managedItemName"));
-    setLabelStyle(name, AppTheme::textPrimary(), 15, 700);
-    auto* nameRow = new QHBoxLayout;
-    nameRow->setContentsMargins(12, 0, 12, 0);
-    nameRow->addWidget(name);
-    layout->addLayout(nameRow);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->setContentsMargins(12, 0, 6, 0);
-    bottom->setSpacing(5);
-    auto* price = new QLabel(data.priceText, card);
-    price->setObjectName(QStringLiteral("managedItemPrice"));
-    setLabelStyle(price, ScreenColors::accent(), 14, 800);
-    bottom->addWidget(price);
-    if (data.addon) {
-        bottom->addWidget(_badge(QStringLiteral("Add-on"), addonColor(), card));
-    }
-    if (data.variations) {
-        bottom->addWidget(_badge(QStringLiteral("Var"), ScreenColors::accent(), card));
-    }
-    if (data.prepTimeBadge) {
-        bottom->addWidget(_badge(*data.prepTimeBadge, prepTimeColor(), card));
-    }
-    bottom->addStretch();
-    if (canManageMenuItems(_container)) {
-        auto* edit =
-            iconButton(QStringLiteral("edit"), ScreenColors::accent(),
-                       QStringLiteral("menuItemEdit_%1").arg(data.id.value_or(0)), card, 18);
-        edit->setToolTip(QStringLiteral("Edit"));
-        auto* remove =
-            iconButton(QStringLiteral("delete"), ScreenColors::red(),
-                       QStringLiteral("menuItemDelete_%1").arg(data.id.value_or(0)), card, 18);
-        remove->setToolTip(QStringLiteral("Delete"));
-        bottom->addWidget(edit);
-        bottom->addWidget(remove);
-        const std::optional<qint64> id = data.id;
-        connect(edit, &QToolButton::clicked, this, [this, row] { _showMenuItemDialog(row); });
-        connect(remove, &QToolButton::clicked, this, [this, id] { _deleteMenuItem(id); });
-    }
-    layout->addLayout(bottom);
-    playStaggeredEntrance(card, index);
-    return card;
 }
 
 void MenuItemManagementView::_showMenuItemDialog(const std::optional<QJsonObject>& existing) {
@@ -529,31 +377,34 @@ QCoro::Task<> MenuItemManagementView::_importMenuJson() {
         showScreenMessage(this, ScreenMessage{kImportUnavailableMessage, MessageTone::error});
         co_return;
     }
-    if (_importing) {
+    if (_importing || _picking) {
         co_return;
     }
     QPointer<MenuItemManagementView> self(this);
     ProviderContainer& container = _container;
-    _setImporting(true);
+    _picking = true; // one file dialog at a time
     std::optional<QString> path;
     try {
         const std::shared_ptr<FilePicker> picker = container.read(filePickerProvider);
         path = co_await picker->pickJsonFile();
     } catch (const std::exception& e) {
         if (self) {
-            self->_setImporting(false);
+            self->_picking = false;
             showScreenMessage(
                 self, ScreenMessage{QStringLiteral("Import failed: ") + QString::fromUtf8(e.what()),
                                     MessageTone::error});
         }
         co_return;
     }
-    if (!path) {
-        if (self) {
-            self->_setImporting(false); // cancelled: no message
-        }
+    if (!self) {
         co_return;
     }
+    self->_picking = false;
+    if (!path) {
+        co_return; // cancelled: no message
+    }
+    // Running from the moment a file is chosen, not while the dialog is open.
+    self->_setImporting(true);
     const ScreenMessage message = co_await importMenuFile(container, *path);
     if (!self) {
         co_return;
@@ -573,4 +424,5 @@ void MenuItemManagementView::_setImporting(bool importing) {
                   : AppIcons::icon(QStringLiteral("upload_file"), ScreenColors::accent(), 20));
     _importSpinner->setVisible(importing);
     _applyWidth();
+    Q_EMIT importingChanged(importing);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -9,6 +10,9 @@
 #include <QList>
 
 class DownloadCache;
+class ManagedMenuItemCard;
+class ManagedMenuItemsModel;
+class RecyclingGrid;
 class ProviderContainer;
 class QButtonGroup;
 class QHBoxLayout;
@@ -31,7 +35,13 @@ public:
     explicit MenuItemManagementView(ProviderContainer& container, QWidget* parent = nullptr);
 
     QString searchText() const { return _search; }
+    // The rows as filtered now, for tests and measurements.
+    const ManagedMenuItemsModel& model() const { return *_model; }
+    // From the choice of a file until the import has ended.
     bool isImporting() const { return _importing; }
+
+Q_SIGNALS:
+    void importingChanged(bool importing);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -39,11 +49,12 @@ protected:
 
 private:
     void _refreshCategories();
+    void _showSelectedChip();
     void _refreshItems();
     void _applyWidth();
-    QWidget* _buildItemCard(const QJsonObject& row, int index, QWidget* parent);
-    QWidget* _buildGridItemCard(const QJsonObject& row, int index, QWidget* parent);
-    QWidget* _badge(const QString& text, const QColor& color, QWidget* parent);
+    RecyclingGrid* _currentGrid() const;
+    RecyclingGrid* _cardGrid(const QString& name,
+                             std::function<ManagedMenuItemCard*(QWidget*)> make);
     void _showMenuItemDialog(const std::optional<QJsonObject>& existing = std::nullopt);
     QCoro::Task<> _deleteMenuItem(std::optional<qint64> id);
     QCoro::Task<> _importMenuJson();
@@ -54,6 +65,7 @@ private:
     QString _search;
     bool _listLayout = false;
     bool _importing = false;
+    bool _picking = false;
 
     QLineEdit* _searchField = nullptr;
     QPushButton* _importButton = nullptr;
@@ -65,10 +77,8 @@ private:
     QWidget* _skeleton = nullptr;
     QLabel* _error = nullptr;
     QScrollArea* _empty = nullptr;
-    QScrollArea* _listScroll = nullptr;
-    QVBoxLayout* _list = nullptr;
-    QScrollArea* _gridScroll = nullptr;
-    QWidget* _grid = nullptr;
-    TileGridLayout* _tiles = nullptr;
+    ManagedMenuItemsModel* _model = nullptr;
+    RecyclingGrid* _listView = nullptr;
+    RecyclingGrid* _gridView = nullptr;
     QPushButton* _addButton = nullptr;
 };
