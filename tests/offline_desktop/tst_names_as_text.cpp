@@ -245,6 +245,13 @@ private Q_SLOTS:
                                                                         {10, "taxes"}}) {
             f.page(index);
             shot(what, index == 0 || index == 6 ? nullptr : f.shell.get());
+            if (index == 3) { // every order filter chip can be seen without scrolling first
+                for (const char* chip : {"statusChip_All", "paymentChip_All", "paymentChip_Paid",
+                                         "paymentChip_Unpaid"}) {
+                    const QWidget* shown = f.find(QString::fromLatin1(chip));
+                    QVERIFY2(shown && shown->visibleRegion().boundingRect() == shown->rect(), chip);
+                }
+            }
         }
         if (size.width() >= 850) { // the order list beside the order's panel
             f.page(3);
