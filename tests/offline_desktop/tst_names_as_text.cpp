@@ -102,6 +102,14 @@ QStringList brokenTexts(const QWidget* root) {
     return broken;
 }
 
+// Imports `item` as the one item of the category `category`, as a menu file brings it.
+void importItem(OfflineDesktopLocalRepository& repository, const QString& category,
+                const QJsonObject& item) {
+    const QJsonObject menu{
+        {"categories", QJsonArray{QJsonObject{{"name", category}, {"items", QJsonArray{item}}}}}};
+    runTask(repository.importMenuItemsFromJson(QString::fromUtf8(QJsonDocument(menu).toJson())));
+}
+
 } // namespace
 
 class TestNamesAsText : public QObject {
@@ -137,11 +145,7 @@ private Q_SLOTS:
             {"variation_type", name},
             {"variations", QJsonArray{QJsonObject{{"name", name}, {"price", 120}}}},
             {"addons", QJsonArray{QJsonObject{{"name", name}, {"price", 10}}}}};
-        runTask(repository.importMenuItemsFromJson(QString::fromUtf8(
-            QJsonDocument(
-                QJsonObject{{"categories",
-                             QJsonArray{QJsonObject{{"name", name}, {"items", QJsonArray{item}}}}}})
-                .toJson())));
+        importItem(repository, name, item);
         runTask(repository.createPricingZone(QJsonObject{
             {"name", name}, {"description", name}, {"default_adjustment_type", "none"}}));
         runTask(repository.createTable(QJsonObject{{"table_number", name}, {"zone", name}}));
@@ -201,11 +205,7 @@ private Q_SLOTS:
             {"prep_time_minutes", 1440},
             {"variation_type", name},
             {"variations", QJsonArray{QJsonObject{{"name", name}, {"price", 9999999.99}}}}};
-        runTask(repository.importMenuItemsFromJson(QString::fromUtf8(
-            QJsonDocument(
-                QJsonObject{{"categories",
-                             QJsonArray{QJsonObject{{"name", name}, {"items", QJsonArray{item}}}}}})
-                .toJson())));
+        importItem(repository, name, item);
         runTask(
             repository.createPricingZone(QJsonObject{{"name", name},
                                                      {"description", word},
