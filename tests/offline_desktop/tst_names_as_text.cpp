@@ -211,8 +211,10 @@ private Q_SLOTS:
                                                      {"description", word},
                                                      {"default_adjustment_type", "fixed_amount"},
                                                      {"default_adjustment_value", 9999999.99}}));
-        runTask(repository.createTable(
-            QJsonObject{{"table_number", name.left(40)}, {"zone", name}, {"capacity", 1000}}));
+        runTask(repository.createTable(QJsonObject{{"table_number", name.left(40)},
+                                                   {"zone", name},
+                                                   {"capacity", 1000},
+                                                   {"pricing_zone_id", 1}}));
         runTask(repository.createTax(QJsonObject{
             {"name", name}, {"rate", 9999999.99}, {"type", "fixed"}, {"is_active", 0}}));
         runTask(repository.createIngredient(QJsonObject{{"name", name},
