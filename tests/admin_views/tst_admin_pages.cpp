@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -767,6 +769,31 @@ private Q_SLOTS:
         QTest::qWait(50);
         QVERIFY(find("zoneDialog"));
         QCOMPARE(_local->scalar("SELECT COUNT(*) FROM pricing_zones").toInt(), 0);
+    }
+
+    // Choosing a type that shows the Adjustment field grows the dialog: the field is in sight
+    // without scrolling; Enter in a field saves, as the save button does.
+    void theZoneDialogGrowsForItsFieldAndEnterSaves() {
+        startShell({}, QSize(1280, 800));
+        openPage(kZonesPage);
+        click("addZoneButton");
+        QTRY_VERIFY(find("zoneDialog"));
+        click("zoneTypeChip_percentage");
+        QTRY_VERIFY(find("zoneAdjustmentField"));
+        QWidget* dialog = find("zoneDialog");
+        QTest::qWait(100); // a few turns of the event loop: the dialog has settled
+        QCOMPARE(dialog->findChild<QScrollArea*>()->verticalScrollBar()->maximum(), 0);
+        QLineEdit* adjustment = find<QLineEdit>("zoneAdjustmentField");
+        const QRect shown(adjustment->mapTo(dialog, QPoint(0, 0)), adjustment->size());
+        QVERIFY2(dialog->rect().contains(shown), "the field lies outside the dialog");
+        QVERIFY(!adjustment->visibleRegion().isEmpty());
+
+        type("zoneNameField", "Rooftop");
+        type("zoneAdjustmentField", "12.5");
+        QTest::keyClick(adjustment, Qt::Key_Return);
+        QTRY_VERIFY(!find("zoneDialog"));
+        QCOMPARE(_local->scalar("SELECT default_adjustment_value FROM pricing_zones").toDouble(),
+                 12.5);
     }
 
     void aZoneBillMultipliesOut() {

@@ -272,16 +272,17 @@ private Q_SLOTS:
             f.type(QStringLiteral("variation-name-") + key, name);
             f.type(QStringLiteral("variation-price-") + key, price);
         }
-        // A new variation type is listed, not chosen.
+        // A new variation type, confirmed with Enter, is listed and chosen.
         f.click(QStringLiteral("addVariationTypeButton"));
         QTRY_VERIFY(f.dialog(QStringLiteral("variationTypeDialog")));
         f.type(QStringLiteral("variationTypeNameField"), QStringLiteral("Crust"));
-        f.click(QStringLiteral("formSaveButton"));
+        QTest::keyClick(f.find<QLineEdit>(QStringLiteral("variationTypeNameField")), Qt::Key_Enter);
         QTRY_COMPARE(f.snack(), QStringLiteral("Variation type created!"));
         f.dismissSnack();
         QTRY_COMPARE(f.find<QComboBox>(QStringLiteral("variationTypeField"))->count(), 2);
-        QCOMPARE(f.find<QComboBox>(QStringLiteral("variationTypeField"))->currentText(),
-                 QStringLiteral("Size"));
+        QTRY_COMPARE(f.find<QComboBox>(QStringLiteral("variationTypeField"))->currentText(),
+                     QStringLiteral("Crust"));
+        QCOMPARE(sheet->form().variationTypeId, std::optional<qint64>(2));
         f.click(QStringLiteral("menuItemFormSaveButton"));
         QTRY_COMPARE(f.snack(), QStringLiteral("Menu item created!"));
         f.dismissSnack();
@@ -292,7 +293,7 @@ private Q_SLOTS:
                            {"slug", "veg-pizza"},
                            {"base_price", 180.0},
                            {"has_variations", 1LL},
-                           {"variation_type_id", 1LL}}}));
+                           {"variation_type_id", 2LL}}}));
         const qint64 pizza = f.id(QStringLiteral("SELECT id FROM menu_items"));
         QTRY_VERIFY(f.find(QStringLiteral("menuItemTile_%1").arg(pizza)));
 

@@ -102,6 +102,14 @@ QStringList brokenTexts(const QWidget* root) {
     return broken;
 }
 
+// Imports `item` as the one item of the category `category`, as a menu file brings it.
+void importItem(OfflineDesktopLocalRepository& repository, const QString& category,
+                const QJsonObject& item) {
+    const QJsonObject menu{
+        {"categories", QJsonArray{QJsonObject{{"name", category}, {"items", QJsonArray{item}}}}}};
+    runTask(repository.importMenuItemsFromJson(QString::fromUtf8(QJsonDocument(menu).toJson())));
+}
+
 } // namespace
 
 class TestNamesAsText : public QObject {
@@ -137,11 +145,7 @@ private Q_SLOTS:
             {"variation_type", name},
             {"variations", QJsonArray{QJsonObject{{"name", name}, {"price", 120}}}},
             {"addons", QJsonArray{QJsonObject{{"name", name}, {"price", 10}}}}};
-        runTask(repository.importMenuItemsFromJson(QString::fromUtf8(
-            QJsonDocument(
-                QJsonObject{{"categories",
-                             QJsonArray{QJsonObject{{"name", name}, {"items", QJsonArray{item}}}}}})
-                .toJson())));
+        importItem(repository, name, item);
         runTask(repository.createPricingZone(QJsonObject{
             {"name", name}, {"description", name}, {"default_adjustment_type", "none"}}));
         runTask(repository.createTable(QJsonObject{{"table_number", name}, {"zone", name}}));
@@ -201,18 +205,16 @@ private Q_SLOTS:
             {"prep_time_minutes", 1440},
             {"variation_type", name},
             {"variations", QJsonArray{QJsonObject{{"name", name}, {"price", 9999999.99}}}}};
-        runTask(repository.importMenuItemsFromJson(QString::fromUtf8(
-            QJsonDocument(
-                QJsonObject{{"categories",
-                             QJsonArray{QJsonObject{{"name", name}, {"items", QJsonArray{item}}}}}})
-                .toJson())));
+        importItem(repository, name, item);
         runTask(
             repository.createPricingZone(QJsonObject{{"name", name},
                                                      {"description", word},
                                                      {"default_adjustment_type", "fixed_amount"},
                                                      {"default_adjustment_value", 9999999.99}}));
-        runTask(repository.createTable(
-            QJsonObject{{"table_number", name.left(40)}, {"zone", name}, {"capacity", 1000}}));
+        runTask(repository.createTable(QJsonObject{{"table_number", name.left(40)},
+                                                   {"zone", name},
+                                                   {"capacity", 1000},
+                                                   {"pricing_zone_id", 1}}));
         runTask(repository.createTax(QJsonObject{
             {"name", name}, {"rate", 9999999.99}, {"type", "fixed"}, {"is_active", 0}}));
         runTask(repository.createIngredient(QJsonObject{{"name", name},
@@ -245,6 +247,13 @@ private Q_SLOTS:
                                                                         {10, "taxes"}}) {
             f.page(index);
             shot(what, index == 0 || index == 6 ? nullptr : f.shell.get());
+            if (index == 3) { // every order filter chip can be seen without scrolling first
+                for (const char* chip : {"statusChip_All", "paymentChip_All", "paymentChip_Paid",
+                                         "paymentChip_Unpaid"}) {
+                    const QWidget* shown = f.find(QString::fromLatin1(chip));
+                    QVERIFY2(shown && shown->visibleRegion().boundingRect() == shown->rect(), chip);
+                }
+            }
         }
         if (size.width() >= 850) { // the order list beside the order's panel
             f.page(3);

@@ -1,5 +1,9 @@
 #include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/chip.h"
 #include "platform/widgets/date_range_picker.h"
+#include "platform/widgets/elided_text.h"
+#include "platform/widgets/form_combo_box.h"
+#include "platform/widgets/sideways_scroll_area.h"
 #include "platform/widgets/snack_bar.h"
 #include "platform/widgets/tile_grid_layout.h"
 #include "support/test_environment.h"
@@ -11,9 +15,13 @@
 #include <QCalendarWidget>
 #include <QDir>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 namespace {
 
@@ -254,6 +262,117 @@ private Q_SLOTS:
         grid.setColumnCount(4);
         grid.setAspectRatio(0.8);
         QCOMPARE(grid.tileSizeFor(436), QSize(100, 125));
+    }
+
+    // Over a closed drop-down without focus the wheel is left to the form around it (Qt hands
+    // an ignored wheel turn on to the parents: the form's scroll area); once the operator has
+    // clicked into it, the wheel steps through its choices.
+    void theWheelIsLeftToTheFormOverAClosedDropDown() {
+        QWidget form;
+        auto* column = new QVBoxLayout(&form);
+        auto* combo = new FormComboBox;
+        combo->addItems(
+            {QStringLiteral("Starters"), QStringLiteral("Mains"), QStringLiteral("Beverages")});
+        auto* other = new QLineEdit;
+        column->addWidget(combo);
+        column->addWidget(other);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        other->setFocus();
+        const auto wheel = [combo] {
+            const QPointF at(combo->width() / 2.0, combo->height() / 2.0);
+            QWheelEvent event(at, combo->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(combo, &event);
+            return event.isAccepted();
+        };
+        QVERIFY(!wheel());
+        QCOMPARE(combo->currentIndex(), 0);
+        QCOMPARE(combo->focusPolicy(), Qt::StrongFocus); // the wheel does not take the focus
+        combo->setFocus();
+        QVERIFY(wheel());
+        QCOMPARE(combo->currentIndex(), 1);
+    }
+
+    // A turn of the wheel over a row of chips moves the row sideways, never up or down; at the
+    // end of the row the turn is left to the page.
+    void aChipRowTurnsSideways() {
+        SidewaysScrollArea row;
+        auto* chips = new QWidget;
+        auto* layout = new QHBoxLayout(chips);
+        for (int i = 0; i < 12; ++i) {
+            layout->addWidget(new ChoiceChip(QStringLiteral("Chip %1").arg(i)));
+        }
+        row.setWidget(chips);
+        row.resize(300, row.sizeHint().height());
+        row.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&row));
+        QCOMPARE(row.verticalScrollBar()->maximum(), 0); // as tall as its chips
+        const auto turn = [&row](int eighths) {
+            const QPointF at(10, 10);
+            QWheelEvent event(at, row.mapToGlobal(at), QPoint(), QPoint(0, eighths), Qt::NoButton,
+                              Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(row.viewport(), &event);
+            return event.isAccepted();
+        };
+        QVERIFY(turn(-120));
+        QVERIFY(row.horizontalScrollBar()->value() > 0);
+        row.horizontalScrollBar()->setValue(0);
+        QVERIFY(!turn(120)); // already at the start
+        QCOMPARE(row.horizontalScrollBar()->value(), 0);
+    }
+
+    // A long choice neither widens the drop-down nor its chip; both cut it at a word.
+    void longChoicesAreCutAtAWord() {
+        const QString name = QStringLiteral("Paneer Butter Masala with Garlic Naan ").repeated(8);
+        FormComboBox combo;
+        combo.addItem(name);
+        QVERIFY(combo.sizeHint().width() < 300);
+        combo.resize(240, 40);
+        QVERIFY(combo.shownText().endsWith(QStringLiteral("…")));
+        QVERIFY(name.startsWith(combo.shownText().chopped(1)));
+        QVERIFY(name.at(combo.shownText().size() - 1) == u' '); // cut before a space
+        ChoiceChip chip(name);
+        QVERIFY(chip.sizeHint().width() <= 260);
+        chip.resize(chip.sizeHint());
+        QVERIFY(chip.shownText().endsWith(QStringLiteral("…")));
+        ChoiceChip amount(QStringLiteral("₹2000"));
+        amount.resize(amount.sizeHint());
+        QCOMPARE(amount.shownText(), QStringLiteral("₹2000"));
+    }
+
+    // Text wrapped onto at most N lines: words stay whole where they fit, a word longer than a
+    // line is broken, and the last line ends with "…" when the text goes on.
+    void textIsCutToItsLines_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("maxLines");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("fits") << QStringLiteral("Rooftop terrace") << 2 << 1 << false;
+        QTest::newRow("two lines of words")
+            << QStringLiteral("Rooftop terrace with a view of the lake") << 2 << 2 << false;
+        QTest::newRow("many words")
+            << QStringLiteral("Rooftop terrace ").repeated(20) << 2 << 2 << true;
+        QTest::newRow("one long link")
+            << QStringLiteral("https://maps.example.com/") + QString(300, u'x') << 2 << 2 << true;
+        QTest::newRow("one line") << QStringLiteral("Rooftop terrace ").repeated(20) << 1 << 1
+                                  << true;
+    }
+    void textIsCutToItsLines() {
+        QFETCH(QString, text);
+        QFETCH(int, maxLines);
+        QFETCH(int, lines);
+        QFETCH(bool, cut);
+        QFont font = QApplication::font();
+        font.setPixelSize(12);
+        const int width = 200;
+        const QString shown = elideToLines(text, font, width, maxLines);
+        const QStringList shownLines = shown.split(u'\n');
+        QCOMPARE(shownLines.size(), lines);
+        for (const QString& line : shownLines) {
+            QVERIFY2(QFontMetrics(font).horizontalAdvance(line) <= width, qPrintable(line));
+        }
+        QCOMPARE(shown.endsWith(QStringLiteral("…")), cut);
     }
 };
 

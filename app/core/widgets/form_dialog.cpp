@@ -1,5 +1,6 @@
 #include "core/widgets/form_dialog.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +25,17 @@ QWidget* circularIcon(const QString& iconName, QWidget* parent) {
     layout->addWidget(iconLabel(iconName, ScreenColors::accent(), 22, circle), 0, Qt::AlignCenter);
     return circle;
 }
+
+// The scroll around the fields: as tall as the fields want. QScrollArea keeps the first size
+// hint of its widget, so a field shown later would never grow the dialog.
+class FieldsScroll final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    QSize sizeHint() const override {
+        const int frame = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+    }
+};
 
 void openCentred(QWidget* anchor, QWidget* content, int maxWidth, int sideInset) {
     BottomSheetOptions options;
@@ -63,14 +75,17 @@ FormDialog::FormDialog(const QString& objectName, const QString& iconName, const
     header->addWidget(titleLabel, 1);
     layout->addLayout(header);
 
-    QScrollArea* scroll = plainScroll(this);
-    scroll->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    auto* scroll = new FieldsScroll(this);
+    stylePlainScroll(scroll);
     auto* fields = new QWidget(scroll);
     fields->setLayout(_fields);
     _fields->setContentsMargins(0, 0, 0, 0);
     _fields->setSpacing(14);
     scroll->setWidget(fields);
     fields->setAutoFillBackground(false); // after setWidget, which turns it on
+    // A field shown later (the zone's Adjustment) grows the dialog rather than its scroll.
+    fields->installEventFilter(this);
+    _scroll = scroll;
     layout->addWidget(scroll, 1);
 
     auto* actions = new QHBoxLayout;
@@ -97,10 +112,25 @@ FormDialog::FormDialog(const QString& objectName, const QString& iconName, const
     });
 }
 
+bool FormDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest && _scroll && watched == _scroll->widget()) {
+        _scroll->updateGeometry();
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
 void FormDialog::openOver(QWidget* anchor, int maxWidth, int sideInset) {
     openCentred(anchor, this, maxWidth, sideInset);
     if (auto* first = findChild<QLineEdit*>()) {
         first->setFocus(Qt::OtherFocusReason); // the operator can type at once
+    }
+    // Enter in a field saves, as in any desktop dialog.
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            if (!_saving && !_closed) {
+                Q_EMIT saveRequested();
+            }
+        });
     }
     if (BottomSheet* sheet = BottomSheet::of(this)) {
         // The veil, Escape and "Cancel" all end here.

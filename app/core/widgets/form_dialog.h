@@ -7,14 +7,16 @@
 
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class QWidget;
 
 // The body of a management form: a circular icon (none for an empty name) and a title over the
 // fields, then "Cancel" and the save button. It opens as a dialog in the middle of the window over
-// a dimmed veil; a click on the veil, Escape or "Cancel" closes it with no. While a save runs the
-// save button shows a small spinner and cannot be pressed. Deletes itself once closed. UI thread
-// only.
+// a dimmed veil, as tall as its fields need while the window has room; a click on the veil,
+// Escape or "Cancel" closes it with no, Enter in a text field asks for the save as the save
+// button does. While a save runs the save button shows a small spinner and cannot be pressed.
+// Deletes itself once closed. UI thread only.
 class FormDialog : public QFrame {
     Q_OBJECT
 public:
@@ -40,6 +42,9 @@ public:
     // Closes the dialog with yes or no.
     void closeWith(bool accepted);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 Q_SIGNALS:
     void saveRequested();
     // Once, when the dialog closes.
@@ -47,6 +52,7 @@ Q_SIGNALS:
 
 private:
     QVBoxLayout* _fields;
+    QPointer<QScrollArea> _scroll;
     QPushButton* _cancelButton;
     QPushButton* _saveButton;
     QWidget* _spinner;

@@ -163,11 +163,15 @@ QWidget* progressIndicator(QWidget* parent, int diameter, const QColor& color) {
 
 QScrollArea* plainScroll(QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
+    stylePlainScroll(scroll);
+    return scroll;
+}
+
+void stylePlainScroll(QScrollArea* scroll) {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    return scroll;
 }
 
 QWidget* loadingState(QWidget* parent) {

@@ -54,6 +54,7 @@ QWidget* progressIndicator(QWidget* parent, int diameter = 36, const QColor& col
 
 // A frameless, vertically scrolling area that lets the page background show through.
 QScrollArea* plainScroll(QWidget* parent);
+void stylePlainScroll(QScrollArea* scroll);
 // The states a data screen switches between while its data loads or fails: a centred spinner,
 // and a centred red error text.
 QWidget* loadingState(QWidget* parent);

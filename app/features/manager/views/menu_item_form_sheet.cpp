@@ -363,6 +363,7 @@ void MenuItemFormSheet::_refreshVariationTypes() {
     }
     // An id that is not listed shows no selection and stays the form's.
     _variationType->setCurrentIndex(indexOfId(_variationType, _form.variationTypeId));
+    _selectCreatedType();
 }
 
 void MenuItemFormSheet::_refreshPriceField() {
@@ -430,7 +431,26 @@ QCoro::Task<> MenuItemFormSheet::_pickImage() {
 
 void MenuItemFormSheet::_showCreateVariationTypeDialog() {
     auto* dialog = new VariationTypeDialog(_container, this);
+    connect(dialog, &FormDialog::finished, this, [this, dialog](bool created) {
+        if (created) {
+            _createdTypeName = dialog->name().trimmed();
+            _selectCreatedType();
+        }
+    });
     dialog->open();
+}
+
+void MenuItemFormSheet::_selectCreatedType() {
+    if (!_createdTypeName) {
+        return;
+    }
+    const int index = _variationType->findText(*_createdTypeName, Qt::MatchExactly);
+    if (index < 0) {
+        return; // chosen once the list has been read again
+    }
+    _createdTypeName.reset();
+    _form.variationTypeId = _variationType->itemData(index).toLongLong();
+    _variationType->setCurrentIndex(index);
 }
 
 QCoro::Task<FormSaveOutcome> MenuItemFormSheet::submit() {
@@ -458,6 +478,10 @@ VariationTypeDialog::VariationTypeDialog(ProviderContainer& container, QWidget* 
                          QStringLiteral("e.g. Portion Size, Crust Type"), this)) {
     fieldsLayout()->addWidget(FormDialog::fieldBlock(QStringLiteral("Name"), _name, this));
     _name->setFocus();
+}
+
+QString VariationTypeDialog::name() const {
+    return _name->text();
 }
 
 QCoro::Task<FormSaveOutcome> VariationTypeDialog::submit() {

@@ -37,6 +37,8 @@ private:
     void _refreshImage();
     QCoro::Task<> _pickImage();
     void _showCreateVariationTypeDialog();
+    // Chooses the type just created in the dialog, once the list holds it.
+    void _selectCreatedType();
     QCoro::Task<FormSaveOutcome> submit() override;
 
     ProviderContainer& _container;
@@ -47,6 +49,7 @@ private:
     QPushButton* _imageButton = nullptr;
     QWidget* _variations = nullptr;
     QComboBox* _variationType = nullptr;
+    std::optional<QString> _createdTypeName;
     QVBoxLayout* _variationRows = nullptr;
 };
 
@@ -55,11 +58,12 @@ MenuItemFormSheet* openMenuItemFormSheet(QWidget* page, ProviderContainer& conta
                                          MenuItemForm form);
 
 // "Add Variation Type": one name; the new type shows in the open form's list once the list
-// has been read again (it is not selected for the item).
+// has been read again, and is chosen for the item.
 class VariationTypeDialog final : public CatalogueFormDialog {
     Q_OBJECT
 public:
     VariationTypeDialog(ProviderContainer& container, QWidget* parent);
+    QString name() const;
 
 protected:
     QCoro::Task<FormSaveOutcome> submit() override;

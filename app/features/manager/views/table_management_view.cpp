@@ -32,6 +32,7 @@
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/chip.h"
 #include "platform/widgets/form_combo_box.h"
+#include "platform/widgets/sideways_scroll_area.h"
 #include "platform/widgets/tile_grid_layout.h"
 
 using namespace table_management;
@@ -100,13 +101,8 @@ TableManagementView::TableManagementView(ProviderContainer& container, QWidget* 
     });
     layout->addWidget(_searchField);
 
-    auto* chipScroll = new QScrollArea(this);
+    auto* chipScroll = new SidewaysScrollArea(this);
     chipScroll->setObjectName(QStringLiteral("tableStatusChips"));
-    chipScroll->setFixedHeight(56);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->viewport()->setAutoFillBackground(false);
     auto* chipRow = new QWidget(chipScroll);
     chipRow->setAutoFillBackground(false);
     auto* chipLayout = new QHBoxLayout(chipRow);

@@ -34,6 +34,7 @@
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/chip.h"
 #include "platform/widgets/date_range_picker.h"
+#include "platform/widgets/sideways_scroll_area.h"
 
 using namespace OrderViewParts;
 
@@ -215,17 +216,24 @@ QWidget* OrderHistoryView::_buildFilterHeader() {
 }
 
 QWidget* OrderHistoryView::_buildChips() {
-    auto* scroll = new QScrollArea(_leftColumn);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setFixedHeight(50);
-    auto* chips = new QWidget(scroll);
-    auto* layout = new QHBoxLayout(chips);
-    layout->setContentsMargins(0, 2, 0, 10);
-    layout->setSpacing(8);
+    // Two rows, the status filter over the payment filter, each scrolling sideways on its own:
+    // in one row the payment chips lay beyond the edge of the list column.
+    auto* rows = new QWidget(_leftColumn);
+    auto* column = new QVBoxLayout(rows);
+    column->setContentsMargins(0, 2, 0, 4);
+    column->setSpacing(2);
+    QHBoxLayout* layout = nullptr;
+    QWidget* chips = nullptr;
+    const auto addRow = [&] {
+        auto* scroll = new SidewaysScrollArea(rows);
+        chips = new QWidget(scroll);
+        layout = new QHBoxLayout(chips);
+        layout->setContentsMargins(0, 0, 0, 2);
+        layout->setSpacing(8);
+        scroll->setWidget(chips);
+        chips->setAutoFillBackground(false);
+        column->addWidget(scroll);
+    };
     const auto addChip = [&](const QString& label, const QString& name,
                              std::optional<QString> value, bool status) {
         auto* chip = new ChoiceChip(label, chips);
@@ -244,22 +252,23 @@ QWidget* OrderHistoryView::_buildChips() {
         layout->addWidget(chip);
         (status ? _statusChips : _paymentChips).append(chip);
     };
+    addRow();
     addChip(QStringLiteral("All"), QStringLiteral("statusChip_All"), std::nullopt, true);
     for (const QString& status : kOrderStatuses) {
         addChip(status, QStringLiteral("statusChip_") + status, status, true);
     }
+    layout->addStretch(1);
+    addRow();
     auto* payment = new QLabel(QStringLiteral("Payment"), chips);
     setLabelStyle(payment, ScreenColors::neutral(), 13, 700);
-    layout->addSpacing(6);
     layout->addWidget(payment);
+    layout->addSpacing(2);
     addChip(QStringLiteral("All"), QStringLiteral("paymentChip_All"), std::nullopt, false);
     for (const QString& status : kPayments) {
         addChip(status, QStringLiteral("paymentChip_") + status, status, false);
     }
     layout->addStretch(1);
-    scroll->setWidget(chips);
-    chips->setAutoFillBackground(false);
-    return scroll;
+    return rows;
 }
 
 void OrderHistoryView::_refresh() {
