@@ -7,4 +7,8 @@ class MainWindow final : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+
+    // Shows the window restored, on top and active, as far as the desktop lets a program take
+    // the front (some window managers only mark it as wanting attention).
+    void bringForward();
 };

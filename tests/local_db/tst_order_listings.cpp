@@ -55,22 +55,9 @@ LocalOrderPage oracleGetOrders(LocalDbFixture& f, const LocalOrderQuery& query) 
     const auto inRange = [&](const QDate& date) {
         return (!from || date >= *from) && (!to || date <= *to);
     };
-    QString sql = QStringLiteral("SELECT * FROM local_orders");
-    QVariantList args;
-    QStringList conditions;
-    if (from) {
-        conditions << QStringLiteral("created_at >= ?");
-        args << from->addDays(-1).toString(Qt::ISODate);
-    }
-    if (to) {
-        conditions << QStringLiteral("created_at < ?");
-        args << to->addDays(2).toString(Qt::ISODate);
-    }
-    if (!conditions.isEmpty()) {
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    }
-    sql += QStringLiteral(" ORDER BY datetime(created_at) DESC, id DESC");
-    const SqlRows rows = f.rows(sql, args);
+    // Every row, its date as the order reads it: a time that cannot be read is the current one.
+    const SqlRows rows = f.rows(
+        QStringLiteral("SELECT * FROM local_orders ORDER BY datetime(created_at) DESC, id DESC"));
     const QString search = _normalizeText(orNull(query.search));
 
     QList<qsizetype> matching;
@@ -189,6 +176,7 @@ void fillRandomHistory(LocalDbFixture& f, int count, quint32 seed) {
                                              "0999-01-01T00:00:00.000Z",
                                              "2024-03-31T24:00:00.000Z",
                                              "2024-03-30T10:00:00.1234Z",
+                                             "",
                                          });
             }
             times << createdAt;
@@ -271,6 +259,8 @@ class TestOrderListings : public QObject {
 
 private Q_SLOTS:
     void everyListingReadsWhatTheWholeHistoryRead() {
+        // The Orders page's first list: today's, where orders of an unreadable time stand.
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
         LocalDbFixture f;
         fillRandomHistory(f, 320, 20240331);
         // The history holds rows that SQL alone would misjudge, and rows whose letters fold.
@@ -293,10 +283,16 @@ private Q_SLOTS:
             "é",          "back\\slash", "kelvin", "ravi",    "zoë",    "_",     "%",
             "  Lassi ",   "ilker",       "k1",     "off-",    "f-3",    "4 tea", "1 t1"};
         const QList<std::pair<std::optional<QString>, std::optional<QString>>> dates{
-            {std::nullopt, std::nullopt}, {"2024-03-30", "2024-03-30"},
-            {"2024-03-29", "2024-03-31"}, {"2024-03-31", std::nullopt},
-            {std::nullopt, "2024-03-30"}, {"nonsense", "2024-03-31"},
-            {"2024-04-01", "2024-03-30"}, {" 2024-03-30T23:30:00Z ", std::nullopt}};
+            {std::nullopt, std::nullopt},
+            {"2024-03-30", "2024-03-30"},
+            {"2024-03-29", "2024-03-31"},
+            {"2024-03-31", std::nullopt},
+            {std::nullopt, "2024-03-30"},
+            {"nonsense", "2024-03-31"},
+            {"2024-04-01", "2024-03-30"},
+            {" 2024-03-30T23:30:00Z ", std::nullopt},
+            {today, today},
+            {"2024-03-30", today}};
         const QList<int> pages{1, 1, 2, 0, 3, 17};
 
         QRandomGenerator random(7);
@@ -330,6 +326,44 @@ private Q_SLOTS:
         }
         QCOMPARE(compared, 500);
         QVERIFY(nonEmpty > 150);
+    }
+
+    // An order whose stored time cannot be read is read as made now, so it is today's in the
+    // list, in a search for its number and in today's figures, as its detail says.
+    void ordersOfAnUnreadableTimeAreTodays() {
+        LocalDbFixture f;
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const OrderData placed = runTask(f.repository.createOrderFromCart(
+            {testLine(1, QStringLiteral("Tea"), 1, 40)}, QStringLiteral("Takeaway"), {}));
+        QList<qint64> unreadable;
+        for (const char* time : {"garbage", ""}) {
+            unreadable << f.insert(QStringLiteral("local_orders"),
+                                   {{"local_uuid", QUuid::createUuid().toString()},
+                                    {"status", "Pending"},
+                                    {"payment_status", "Unpaid"},
+                                    {"total_price", 90},
+                                    {"created_at", QString::fromLatin1(time)},
+                                    {"payload_json", "{}"}});
+        }
+        const auto listed = [&](std::optional<QString> search) {
+            LocalOrderQuery query;
+            query.dateFrom = today;
+            query.dateTo = today;
+            query.search = std::move(search);
+            return ids(runTask(f.repository.getOrders(query)).orders);
+        };
+        // After the orders of a readable time, the higher id first.
+        const QList<qint64> todays{placed.id, unreadable.at(1), unreadable.at(0)};
+        QCOMPARE(listed(std::nullopt), todays);
+        for (const qint64 id : unreadable) {
+            QCOMPARE(listed(QStringLiteral("OFF-%1").arg(id)), QList<qint64>{id});
+            QCOMPARE(runTask(f.repository.getOrderDetail(id))->createdAt.date(),
+                     QDate::currentDate());
+        }
+        QCOMPARE(ids(runTask(f.repository.getAllOrders(today, today))), todays);
+        QVERIFY(runTask(f.repository.getAllOrders(QStringLiteral("2020-01-01"),
+                                                  QStringLiteral("2020-01-02")))
+                    .isEmpty());
     }
 
     void listingsReadTheirIndexes_data() {

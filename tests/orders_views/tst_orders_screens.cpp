@@ -158,6 +158,15 @@ class TestOrdersScreens : public QObject {
         QTRY_COMPARE(snack(), QStringLiteral("Order saved locally."));
         dismissSnacks();
     }
+    // Table POS → the table → Quick Pay → Confirm, cash with nothing tendered.
+    void quickPayWithoutChange(const RestaurantTable& table) {
+        offlineDesktopShellIndexProvider.set(c(), 4);
+        tap(QStringLiteral("tableCard_%1").arg(table.id));
+        click(QStringLiteral("inspectorQuickPayButton"));
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        click(QStringLiteral("paymentConfirmButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("Payment recorded! Order marked as completed."));
+    }
     QStringList kpiValues() const {
         QStringList values;
         for (QWidget* card : _window->findChildren<QWidget*>(QStringLiteral("kpiCard"))) {
@@ -767,12 +776,7 @@ private Q_SLOTS:
         QTRY_VERIFY(find(QStringLiteral("detailEditButton")));
         QVERIFY(find(QStringLiteral("paymentPill")));
 
-        offlineDesktopShellIndexProvider.set(c(), 4);
-        tap(QStringLiteral("tableCard_%1").arg(t1.id));
-        click(QStringLiteral("inspectorQuickPayButton"));
-        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
-        click(QStringLiteral("paymentConfirmButton"));
-        QTRY_COMPARE(snack(), QStringLiteral("Payment recorded! Order marked as completed."));
+        quickPayWithoutChange(t1);
         dismissSnacks();
         QTRY_VERIFY(find<Pill>(QStringLiteral("statusPill")) &&
                     find<Pill>(QStringLiteral("statusPill"))->text() == u"COMPLETED");
@@ -816,12 +820,7 @@ private Q_SLOTS:
         QTRY_COMPARE(managedTableBadge(t1), QStringLiteral("OCCUPIED"));
 
         // Paid from the table's order: the table is free and the sale counts.
-        offlineDesktopShellIndexProvider.set(c(), 4);
-        tap(QStringLiteral("tableCard_%1").arg(t1.id));
-        click(QStringLiteral("inspectorQuickPayButton"));
-        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
-        click(QStringLiteral("paymentConfirmButton"));
-        QTRY_COMPARE(snack(), QStringLiteral("Payment recorded! Order marked as completed."));
+        quickPayWithoutChange(t1);
         offlineDesktopShellIndexProvider.set(c(), 7);
         QTRY_COMPARE(managedTableBadge(t1), QStringLiteral("AVAILABLE"));
         offlineDesktopShellIndexProvider.set(c(), 1);

@@ -234,28 +234,17 @@ LocalOrderPage LocalOrderListing::run(SqlExecutor& executor) const {
 
 QList<LocalOrderListing::JudgedRow>
 LocalOrderListing::_readIrregularRows(SqlExecutor& executor) const {
-    // The rows the history read before: the date filter on the stored text, a day wider on each
-    // side; the rest was judged on the columns as the order reads them.
-    QStringList earlier;
-    QVariantList earlierArgs;
-    if (_range.from) {
-        earlier << QStringLiteral("created_at >= ?");
-        earlierArgs << _range.from->addDays(-1).toString(Qt::ISODate);
-    }
-    if (_range.to) {
-        earlier << QStringLiteral("created_at < ?");
-        earlierArgs << _range.to->addDays(2).toString(Qt::ISODate);
-    }
-    const auto allOf = [](const QStringList& conditions) {
-        return conditions.isEmpty() ? QStringLiteral("1")
-                                    : u'(' + conditions.join(QStringLiteral(" AND ")) + u')';
-    };
-    const QString sql = QStringLiteral("SELECT *, %1 AS listed_at, %2 AS taken, %3 AS earlier FROM "
-                                       "local_orders WHERE %4")
-                            .arg(OfflineDesktopDatabase::kOrderHistoryKey, allOf(_where),
-                                 allOf(earlier), OfflineDesktopDatabase::kIrregularOrderCondition);
+    // Judged on the columns as the order reads them, its creation time included: a time that
+    // cannot be read is the current one, as the order's detail shows it, so such an order is
+    // today's.
+    const QString taken =
+        _where.isEmpty() ? QStringLiteral("1") : u'(' + _where.join(QStringLiteral(" AND ")) + u')';
+    const QString sql =
+        QStringLiteral("SELECT *, %1 AS listed_at, %2 AS taken FROM local_orders WHERE %3")
+            .arg(OfflineDesktopDatabase::kOrderHistoryKey, taken,
+                 OfflineDesktopDatabase::kIrregularOrderCondition);
     QList<JudgedRow> judged;
-    executor.forEachRow(sql, _whereArgs + earlierArgs, [&](const SqlRow& row) {
+    executor.forEachRow(sql, _whereArgs, [&](const SqlRow& row) {
         const OrderData columns = OfflineDesktopLocalRepository::_orderFromColumns(row);
         JudgedRow entry;
         entry.row = row;
@@ -263,7 +252,6 @@ LocalOrderListing::_readIrregularRows(SqlExecutor& executor) const {
                      row.value(QStringLiteral("id")).toLongLong()};
         entry.takenBySql = row.value(QStringLiteral("taken")).toLongLong() != 0;
         entry.matches =
-            row.value(QStringLiteral("earlier")).toLongLong() != 0 &&
             _range.contains(columns.createdAt.date()) &&
             _matchesCsvFilter(columns.status, _query.status) &&
             _matchesCsvFilter(columns.paymentStatus.value_or(QString()), _query.paymentStatus);

@@ -50,7 +50,9 @@ QVariantMap orderColumns(const OrderData& order) {
 
 // The order rows of a date range, newest first. Local dates are found only after the payload is
 // read, so the SQL filter on the UTC text of created_at is widened by a day on each side: any
-// row it leaves out lies outside the range in every time zone.
+// row it leaves out lies outside the range in every time zone. Rows whose time that text cannot
+// place (no time, one that cannot be read, another form) are all read and judged as the order
+// reads them: an unreadable time is the current one.
 QCoro::Task<SqlRows> readOrderRows(std::shared_ptr<SqlDatabase> db, DateRange range) {
     QString sql = QStringLiteral("SELECT * FROM local_orders");
     QVariantList args;
@@ -64,7 +66,12 @@ QCoro::Task<SqlRows> readOrderRows(std::shared_ptr<SqlDatabase> db, DateRange ra
         args << range.to->addDays(2).toString(Qt::ISODate);
     }
     if (!conditions.isEmpty()) {
-        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+        // Two reads, each on its own index: the window, and the irregular rows outside it.
+        const QString window = conditions.join(QStringLiteral(" AND "));
+        sql = QStringLiteral("SELECT * FROM (SELECT * FROM local_orders WHERE %1 UNION ALL "
+                             "SELECT * FROM local_orders WHERE (%2) AND NOT (%1))")
+                  .arg(window, OfflineDesktopDatabase::kIrregularOrderCondition);
+        args += args;
     }
     // The id settles orders placed within the same second.
     sql += QStringLiteral(" ORDER BY datetime(created_at) DESC, id DESC");

@@ -19,12 +19,15 @@ void OrderDetailView::showOrderIn(QVBoxLayout* contentLayout) {
 }
 
 void OrderDetailView::_rebuild() {
+    const AsyncValue<std::optional<OrderData>> order =
+        _container.read(orderDetailProvider(_orderId));
+    if (_content && order.isLoading() && order.hasValue()) {
+        return; // a re-read after a write: the order shown stays until the stored one arrives
+    }
     if (_content) {
         _content->hide();
         _content->deleteLater();
     }
-    const AsyncValue<std::optional<OrderData>> order =
-        _container.read(orderDetailProvider(_orderId));
     QWidget* content = nullptr;
     if (order.isError()) {
         QLabel* error = errorState(QStringLiteral("orderDetailError"), this);
