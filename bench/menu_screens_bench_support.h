@@ -188,10 +188,7 @@ public:
     StallProbe() {
         _timer.setInterval(5);
         QObject::connect(&_timer, &QTimer::timeout, this, [this] {
-            const qint64 gap = _clock.restart();
-            if (gap > 40)
-                std::fprintf(stderr, "DBG stall %lld ms\n", gap);
-            _longest = std::max(_longest, gap);
+            _longest = std::max(_longest, _clock.restart());
         });
         _clock.start();
         _timer.start();
