@@ -228,23 +228,34 @@ int childShowPos(const QString& folder, int items) {
 
 // Imports `file` through Menu Mgmt with the POS page built, until both pages show the new
 // menu, probing the event loop throughout.
-int childImport(const QString& folder, const QString& file, int items) {
+int childImport(const QString& folder, const QString& file, int items, int before) {
     MenuScreens s(folder);
     s.picker->json = file;
     waitUntil([&s] { return s.ready() && s.pos(); });
     s.page(kManagementPage);
     waitUntil([&s] { return s.find<QAbstractButton>(QStringLiteral("importJsonButton")); });
     MenuItemManagementView* page = s.management();
-    bool started = false;
+    waitUntil([&] {
+        return page->model().rowCount() == before && s.pos()->model().rowCount() == before;
+    });
+    // Both pages count as refreshed once their models took the lists read after the import.
+    bool ended = false;
+    bool managementFresh = false;
+    bool posFresh = false;
     QObject::connect(page, &MenuItemManagementView::importingChanged, page,
-                     [&started](bool running) { started = started || running; });
+                     [&ended](bool running) { ended = !running; });
+    QObject::connect(const_cast<ManagedMenuItemsModel*>(&page->model()),
+                     &QAbstractItemModel::modelReset, page,
+                     [&] { managementFresh = managementFresh || ended; });
+    QObject::connect(const_cast<MenuGridModel*>(&s.pos()->model()), &QAbstractItemModel::modelReset,
+                     page, [&] { posFresh = posFresh || ended; });
     StallProbe probe;
     QElapsedTimer clock;
     clock.start();
     s.find<QAbstractButton>(QStringLiteral("importJsonButton"))->click();
     const bool done = waitUntil(
         [&] {
-            return started && !page->isImporting() && page->model().rowCount() == items &&
+            return ended && managementFresh && posFresh && page->model().rowCount() == items &&
                    s.pos()->model().rowCount() == items;
         },
         600000);
@@ -329,10 +340,18 @@ void BM_Import50000InWindow(benchmark::State& state) {
     // A fresh database for each run.
     QTemporaryDir folder;
     childBenchmark(state, "import",
-                   {"import", folder.path(), bigMenu().file, QString::number(kBigMenu)},
+                   {"import", folder.path(), bigMenu().file, QString::number(kBigMenu), "0"},
                    "importMs");
-    // The restart opens what the import wrote.
+    // The restart and the import over it open what this import wrote.
     QDir().rename(folder.path(), bigMenu().folder.filePath(QStringLiteral("imported")));
+}
+// The same file again over the menu it wrote: every item matched and updated, while the old
+// menu stays on both pages until the new one is read.
+void BM_Reimport50000InWindow(benchmark::State& state) {
+    childBenchmark(state, "reimport",
+                   {"import", bigMenu().folder.filePath(QStringLiteral("imported")), bigMenu().file,
+                    QString::number(kBigMenu), QString::number(kBigMenu)},
+                   "importMs");
 }
 void BM_Import50000WithoutWindow_Floor(benchmark::State& state) {
     QFile in(bigMenu().file);
@@ -354,7 +373,7 @@ void BM_RestartEmpty_Floor(benchmark::State& state) {
     childBenchmark(state, "restartEmpty", {"restart", folder.path(), "0"}, nullptr);
 }
 
-void printProcessFigures() {
+void printProcessFigures(double importFloorMs) {
     const auto figure = [](const char* key, const char* value) {
         return childFigures()[key].value(QLatin1String(value)).toDouble();
     };
@@ -368,16 +387,26 @@ void printProcessFigures() {
     line("import of 50,000 items: longest event-loop stall", figure("import", "longestStallMs"),
          100, "ms");
     line("import of 50,000 items: peak memory", figure("import", "peakMb"), 500, "MB");
+    std::printf("%-58s %7.0fms\n", "  floor: the same import without any window", importFloorMs);
     std::printf("%-58s %7.0fms  (done: %s)\n", "import of 50,000 items: until both pages show it",
                 figure("import", "importMs"),
                 childFigures()["import"].value(QLatin1String("done")).toBool() ? "yes" : "NO");
     line("restart with 50,000 items to a usable POS (wall)", figure("restart", "wallMs"), 2000,
          "ms");
+    std::printf("%-58s %7.0fms\n", "  restart: from the process's own start",
+                figure("restart", "usableMs"));
     std::printf("%-58s %7.0fms\n", "  floor: restart with no menu (wall)",
                 figure("restartEmpty", "wallMs"));
     std::printf("%-58s %7.0fms\n", "  restart: longest event-loop stall",
                 figure("restart", "longestStallMs"));
     std::printf("%-58s %7.0fMB\n", "  restart: peak memory", figure("restart", "peakMb"));
+    line("import again over those 50,000 items: longest stall",
+         figure("reimport", "longestStallMs"), 100, "ms");
+    line("import again over those 50,000 items: peak memory", figure("reimport", "peakMb"), 500,
+         "MB");
+    std::printf("%-58s %7.0fms  (done: %s)\n", "import again: until both pages show it",
+                figure("reimport", "importMs"),
+                childFigures()["reimport"].value(QLatin1String("done")).toBool() ? "yes" : "NO");
 }
 
 // The console report, then each grid action at 200 and 2,000 items beside its floors.
@@ -406,11 +435,12 @@ public:
                     "floor: repaint", time("BM_FloorRepaint/200"), time("BM_FloorRepaint/2000"));
     }
 
-private:
     double time(const std::string& name) const {
         const auto found = _ms.find(name);
         return found == _ms.end() ? 0 : found->second;
     }
+
+private:
     std::map<std::string, double> _ms;
 };
 
@@ -422,7 +452,8 @@ int runChildMode(int argc, char** argv) {
         return childShowPos(args.value(1), args.value(2).toInt());
     }
     if (mode == u"import") {
-        return childImport(args.value(1), args.value(2), args.value(3).toInt());
+        return childImport(args.value(1), args.value(2), args.value(3).toInt(),
+                           args.value(4).toInt());
     }
     if (mode == u"restart") {
         return childRestart(args.value(1), args.value(2).toInt());
@@ -453,6 +484,7 @@ BENCHMARK(BM_ProcessPosEmpty_Floor)->Iterations(1)->UseManualTime()->Unit(benchm
 BENCHMARK(BM_Import50000InWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import50000WithoutWindow_Floor)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Restart50000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reimport50000InWindow)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestartEmpty_Floor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
@@ -473,7 +505,7 @@ int main(int argc, char** argv) {
     GridReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.printGrids();
-    printProcessFigures();
+    printProcessFigures(reporter.time("BM_Import50000WithoutWindow_Floor/iterations:1"));
     screens().clear();
     benchmark::Shutdown();
     return 0;
