@@ -6,10 +6,12 @@
 
 #include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QUuid>
+#include <QWidgetAction>
 
 #include "core/widgets/elided_label.h"
 #include "features/manager/controllers/managed_menu_items_model.h"
@@ -561,6 +563,83 @@ private Q_SLOTS:
                      ->text(),
                  QStringLiteral("₹9999999.99"));
         applyPosTheme(ThemeMode::light);
+    }
+
+    // Every catalogue page asks before it deletes with the red badge, the text centred and a
+    // filled red "Delete" beside "Cancel"; cancelled, nothing goes.
+    void deleteConfirmationsShowTheRedBadge_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("dialog");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("menu item") << 6 << "menuItemDelete_5"
+                                   << "deleteMenuItemDialog"
+                                   << "menu_items";
+        QTest::newRow("table") << 7 << "tableDelete_3"
+                               << "deleteTableDialog"
+                               << "restaurant_tables";
+        QTest::newRow("category") << 5 << "categoryDeleteAction"
+                                  << "deleteCategoryDialog"
+                                  << "categories";
+        QTest::newRow("tax") << 10 << "taxDelete_4"
+                             << "deleteTaxDialog"
+                             << "taxes";
+    }
+    void deleteConfirmationsShowTheRedBadge() {
+        QFETCH(int, page);
+        QFETCH(QString, control);
+        QFETCH(QString, dialog);
+        QFETCH(QString, table);
+        f.start();
+        f.local->insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
+        f.local->insert(QStringLiteral("menu_items"),
+                        {{"id", 5}, {"name", "Dal"}, {"base_price", 90}, {"category_id", 1}});
+        f.local->insert(QStringLiteral("restaurant_tables"), {{"id", 3}, {"table_number", "T3"}});
+        f.local->insert(QStringLiteral("taxes"), {{"id", 4}, {"name", "GST"}, {"rate", 5}});
+        f.page(page);
+        if (control == u"categoryDeleteAction") {
+            // The "Delete" entry of a card's menu is drawn in red.
+            QTRY_VERIFY(f.shell->findChild<QAction*>(control));
+            auto* entry = qobject_cast<QWidgetAction*>(f.shell->findChild<QAction*>(control));
+            QVERIFY(entry && entry->defaultWidget());
+            QWidget* row = entry->defaultWidget();
+            row->resize(row->sizeHint());
+            const QImage drawn = row->grab().toImage();
+            int red = 0;
+            for (int y = 0; y < drawn.height(); ++y) {
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor c = drawn.pixelColor(x, y);
+                    red += c.red() > 180 && c.green() < 120 && c.blue() < 120 ? 1 : 0;
+                }
+            }
+            QVERIFY2(red > 40, qPrintable(QString::number(red)));
+            auto* menu = qobject_cast<QMenu*>(entry->parent());
+            menu->popup(f.shell->mapToGlobal(QPoint(600, 300)));
+            QTRY_VERIFY(menu->isVisible());
+            QVERIFY(savePosScreenshot(*menu, QStringLiteral("category-card-menu")));
+            menu->close();
+            entry->trigger();
+        } else {
+            f.click(control);
+        }
+        QTRY_VERIFY(f.dialog(dialog));
+        QTest::qWait(300); // opened
+        QVERIFY(visibleChild(f.dialog(dialog), QStringLiteral("confirmDeleteBadge")));
+        QCOMPARE(f.find<QLabel>(QStringLiteral("confirmText"))->alignment() & Qt::AlignHCenter,
+                 Qt::AlignHCenter);
+        auto* remove = f.find<QPushButton>(QStringLiteral("confirmDeleteButton"));
+        auto* cancel = f.find<QPushButton>(QStringLiteral("confirmCancelButton"));
+        QCOMPARE(remove->width(), cancel->width());
+        QVERIFY(remove->y() == cancel->y() && remove->x() > cancel->x());
+        const QColor fill = remove->grab().toImage().pixelColor(6, remove->height() / 2);
+        QVERIFY2(fill.red() > 180 && fill.green() < 110 && fill.blue() < 110,
+                 qPrintable(fill.name()));
+        QVERIFY(savePosScreenshot(*f.shell, QStringLiteral("delete-confirm-%1")
+                                                .arg(QString::fromLatin1(QTest::currentDataTag()))
+                                                .replace(u' ', u'-')));
+        f.click(QStringLiteral("confirmCancelButton"));
+        QTRY_VERIFY(!f.dialog(dialog));
+        QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM ") + table), 1);
     }
 
     void withoutThePermissionNoControlChangesTheMenu() {

@@ -6,6 +6,8 @@
 #include "support/test_environment.h"
 
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -16,6 +18,7 @@
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/views/customize_item_sheet.h"
 #include "platform/widgets/pill.h"
+#include "platform/widgets/recycling_grid.h"
 
 namespace {
 
@@ -174,6 +177,59 @@ private Q_SLOTS:
         f.click(QStringLiteral("placeOrderButton"));
         saved(QStringLiteral("Order saved locally."));
         QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM local_orders")), 1);
+    }
+
+    // Both menu grids with a menu of 2,000 items, scrolled into its middle, light and dark.
+    void screenshotsOfALongMenu_data() {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::newRow("light") << ThemeMode::light;
+        QTest::newRow("dark") << ThemeMode::dark;
+    }
+    void screenshotsOfALongMenu() {
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        f.start(QSize(1280, 800));
+        QJsonArray categories;
+        for (int c = 0; c < 8; ++c) {
+            QJsonArray items;
+            for (int n = c; n < 2000; n += 8) {
+                QJsonObject item{
+                    {"name", QStringLiteral("Dish %1 %2")
+                                 .arg(n + 1)
+                                 .arg(n % 5 == 0 ? "with Saffron Rice and Raita" : "")},
+                    {"price", 40 + (n * 37) % 900 + (n % 3) * 0.5},
+                    {"is_available", n % 11 != 0},
+                    {"prep_time_minutes", 5 + n % 40}};
+                if (n % 4 == 0) {
+                    item.insert("variations",
+                                QJsonArray{QJsonObject{{"name", "Half"}, {"price", 120}},
+                                           QJsonObject{{"name", "Full"}, {"price", 220}}});
+                }
+                if (n % 6 == 0) {
+                    item.insert("addons",
+                                QJsonArray{QJsonObject{{"name", "Cheese"}, {"price", 30}}});
+                }
+                items.append(item);
+            }
+            categories.append(
+                QJsonObject{{"name", QStringLiteral("Category %1").arg(c + 1)}, {"items", items}});
+        }
+        runTask(f.local->repository.importMenuItemsFromJson(
+            QString::fromUtf8(QJsonDocument(QJsonObject{{"categories", categories}}).toJson())));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        for (const auto& [index, grid, name] : QList<std::tuple<int, QString, QString>>{
+                 {0, "menuGrid", "pos"}, {6, "menuItemGrid", "menu-mgmt"}}) {
+            f.page(index);
+            f.container->invalidate(allMenuItemsProvider);
+            f.container->invalidate(categoriesProvider);
+            QTRY_VERIFY(f.find<RecyclingGrid>(grid) &&
+                        f.find<RecyclingGrid>(grid)->model()->rowCount() == 2000);
+            auto* scroll = f.find<RecyclingGrid>(grid)->verticalScrollBar();
+            scroll->setValue(scroll->maximum() / 2);
+            QTest::qWait(700); // pictures tried, the entrance ended
+            QVERIFY(savePosScreenshot(*f.shell, QStringLiteral("long-menu-%1-%2").arg(name, tag)));
+        }
+        applyPosTheme(ThemeMode::light);
     }
 
     void screenshots_data() {

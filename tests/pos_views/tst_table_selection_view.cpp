@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListView>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -15,8 +16,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/utils/money.h"
 #include "core/widgets/screen_ui.h"
 #include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
+#include "features/pos/controllers/order_lines_model.h"
 #include "features/pos/controllers/table_inspector_controller.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
@@ -215,9 +218,27 @@ private Q_SLOTS:
         _service->orders = {orderFor(QStringLiteral("P1"))};
         tapCard(21);
         QTRY_COMPARE(text(QStringLiteral("inspectorLineCount")), QStringLiteral("2 lines"));
-        QCOMPARE(text(QStringLiteral("inspectorItemAddons")), QStringLiteral("Mint Dip, Onion"));
-        QCOMPARE(text(QStringLiteral("inspectorItemVariation")), QStringLiteral("Large"));
-        QCOMPARE(_window->findChildren<QLabel*>(QStringLiteral("inspectorItemAddons")).size(), 1);
+        // Each line: quantity, name, variation, the add-ons that have a name, subtotal.
+        auto* lines = find<QListView>(QStringLiteral("inspectorItems"));
+        QVERIFY(lines);
+        const auto shown = [lines](int row) {
+            QStringList parts;
+            for (const int role :
+                 {int(OrderLinesModel::QuantityRole), int(Qt::DisplayRole),
+                  int(OrderLinesModel::VariationRole), int(OrderLinesModel::AddonsRole),
+                  int(OrderLinesModel::SubtotalRole)}) {
+                parts << lines->model()->index(row, 0).data(role).toString();
+            }
+            return parts.join(QStringLiteral(" | "));
+        };
+        QCOMPARE(lines->model()->rowCount(), 2);
+        QCOMPARE(shown(0), QStringLiteral("2x | Paneer Tikka | Large | Mint Dip, Onion | ") +
+                               formatRupees(480.5, 0));
+        QCOMPARE(shown(1), QStringLiteral("2x | Naan |  |  | ") + formatRupees(480.5, 0));
+        // The line with a variation and add-ons is drawn taller than the plain one.
+        QTRY_VERIFY(lines->visualRect(lines->model()->index(1, 0)).height() > 0);
+        QVERIFY(lines->visualRect(lines->model()->index(0, 0)).height() >
+                lines->visualRect(lines->model()->index(1, 0)).height() + 20);
         QCOMPARE(find<QPushButton>(QStringLiteral("inspectorOrderButton"))->text(),
                  QStringLiteral("Update Order"));
 

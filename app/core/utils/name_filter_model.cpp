@@ -1,5 +1,10 @@
 #include "core/utils/name_filter_model.h"
 
+#include <numeric>
+#include <utility>
+
+#include "platform/threads/off_thread_release.h"
+
 int NameFilterModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : int(_shown.size());
 }
@@ -22,22 +27,28 @@ void NameFilterModel::setCategory(std::optional<qint64> category) {
     _apply();
 }
 
-void NameFilterModel::setKeys(QList<Key> keys) {
-    beginResetModel();
-    _keys = std::move(keys);
+void NameFilterModel::rowsReplaced(int count) {
+    _count = count;
+    releaseOffThread(std::exchange(_keys, QList<Key>()));
     _shown = _matching();
-    endResetModel();
 }
 
-QList<int> NameFilterModel::_matching() const {
-    QList<int> shown;
-    shown.reserve(_keys.size());
-    for (int i = 0; i < _keys.size(); ++i) {
-        const Key& key = _keys.at(i);
-        if (_category && key.category != _category) {
-            continue;
+QList<int> NameFilterModel::_matching() {
+    QList<int> shown(_count);
+    if (_needle.isEmpty() && !_category) {
+        std::iota(shown.begin(), shown.end(), 0);
+        return shown;
+    }
+    if (_keys.size() != _count) {
+        _keys.reserve(_count);
+        for (int i = 0; i < _count; ++i) {
+            _keys << keyOf(i);
         }
-        if (key.lowerName.contains(_needle)) {
+    }
+    shown.clear();
+    for (int i = 0; i < _count; ++i) {
+        const Key& key = _keys.at(i);
+        if ((!_category || key.category == _category) && key.lowerName.contains(_needle)) {
             shown << i;
         }
     }

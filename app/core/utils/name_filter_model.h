@@ -8,9 +8,10 @@
 
 // A list model over rows a subclass keeps, showing in their order those whose lower-cased name
 // contains the lower-cased search text (not trimmed; the empty text keeps every row) and, once
-// a category is chosen, whose category is that one. Names are lower-cased once, when the rows
-// are set, so a keystroke costs one pass of comparisons. The model resets when the shown rows
-// change and stays quiet when they do not. UI thread only.
+// a category is chosen, whose category is that one. The rows' names and categories are read
+// once, the first time a search or a category needs them, so that new rows (tens of thousands
+// after an import) show at once and a keystroke costs one pass of comparisons. The model resets
+// when the shown rows change and stays quiet when they do not. UI thread only.
 class NameFilterModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -33,18 +34,21 @@ public:
 
     // The position among all rows of the shown row `row`.
     int sourceRow(int row) const { return _shown.at(row); }
-    int sourceCount() const { return int(_keys.size()); }
+    int sourceCount() const { return _count; }
 
 protected:
-    // Takes the keys of the subclass's new rows (one per row, in order) and resets.
-    void setKeys(QList<Key> keys);
+    // The subclass replaced its rows with `count` new ones. Call between beginResetModel() and
+    // endResetModel().
+    void rowsReplaced(int count);
+    virtual Key keyOf(int sourceRow) const = 0;
     virtual QString nameOf(int sourceRow) const = 0;
 
 private:
-    QList<int> _matching() const;
+    QList<int> _matching();
     void _apply();
 
-    QList<Key> _keys;
+    int _count = 0;
+    QList<Key> _keys; // empty until a filter needs them
     QList<int> _shown;
     QString _search;
     QString _needle;

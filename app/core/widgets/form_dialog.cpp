@@ -13,16 +13,19 @@
 #include "platform/widgets/bottom_sheet.h"
 
 namespace {
-QWidget* circularIcon(const QString& iconName, QWidget* parent) {
+// `iconName` in `color` on a disc of the colour at 12 %, `size` across.
+QWidget* circularIcon(const QString& iconName, QWidget* parent, const QString& objectName,
+                      const QColor& color = ScreenColors::accent(), int size = 44) {
     auto* circle = new QFrame(parent);
-    circle->setObjectName(QStringLiteral("formDialogIcon"));
-    circle->setFixedSize(44, 44);
+    circle->setObjectName(objectName);
+    circle->setFixedSize(size, size);
     circle->setStyleSheet(
-        QStringLiteral("QFrame#formDialogIcon { background-color: %1; border-radius: 22px; }")
-            .arg(ScreenColors::withAlpha(ScreenColors::accent(), 0.12).name(QColor::HexArgb)));
+        QStringLiteral("QFrame#%1 { background-color: %2; border-radius: %3px; }")
+            .arg(objectName, ScreenColors::withAlpha(color, 0.12).name(QColor::HexArgb))
+            .arg(size / 2));
     auto* layout = new QHBoxLayout(circle);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(iconLabel(iconName, ScreenColors::accent(), 22, circle), 0, Qt::AlignCenter);
+    layout->addWidget(iconLabel(iconName, color, size / 2, circle), 0, Qt::AlignCenter);
     return circle;
 }
 
@@ -45,10 +48,73 @@ void openCentred(QWidget* anchor, QWidget* content, int maxWidth, int sideInset)
     BottomSheet::open(anchor, content, options);
 }
 
-void styleDeleteButton(QPushButton* button) {
+void styleDeleteButton(QPushButton* button, bool filled) {
+    if (filled) {
+        const QString red = ScreenColors::red().name();
+        button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border-color: "
+                                             "%1; color: white; font-weight: 700; }")
+                                  .arg(red));
+        return;
+    }
     button->setProperty("variant", QStringLiteral("text"));
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 700; }")
                               .arg(ScreenColors::red().name()));
+}
+
+void openDeletion(QWidget* anchor, const QString& objectName, const QString& title,
+                  const QString& text, int maxWidth, std::function<void()> onConfirmed,
+                  int sideInset, bool badge) {
+    auto* content = new QFrame;
+    content->setObjectName(objectName);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(24, 24, 24, 16);
+    layout->setSpacing(16);
+    if (badge) {
+        layout->addWidget(circularIcon(QStringLiteral("delete"), content,
+                                       QStringLiteral("confirmDeleteBadge"), ScreenColors::red(),
+                                       56),
+                          0, Qt::AlignHCenter);
+    }
+    auto* titleLabel = styledLabel(title, "titleLarge", content);
+    titleLabel->setObjectName(QStringLiteral("confirmTitle"));
+    auto* textLabel = styledLabel(text, "bodyLarge", content);
+    textLabel->setObjectName(QStringLiteral("confirmText"));
+    textLabel->setTextFormat(Qt::PlainText); // may hold a name the operator typed
+    textLabel->setWordWrap(true);
+    if (badge) {
+        titleLabel->setAlignment(Qt::AlignHCenter);
+        textLabel->setAlignment(Qt::AlignHCenter);
+    }
+    layout->addWidget(titleLabel);
+    layout->addWidget(textLabel);
+    auto* actions = new QHBoxLayout;
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), content);
+    cancel->setObjectName(QStringLiteral("confirmCancelButton"));
+    cancel->setProperty("variant", badge ? QStringLiteral("outlined") : QStringLiteral("text"));
+    auto* confirm = new QPushButton(QStringLiteral("Delete"), content);
+    confirm->setObjectName(QStringLiteral("confirmDeleteButton"));
+    styleDeleteButton(confirm, badge);
+    if (badge) {
+        // Side by side, of equal width.
+        actions->setSpacing(12);
+        actions->addWidget(cancel, 1);
+        actions->addWidget(confirm, 1);
+    } else {
+        actions->addStretch(1);
+        actions->addWidget(cancel);
+        actions->addWidget(confirm);
+    }
+    layout->addLayout(actions);
+    QObject::connect(cancel, &QPushButton::clicked, content,
+                     [content] { BottomSheet::closeSheetOf(content); });
+    QObject::connect(confirm, &QPushButton::clicked, content,
+                     [content, onConfirmed = std::move(onConfirmed)] {
+                         // The dialog goes first; the deletion runs on after it.
+                         const std::function<void()> run = onConfirmed;
+                         BottomSheet::closeSheetOf(content);
+                         run();
+                     });
+    openCentred(anchor, content, maxWidth, sideInset);
 }
 } // namespace
 
@@ -68,7 +134,7 @@ FormDialog::FormDialog(const QString& objectName, const QString& iconName, const
     auto* header = new QHBoxLayout;
     header->setSpacing(14);
     if (!iconName.isEmpty()) {
-        header->addWidget(circularIcon(iconName, this));
+        header->addWidget(circularIcon(iconName, this, QStringLiteral("formDialogIcon")));
     }
     auto* titleLabel = styledLabel(title, "titleLarge", this);
     titleLabel->setObjectName(QStringLiteral("formDialogTitle"));
@@ -191,37 +257,12 @@ void FormDialog::closeWith(bool accepted) {
 void confirmDeletion(QWidget* anchor, const QString& objectName, const QString& title,
                      const QString& text, int maxWidth, std::function<void()> onConfirmed,
                      int sideInset) {
-    auto* content = new QFrame;
-    content->setObjectName(objectName);
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(24, 24, 24, 16);
-    layout->setSpacing(16);
-    auto* titleLabel = styledLabel(title, "titleLarge", content);
-    titleLabel->setObjectName(QStringLiteral("confirmTitle"));
-    layout->addWidget(titleLabel);
-    auto* textLabel = styledLabel(text, "bodyLarge", content);
-    textLabel->setObjectName(QStringLiteral("confirmText"));
-    textLabel->setWordWrap(true);
-    layout->addWidget(textLabel);
-    auto* actions = new QHBoxLayout;
-    actions->addStretch(1);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), content);
-    cancel->setObjectName(QStringLiteral("confirmCancelButton"));
-    cancel->setProperty("variant", QStringLiteral("text"));
-    auto* confirm = new QPushButton(QStringLiteral("Delete"), content);
-    confirm->setObjectName(QStringLiteral("confirmDeleteButton"));
-    styleDeleteButton(confirm);
-    actions->addWidget(cancel);
-    actions->addWidget(confirm);
-    layout->addLayout(actions);
-    QObject::connect(cancel, &QPushButton::clicked, content,
-                     [content] { BottomSheet::closeSheetOf(content); });
-    QObject::connect(confirm, &QPushButton::clicked, content,
-                     [content, onConfirmed = std::move(onConfirmed)] {
-                         // The dialog goes first; the deletion runs on after it.
-                         const std::function<void()> run = onConfirmed;
-                         BottomSheet::closeSheetOf(content);
-                         run();
-                     });
-    openCentred(anchor, content, maxWidth, sideInset);
+    openDeletion(anchor, objectName, title, text, maxWidth, std::move(onConfirmed), sideInset,
+                 false);
+}
+
+void confirmDeletionWithBadge(QWidget* anchor, const QString& objectName, const QString& title,
+                              const QString& text, int maxWidth,
+                              std::function<void()> onConfirmed) {
+    openDeletion(anchor, objectName, title, text, maxWidth, std::move(onConfirmed), 24, true);
 }

@@ -62,8 +62,13 @@ private:
     bool _accepted = false;
 };
 
-// "Delete ...?": a title, a line of text, "Cancel" and a red "Delete". Calls `onConfirmed`
-// when the operator presses "Delete"; anything else closes it without a word.
+// "Delete ...?": a title, a line of text, "Cancel" and "Delete" in red letters. Calls
+// `onConfirmed` when the operator presses "Delete"; anything else closes it without a word.
 void confirmDeletion(QWidget* anchor, const QString& objectName, const QString& title,
                      const QString& text, int maxWidth, std::function<void()> onConfirmed,
                      int sideInset = 24);
+// The same in the catalogue pages' look: the delete icon in red on a pale red disc, the title
+// and the text centred, and "Cancel" beside a filled red "Delete" of the same width. The badge
+// is named confirmDeleteBadge.
+void confirmDeletionWithBadge(QWidget* anchor, const QString& objectName, const QString& title,
+                              const QString& text, int maxWidth, std::function<void()> onConfirmed);

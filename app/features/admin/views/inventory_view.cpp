@@ -15,6 +15,7 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/entrance_animation.h"
 #include "core/widgets/figure_label.h"
+#include "core/widgets/menu_entries.h"
 #include "core/widgets/page_refresh_shortcut.h"
 #include "core/widgets/page_title_bar.h"
 #include "core/widgets/retry_state.h"
@@ -230,10 +231,7 @@ QWidget* InventoryView::_ingredientCard(const Ingredient& ingredient) {
         menu->addAction(AppIcons::icon(QStringLiteral("edit"), AppTheme::textPrimary(), 18),
                         QStringLiteral("Edit"));
     edit->setObjectName(QStringLiteral("edit"));
-    QAction* remove =
-        menu->addAction(AppIcons::icon(QStringLiteral("delete"), ScreenColors::red(), 18),
-                        QStringLiteral("Delete"));
-    remove->setObjectName(QStringLiteral("delete"));
+    QAction* remove = addDeleteEntry(menu, QStringLiteral("delete"));
     connect(edit, &QAction::triggered, this,
             [this, ingredient] { _showIngredientDialog(ingredient); });
     connect(remove, &QAction::triggered, this, [this, ingredient] { _confirmDelete(ingredient); });

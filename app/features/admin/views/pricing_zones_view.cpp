@@ -15,6 +15,7 @@
 #include "core/widgets/card_parts.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/entrance_animation.h"
+#include "core/widgets/menu_entries.h"
 #include "core/widgets/page_refresh_shortcut.h"
 #include "core/widgets/page_title_bar.h"
 #include "core/widgets/retry_state.h"
@@ -192,10 +193,7 @@ QWidget* PricingZonesView::_zoneCard(const PricingZone& zone) {
         menu->addAction(AppIcons::icon(QStringLiteral("edit"), AppTheme::textPrimary(), 18),
                         QStringLiteral("Edit"));
     edit->setObjectName(QStringLiteral("edit"));
-    QAction* remove =
-        menu->addAction(AppIcons::icon(QStringLiteral("delete"), ScreenColors::red(), 18),
-                        QStringLiteral("Delete"));
-    remove->setObjectName(QStringLiteral("delete"));
+    QAction* remove = addDeleteEntry(menu, QStringLiteral("delete"));
     connect(edit, &QAction::triggered, this, [this, zone] { _showZoneDialog(zone); });
     connect(remove, &QAction::triggered, this, [this, zone] { _deleteZone(zone); });
     more->setMenu(menu);

@@ -1,22 +1,19 @@
 #include "features/manager/controllers/managed_menu_items_model.h"
 
+#include <utility>
+
 #include "core/utils/app_parser.h"
 #include "features/manager/controllers/catalogue_rules.h"
+#include "platform/threads/off_thread_release.h"
 
 void ManagedMenuItemsModel::setRows(const QList<QJsonObject>& rows) {
     if (rows.constData() == _rows.constData() && sourceCount() == rows.size()) {
         return;
     }
-    _rows = rows;
-    QList<Key> keys;
-    keys.reserve(rows.size());
-    for (const QJsonObject& entry : rows) {
-        const QJsonValue category = entry.value(QLatin1String("category_id"));
-        keys << Key{jsonText(entry.value(QLatin1String("name"))).toLower(),
-                    category.isDouble() ? std::optional<qint64>(AppParser::toInt(category))
-                                        : std::nullopt};
-    }
-    setKeys(std::move(keys));
+    beginResetModel();
+    releaseOffThread(std::exchange(_rows, rows));
+    rowsReplaced(int(_rows.size()));
+    endResetModel();
 }
 
 QList<QJsonObject> ManagedMenuItemsModel::shownRows() const {
@@ -26,6 +23,13 @@ QList<QJsonObject> ManagedMenuItemsModel::shownRows() const {
         shown << row(i);
     }
     return shown;
+}
+
+NameFilterModel::Key ManagedMenuItemsModel::keyOf(int sourceRow) const {
+    const QJsonObject& entry = _rows.at(sourceRow);
+    const QJsonValue category = entry.value(QLatin1String("category_id"));
+    return {jsonText(entry.value(QLatin1String("name"))).toLower(),
+            category.isDouble() ? std::optional<qint64>(AppParser::toInt(category)) : std::nullopt};
 }
 
 QString ManagedMenuItemsModel::nameOf(int sourceRow) const {

@@ -19,6 +19,7 @@ public:
     QList<QJsonObject> shownRows() const;
 
 protected:
+    Key keyOf(int sourceRow) const override;
     QString nameOf(int sourceRow) const override;
 
 private:

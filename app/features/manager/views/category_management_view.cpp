@@ -22,6 +22,7 @@
 #include "core/widgets/entrance_animation.h"
 #include "core/widgets/form_controls.h"
 #include "core/widgets/form_dialog.h"
+#include "core/widgets/menu_entries.h"
 #include "core/widgets/screen_ui.h"
 #include "core/widgets/shimmer_block.h"
 #include "features/manager/providers/managed_categories_provider.h"
@@ -175,11 +176,7 @@ QWidget* CategoryManagementView::_buildCard(const QJsonObject& row, int index, Q
     edit->setObjectName(QStringLiteral("categoryEditAction"));
     edit->setData(QStringLiteral("edit"));
     menu->addSeparator();
-    QAction* remove =
-        menu->addAction(AppIcons::icon(QStringLiteral("delete"), ScreenColors::red(), 18),
-                        QStringLiteral("Delete"));
-    remove->setObjectName(QStringLiteral("categoryDeleteAction"));
-    remove->setData(QStringLiteral("delete"));
+    QAction* remove = addDeleteEntry(menu, QStringLiteral("categoryDeleteAction"));
     more->setMenu(menu);
     top->addWidget(more, 0, Qt::AlignTop);
     layout->addLayout(top);
@@ -216,13 +213,13 @@ QCoro::Task<> CategoryManagementView::_deleteCategory(qint64 id) {
     if (!self) {
         co_return;
     }
-    confirmDeletion(self, QStringLiteral("deleteCategoryDialog"),
-                    QStringLiteral("Delete Category?"), deleteConfirmationText(items), 400,
-                    [self, id] {
-                        if (self) {
-                            runDetached(self->_performDelete(id), "Delete Category");
-                        }
-                    });
+    confirmDeletionWithBadge(self, QStringLiteral("deleteCategoryDialog"),
+                             QStringLiteral("Delete Category?"), deleteConfirmationText(items), 400,
+                             [self, id] {
+                                 if (self) {
+                                     runDetached(self->_performDelete(id), "Delete Category");
+                                 }
+                             });
 }
 
 QCoro::Task<> CategoryManagementView::_performDelete(qint64 id) {

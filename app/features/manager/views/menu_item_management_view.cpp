@@ -353,7 +353,7 @@ QCoro::Task<> MenuItemManagementView::_deleteMenuItem(std::optional<qint64> id) 
     }
     QPointer<MenuItemManagementView> self(this);
     const qint64 itemId = *id;
-    confirmDeletion(
+    confirmDeletionWithBadge(
         this, QStringLiteral("deleteMenuItemDialog"), QStringLiteral("Delete Menu Item?"),
         QStringLiteral("Are you sure you want to delete this menu item? It will be "
                        "removed permanently."),

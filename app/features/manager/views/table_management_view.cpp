@@ -338,12 +338,13 @@ QCoro::Task<> TableManagementView::_deleteTable(qint64 id, QString number) {
     if (!self) {
         co_return;
     }
-    confirmDeletion(self, QStringLiteral("deleteTableDialog"), QStringLiteral("Delete Table?"),
-                    deleteConfirmationText(number, orders), 400, [self, id] {
-                        if (self) {
-                            runDetached(self->_performDelete(id), "Delete Table");
-                        }
-                    });
+    confirmDeletionWithBadge(self, QStringLiteral("deleteTableDialog"),
+                             QStringLiteral("Delete Table?"),
+                             deleteConfirmationText(number, orders), 400, [self, id] {
+                                 if (self) {
+                                     runDetached(self->_performDelete(id), "Delete Table");
+                                 }
+                             });
 }
 
 QCoro::Task<> TableManagementView::_performDelete(qint64 id) {

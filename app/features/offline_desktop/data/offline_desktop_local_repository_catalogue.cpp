@@ -3,10 +3,13 @@
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 
 #include <stdexcept>
+#include <vector>
 
+#include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "core/utils/json_parse_error.h"
 #include "features/manager/providers/managed_catalogue_service.h"
@@ -15,6 +18,7 @@
 #include "platform/sql/sql_database.h"
 #include "platform/sql/sql_exception.h"
 #include "platform/sql/sql_executor.h"
+#include "platform/threads/background_pool.h"
 
 using namespace offline_local;
 
@@ -105,6 +109,47 @@ QString variationsJson(const QList<MenuItemVariation>& variations) {
         });
     }
     return QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact));
+}
+
+// Reads the rows of `sql` and turns each into a value with `convert` (none: the row is left
+// out), in the rows' order. The database worker reads while the background pool converts, a
+// batch at a time, so tens of thousands of menu rows are ready in a fraction of the time one
+// thread takes, and never on the window's thread. Database worker only.
+template <typename T, typename Convert>
+QList<T> readRowsInParallel(SqlExecutor& executor, const QString& sql, Convert convert) {
+    constexpr qsizetype kBatch = 1000;
+    std::vector<QFuture<QList<T>>> batches;
+    QList<SqlRow> batch;
+    const auto send = [&batches, &batch, &convert] {
+        batches.push_back(QtConcurrent::run(backgroundPool(), [rows = std::move(batch), convert] {
+            QList<T> values;
+            values.reserve(rows.size());
+            for (const SqlRow& row : rows) {
+                if (std::optional<T> value = convert(row)) {
+                    values << std::move(*value);
+                }
+            }
+            return values;
+        }));
+        batch = QList<SqlRow>();
+        batch.reserve(kBatch);
+    };
+    batch.reserve(kBatch);
+    executor.forEachRow(sql, {}, [&batch, &send](const SqlRow& row) {
+        batch << row;
+        if (batch.size() == kBatch) {
+            send();
+        }
+    });
+    if (!batch.isEmpty()) {
+        send();
+    }
+    QList<T> values;
+    values.reserve(qsizetype(batches.size()) * kBatch);
+    for (QFuture<QList<T>>& converting : batches) {
+        values.append(converting.takeResult());
+    }
+    return values;
 }
 
 } // namespace
@@ -208,16 +253,16 @@ MenuItem OfflineDesktopLocalRepository::_applyPricingZoneToMenuItem(
 QCoro::Task<QList<MenuItem>>
 OfflineDesktopLocalRepository::getMenuItems(std::optional<RestaurantTable> table) {
     auto db = co_await _db();
-    const SqlRows rows =
-        co_await db->rawQuery(QStringLiteral("SELECT * FROM menu_items WHERE is_addon = 0 "
-                                             "ORDER BY sort_order ASC, name COLLATE NOCASE ASC"));
-    QList<MenuItem> items;
-    items.reserve(rows.size());
-    for (const SqlRow& row : rows) {
-        if (auto item = _menuItemFromRow(row)) {
-            items << std::move(*item);
-        }
-    }
+    // A menu may hold tens of thousands of items: read into records and priced for a zone off
+    // the window's thread.
+    auto reading = db->read([](SqlExecutor& executor) {
+        return readRowsInParallel<MenuItem>(
+            executor,
+            QStringLiteral("SELECT * FROM menu_items WHERE is_addon = 0 "
+                           "ORDER BY sort_order ASC, name COLLATE NOCASE ASC"),
+            [](const SqlRow& row) { return _menuItemFromRow(row); });
+    });
+    QList<MenuItem> items = co_await reading;
     if (!table || !table->pricingZoneId || *table->pricingZoneId <= 0) {
         co_return items;
     }
@@ -230,28 +275,33 @@ OfflineDesktopLocalRepository::getMenuItems(std::optional<RestaurantTable> table
     }
     const QMap<qint64, PricingZoneItemPrice> overrides =
         co_await getPricingZoneItemPrices(*table->pricingZoneId);
-    for (MenuItem& item : items) {
-        const auto found = overrides.constFind(item.id);
-        item = _applyPricingZoneToMenuItem(
-            item,
-            found == overrides.cend() ? std::nullopt : std::optional<PricingZoneItemPrice>(*found),
-            *zone);
-    }
-    co_return items;
+    QFuture<QList<MenuItem>> pricing = QtConcurrent::run(
+        backgroundPool(), [items = std::move(items), overrides, zone = *zone]() mutable {
+            for (MenuItem& item : items) {
+                const auto found = overrides.constFind(item.id);
+                item = _applyPricingZoneToMenuItem(
+                    item,
+                    found == overrides.cend() ? std::nullopt
+                                              : std::optional<PricingZoneItemPrice>(*found),
+                    zone);
+            }
+            return items;
+        });
+    co_return co_await pricing;
 }
 
 QCoro::Task<QList<QJsonObject>> OfflineDesktopLocalRepository::getManagedMenuItems() {
     auto db = co_await _db();
-    const SqlRows rows = co_await db->rawQuery(
-        QStringLiteral("SELECT m.*, c.name AS category_name FROM menu_items m "
-                       "LEFT JOIN categories c ON c.id = m.category_id "
-                       "ORDER BY m.sort_order ASC, m.name COLLATE NOCASE ASC"));
-    QList<QJsonObject> items;
-    items.reserve(rows.size());
-    for (const SqlRow& row : rows) {
-        items << _managedMenuItemFromRow(row);
-    }
-    co_return items;
+    // Off the window's thread, as getMenuItems.
+    auto reading = db->read([](SqlExecutor& executor) {
+        return readRowsInParallel<QJsonObject>(
+            executor,
+            QStringLiteral("SELECT m.*, c.name AS category_name FROM menu_items m "
+                           "LEFT JOIN categories c ON c.id = m.category_id "
+                           "ORDER BY m.sort_order ASC, m.name COLLATE NOCASE ASC"),
+            [](const SqlRow& row) { return std::optional(_managedMenuItemFromRow(row)); });
+    });
+    co_return co_await reading;
 }
 
 QCoro::Task<void> OfflineDesktopLocalRepository::saveMenuItem(ManagedMenuItemDraft draft) {
@@ -311,15 +361,19 @@ QCoro::Task<void> OfflineDesktopLocalRepository::deleteMenuItem(qint64 id) {
 
 QCoro::Task<QHash<qint64, qint64>> OfflineDesktopLocalRepository::getMenuItemCategoryIds() {
     auto db = co_await _db();
-    const SqlRows rows = co_await db->rawQuery(
-        QStringLiteral("SELECT id, category_id FROM menu_items WHERE is_addon = 0"));
-    QHash<qint64, qint64> categories;
-    categories.reserve(rows.size());
-    for (const SqlRow& row : rows) {
-        categories.insert(_asNullableInt(row.value(QStringLiteral("id"))).value_or(0),
-                          _asNullableInt(row.value(QStringLiteral("category_id"))).value_or(0));
-    }
-    co_return categories;
+    // One entry per item of the menu: built on the database worker (see getMenuItems).
+    auto reading = db->read([](SqlExecutor& executor) {
+        QHash<qint64, qint64> categories;
+        executor.forEachRow(
+            QStringLiteral("SELECT id, category_id FROM menu_items WHERE is_addon = 0"), {},
+            [&categories](const SqlRow& row) {
+                categories.insert(
+                    _asNullableInt(row.value(QStringLiteral("id"))).value_or(0),
+                    _asNullableInt(row.value(QStringLiteral("category_id"))).value_or(0));
+            });
+        return categories;
+    });
+    co_return co_await reading;
 }
 
 // ---- Categories ----

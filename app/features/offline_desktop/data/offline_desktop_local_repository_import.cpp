@@ -13,8 +13,11 @@
 
 #include "features/offline_desktop/data/local_value_readers.h"
 #include "features/offline_desktop/data/offline_menu_import.h"
+#include "platform/memory/free_memory.h"
 #include "platform/sql/sql_database.h"
 #include "platform/sql/sql_executor.h"
+#include "platform/threads/background_pool.h"
+#include "platform/threads/off_thread_release.h"
 
 using namespace offline_local;
 using offline_menu_import::_ImportedOfflineMenuItem;
@@ -200,16 +203,18 @@ int OfflineDesktopLocalRepository::_writeImportedMenuItems(
 
 QCoro::Task<MenuImportResult> OfflineDesktopLocalRepository::importMenuItemsFromJson(QString text) {
     using namespace offline_menu_import;
-    // Reading a large or malformed file takes a while: it runs on a pool thread, so the window
-    // keeps answering; only the write goes to the database worker.
+    // Reading a large or malformed file takes a while: it runs in the background pool, so the
+    // window keeps answering; only the write goes to the database worker. What was read is freed
+    // off the window's thread too, whoever lets go of it last, and its memory goes back to the
+    // system before the lists are read again.
     struct Reading {
-        NormalizedMenuImport menu;
+        std::shared_ptr<const NormalizedMenuImport> menu;
         std::exception_ptr error;
     };
-    QFuture<Reading> reading = QtConcurrent::run([text = std::move(text)] {
+    QFuture<Reading> reading = QtConcurrent::run(backgroundPool(), [text = std::move(text)] {
         Reading read;
         try {
-            read.menu = _readMenuImport(text);
+            read.menu = shareReleasedOffThread(_readMenuImport(text), &returnFreedMemoryToSystem);
         } catch (...) {
             read.error = std::current_exception();
         }
@@ -220,9 +225,9 @@ QCoro::Task<MenuImportResult> OfflineDesktopLocalRepository::importMenuItemsFrom
         std::rethrow_exception(read.error);
     }
     auto db = co_await _db();
-    const QList<_ImportedOfflineMenuItem> items = read.menu.items;
+    const std::shared_ptr<const NormalizedMenuImport> menu = read.menu;
     auto writing = db->transaction(
-        [items](SqlExecutor& executor) { return _writeImportedMenuItems(executor, items); });
+        [menu](SqlExecutor& executor) { return _writeImportedMenuItems(executor, menu->items); });
     const int count = co_await writing;
-    co_return MenuImportResult{count, read.menu.negativePriceCount, read.menu.outOfRangeItemCount};
+    co_return MenuImportResult{count, menu->negativePriceCount, menu->outOfRangeItemCount};
 }

@@ -1,16 +1,17 @@
 #include "features/pos/controllers/menu_grid_model.h"
 
+#include <utility>
+
+#include "platform/threads/off_thread_release.h"
+
 void MenuGridModel::setItems(const QList<MenuItem>& items) {
     if (items.constData() == _items.constData() && sourceCount() == items.size()) {
         return;
     }
-    _items = items;
-    QList<Key> keys;
-    keys.reserve(items.size());
-    for (const MenuItem& item : items) {
-        keys << Key{item.name.toLower(), std::nullopt};
-    }
-    setKeys(std::move(keys));
+    beginResetModel();
+    releaseOffThread(std::exchange(_items, items));
+    rowsReplaced(int(_items.size()));
+    endResetModel();
 }
 
 QList<MenuItem> MenuGridModel::shownItems() const {
@@ -20,4 +21,8 @@ QList<MenuItem> MenuGridModel::shownItems() const {
         shown << item(row);
     }
     return shown;
+}
+
+NameFilterModel::Key MenuGridModel::keyOf(int sourceRow) const {
+    return {_items.at(sourceRow).name.toLower(), std::nullopt};
 }

@@ -18,6 +18,7 @@ public:
     QList<MenuItem> shownItems() const;
 
 protected:
+    Key keyOf(int sourceRow) const override;
     QString nameOf(int sourceRow) const override { return _items.at(sourceRow).name; }
 
 private:

@@ -308,10 +308,15 @@ AsyncValue<QList<MenuItem>> filterMenuItems(Ref ref) {
     if (!source.hasValue()) {
         return source; // loading or failed: passes through
     }
+    // The whole menu is shared, not copied: a copy of a large menu holds the window up.
     QList<MenuItem> items;
-    for (const MenuItem& item : source.value()) {
-        if (categoryId == 0 || item.categoryId == categoryId) {
-            items.append(item);
+    if (categoryId == 0) {
+        items = source.value();
+    } else {
+        for (const MenuItem& item : source.value()) {
+            if (item.categoryId == categoryId) {
+                items.append(item);
+            }
         }
     }
     AsyncValue<QList<MenuItem>> filtered = AsyncValue<QList<MenuItem>>::data(std::move(items));

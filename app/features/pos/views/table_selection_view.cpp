@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListView>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -20,12 +21,14 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/screen_ui.h"
 #include "features/orders/views/transfer_order_sheet.h"
+#include "features/pos/controllers/order_lines_model.h"
 #include "features/pos/controllers/table_floor.h"
 #include "features/pos/controllers/table_inspector_controller.h"
 #include "features/pos/controllers/table_tap_controller.h"
 #include "features/pos/providers/menu_provider.h"
 #include "features/pos/providers/order_service.h"
 #include "features/pos/providers/selected_table_provider.h"
+#include "features/pos/views/order_line_delegate.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/pill.h"
@@ -540,72 +543,26 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
         loadingLayout->addWidget(progressIndicator(loading), 0, Qt::AlignCenter);
         layout->addWidget(loading, 1);
     } else if (showLines) {
-        auto* scroll = plainScroll(panel);
-        scroll->setObjectName(QStringLiteral("inspectorItems"));
-        auto* list = new QWidget(scroll);
-        auto* listLayout = new QVBoxLayout(list);
-        listLayout->setContentsMargins(0, 0, 0, 0);
-        listLayout->setSpacing(0);
-        const QList<OrderItemData>& items = state.order->items;
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            const OrderItemData& item = items.at(i);
-            if (i > 0) {
-                listLayout->addWidget(divider(list));
-            }
-            auto* tile = new QWidget(list);
-            tile->setObjectName(QStringLiteral("inspectorItem_%1").arg(i));
-            auto* tileLayout = new QHBoxLayout(tile);
-            tileLayout->setContentsMargins(0, 10, 0, 10);
-            tileLayout->setSpacing(12);
-            auto* qty = new QLabel(QStringLiteral("%1x").arg(item.quantity), tile);
-            qty->setObjectName(QStringLiteral("inspectorItemQty"));
-            qty->setAlignment(Qt::AlignCenter);
-            qty->setFixedSize(36, 36);
-            qty->setStyleSheet(
-                QStringLiteral("QLabel#inspectorItemQty { background-color: %1; "
-                               "color: %2; border-radius: 8px; font-weight: 800; "
-                               "font-size: 13px; }")
-                    .arg(ScreenColors::css(ScreenColors::withAlpha(ScreenColors::accent(), 0.12)),
-                         ScreenColors::css(ScreenColors::accent())));
-            tileLayout->addWidget(qty, 0, Qt::AlignTop);
-            auto* texts = new QVBoxLayout;
-            texts->setSpacing(2);
-            auto* name = new QLabel(item.name, tile);
-            name->setObjectName(QStringLiteral("inspectorItemName"));
-            name->setWordWrap(true);
-            setLabelStyle(name, AppTheme::textPrimary(), 14, 600);
-            texts->addWidget(name);
-            if (item.variationName && !item.variationName->isEmpty()) {
-                auto* variation = new QLabel(*item.variationName, tile);
-                variation->setObjectName(QStringLiteral("inspectorItemVariation"));
-                setLabelStyle(variation, ScreenColors::neutral(), 12);
-                texts->addWidget(variation);
-            }
-            QStringList addonNames;
-            for (const QJsonObject& addon : item.addons) {
-                const QString addonName = addon.value(QLatin1String("name")).toString();
-                if (!addonName.isEmpty()) {
-                    addonNames.append(addonName);
-                }
-            }
-            if (!addonNames.isEmpty()) {
-                auto* addons = new QLabel(addonNames.join(QStringLiteral(", ")), tile);
-                addons->setObjectName(QStringLiteral("inspectorItemAddons"));
-                addons->setWordWrap(true);
-                addons->setMaximumHeight(addons->fontMetrics().lineSpacing() * 2 + 4);
-                setLabelStyle(addons, ScreenColors::neutral(), 12);
-                texts->addWidget(addons);
-            }
-            tileLayout->addLayout(texts, 1);
-            auto* subtotal = new QLabel(formatRupees(item.lineSubtotal, 0), tile);
-            setLabelStyle(subtotal, AppTheme::textPrimary(), 14, 700);
-            tileLayout->addWidget(subtotal, 0, Qt::AlignTop);
-            listLayout->addWidget(tile);
-        }
-        listLayout->addStretch();
-        scroll->setWidget(list);
-        list->setAutoFillBackground(false);
-        layout->addWidget(scroll, 1);
+        // A list model and a delegate: an order of thousands of lines opens at once and costs
+        // only the lines on screen to draw.
+        auto* lines = new QListView(panel);
+        lines->setObjectName(QStringLiteral("inspectorItems"));
+        lines->setStyleSheet(QStringLiteral("QListView#inspectorItems { background: transparent; "
+                                            "border: none; }"));
+        lines->setFrameShape(QFrame::NoFrame);
+        lines->setSelectionMode(QAbstractItemView::NoSelection);
+        lines->setFocusPolicy(Qt::NoFocus);
+        lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        lines->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        lines->setResizeMode(QListView::Adjust);
+        lines->setLayoutMode(QListView::Batched);
+        lines->setBatchSize(50);
+        lines->viewport()->setAutoFillBackground(false);
+        auto* model = new OrderLinesModel(lines);
+        model->setLines(state.order->items);
+        lines->setItemDelegate(new OrderLineDelegate(lines));
+        lines->setModel(model);
+        layout->addWidget(lines, 1);
     } else {
         auto* box = new QFrame(panel);
         box->setObjectName(QStringLiteral("inspectorEmpty"));

@@ -1,0 +1,44 @@
+#include "features/pos/controllers/order_lines_model.h"
+
+#include <QStringList>
+
+#include "core/utils/money.h"
+
+void OrderLinesModel::setLines(const QList<OrderItemData>& lines) {
+    beginResetModel();
+    _lines = lines;
+    endResetModel();
+}
+
+int OrderLinesModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(_lines.size());
+}
+
+QVariant OrderLinesModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= _lines.size()) {
+        return {};
+    }
+    const OrderItemData& line = _lines.at(index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+        return line.name;
+    case QuantityRole:
+        return QStringLiteral("%1x").arg(line.quantity);
+    case VariationRole:
+        return line.variationName.value_or(QString());
+    case AddonsRole: {
+        QStringList names;
+        for (const QJsonObject& addon : line.addons) {
+            const QString name = addon.value(QLatin1String("name")).toString();
+            if (!name.isEmpty()) {
+                names << name;
+            }
+        }
+        return names.join(QStringLiteral(", "));
+    }
+    case SubtotalRole:
+        return formatRupees(line.lineSubtotal, 0);
+    default:
+        return {};
+    }
+}
