@@ -180,26 +180,15 @@ LocalRangeTallies::Filter LocalRangeTallies::_regularFilter(bool sales) const {
 }
 
 void LocalRangeTallies::_readIrregular(SqlExecutor& executor, _Tallies& tallies) const {
-    // As the order list read them: the stored text a day wider than the range on each side,
-    // then the time each row reads as (an unreadable one as now).
-    QStringList earlier;
-    QVariantList args;
-    if (_query.range.from) {
-        earlier << QStringLiteral("o.created_at >= ?");
-        args << _query.range.from->addDays(-1).toString(Qt::ISODate);
-    }
-    if (_query.range.to) {
-        earlier << QStringLiteral("o.created_at < ?");
-        args << _query.range.to->addDays(2).toString(Qt::ISODate);
-    }
-    earlier << u'(' + OfflineDesktopDatabase::kIrregularOrderCondition + u')';
+    // Every irregular row, judged by the time it reads as (an unreadable one as now), as the
+    // order list judges them.
     const OrderDetailFilter needsPayload =
         _query.wholeSales ? OrderDetailFilter(salesNeedPayload)
                           : OrderDetailFilter([](const OrderData&) { return false; });
     executor.forEachRow(
         QStringLiteral("SELECT *, %1 AS history_key FROM local_orders AS o WHERE %2")
-            .arg(kAnyKey, earlier.join(QStringLiteral(" AND "))),
-        args, [&](const SqlRow& row) {
+            .arg(kAnyKey, OfflineDesktopDatabase::kIrregularOrderCondition),
+        {}, [&](const SqlRow& row) {
             if (const std::optional<OrderData> order =
                     _orderInRange(row, _query.range, needsPayload)) {
                 tallies.addOrder(*order, textOrEmpty(row.value(QStringLiteral("history_key"))));
