@@ -14,6 +14,7 @@
 
 #include "features/pos/models/cart_item.h"
 #include "features/pos/views/table_selection_view.h"
+#include "local_db_bench_support.h"
 #include "menu_screens_bench_support.h"
 
 using namespace menu_screens;
@@ -44,17 +45,7 @@ Floor& floor() {
             await(repository.createTable(QJsonObject{{"table_number", "T2"}, {"capacity", 4}}));
             QList<CartItem> lines;
             for (const MenuItem& item : await(repository.getMenuItems(std::nullopt))) {
-                CartItem line;
-                line.menuItem = item;
-                line.variationId = item.variations.first().id;
-                line.variationName = item.variations.first().name;
-                line.basePrice = item.variations.first().price;
-                line.addons = {CartAddon{item.addons.first().id, item.addons.first().name,
-                                         item.addons.first().price, 1}};
-                line.unitPrice = line.basePrice + item.addons.first().price;
-                line.quantity = 1 + int(lines.size() % 3);
-                line.lineId = buildLineId(item.id, line.addons, line.variationId);
-                lines << line;
+                lines << bench_support::cartLineOf(item, 1 + int(lines.size() % 3));
             }
             await(repository.createOrderFromCart(lines, QStringLiteral("Dine-in"),
                                                  QStringLiteral("T1")));

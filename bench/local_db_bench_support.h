@@ -52,21 +52,25 @@ struct BenchDatabase {
     QString filePath() const { return holder->filePath(); }
 };
 
+// A line of `item` in its first size with one of its first add-on, as the counter adds it.
+inline CartItem cartLineOf(const MenuItem& item, int quantity) {
+    CartItem line;
+    line.menuItem = item;
+    line.variationId = item.variations.first().id;
+    line.variationName = item.variations.first().name;
+    line.basePrice = item.variations.first().price;
+    line.addons = {
+        CartAddon{item.addons.first().id, item.addons.first().name, item.addons.first().price, 1}};
+    line.unitPrice = line.basePrice + item.addons.first().price;
+    line.quantity = quantity;
+    line.lineId = buildLineId(item.id, line.addons, line.variationId);
+    return line;
+}
+
 inline QList<CartItem> cartOf(const QList<MenuItem>& menu, int first) {
     QList<CartItem> lines;
     for (int i = 0; i < 5; ++i) {
-        const MenuItem& item = menu.at((first + i * 37) % menu.size());
-        CartItem line;
-        line.menuItem = item;
-        line.variationId = item.variations.first().id;
-        line.variationName = item.variations.first().name;
-        line.basePrice = item.variations.first().price;
-        line.addons = {CartAddon{item.addons.first().id, item.addons.first().name,
-                                 item.addons.first().price, 1}};
-        line.unitPrice = line.basePrice + item.addons.first().price;
-        line.quantity = 1 + i % 3;
-        line.lineId = buildLineId(item.id, line.addons, line.variationId);
-        lines << line;
+        lines << cartLineOf(menu.at((first + i * 37) % menu.size()), 1 + i % 3);
     }
     return lines;
 }

@@ -187,9 +187,8 @@ class StallProbe final : public QObject {
 public:
     StallProbe() {
         _timer.setInterval(5);
-        QObject::connect(&_timer, &QTimer::timeout, this, [this] {
-            _longest = std::max(_longest, _clock.restart());
-        });
+        QObject::connect(&_timer, &QTimer::timeout, this,
+                         [this] { _longest = std::max(_longest, _clock.restart()); });
         _clock.start();
         _timer.start();
     }

@@ -250,12 +250,17 @@ QWidget* RecyclingGrid::_takeCard() {
 }
 
 void RecyclingGrid::_modelReset() {
+    // The range may move the scroll position: the cards are placed once, after it.
+    _resetting = true;
     _updateScrollRange();
+    _resetting = false;
     _place(true);
 }
 
 void RecyclingGrid::_relayout() {
+    _resetting = true;
     _updateScrollRange();
+    _resetting = false;
     _place(false);
 }
 
@@ -319,7 +324,9 @@ bool RecyclingGrid::isPlayingEntrance() const {
 }
 
 void RecyclingGrid::scrollContentsBy(int, int) {
-    _place(false);
+    if (!_resetting) {
+        _place(false);
+    }
 }
 
 bool RecyclingGrid::viewportEvent(QEvent* event) {

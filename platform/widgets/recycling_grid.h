@@ -95,5 +95,6 @@ private:
     int _entranceMs = 0;
     int _entranceStepMs = 0;
     bool _entrancePending = false;
+    bool _resetting = false;
     QList<QMetaObject::Connection> _modelConnections;
 };

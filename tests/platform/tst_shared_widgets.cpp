@@ -3,6 +3,7 @@
 #include "platform/widgets/date_range_picker.h"
 #include "platform/widgets/elided_text.h"
 #include "platform/widgets/form_combo_box.h"
+#include "platform/widgets/recycling_grid.h"
 #include "platform/widgets/sideways_scroll_area.h"
 #include "platform/widgets/snack_bar.h"
 #include "platform/widgets/tile_grid_layout.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -373,6 +375,78 @@ private Q_SLOTS:
             QVERIFY2(QFontMetrics(font).horizontalAdvance(line) <= width, qPrintable(line));
         }
         QCOMPARE(shown.endsWith(QStringLiteral("…")), cut);
+    }
+
+    // The recycling grid keeps cards only for the rows in view, whatever the length of the
+    // list: scrolling through 10,000 rows makes no more cards than a screen holds, each card
+    // shows the row at its place, and a shorter list takes the surplus cards out of view.
+    void recyclingGridBindsOnlyTheRowsInView() {
+        QStringListModel model;
+        QStringList rows;
+        for (int i = 0; i < 10000; ++i) {
+            rows << QString::number(i);
+        }
+        model.setStringList(rows);
+        RecyclingGrid grid;
+        int made = 0;
+        int binds = 0;
+        grid.setCardFactory([&made](QWidget* parent) {
+            ++made;
+            return new QLabel(parent);
+        });
+        grid.setCardBinder([&binds, &model](QWidget* card, int row) {
+            ++binds;
+            static_cast<QLabel*>(card)->setText(model.index(row).data().toString());
+        });
+        grid.setColumnCount(4);
+        grid.setTileHeight(100);
+        grid.setSpacings(10, 10);
+        grid.setContentMargins(0, 0, 0, 100);
+        grid.setModel(&model);
+        grid.resize(440, 330);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const auto shows = [&grid](int row) {
+            auto* card = static_cast<QLabel*>(grid.cardForRow(row));
+            return card && card->isVisible() && card->text() == QString::number(row) &&
+                   grid.rowOfCard(card) == row;
+        };
+        QVERIFY(shows(0) && shows(11) && !grid.cardForRow(12));
+        QCOMPARE(grid.tileRect(5), QRect(grid.tileRect(1).x(), 110, grid.tileRect(1).width(), 100));
+        QScrollBar* bar = grid.verticalScrollBar();
+        QCOMPARE(bar->maximum(), 2500 * 110 - 10 + 100 - grid.viewport()->height());
+        for (int value = 0; value <= bar->maximum(); value += 997) {
+            bar->setValue(value);
+        }
+        bar->setValue(bar->maximum());
+        QVERIFY(shows(9999) && shows(9996));
+        QVERIFY2(made <= 20, qPrintable(QString::number(made)));
+        grid.scrollToRow(4000);
+        QVERIFY(shows(4000));
+        QVERIFY(grid.viewport()->rect().contains(grid.tileRect(4000)));
+
+        // A new list binds the cards in view again; a short one hides the others.
+        binds = 0;
+        model.setStringList({"a", "b", "c"});
+        QCOMPARE(bar->maximum(), 0);
+        QCOMPARE(grid.cards().size(), 3);
+        QCOMPARE(static_cast<QLabel*>(grid.cardForRow(2))->text(), QStringLiteral("c"));
+        QCOMPARE(binds, 3);
+        int shown = 0;
+        for (QLabel* card : grid.viewport()->findChildren<QLabel*>()) {
+            shown += card->isVisible() ? 1 : 0;
+        }
+        QCOMPARE(shown, 3);
+        // A changed row alone is shown again.
+        binds = 0;
+        model.setData(model.index(1), QStringLiteral("B"));
+        QCOMPARE(binds, 1);
+        QCOMPARE(static_cast<QLabel*>(grid.cardForRow(1))->text(), QStringLiteral("B"));
+
+        // The entrance covers the cards in view for a moment, then ends.
+        grid.playEntrance(40, 100);
+        QVERIFY(grid.isPlayingEntrance());
+        QTRY_VERIFY_WITH_TIMEOUT(!grid.isPlayingEntrance(), 2000);
     }
 };
 

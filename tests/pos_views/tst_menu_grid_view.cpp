@@ -98,7 +98,7 @@ class TestMenuGridView : public QObject {
     int rowOf(qint64 id) const {
         const MenuGridModel& model = _view->model();
         for (int row = 0; row < model.rowCount(); ++row) {
-            if (model.item(row).id == id) {
+            if (model.row(row).id == id) {
                 return row;
             }
         }

@@ -257,17 +257,17 @@ private Q_SLOTS:
             items << item;
         }
         MenuGridModel model;
-        model.setItems(items);
+        model.setRows(items);
         for (const QString& search : QStringList{"", "cHiC", "tikka ", "smoky", " ", "äp", "ÄP",
                                                  "i̇", "<i>", "zz", "roll"}) {
             model.setSearch(search);
-            QVERIFY2(model.shownItems() == filterMenuItems(items, search), qPrintable(search));
+            QVERIFY2(model.shownRows() == filterMenuItems(items, search), qPrintable(search));
         }
         // The category's items replace the list; the search stays.
         model.setSearch(QStringLiteral("tikka"));
-        model.setItems(items.mid(1, 3));
-        QCOMPARE(model.shownItems(), filterMenuItems(items.mid(1, 3), QStringLiteral("tikka")));
-        QCOMPARE(model.item(0).name, QStringLiteral("Tikka Roll "));
+        model.setRows(items.mid(1, 3));
+        QCOMPARE(model.shownRows(), filterMenuItems(items.mid(1, 3), QStringLiteral("tikka")));
+        QCOMPARE(model.row(0).name, QStringLiteral("Tikka Roll "));
     }
 
     void customizationStart() {

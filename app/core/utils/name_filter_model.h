@@ -1,10 +1,13 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include <QAbstractListModel>
 #include <QList>
 #include <QString>
+
+#include "platform/threads/off_thread_release.h"
 
 // A list model over rows a subclass keeps, showing in their order those whose lower-cased name
 // contains the lower-cased search text (not trimmed; the empty text keeps every row) and, once
@@ -53,4 +56,39 @@ private:
     QString _search;
     QString _needle;
     std::optional<qint64> _category;
+};
+
+// A NameFilterModel that keeps its rows as a list of `Row`; a subclass tells each row's key and
+// name.
+template <typename Row> class NameFilterListModel : public NameFilterModel {
+public:
+    using NameFilterModel::NameFilterModel;
+
+    // Takes new rows; the same (shared) list again changes nothing. The old rows are freed off
+    // the window's thread.
+    void setRows(const QList<Row>& rows) {
+        if (rows.constData() == _rows.constData() && sourceCount() == rows.size()) {
+            return;
+        }
+        beginResetModel();
+        releaseOffThread(std::exchange(_rows, rows));
+        rowsReplaced(int(_rows.size()));
+        endResetModel();
+    }
+    // The shown row at `row`.
+    const Row& row(int row) const { return _rows.at(sourceRow(row)); }
+    QList<Row> shownRows() const {
+        QList<Row> shown;
+        shown.reserve(rowCount());
+        for (int i = 0; i < rowCount(); ++i) {
+            shown << row(i);
+        }
+        return shown;
+    }
+
+protected:
+    const Row& rowAt(int sourceRow) const { return _rows.at(sourceRow); }
+
+private:
+    QList<Row> _rows;
 };

@@ -117,7 +117,7 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
     });
     _grid->setCardBinder([this](QWidget* widget, int row) {
         auto* card = static_cast<MenuItemCard*>(widget);
-        const MenuItem& item = _model->item(row);
+        const MenuItem& item = _model->row(row);
         const int quantity = _container.read(cartProvider)->totalQtyForItem(item.id);
         if (card->item() == item) {
             card->setQuantity(quantity);
@@ -296,7 +296,7 @@ void MenuGridView::_refreshItems() {
     _shownQuantity = _totalQuantity();
     const AsyncValue<QList<MenuItem>> menu = _container.read(menuItemsProvider);
     if (menu.hasValue()) {
-        _model->setItems(menu.value());
+        _model->setRows(menu.value());
         _itemStates->setCurrentWidget(_model->rowCount() == 0 ? static_cast<QWidget*>(_emptyScroll)
                                                               : _grid);
     } else if (menu.isError()) {
