@@ -11,12 +11,10 @@ namespace {
 using json_write::arrayOf;
 using json_write::textOrNull;
 
-using namespace json_read;
-
 // The first value that is present and not blank in its text form, trimmed.
 std::optional<QString> firstNonBlank(std::initializer_list<QJsonValue> values) {
     for (const QJsonValue& value : values) {
-        const QString text = looseText(value).value_or(QString()).trimmed();
+        const QString text = json_read::looseText(value).value_or(QString()).trimmed();
         if (!text.isEmpty()) {
             return text;
         }
@@ -113,16 +111,17 @@ QList<PeakHoursData::Day> parseHeatmap(const QJsonValue& source) {
 
 TopItemReport TopItemReport::fromJson(const QJsonObject& json) {
     TopItemReport item;
-    item.menuItemId = AppParser::toInt(field(json, "menu_item_id"));
-    item.totalSold = lenientInt(field(json, "total_sold"));
-    if (const auto menuItem =
-            optionalObject(field(json, "menu_item"), QStringLiteral("menu_item"))) {
-        item.name = optionalText(menuItem->value(QLatin1String("name")), QStringLiteral("name"))
-                        .value_or(QStringLiteral("Unknown"));
-        if (const auto category = optionalObject(menuItem->value(QLatin1String("category")),
-                                                 QStringLiteral("category"))) {
-            item.categoryName =
-                optionalText(category->value(QLatin1String("name")), QStringLiteral("name"));
+    item.menuItemId = AppParser::toInt(json_read::field(json, "menu_item_id"));
+    item.totalSold = json_read::lenientInt(json_read::field(json, "total_sold"));
+    if (const auto menuItem = json_read::optionalObject(json_read::field(json, "menu_item"),
+                                                        QStringLiteral("menu_item"))) {
+        item.name =
+            json_read::optionalText(menuItem->value(QLatin1String("name")), QStringLiteral("name"))
+                .value_or(QStringLiteral("Unknown"));
+        if (const auto category = json_read::optionalObject(
+                menuItem->value(QLatin1String("category")), QStringLiteral("category"))) {
+            item.categoryName = json_read::optionalText(category->value(QLatin1String("name")),
+                                                        QStringLiteral("name"));
         }
     }
     return item;
@@ -139,8 +138,8 @@ QJsonObject TopItemReport::toJson() const {
 }
 
 OrderTypeBreakdown OrderTypeBreakdown::fromJson(const QJsonObject& json) {
-    return OrderTypeBreakdown{textOr(json, "order_type", QStringLiteral("Unknown")),
-                              lenientInt(field(json, "count"))};
+    return OrderTypeBreakdown{json_read::textOr(json, "order_type", QStringLiteral("Unknown")),
+                              json_read::lenientInt(json_read::field(json, "count"))};
 }
 
 QJsonObject OrderTypeBreakdown::toJson() const {
@@ -148,15 +147,16 @@ QJsonObject OrderTypeBreakdown::toJson() const {
 }
 
 DateRangeSummary DateRangeSummary::fromJson(const QJsonObject& root) {
-    const QJsonObject json =
-        optionalObject(field(root, "current_period"), QStringLiteral("current_period"))
-            .value_or(root);
+    const QJsonObject json = json_read::optionalObject(json_read::field(root, "current_period"),
+                                                       QStringLiteral("current_period"))
+                                 .value_or(root);
     DateRangeSummary summary;
-    summary.revenue = AppParser::toDouble(field(json, "revenue"));
-    summary.orderCount = lenientInt(field(json, "order_count"));
-    summary.avgOrderValue = AppParser::toDouble(field(json, "avg_order_value"));
-    summary.orderTypeBreakdown = listOf<OrderTypeBreakdown>(json, "order_type_breakdown");
-    summary.topItems = listOf<TopItemReport>(json, "top_items");
+    summary.revenue = AppParser::toDouble(json_read::field(json, "revenue"));
+    summary.orderCount = json_read::lenientInt(json_read::field(json, "order_count"));
+    summary.avgOrderValue = AppParser::toDouble(json_read::field(json, "avg_order_value"));
+    summary.orderTypeBreakdown =
+        json_read::listOf<OrderTypeBreakdown>(json, "order_type_breakdown");
+    summary.topItems = json_read::listOf<TopItemReport>(json, "top_items");
     return summary;
 }
 
@@ -170,14 +170,15 @@ QJsonObject DateRangeSummary::toJson() const {
 
 CategoryPerformance CategoryPerformance::fromJson(const QJsonObject& json) {
     CategoryPerformance row;
-    row.categoryId = AppParser::toInt(field(json, "category_id"));
-    const QJsonValue category = field(json, "category");
-    row.name = firstNonBlank({field(json, "category_name"), field(json, "name"),
-                              category.isObject() ? category.toObject().value(QLatin1String("name"))
-                                                  : QJsonValue()})
-                   .value_or(QStringLiteral("Unknown"));
-    row.orderCount = lenientInt(field(json, "order_count"));
-    row.revenue = AppParser::toDouble(field(json, "revenue"));
+    row.categoryId = AppParser::toInt(json_read::field(json, "category_id"));
+    const QJsonValue category = json_read::field(json, "category");
+    row.name =
+        firstNonBlank(
+            {json_read::field(json, "category_name"), json_read::field(json, "name"),
+             category.isObject() ? category.toObject().value(QLatin1String("name")) : QJsonValue()})
+            .value_or(QStringLiteral("Unknown"));
+    row.orderCount = json_read::lenientInt(json_read::field(json, "order_count"));
+    row.revenue = AppParser::toDouble(json_read::field(json, "revenue"));
     return row;
 }
 
@@ -189,10 +190,11 @@ QJsonObject CategoryPerformance::toJson() const {
 }
 
 StaffPerformance StaffPerformance::fromJson(const QJsonObject& json) {
-    return StaffPerformance{
-        AppParser::toInt(field(json, "user_id")), textOr(json, "name", QStringLiteral("Unknown")),
-        lenientInt(field(json, "order_count")), AppParser::toDouble(field(json, "revenue")),
-        AppParser::toDouble(field(json, "avg_order_value"))};
+    return StaffPerformance{AppParser::toInt(json_read::field(json, "user_id")),
+                            json_read::textOr(json, "name", QStringLiteral("Unknown")),
+                            json_read::lenientInt(json_read::field(json, "order_count")),
+                            AppParser::toDouble(json_read::field(json, "revenue")),
+                            AppParser::toDouble(json_read::field(json, "avg_order_value"))};
 }
 
 QJsonObject StaffPerformance::toJson() const {
@@ -204,10 +206,10 @@ QJsonObject StaffPerformance::toJson() const {
 }
 
 PaymentMethodReport PaymentMethodReport::fromJson(const QJsonObject& json) {
-    return PaymentMethodReport{textOr(json, "method", QStringLiteral("Other")),
-                               lenientInt(field(json, "count")),
-                               AppParser::toDouble(field(json, "total_amount")),
-                               AppParser::toDouble(field(json, "amount_share"))};
+    return PaymentMethodReport{json_read::textOr(json, "method", QStringLiteral("Other")),
+                               json_read::lenientInt(json_read::field(json, "count")),
+                               AppParser::toDouble(json_read::field(json, "total_amount")),
+                               AppParser::toDouble(json_read::field(json, "amount_share"))};
 }
 
 QJsonObject PaymentMethodReport::toJson() const {
@@ -218,8 +220,8 @@ QJsonObject PaymentMethodReport::toJson() const {
 }
 
 PeakHourCell PeakHourCell::fromJson(const QJsonObject& json) {
-    return PeakHourCell{lenientInt(field(json, "order_count")),
-                        AppParser::toDouble(field(json, "revenue"))};
+    return PeakHourCell{json_read::lenientInt(json_read::field(json, "order_count")),
+                        AppParser::toDouble(json_read::field(json, "revenue"))};
 }
 
 QJsonObject PeakHourCell::toJson() const {
@@ -232,7 +234,7 @@ PeakHoursData PeakHoursData::fromPayload(const QJsonValue& payload) {
     PeakHoursData data;
     const QJsonValue heatmap = root.value(QLatin1String("heatmap"));
     data.heatmap = parseHeatmap(heatmap.isUndefined() ? payload : heatmap);
-    data.maxOrders = lenientInt(root.value(QLatin1String("max_orders")));
+    data.maxOrders = json_read::lenientInt(root.value(QLatin1String("max_orders")));
     if (data.maxOrders <= 0) {
         data.maxOrders = 0;
         for (const Day& day : data.heatmap) {
@@ -244,12 +246,12 @@ PeakHoursData PeakHoursData::fromPayload(const QJsonValue& payload) {
     const QJsonValue dayNames = root.value(QLatin1String("day_names"));
     if (dayNames.isArray()) {
         for (const QJsonValue& name : dayNames.toArray()) {
-            data.dayNames << looseText(name).value_or(QStringLiteral("null"));
+            data.dayNames << json_read::looseText(name).value_or(QStringLiteral("null"));
         }
     } else if (dayNames.isObject()) {
         data.dayNames = dayNames.toObject().keys();
     }
-    data.peakTime = looseText(root.value(QLatin1String("peak_time")));
+    data.peakTime = json_read::looseText(root.value(QLatin1String("peak_time")));
     return data;
 }
 
