@@ -313,9 +313,11 @@ private:
     std::set<std::string> _fromMedian;
 };
 
-inline int runBenchmarks(int argc, char** argv, std::vector<RatioReporter::Ratio> ratios,
-                         std::vector<RatioReporter::Limit> limits = {}) {
-    QCoreApplication app(argc, argv);
+// `Application` is QApplication where the benchmarks show widgets.
+template <typename Application = QCoreApplication>
+int runBenchmarks(int argc, char** argv, std::vector<RatioReporter::Ratio> ratios,
+                  std::vector<RatioReporter::Limit> limits = {}) {
+    Application app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter(std::move(ratios), std::move(limits));
     benchmark::RunSpecifiedBenchmarks(&reporter);
