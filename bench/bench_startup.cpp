@@ -66,7 +66,10 @@ struct Profile {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 
     Profile() {
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // Offscreen unless a platform is named (e.g. xcb on a display, to see a real window).
+        if (!environment.contains(QStringLiteral("QT_QPA_PLATFORM"))) {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        }
         environment.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                            dir.filePath(QStringLiteral("config")));
