@@ -37,9 +37,10 @@ inline void await(QCoro::Task<void> task) {
     QCoro::waitFor(std::move(task));
 }
 
-// A database in its own folder: 10 categories, a 200-item menu (two sizes and two add-ons
-// each), 30 tables, one 5 % tax, and orders of five lines each. `oldOrders` lie between 31 days
-// and three years back (`oldSpanDays` + 31 days); `recentOrders` are spread over today (local
+// A database in its own folder: 10 categories, a 200-item menu (one item in four comes in two
+// sizes, one in five has two add-ons), 30 tables, one 5 % tax, and orders of one to three lines,
+// written as the program writes them (about 1.5 KB of payload each). `oldOrders` lie between 31
+// days and three years back (`oldSpanDays` + 31 days); `recentOrders` are spread over today (local
 // time). With `openOrders` set, that many of today's orders are open (on tables T1, T2, ...), the
 // others completed or (one in twenty) cancelled, and one order in ten names a guest with a phone;
 // one regular guest ("9900123456") comes back every 5,000 orders.
@@ -52,23 +53,31 @@ struct BenchDatabase {
     QString filePath() const { return holder->filePath(); }
 };
 
-inline QList<CartItem> cartOf(const QList<MenuItem>& menu, int first) {
-    QList<CartItem> lines;
-    for (int i = 0; i < 5; ++i) {
+// A cart of `lines` lines, from the item at `first` on, every 37th item: an item with sizes in its
+// first size, one with add-ons with its first add-on.
+inline QList<CartItem> cartOf(const QList<MenuItem>& menu, int first, int lines = 5) {
+    QList<CartItem> cart;
+    for (int i = 0; i < lines; ++i) {
         const MenuItem& item = menu.at((first + i * 37) % menu.size());
         CartItem line;
         line.menuItem = item;
-        line.variationId = item.variations.first().id;
-        line.variationName = item.variations.first().name;
-        line.basePrice = item.variations.first().price;
-        line.addons = {CartAddon{item.addons.first().id, item.addons.first().name,
-                                 item.addons.first().price, 1}};
-        line.unitPrice = line.basePrice + item.addons.first().price;
+        line.basePrice = item.price;
+        if (!item.variations.isEmpty()) {
+            line.variationId = item.variations.first().id;
+            line.variationName = item.variations.first().name;
+            line.basePrice = item.variations.first().price;
+        }
+        line.unitPrice = line.basePrice;
+        if (!item.addons.isEmpty()) {
+            const AddonItem& addon = item.addons.first();
+            line.addons = {CartAddon{addon.id, addon.name, addon.price, 1}};
+            line.unitPrice += addon.price;
+        }
         line.quantity = 1 + i % 3;
         line.lineId = buildLineId(item.id, line.addons, line.variationId);
-        lines << line;
+        cart << line;
     }
-    return lines;
+    return cart;
 }
 
 inline void seedCatalogue(SqlExecutor& executor) {
@@ -79,20 +88,25 @@ inline void seedCatalogue(SqlExecutor& executor) {
     }
     for (int i = 1; i <= 200; ++i) {
         const double price = 50 + (i * 7) % 400;
+        const bool sizes = i % 4 == 0;
         const QString variations =
-            QStringLiteral(
-                R"([{"id":%1,"name":"Regular","price":%2,"is_available":true,"sort_order":0},)"
-                R"({"id":%3,"name":"Large","price":%4,"is_available":true,"sort_order":1}])")
-                .arg(i * 10)
-                .arg(price)
-                .arg(i * 10 + 1)
-                .arg(price + 40);
+            sizes
+                ? QStringLiteral(
+                      R"([{"id":%1,"name":"Regular","price":%2,"is_available":true,"sort_order":0},)"
+                      R"({"id":%3,"name":"Large","price":%4,"is_available":true,"sort_order":1}])")
+                      .arg(i * 10)
+                      .arg(price)
+                      .arg(i * 10 + 1)
+                      .arg(price + 40)
+                : QStringLiteral("[]");
         const QString addons =
-            QStringLiteral(
-                R"([{"id":%1,"name":"Extra cheese","price":30,"is_available":true,"pivot":{"price_override":30,"min_quantity":0,"max_quantity":3,"is_required":false,"default_quantity":0}},)"
-                R"({"id":%2,"name":"Dip","price":15,"is_available":true,"pivot":{"price_override":15,"min_quantity":0,"max_quantity":3,"is_required":false,"default_quantity":0}}])")
-                .arg(5000 + i * 2)
-                .arg(5001 + i * 2);
+            i % 5 == 0
+                ? QStringLiteral(
+                      R"([{"id":%1,"name":"Extra cheese","price":30,"is_available":true,"pivot":{"price_override":30,"min_quantity":0,"max_quantity":3,"is_required":false,"default_quantity":0}},)"
+                      R"({"id":%2,"name":"Dip","price":15,"is_available":true,"pivot":{"price_override":15,"min_quantity":0,"max_quantity":3,"is_required":false,"default_quantity":0}}])")
+                      .arg(5000 + i * 2)
+                      .arg(5001 + i * 2)
+                : QStringLiteral("[]");
         executor.insert(QStringLiteral("menu_items"),
                         {{"id", i},
                          {"name", QStringLiteral("Menu item %1").arg(i)},
@@ -100,8 +114,8 @@ inline void seedCatalogue(SqlExecutor& executor) {
                          {"description", QStringLiteral("A dish of the house, number %1").arg(i)},
                          {"base_price", price},
                          {"category_id", 1 + i % 10},
-                         {"has_variations", 1},
-                         {"variation_type_id", 1},
+                         {"has_variations", sizes ? 1 : 0},
+                         {"variation_type_id", sizes ? QVariant(1) : QVariant()},
                          {"variations_json", variations},
                          {"addons_json", addons},
                          {"sort_order", i}});
@@ -139,7 +153,7 @@ inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrd
             const bool recent = n >= oldOrders;
             const QDate day = recent ? today : today.addDays(-31 - random.bounded(oldSpanDays));
             const QTime time = QTime(0, 0).addSecs(random.bounded(86400));
-            const QList<CartItem> lines = cartOf(menu, random.bounded(200));
+            const QList<CartItem> lines = cartOf(menu, random.bounded(200), 1 + random.bounded(3));
             OrderData order;
             order.id = n + 1;
             order.localUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);

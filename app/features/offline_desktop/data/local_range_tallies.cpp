@@ -181,15 +181,16 @@ LocalRangeTallies::Filter LocalRangeTallies::_regularFilter(bool sales) const {
 
 void LocalRangeTallies::_readIrregular(SqlExecutor& executor, _Tallies& tallies) const {
     // As the order list read them: the stored text a day wider than the range on each side,
-    // then the time each row reads as (an unreadable one as now).
+    // then the time each row reads as (an unreadable one as now). The unary plus keeps SQLite
+    // from walking the whole range on the created_at index: the few rows come from their own.
     QStringList earlier;
     QVariantList args;
     if (_query.range.from) {
-        earlier << QStringLiteral("o.created_at >= ?");
+        earlier << QStringLiteral("+o.created_at >= ?");
         args << _query.range.from->addDays(-1).toString(Qt::ISODate);
     }
     if (_query.range.to) {
-        earlier << QStringLiteral("o.created_at < ?");
+        earlier << QStringLiteral("+o.created_at < ?");
         args << _query.range.to->addDays(2).toString(Qt::ISODate);
     }
     earlier << u'(' + OfflineDesktopDatabase::kIrregularOrderCondition + u')';
