@@ -1,14 +1,23 @@
 // The dashboard and every report tab over the last 365 days with 100,000 stored orders (1,000 of
 // them today), each read cold through its provider as the pages read it, beside the bare SQL that
-// computes the same figures on the same file. While a figure is computed, a timer on the calling
-// thread measures the longest gap between its ticks: the window's longest stall.
+// computes the same figures on the same file; then the pages themselves, offscreen: the Dashboard
+// until its figures show, and the Reports page on the last 365 days with each tab shown in turn
+// until its figures show. While a figure is computed, a timer on the window's thread measures the
+// longest gap between its ticks: the window's longest stall.
 #include "local_db_bench_support.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QVBoxLayout>
 
+#include "core/theme/app_theme.h"
+#include "core/widgets/theme_applier.h"
 #include "features/admin/providers/reports_provider.h"
+#include "features/admin/views/report_tabs.h"
+#include "features/admin/views/reports_view.h"
 #include "features/analytics/providers/analytics_provider.h"
+#include "features/analytics/views/analytics_dashboard_view.h"
 #include "features/offline_desktop/data/offline_desktop_insight_services.h"
 
 using namespace bench_support;
@@ -87,6 +96,56 @@ template <typename T> void reportTab(benchmark::State& state, const FutureProvid
     recordStall(state, longest);
 }
 
+// ---- The pages, offscreen ----
+
+// Runs the event loop until `shown` holds.
+template <typename Shown> void waitUntil(Shown shown) {
+    while (!shown()) {
+        QEventLoop loop;
+        QTimer::singleShot(1, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+// `page` made over new providers in a window of the program's size, measured from before it is
+// made until `shown` holds for it.
+template <typename Page, typename Shown> void pageUntilShown(benchmark::State& state, Shown shown) {
+    AppTheme::setThemeMode(ThemeMode::light);
+    ThemeApplier::apply(*qApp);
+    qint64 longest = 0;
+    for (auto _ : state) {
+        const auto container = containerOver(history());
+        StallProbe probe;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* page = new Page(*container);
+        layout->addWidget(page);
+        window.resize(1280, 800);
+        window.show();
+        shown(page);
+        longest = std::max(longest, probe.longestMs());
+    }
+    recordStall(state, longest);
+}
+
+void BM_DashboardPage(benchmark::State& state) {
+    pageUntilShown<AnalyticsDashboardView>(state, [](AnalyticsDashboardView* page) {
+        waitUntil([page] { return page->shownState() != AsyncViewState::loading; });
+    });
+}
+
+void BM_ReportsPage365_EveryTab(benchmark::State& state) {
+    pageUntilShown<ReportsView>(state, [](ReportsView* page) {
+        for (int tab = 0; tab < 4; ++tab) {
+            page->setCurrentTab(tab);
+            waitUntil([page, tab] {
+                return page->tab(tab) && page->tab(tab)->shownState() != AsyncViewState::loading;
+            });
+        }
+    });
+}
+
 // ---- Floors: bare statements on a plain connection ----
 
 const QString kSale =
@@ -157,6 +216,10 @@ void BM_Dashboard_Floor(benchmark::State& state) {
     }
 }
 
+void BM_ReportsPage365_EveryTab_Floor(benchmark::State& state) {
+    floorOf(state, {kCountsFloor, kLinesFloor, kStaffFloor, kMethodsFloor}, kReportDays);
+}
+
 void BM_Report365_Summary(benchmark::State& state) {
     reportTab(state, reportSummaryProvider);
 }
@@ -196,6 +259,9 @@ MEASURE(BM_Report365_Staff);
 MEASURE(BM_Report365_Staff_Floor);
 MEASURE(BM_Report365_Payments);
 MEASURE(BM_Report365_Payments_Floor);
+MEASURE(BM_DashboardPage);
+MEASURE(BM_ReportsPage365_EveryTab);
+MEASURE(BM_ReportsPage365_EveryTab_Floor);
 #undef MEASURE
 
 int main(int argc, char** argv) {
@@ -206,5 +272,14 @@ int main(int argc, char** argv) {
         ratios.push_back({std::string("365-day ") + tab + " tab / bare SQL of the same figures",
                           name, name + "_Floor", 3.0});
     }
-    return runBenchmarks(argc, argv, ratios);
+    ratios.push_back({"Dashboard page until shown / bare SQL of its figures", "BM_DashboardPage",
+                      "BM_Dashboard_Floor", 3.0});
+    ratios.push_back({"Reports page, 365 days, every tab shown / bare SQL",
+                      "BM_ReportsPage365_EveryTab", "BM_ReportsPage365_EveryTab_Floor", 3.0});
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A private profile: the pages read preferences.
+    QTemporaryDir profile;
+    qputenv("XDG_DATA_HOME", profile.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", profile.filePath(QStringLiteral("config")).toUtf8());
+    return runBenchmarks<QApplication>(argc, argv, ratios);
 }

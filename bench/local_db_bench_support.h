@@ -149,10 +149,16 @@ inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrd
         const QStringList methods{"Cash", "Card", "UPI", "Credit Card", "PhonePe"};
         const QStringList types{"Dine-in", "Dine-in", "Takeaway", "Delivery"};
         const int total = oldOrders + recentOrders;
+        // Written in the order they were taken, as a restaurant writes them: ids follow time.
+        QList<QDateTime> times;
+        times.reserve(total);
         for (int n = 0; n < total; ++n) {
-            const bool recent = n >= oldOrders;
-            const QDate day = recent ? today : today.addDays(-31 - random.bounded(oldSpanDays));
-            const QTime time = QTime(0, 0).addSecs(random.bounded(86400));
+            const QDate day =
+                n >= oldOrders ? today : today.addDays(-31 - random.bounded(oldSpanDays));
+            times << QDateTime(day, QTime(0, 0).addSecs(random.bounded(86400)));
+        }
+        std::sort(times.begin(), times.end());
+        for (int n = 0; n < total; ++n) {
             const QList<CartItem> lines = cartOf(menu, random.bounded(200), 1 + random.bounded(3));
             OrderData order;
             order.id = n + 1;
@@ -187,7 +193,7 @@ inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrd
             order.subtotal = cartValue(lines);
             order.taxAmount = order.subtotal * 0.05;
             order.totalPrice = order.subtotal + order.taxAmount;
-            order.createdAt = QDateTime(day, time);
+            order.createdAt = times.at(n);
             for (int i = 0; i < lines.size(); ++i) {
                 order.items << OfflineDesktopLocalRepository::_orderItemFromCart(lines.at(i), i);
             }
