@@ -98,17 +98,8 @@ template <typename T> void reportTab(benchmark::State& state, const FutureProvid
 
 // ---- The pages, offscreen ----
 
-// Runs the event loop until `shown` holds.
-template <typename Shown> void waitUntil(Shown shown) {
-    while (!shown()) {
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-}
-
 // `page` made over new providers in a window of the program's size, measured from before it is
-// made until `shown` holds for it.
+// made until `shown` says its figures show (false: they did not in time).
 template <typename Page, typename Shown> void pageUntilShown(benchmark::State& state, Shown shown) {
     AppTheme::setThemeMode(ThemeMode::light);
     ThemeApplier::apply(*qApp);
@@ -123,7 +114,10 @@ template <typename Page, typename Shown> void pageUntilShown(benchmark::State& s
         layout->addWidget(page);
         window.resize(1280, 800);
         window.show();
-        shown(page);
+        if (!shown(page)) {
+            state.SkipWithError("the page showed no figures");
+            return;
+        }
         longest = std::max(longest, probe.longestMs());
     }
     recordStall(state, longest);
@@ -131,7 +125,7 @@ template <typename Page, typename Shown> void pageUntilShown(benchmark::State& s
 
 void BM_DashboardPage(benchmark::State& state) {
     pageUntilShown<AnalyticsDashboardView>(state, [](AnalyticsDashboardView* page) {
-        waitUntil([page] { return page->shownState() != AsyncViewState::loading; });
+        return waitUntil([page] { return page->shownState() != AsyncViewState::loading; });
     });
 }
 
@@ -139,10 +133,14 @@ void BM_ReportsPage365_EveryTab(benchmark::State& state) {
     pageUntilShown<ReportsView>(state, [](ReportsView* page) {
         for (int tab = 0; tab < 4; ++tab) {
             page->setCurrentTab(tab);
-            waitUntil([page, tab] {
-                return page->tab(tab) && page->tab(tab)->shownState() != AsyncViewState::loading;
-            });
+            if (!waitUntil([page, tab] {
+                    return page->tab(tab) &&
+                           page->tab(tab)->shownState() != AsyncViewState::loading;
+                })) {
+                return false;
+            }
         }
+        return true;
     });
 }
 

@@ -8,11 +8,9 @@
 #include "local_db_bench_support.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <ctime>
@@ -44,21 +42,9 @@ double threadCpuSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// Runs the event loop for `ms`, waiting for events as the program does (never spinning).
-void runEventLoop(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // Runs the event loop until `done` holds, then for the entrances' time.
 template <typename Done> void settle(Done done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 30000) {
-        runEventLoop(1);
-    }
-    if (!done()) {
+    if (!waitUntil(done, 30000)) {
         std::fprintf(stderr, "The list did not answer within 30 s.\n");
         std::exit(1);
     }

@@ -7,11 +7,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTimer>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -37,25 +35,6 @@ constexpr int kPages = 13;
 constexpr int kDashboardPage = 1;
 constexpr int kReportsPage = 2;
 constexpr int kReportDays = 365;
-constexpr int kWaitMs = 180000;
-
-void runEventLoop(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-template <typename Done> bool waitUntil(Done done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > kWaitMs) {
-            return false;
-        }
-        runEventLoop(10);
-    }
-    return true;
-}
 
 // Whether the figures have arrived; a failure ends the walk.
 template <typename T> bool settled(ProviderContainer& container, const FutureProvider<T>& p) {

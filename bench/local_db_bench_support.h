@@ -7,11 +7,14 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
@@ -35,6 +38,26 @@ template <typename T> T await(QCoro::Task<T> task) {
 }
 inline void await(QCoro::Task<void> task) {
     QCoro::waitFor(std::move(task));
+}
+
+// Runs the event loop for `ms`, waiting for events as the program does (never spinning).
+inline void runEventLoop(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until `done` holds; false if it does not within `timeoutMs`.
+template <typename Done> bool waitUntil(Done done, int timeoutMs = 120000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) {
+            return false;
+        }
+        runEventLoop(1);
+    }
+    return true;
 }
 
 // A database in its own folder: 10 categories, a 200-item menu (one item in four comes in two
