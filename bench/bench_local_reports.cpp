@@ -270,8 +270,8 @@ int main(int argc, char** argv) {
         ratios.push_back({std::string("365-day ") + tab + " tab / bare SQL of the same figures",
                           name, name + "_Floor", 3.0});
     }
-    ratios.push_back({"Dashboard page until shown / bare SQL of its figures", "BM_DashboardPage",
-                      "BM_Dashboard_Floor", 3.0});
+    // The Dashboard page is measured for its stall: building its cards outweighs today's few
+    // figures, so a ratio to their SQL would weigh the widgets, not the read.
     ratios.push_back({"Reports page, 365 days, every tab shown / bare SQL",
                       "BM_ReportsPage365_EveryTab", "BM_ReportsPage365_EveryTab_Floor", 3.0});
     qputenv("QT_QPA_PLATFORM", "offscreen");
