@@ -71,10 +71,10 @@ struct Recomputations {
 template <typename P>
 void watch(ProviderContainer& container, const P& provider, QObject* context,
            Recomputations& seen) {
+    // Every announcement counts: a reload whose query finishes before it is awaited announces
+    // its new value without a loading state in between.
     container.listen(provider, context, [&seen](const auto& value) {
-        if (value.isLoading()) {
-            ++seen.count;
-        }
+        ++seen.count;
         seen.settled = !value.isLoading();
     });
 }
