@@ -75,6 +75,10 @@ const QString kColumnsButPayload = QStringLiteral(
     "id, local_uuid, table_number, status, payment_status, total_price, paid_amount, subtotal, "
     "tax_amount, discount_total, order_type, guest_name, guest_phone, created_at, is_offline");
 
+// A whole row, its payload as UTF-8 bytes as stored.
+const QString kWholeRow =
+    kColumnsButPayload + QStringLiteral(", CAST(payload_json AS BLOB) AS payload_json");
+
 // Ids are read back in groups of this many: few statements, and one payload held at a time.
 constexpr qsizetype kIdsPerRead = 500;
 
@@ -353,13 +357,14 @@ LocalOrderPage LocalOrderListing::_readSearch(SqlExecutor& executor,
             keys.insert(key.id, key);
             args << key.id;
         }
-        executor.forEachRow(QStringLiteral("SELECT * FROM local_orders WHERE id IN (%1)")
-                                .arg(placeholders(args.size())),
+        executor.forEachRow(QStringLiteral("SELECT %1 FROM local_orders WHERE id IN (%2)")
+                                .arg(kWholeRow, placeholders(args.size())),
                             args, [&](const SqlRow& row) {
                                 const std::optional<OrderData> order =
                                     OfflineDesktopLocalRepository::_orderFromRow(row);
                                 if (order && matchesOrderSearch(*order, _search)) {
-                                    found << keys.value(row.value(QStringLiteral("id")).toLongLong());
+                                    found
+                                        << keys.value(row.value(QStringLiteral("id")).toLongLong());
                                 }
                             });
     }
@@ -384,11 +389,11 @@ LocalOrderPage LocalOrderListing::_pageOf(SqlExecutor& executor, int total,
         args << id;
     }
     QHash<qint64, SqlRow> rows;
-    executor.forEachRow(
-        QStringLiteral("SELECT * FROM local_orders WHERE id IN (%1)").arg(placeholders(ids.size())),
-        args, [&rows](const SqlRow& row) {
-            rows.insert(row.value(QStringLiteral("id")).toLongLong(), row);
-        });
+    executor.forEachRow(QStringLiteral("SELECT %1 FROM local_orders WHERE id IN (%2)")
+                            .arg(kWholeRow, placeholders(ids.size())),
+                        args, [&rows](const SqlRow& row) {
+                            rows.insert(row.value(QStringLiteral("id")).toLongLong(), row);
+                        });
     for (const qint64 id : ids) {
         const auto row = rows.constFind(id);
         if (row == rows.constEnd()) {
