@@ -1,14 +1,23 @@
 // The dashboard and every report tab over the last 365 days with 100,000 stored orders (1,000 of
 // them today), each read cold through its provider as the pages read it, beside the bare SQL that
-// computes the same figures on the same file. While a figure is computed, a timer on the calling
-// thread measures the longest gap between its ticks: the window's longest stall.
+// computes the same figures on the same file; then the pages themselves, offscreen: the Dashboard
+// until its figures show, and the Reports page on the last 365 days with each tab shown in turn
+// until its figures show. While a figure is computed, a timer on the window's thread measures the
+// longest gap between its ticks: the window's longest stall.
 #include "local_db_bench_support.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <QVBoxLayout>
 
+#include "core/theme/app_theme.h"
+#include "core/widgets/theme_applier.h"
 #include "features/admin/providers/reports_provider.h"
+#include "features/admin/views/report_tabs.h"
+#include "features/admin/views/reports_view.h"
 #include "features/analytics/providers/analytics_provider.h"
+#include "features/analytics/views/analytics_dashboard_view.h"
 #include "features/offline_desktop/data/offline_desktop_insight_services.h"
 
 using namespace bench_support;
@@ -87,6 +96,54 @@ template <typename T> void reportTab(benchmark::State& state, const FutureProvid
     recordStall(state, longest);
 }
 
+// ---- The pages, offscreen ----
+
+// `page` made over new providers in a window of the program's size, measured from before it is
+// made until `shown` says its figures show (false: they did not in time).
+template <typename Page, typename Shown> void pageUntilShown(benchmark::State& state, Shown shown) {
+    AppTheme::setThemeMode(ThemeMode::light);
+    ThemeApplier::apply(*qApp);
+    qint64 longest = 0;
+    for (auto _ : state) {
+        const auto container = containerOver(history());
+        StallProbe probe;
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* page = new Page(*container);
+        layout->addWidget(page);
+        window.resize(1280, 800);
+        window.show();
+        if (!shown(page)) {
+            state.SkipWithError("the page showed no figures");
+            return;
+        }
+        longest = std::max(longest, probe.longestMs());
+    }
+    recordStall(state, longest);
+}
+
+void BM_DashboardPage(benchmark::State& state) {
+    pageUntilShown<AnalyticsDashboardView>(state, [](AnalyticsDashboardView* page) {
+        return waitUntil([page] { return page->shownState() != AsyncViewState::loading; });
+    });
+}
+
+void BM_ReportsPage365_EveryTab(benchmark::State& state) {
+    pageUntilShown<ReportsView>(state, [](ReportsView* page) {
+        for (int tab = 0; tab < 4; ++tab) {
+            page->setCurrentTab(tab);
+            if (!waitUntil([page, tab] {
+                    return page->tab(tab) &&
+                           page->tab(tab)->shownState() != AsyncViewState::loading;
+                })) {
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
 // ---- Floors: bare statements on a plain connection ----
 
 const QString kSale =
@@ -157,6 +214,10 @@ void BM_Dashboard_Floor(benchmark::State& state) {
     }
 }
 
+void BM_ReportsPage365_EveryTab_Floor(benchmark::State& state) {
+    floorOf(state, {kCountsFloor, kLinesFloor, kStaffFloor, kMethodsFloor}, kReportDays);
+}
+
 void BM_Report365_Summary(benchmark::State& state) {
     reportTab(state, reportSummaryProvider);
 }
@@ -196,6 +257,9 @@ MEASURE(BM_Report365_Staff);
 MEASURE(BM_Report365_Staff_Floor);
 MEASURE(BM_Report365_Payments);
 MEASURE(BM_Report365_Payments_Floor);
+MEASURE(BM_DashboardPage);
+MEASURE(BM_ReportsPage365_EveryTab);
+MEASURE(BM_ReportsPage365_EveryTab_Floor);
 #undef MEASURE
 
 int main(int argc, char** argv) {
@@ -206,5 +270,14 @@ int main(int argc, char** argv) {
         ratios.push_back({std::string("365-day ") + tab + " tab / bare SQL of the same figures",
                           name, name + "_Floor", 3.0});
     }
-    return runBenchmarks(argc, argv, ratios);
+    // The Dashboard page is measured for its stall: building its cards outweighs today's few
+    // figures, so a ratio to their SQL would weigh the widgets, not the read.
+    ratios.push_back({"Reports page, 365 days, every tab shown / bare SQL",
+                      "BM_ReportsPage365_EveryTab", "BM_ReportsPage365_EveryTab_Floor", 3.0});
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A private profile: the pages read preferences.
+    QTemporaryDir profile;
+    qputenv("XDG_DATA_HOME", profile.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", profile.filePath(QStringLiteral("config")).toUtf8());
+    return runBenchmarks<QApplication>(argc, argv, ratios);
 }

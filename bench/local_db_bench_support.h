@@ -7,11 +7,14 @@
 #include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 
 #include <algorithm>
@@ -37,9 +40,30 @@ inline void await(QCoro::Task<void> task) {
     QCoro::waitFor(std::move(task));
 }
 
-// A database in its own folder: 10 categories, a 200-item menu (two sizes and two add-ons
-// each), 30 tables, one 5 % tax, and orders of five lines each. `oldOrders` lie between 31 days
-// and three years back (`oldSpanDays` + 31 days); `recentOrders` are spread over today (local
+// Runs the event loop for `ms`, waiting for events as the program does (never spinning).
+inline void runEventLoop(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until `done` holds; false if it does not within `timeoutMs`.
+template <typename Done> bool waitUntil(Done done, int timeoutMs = 120000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs) {
+            return false;
+        }
+        runEventLoop(1);
+    }
+    return true;
+}
+
+// A database in its own folder: 10 categories, a 200-item menu (one item in four comes in two
+// sizes, one in five has two add-ons), 30 tables, one 5 % tax, and orders of one to three lines,
+// written as the program writes them (about 1.5 KB of payload each). `oldOrders` lie between 31
+// days and three years back (`oldSpanDays` + 31 days); `recentOrders` are spread over today (local
 // time). With `openOrders` set, that many of today's orders are open (on tables T1, T2, ...), the
 // others completed or (one in twenty) cancelled, and one order in ten names a guest with a phone;
 // one regular guest ("9900123456") comes back every 5,000 orders.
@@ -52,27 +76,35 @@ struct BenchDatabase {
     QString filePath() const { return holder->filePath(); }
 };
 
-// A line of `item` in its first size with one of its first add-on, as the counter adds it.
+// A line of `item` as the counter adds it: an item with sizes in its first size, one with
+// add-ons with its first add-on.
 inline CartItem cartLineOf(const MenuItem& item, int quantity) {
     CartItem line;
     line.menuItem = item;
-    line.variationId = item.variations.first().id;
-    line.variationName = item.variations.first().name;
-    line.basePrice = item.variations.first().price;
-    line.addons = {
-        CartAddon{item.addons.first().id, item.addons.first().name, item.addons.first().price, 1}};
-    line.unitPrice = line.basePrice + item.addons.first().price;
+    line.basePrice = item.price;
+    if (!item.variations.isEmpty()) {
+        line.variationId = item.variations.first().id;
+        line.variationName = item.variations.first().name;
+        line.basePrice = item.variations.first().price;
+    }
+    line.unitPrice = line.basePrice;
+    if (!item.addons.isEmpty()) {
+        const AddonItem& addon = item.addons.first();
+        line.addons = {CartAddon{addon.id, addon.name, addon.price, 1}};
+        line.unitPrice += addon.price;
+    }
     line.quantity = quantity;
     line.lineId = buildLineId(item.id, line.addons, line.variationId);
     return line;
 }
 
-inline QList<CartItem> cartOf(const QList<MenuItem>& menu, int first) {
-    QList<CartItem> lines;
-    for (int i = 0; i < 5; ++i) {
-        lines << cartLineOf(menu.at((first + i * 37) % menu.size()), 1 + i % 3);
+// A cart of `lines` lines, from the item at `first` on, every 37th item.
+inline QList<CartItem> cartOf(const QList<MenuItem>& menu, int first, int lines = 5) {
+    QList<CartItem> cart;
+    for (int i = 0; i < lines; ++i) {
+        cart << cartLineOf(menu.at((first + i * 37) % menu.size()), 1 + i % 3);
     }
-    return lines;
+    return cart;
 }
 
 inline void seedCatalogue(SqlExecutor& executor) {
@@ -83,20 +115,25 @@ inline void seedCatalogue(SqlExecutor& executor) {
     }
     for (int i = 1; i <= 200; ++i) {
         const double price = 50 + (i * 7) % 400;
+        const bool sizes = i % 4 == 0;
         const QString variations =
-            QStringLiteral(
-                R"([{"id":%1,"name":"Regular","price":%2,"is_available":true,"sort_order":0},)"
-                R"({"id":%3,"name":"Large","price":%4,"is_available":true,"sort_order":1}])")
-                .arg(i * 10)
-                .arg(price)
-                .arg(i * 10 + 1)
-                .arg(price + 40);
+            sizes
+                ? QStringLiteral(
+                      R"([{"id":%1,"name":"Regular","price":%2,"is_available":true,"sort_order":0},)"
+                      R"({"id":%3,"name":"Large","price":%4,"is_available":true,"sort_order":1}])")
+                      .arg(i * 10)
+                      .arg(price)
+                      .arg(i * 10 + 1)
+                      .arg(price + 40)
+                : QStringLiteral("[]");
         const QString addons =
-            QStringLiteral(
-                R"([{"id":%1,"name":"Extra cheese","price":30,"is_available":true,"pivot":{"price_override":30,"min_quantity":0,"max_quantity":3,"is_required":false,"default_quantity":0}},)"
-                R"({"id":%2,"name":"Dip","price":15,"is_available":true,"pivot":{"price_override":15,"min_quantity":0,"max_quantity":3,"is_required":false,"default_quantity":0}}])")
-                .arg(5000 + i * 2)
-                .arg(5001 + i * 2);
+            i % 5 == 0
+                ? QStringLiteral(
+                      R"([{"id":%1,"name":"Extra cheese","price":30,"is_available":true,"pivot":{"price_override":30,"min_quantity":0,"max_quantity":3,"is_required":false,"default_quantity":0}},)"
+                      R"({"id":%2,"name":"Dip","price":15,"is_available":true,"pivot":{"price_override":15,"min_quantity":0,"max_quantity":3,"is_required":false,"default_quantity":0}}])")
+                      .arg(5000 + i * 2)
+                      .arg(5001 + i * 2)
+                : QStringLiteral("[]");
         executor.insert(QStringLiteral("menu_items"),
                         {{"id", i},
                          {"name", QStringLiteral("Menu item %1").arg(i)},
@@ -104,8 +141,8 @@ inline void seedCatalogue(SqlExecutor& executor) {
                          {"description", QStringLiteral("A dish of the house, number %1").arg(i)},
                          {"base_price", price},
                          {"category_id", 1 + i % 10},
-                         {"has_variations", 1},
-                         {"variation_type_id", 1},
+                         {"has_variations", sizes ? 1 : 0},
+                         {"variation_type_id", sizes ? QVariant(1) : QVariant()},
                          {"variations_json", variations},
                          {"addons_json", addons},
                          {"sort_order", i}});
@@ -139,11 +176,17 @@ inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrd
         const QStringList methods{"Cash", "Card", "UPI", "Credit Card", "PhonePe"};
         const QStringList types{"Dine-in", "Dine-in", "Takeaway", "Delivery"};
         const int total = oldOrders + recentOrders;
+        // Written in the order they were taken, as a restaurant writes them: ids follow time.
+        QList<QDateTime> times;
+        times.reserve(total);
         for (int n = 0; n < total; ++n) {
-            const bool recent = n >= oldOrders;
-            const QDate day = recent ? today : today.addDays(-31 - random.bounded(oldSpanDays));
-            const QTime time = QTime(0, 0).addSecs(random.bounded(86400));
-            const QList<CartItem> lines = cartOf(menu, random.bounded(200));
+            const QDate day =
+                n >= oldOrders ? today : today.addDays(-31 - random.bounded(oldSpanDays));
+            times << QDateTime(day, QTime(0, 0).addSecs(random.bounded(86400)));
+        }
+        std::sort(times.begin(), times.end());
+        for (int n = 0; n < total; ++n) {
+            const QList<CartItem> lines = cartOf(menu, random.bounded(200), 1 + random.bounded(3));
             OrderData order;
             order.id = n + 1;
             order.localUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
@@ -177,7 +220,7 @@ inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrd
             order.subtotal = cartValue(lines);
             order.taxAmount = order.subtotal * 0.05;
             order.totalPrice = order.subtotal + order.taxAmount;
-            order.createdAt = QDateTime(day, time);
+            order.createdAt = times.at(n);
             for (int i = 0; i < lines.size(); ++i) {
                 order.items << OfflineDesktopLocalRepository::_orderItemFromCart(lines.at(i), i);
             }
@@ -317,9 +360,11 @@ private:
     std::set<std::string> _fromMedian;
 };
 
-inline int runBenchmarks(int argc, char** argv, std::vector<RatioReporter::Ratio> ratios,
-                         std::vector<RatioReporter::Limit> limits = {}) {
-    QCoreApplication app(argc, argv);
+// `Application` is QApplication where the benchmarks show widgets.
+template <typename Application = QCoreApplication>
+int runBenchmarks(int argc, char** argv, std::vector<RatioReporter::Ratio> ratios,
+                  std::vector<RatioReporter::Limit> limits = {}) {
+    Application app(argc, argv);
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter(std::move(ratios), std::move(limits));
     benchmark::RunSpecifiedBenchmarks(&reporter);

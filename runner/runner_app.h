@@ -23,6 +23,7 @@ public:
     MethodMessenger& messenger() const { return *_messenger; }
     DesktopPrinterPlugin& printerPlugin() const { return *_printerPlugin; }
     MainWindow& window() const { return *_window; }
+    OfflineDesktopInstance& application() const { return *_application; }
 
 private:
     void _end();

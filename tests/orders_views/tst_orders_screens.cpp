@@ -69,6 +69,15 @@ void answerSplits(LoopbackHttpServer& server, const OrderData& order) {
     });
 }
 
+// Counts the moves and resizes of the widgets it watches.
+struct GeometryChanges final : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Move || event->type() == QEvent::Resize ? 1 : 0;
+        return false;
+    }
+};
+
 // An address on which nothing listens: connecting fails at once.
 QUrl closedPortUrl() {
     QTcpServer probe;
@@ -301,12 +310,17 @@ private Q_SLOTS:
         // Scrolling near the end loads the next page, once.
         QScrollBar* bar = find<QScrollArea>(QStringLiteral("ordersList"))->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
+        // A page is laid out without moving or resizing the orders listed above it.
+        GeometryChanges firstTile;
+        find(QStringLiteral("orderTile_%1").arg(history().orders.first().id))
+            ->installEventFilter(&firstTile);
         bar->setValue(bar->maximum());
         QTRY_COMPARE(history().orders.size(), 40);
         QTRY_VERIFY(bar->maximum() > bar->value() + 200);
         bar->setValue(bar->maximum());
         QTRY_COMPARE(history().orders.size(), 45);
         QTRY_COMPARE(_window->findChildren<QWidget*>(QRegularExpression("^orderTile_")).size(), 45);
+        QCOMPARE(firstTile.count, 0);
 
         // Chips set and clear the filters.
         click(QStringLiteral("statusChip_Completed"));

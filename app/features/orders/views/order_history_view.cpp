@@ -302,7 +302,11 @@ void OrderHistoryView::_refresh() {
     } else {
         _appendEntries(kept);
     }
-    _loadingMore->setVisible(state.isLoadingMore);
+    if (state.isLoadingMore) {
+        _showInList(_loadingMore);
+    } else {
+        _loadingMore->hide();
+    }
     _listStates->setCurrentWidget(_listScroll);
 }
 
@@ -331,15 +335,43 @@ void OrderHistoryView::_appendEntries(qsizetype from) {
         return; // built when first shown
     }
     const QList<OrderData>& orders = _container.read(orderHistoryProvider)->state().orders;
-    for (qsizetype i = from; i < orders.size(); ++i) {
-        const OrderData& order = orders.at(i);
-        QWidget* entry =
-            _narrowShown ? _buildOrderCard(order, _list) : _buildOrderListTile(order, _list);
-        _listLayout->insertWidget(_listLayout->count() - 2, entry);
-        entry->show();
-        _fadeIn(entry, i);
+    if (from < orders.size()) {
+        // The new entries are laid out in a block of their own while it is hidden, and the block
+        // is shown once: each entry shown in the list itself laid out every entry listed before.
+        auto* block = new QWidget(_list);
+        // Never stretched by the list's spare room.
+        block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto* layout = new QVBoxLayout(block);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(_listLayout->spacing());
+        QList<QWidget*> entries;
+        for (qsizetype i = from; i < orders.size(); ++i) {
+            const OrderData& order = orders.at(i);
+            entries << (_narrowShown ? _buildOrderCard(order, block)
+                                     : _buildOrderListTile(order, block));
+            layout->addWidget(entries.last());
+        }
+        _listLayout->insertWidget(_listLayout->count() - 2, block);
+        _showInList(block);
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            _fadeIn(entries.at(i), from + i);
+        }
     }
     _shownOrders = orders;
+}
+
+void OrderHistoryView::_showInList(QWidget* widget) {
+    if (widget->isVisible()) {
+        return;
+    }
+    // The list first grows by the room the widget takes: laid out at the list's old height, the
+    // layout squeezed every order above it and the scroll area then stretched them all back.
+    if (_list->isVisible()) {
+        _list->setMinimumHeight(_list->height() + widget->sizeHint().height() +
+                                _listLayout->spacing());
+    }
+    widget->show();
+    _list->setMinimumHeight(0);
 }
 
 void OrderHistoryView::_fadeIn(QWidget* entry, qsizetype index) {

@@ -60,6 +60,8 @@ private:
     void _refreshHistory();
     // The selection moves between two tiles; the list's one style sheet styles them by property.
     void _markSelected(std::optional<qint64> previous);
+    // Shows a widget of the list (a page of entries, the spinner) without moving what is above.
+    void _showInList(QWidget* widget);
     void _fadeIn(QWidget* entry, qsizetype index);
 
     ProviderContainer& _container;
