@@ -399,6 +399,36 @@ private Q_SLOTS:
                  QStringLiteral("Dosa 1"));
     }
 
+    // The cache holds a bounded number of orders and of bytes: the oldest goes first, and an
+    // order larger than the whole budget is never kept.
+    void theParsedOrderCacheStaysBounded() {
+        ParsedOrderCache cache;
+        const auto payload = [](char c, qsizetype size) { return QByteArray(size, c); };
+        const auto order = [](qint64 id) {
+            OrderData o;
+            o.id = id;
+            return o;
+        };
+        const qsizetype small = ParsedOrderCache::kSmallestKept;
+        cache.keep(payload('a', small), order(1));
+        cache.keep(payload('b', small), order(2));
+        QCOMPARE(cache.find(payload('a', small))->id, 1);
+        cache.keep(payload('c', small), order(3));
+        QVERIFY(!cache.find(payload('a', small)));
+        QCOMPARE(cache.find(payload('b', small))->id, 2);
+        QCOMPARE(cache.find(payload('c', small))->id, 3);
+        QVERIFY(!cache.find(payload('c', small + 1))); // another text, even a longer one
+        // Two thirds of the budget each: the newer pushes the older out.
+        const qsizetype large = ParsedOrderCache::kBudget * 2 / 3;
+        cache.keep(payload('d', large), order(4));
+        cache.keep(payload('e', large), order(5));
+        QVERIFY(!cache.find(payload('d', large)));
+        QCOMPARE(cache.find(payload('e', large))->id, 5);
+        QVERIFY(!cache.find(payload('c', small))); // within the count, beyond the budget
+        cache.keep(payload('f', ParsedOrderCache::kBudget + 1), order(6));
+        QVERIFY(!cache.find(payload('f', ParsedOrderCache::kBudget + 1)));
+    }
+
     void listingsReadTheirIndexes_data() {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("paymentStatus");

@@ -8,7 +8,7 @@ ParsedOrderCache& ParsedOrderCache::instance() {
 }
 
 std::optional<OrderData> ParsedOrderCache::find(const QByteArray& payload) const {
-    if (payload.size() < kSmallestKept) {
+    if (payload.size() < kSmallestKept || payload.size() > kBudget) {
         return std::nullopt;
     }
     const QMutexLocker lock(&_mutex);
@@ -21,15 +21,20 @@ std::optional<OrderData> ParsedOrderCache::find(const QByteArray& payload) const
 }
 
 void ParsedOrderCache::keep(const QByteArray& payload, const OrderData& order) {
-    if (payload.size() < kSmallestKept) {
+    if (payload.size() < kSmallestKept || payload.size() > kBudget) {
         return;
     }
     const QMutexLocker lock(&_mutex);
     _entries.removeIf([&payload](const auto& entry) { return entry.first == payload; });
     _entries.prepend({payload, order});
-    if (_entries.size() > kCapacity) {
-        _entries.resize(kCapacity);
+    qsizetype kept = 0;
+    qsizetype bytes = 0;
+    while (kept < _entries.size() && kept < kCapacity &&
+           bytes + _entries.at(kept).first.size() <= kBudget) {
+        bytes += _entries.at(kept).first.size();
+        ++kept;
     }
+    _entries.resize(kept);
 }
 
 void ParsedOrderCache::clear() {

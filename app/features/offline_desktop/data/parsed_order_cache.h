@@ -17,7 +17,10 @@ class ParsedOrderCache final {
 public:
     // Smaller payloads parse in a millisecond or two: they are not kept.
     static constexpr qsizetype kSmallestKept = 128 * 1024;
+    // At most this many orders, and this much payload text in all (a parsed order takes a few
+    // times its text): an order larger than that is parsed each time.
     static constexpr qsizetype kCapacity = 2;
+    static constexpr qsizetype kBudget = 8 * 1024 * 1024;
 
     // The one cache of the process: a payload gives the same order whichever database holds it.
     static ParsedOrderCache& instance();
