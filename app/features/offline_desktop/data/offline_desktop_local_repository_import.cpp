@@ -216,6 +216,9 @@ QCoro::Task<MenuImportResult> OfflineDesktopLocalRepository::importMenuItemsFrom
             } catch (...) {
                 read.error = std::current_exception();
             }
+            // The parsed file, several times the size of what is kept, goes back to the system
+            // before the write and the lists read after it.
+            returnFreedMemoryToSystem();
             return read;
         });
     const Reading read = co_await reading;

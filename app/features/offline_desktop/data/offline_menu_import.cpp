@@ -61,8 +61,11 @@ std::optional<QJsonValue> parseJsonValue(const QString& text) {
     return parseJsonValue(text.toUtf8());
 }
 
+// Without the spare room the writer leaves: a large menu holds tens of thousands of these.
 QByteArray compactJson(const QJsonArray& list) {
-    return QJsonDocument(list).toJson(QJsonDocument::Compact);
+    QByteArray text = QJsonDocument(list).toJson(QJsonDocument::Compact);
+    text.squeeze();
+    return text;
 }
 
 // A price read from the file; below 0 it is imported as 0 and counted, above the amount range
