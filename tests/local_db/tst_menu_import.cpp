@@ -335,13 +335,14 @@ private Q_SLOTS:
         QCOMPARE(latte.isAvailable, false);
         QCOMPARE(latte.prepTimeMinutes, std::nullopt);
         QCOMPARE(latte.variationTypeName, std::optional<QString>(QStringLiteral("Options")));
-        QCOMPARE(compact(latte.variations.at(0).toObject()),
+        const QJsonArray variations = QJsonDocument::fromJson(latte.variations).array();
+        QCOMPARE(compact(variations.at(0).toObject()),
                  QStringLiteral(
                      R"({"id":null,"is_available":true,"name":"S","price":0,"sort_order":0})"));
-        QCOMPARE(compact(latte.variations.at(1).toObject()),
+        QCOMPARE(compact(variations.at(1).toObject()),
                  QStringLiteral(
                      R"({"id":7,"is_available":false,"name":"L","price":150,"sort_order":9})"));
-        QCOMPARE(latte.variations.size(), 2);
+        QCOMPARE(variations.size(), 2);
 
         const _ImportedOfflineMenuItem tea = result.items.at(1);
         QCOMPARE(tea.slug, QStringLiteral("Masala-Tea"));
@@ -366,7 +367,7 @@ private Q_SLOTS:
                      "pivot": {"min_quantity": 1, "default_quantity": 5, "max_quantity": 4,
                                "price_override": 3}}
                 ]}]})"));
-        const QJsonArray addons = result.items.at(1).addons;
+        const QJsonArray addons = QJsonDocument::fromJson(result.items.at(1).addons).array();
         QCOMPARE(addons.size(), 4);
         QCOMPARE(
             compact(addons.at(0).toObject()),

@@ -3,6 +3,7 @@
 #include "features/offline_desktop/data/local_order_listing.h"
 #include "features/offline_desktop/data/local_value_readers.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
+#include "features/offline_desktop/data/parsed_order_cache.h"
 #include "local_db/local_db_fixture.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
@@ -364,6 +365,68 @@ private Q_SLOTS:
         QVERIFY(runTask(f.repository.getAllOrders(QStringLiteral("2020-01-01"),
                                                   QStringLiteral("2020-01-02")))
                     .isEmpty());
+    }
+
+    // A large order read again is read as it is stored now: a line renamed in the payload alone
+    // (to a name of the same length) shows, and is found, at once, in the listing and the
+    // detail alike.
+    void aLargeOrderIsReadAsStoredEachTime() {
+        LocalDbFixture f;
+        QList<CartItem> lines;
+        for (int i = 1; i <= 400; ++i) {
+            lines << testLine(i, QStringLiteral("Dish %1").arg(i), 1, 100);
+        }
+        const OrderData placed =
+            runTask(f.repository.createOrderFromCart(lines, QStringLiteral("Dine-in"), "T7"));
+        QVERIFY(f.scalar(QStringLiteral("SELECT length(payload_json) FROM local_orders")).toInt() >
+                ParsedOrderCache::kSmallestKept);
+        const auto firstLine = [&](std::optional<QString> search) {
+            const LocalOrderPage page = runTask(f.repository.getOrders({.search = search}));
+            return page.orders.isEmpty() ? QString() : page.orders.first().items.first().name;
+        };
+        for (int round = 0; round < 2; ++round) { // the second round reads what the first kept
+            QCOMPARE(firstLine(std::nullopt), QStringLiteral("Dish 1"));
+            QCOMPARE(firstLine(QStringLiteral("t7")), QStringLiteral("Dish 1"));
+            QCOMPARE(runTask(f.repository.getOrderDetail(placed.id))->items.size(), 400);
+        }
+        runTask(f.db()->rawUpdate(
+            QStringLiteral("UPDATE local_orders SET payload_json = replace(payload_json, ?, ?)"),
+            {QStringLiteral("\"Dish 1\""), QStringLiteral("\"Dosa 1\"")})); // the same length
+        QCOMPARE(firstLine(std::nullopt), QStringLiteral("Dosa 1"));
+        QCOMPARE(firstLine(QStringLiteral("t7")), QStringLiteral("Dosa 1"));
+        QCOMPARE(firstLine(QStringLiteral("dosa 1")), QStringLiteral("Dosa 1")); // in a line only
+        QCOMPARE(runTask(f.repository.getOrderDetail(placed.id))->items.first().name,
+                 QStringLiteral("Dosa 1"));
+    }
+
+    // The cache holds a bounded number of orders and of bytes: the oldest goes first, and an
+    // order larger than the whole budget is never kept.
+    void theParsedOrderCacheStaysBounded() {
+        ParsedOrderCache cache;
+        const auto payload = [](char c, qsizetype size) { return QByteArray(size, c); };
+        const auto order = [](qint64 id) {
+            OrderData o;
+            o.id = id;
+            return o;
+        };
+        const qsizetype small = ParsedOrderCache::kSmallestKept;
+        cache.keep(payload('a', small), order(1));
+        cache.keep(payload('b', small), order(2));
+        QCOMPARE(cache.find(payload('a', small))->id, 1);
+        cache.keep(payload('c', small), order(3));
+        QVERIFY(!cache.find(payload('a', small)));
+        QCOMPARE(cache.find(payload('b', small))->id, 2);
+        QCOMPARE(cache.find(payload('c', small))->id, 3);
+        QVERIFY(!cache.find(payload('c', small + 1))); // another text, even a longer one
+        // Two thirds of the budget each: the newer pushes the older out.
+        const qsizetype large = ParsedOrderCache::kBudget * 2 / 3;
+        cache.keep(payload('d', large), order(4));
+        cache.keep(payload('e', large), order(5));
+        QVERIFY(!cache.find(payload('d', large)));
+        QCOMPARE(cache.find(payload('e', large))->id, 5);
+        QVERIFY(!cache.find(payload('c', small))); // within the count, beyond the budget
+        cache.keep(payload('f', ParsedOrderCache::kBudget + 1), order(6));
+        QVERIFY(!cache.find(payload('f', ParsedOrderCache::kBudget + 1)));
     }
 
     void listingsReadTheirIndexes_data() {

@@ -486,11 +486,14 @@ private Q_SLOTS:
         QCOMPARE(f.text(QStringLiteral("menuItemNameField")), QStringLiteral("Dish 1999"));
     }
 
-    // At the narrowest grid, a long name is cut after a whole word, while the price and the
-    // badges stay whole and inside their card.
+    // At the narrowest grid (and in the list below 850), a long name is cut after a whole word,
+    // while the price and the badges stay whole and inside their card, and no card is wider
+    // than the window.
     void longValuesStayWholeOnTheGrid_data() {
         QTest::addColumn<int>("width");
         QTest::addColumn<ThemeMode>("mode");
+        QTest::newRow("800-light") << 800 << ThemeMode::light;
+        QTest::newRow("800-dark") << 800 << ThemeMode::dark;
         QTest::newRow("850-light") << 850 << ThemeMode::light;
         QTest::newRow("850-dark") << 850 << ThemeMode::dark;
         QTest::newRow("1100-light") << 1100 << ThemeMode::light;
@@ -519,14 +522,17 @@ private Q_SLOTS:
                                                        {"is_available", 0},
                                                        {"prep_time_minutes", 15}});
         f.page(6);
-        QTRY_VERIFY(f.find(QStringLiteral("menuItemTile_1")) &&
-                    f.find(QStringLiteral("menuItemTile_2")));
+        const QString card =
+            width < 850 ? QStringLiteral("menuItemRow_%1") : QStringLiteral("menuItemTile_%1");
+        QTRY_VERIFY(f.find(card.arg(1)) && f.find(card.arg(2)));
         QTest::qWait(450); // laid out, and the entrance has ended
         QVERIFY(
             savePosScreenshot(*f.shell, QStringLiteral("menu-mgmt-long-values-%1")
                                             .arg(QString::fromLatin1(QTest::currentDataTag()))));
-        for (const QString& name : QStringList{"menuItemTile_1", "menuItemTile_2"}) {
+        QCOMPARE(f.shell->width(), width);
+        for (const QString& name : QStringList{card.arg(1), card.arg(2)}) {
             QWidget* tile = f.find(name);
+            QVERIFY(tile->mapTo(tile->window(), QPoint(tile->width(), 0)).x() <= width);
             const auto inside = [tile](QWidget* part) {
                 return tile->rect().contains(QRect(part->mapTo(tile, QPoint()), part->size()));
             };
@@ -558,10 +564,9 @@ private Q_SLOTS:
                 QCOMPARE(title->textFormat(), Qt::PlainText);
             }
         }
-        QCOMPARE(visibleChild<QLabel>(f.find(QStringLiteral("menuItemTile_1")),
-                                      QStringLiteral("managedItemPrice"))
-                     ->text(),
-                 QStringLiteral("₹9999999.99"));
+        QCOMPARE(
+            visibleChild<QLabel>(f.find(card.arg(1)), QStringLiteral("managedItemPrice"))->text(),
+            QStringLiteral("₹9999999.99"));
         applyPosTheme(ThemeMode::light);
     }
 

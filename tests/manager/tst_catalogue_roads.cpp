@@ -12,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "core/widgets/figure_label.h"
 #include "features/manager/views/menu_item_form_sheet.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
@@ -179,16 +180,22 @@ private Q_SLOTS:
         QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM local_orders")), 1);
     }
 
-    // Both menu grids with a menu of 2,000 items, scrolled into its middle, light and dark.
+    // Both menu grids with a menu of 2,000 items, scrolled into its middle, light and dark, from
+    // a window just wide enough for the cart panel to a wide one: every price shown on a card
+    // is whole at its own size and every badge is whole, the largest prices included.
     void screenshotsOfALongMenu_data() {
         QTest::addColumn<ThemeMode>("mode");
-        QTest::newRow("light") << ThemeMode::light;
-        QTest::newRow("dark") << ThemeMode::dark;
+        QTest::addColumn<int>("width");
+        for (const int width : {860, 1280, 1600}) {
+            QTest::addRow("%d-light", width) << ThemeMode::light << width;
+            QTest::addRow("%d-dark", width) << ThemeMode::dark << width;
+        }
     }
     void screenshotsOfALongMenu() {
         QFETCH(ThemeMode, mode);
+        QFETCH(int, width);
         applyPosTheme(mode);
-        f.start(QSize(1280, 800));
+        f.start(QSize(width, 800));
         QJsonArray categories;
         for (int c = 0; c < 8; ++c) {
             QJsonArray items;
@@ -197,7 +204,7 @@ private Q_SLOTS:
                     {"name", QStringLiteral("Dish %1 %2")
                                  .arg(n + 1)
                                  .arg(n % 5 == 0 ? "with Saffron Rice and Raita" : "")},
-                    {"price", 40 + (n * 37) % 900 + (n % 3) * 0.5},
+                    {"price", n % 3 == 0 ? 9999999.99 - n : 40 + (n * 37) % 900 + (n % 2) * 0.5},
                     {"is_available", n % 11 != 0},
                     {"prep_time_minutes", 5 + n % 40}};
                 if (n % 4 == 0) {
@@ -224,10 +231,43 @@ private Q_SLOTS:
             f.container->invalidate(categoriesProvider);
             QTRY_VERIFY(f.find<RecyclingGrid>(grid) &&
                         f.find<RecyclingGrid>(grid)->model()->rowCount() == 2000);
-            auto* scroll = f.find<RecyclingGrid>(grid)->verticalScrollBar();
+            auto* view = f.find<RecyclingGrid>(grid);
+            auto* scroll = view->verticalScrollBar();
             scroll->setValue(scroll->maximum() / 2);
             QTest::qWait(700); // pictures tried, the entrance ended
             QVERIFY(savePosScreenshot(*f.shell, QStringLiteral("long-menu-%1-%2").arg(name, tag)));
+            int prices = 0;
+            int largest = 0;
+            for (QLabel* price : view->findChildren<QLabel*>()) {
+                if (!price->isVisibleTo(f.shell.get()) ||
+                    (price->objectName() != u"menuItemPrice" &&
+                     price->objectName() != u"managedItemPrice")) {
+                    continue;
+                }
+                QWidget* card = price->parentWidget();
+                while (card && view->rowOfCard(card) < 0) {
+                    card = card->parentWidget();
+                }
+                QVERIFY(card);
+                const QString what = name + u' ' + price->text();
+                QVERIFY2(price->contentsRect().width() >=
+                             price->fontMetrics().horizontalAdvance(price->text()),
+                         qPrintable(what));
+                if (auto* figure = qobject_cast<FigureLabel*>(price)) {
+                    QVERIFY2(figure->shownPixelSize() == figure->font().pixelSize(),
+                             qPrintable(what));
+                }
+                QVERIFY2(card->rect().contains(QRect(price->mapTo(card, QPoint()), price->size())),
+                         qPrintable(what));
+                for (const Pill* pill : card->findChildren<Pill*>()) {
+                    QVERIFY2(!pill->isVisibleTo(card) || pill->shownText() == pill->text(),
+                             qPrintable(what + u' ' + pill->text()));
+                }
+                ++prices;
+                largest += price->text().startsWith(QStringLiteral("₹99999"));
+            }
+            QVERIFY(prices >= 2);
+            QVERIFY(largest > 0);
         }
         applyPosTheme(ThemeMode::light);
     }

@@ -219,6 +219,22 @@ private Q_SLOTS:
         QCOMPARE(menuSideCartWidth(width), cartWidth);
     }
 
+    // A grid too narrow for its columns' cards takes fewer of them, down to one.
+    void menuGridNeverSqueezesCards_data() {
+        QTest::addColumn<double>("gridWidth");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("room for four") << 860.0 << 4;     // (860 - 3 x 14) / 4 = 204.5
+        QTest::newRow("four too narrow") << 700.0 << 3;   // 164.5 each at four
+        QTest::newRow("two, as below 700") << 420.0 << 2; // 203 each
+        QTest::newRow("two too narrow") << 380.0 << 1;    // 183 each at two
+        QTest::newRow("narrower than a card") << 150.0 << 1;
+    }
+    void menuGridNeverSqueezesCards() {
+        QFETCH(double, gridWidth);
+        QFETCH(int, columns);
+        QCOMPARE(menuGridColumns(gridWidth, 200, 14), columns);
+    }
+
     void menuSearchAndSheetRule() {
         MenuItem tikka;
         tikka.name = QStringLiteral("Chicken Tikka");

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/widgets/elided_label.h"
+#include "core/widgets/figure_label.h"
 #include "features/admin/providers/branch_provider.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/offline_desktop/providers/offline_desktop_provider_overrides.h"
@@ -71,6 +72,9 @@ OrderData tableTwoOrder(const PosCatalogue& catalogue) {
 // A menu with long names, both badges, an unavailable dish and a four-digit price.
 const char* kShellMenu = R"({"categories": [
     {"name": "Starters", "items": [
+        {"name": "Royal Feast Thali", "price": 9999999.99,
+         "variations": [{"name": "Full", "price": 9999999.99}],
+         "addons": [{"name": "Extra Sweet", "price": 9999999.99}]},
         {"name": "Paneer Tikka", "price": 220},
         {"name": "Audi Special Platter", "price": 1450,
          "variations": [{"name": "Half", "price": 1450}, {"name": "Full", "price": 2600}],
@@ -166,11 +170,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("columns");
         QTest::addColumn<bool>("picture");
         QTest::newRow("800-light") << 800 << ThemeMode::light << 4 << false;
+        QTest::newRow("860-light") << 860 << ThemeMode::light << 1 << true;
+        QTest::newRow("860-dark") << 860 << ThemeMode::dark << 1 << true;
         QTest::newRow("1000-light") << 1000 << ThemeMode::light << 2 << true;
         QTest::newRow("1000-dark") << 1000 << ThemeMode::dark << 2 << true;
         QTest::newRow("1280-light") << 1280 << ThemeMode::light << 2 << true;
         QTest::newRow("1280-dark") << 1280 << ThemeMode::dark << 2 << true;
-        QTest::newRow("1600-light") << 1600 << ThemeMode::light << 4 << false;
+        QTest::newRow("1600-light") << 1600 << ThemeMode::light << 4 << true;
+        QTest::newRow("1600-dark") << 1600 << ThemeMode::dark << 4 << true;
     }
     void posPageInShell() {
         QFETCH(int, width);
@@ -201,7 +208,7 @@ private Q_SLOTS:
             shell.show();
             QVERIFY(QTest::qWaitForWindowExposed(&shell));
             auto* grid = shell.findChild<RecyclingGrid*>(QStringLiteral("menuGrid"));
-            QTRY_COMPARE(grid->model()->rowCount(), 10);
+            QTRY_COMPARE(grid->model()->rowCount(), 11);
             const QList<MenuItem> menu = runTask(allMenuItemsProvider.future(container));
             const auto cart = container.read(cartProvider);
             for (const MenuItem& item : menu) {
@@ -214,15 +221,24 @@ private Q_SLOTS:
             QTest::qWait(200);
             QCOMPARE(grid->columnCount(), columns);
             // Every card, scrolled into view as the operator would.
-            for (int row = 0; row < 10; ++row) {
+            for (int row = 0; row < 11; ++row) {
                 grid->scrollToRow(row);
                 QTest::qWait(10); // the card's new texts are laid out
                 auto* card = static_cast<MenuItemCard*>(grid->cardForRow(row));
                 QVERIFY(card && card->isVisible());
                 const QString name = card->item().name;
-                auto* price = card->findChild<QLabel*>(QStringLiteral("menuItemPrice"));
-                QVERIFY2(price->width() >= price->fontMetrics().horizontalAdvance(price->text()),
-                         qPrintable(name));
+                // The price whole at its own size, with the mark beside it inside the card.
+                auto* price = card->findChild<FigureLabel*>(QStringLiteral("menuItemPrice"));
+                QVERIFY2(price->contentsRect().width() >=
+                                 price->fontMetrics().horizontalAdvance(price->text()) &&
+                             price->shownPixelSize() == price->font().pixelSize(),
+                         qPrintable(name + u' ' + price->text()));
+                for (const QWidget* part :
+                     QList<const QWidget*>{price, visibleChild(card, QStringLiteral("addMark")),
+                                           visibleChild(card, QStringLiteral("customizeMark"))}) {
+                    QVERIFY(!part || card->rect().contains(
+                                         QRect(part->mapTo(card, QPoint()), part->size())));
+                }
                 if (auto* veil = visibleChild<QLabel>(card, QStringLiteral("unavailableVeil"))) {
                     QVERIFY(veil->width() >=
                             veil->fontMetrics().horizontalAdvance(QStringLiteral("UNAVAILABLE")));

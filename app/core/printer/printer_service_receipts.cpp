@@ -11,6 +11,7 @@
 #include "core/printer/receipt_layouts.h"
 #include "platform/escpos/escpos_generator.h"
 #include "platform/network/download_cache.h"
+#include "platform/threads/background_pool.h"
 
 namespace {
 
@@ -96,8 +97,8 @@ PrinterService::_loadReceiptLogoImage(std::optional<QString> path) {
         if (!bytes || bytes->isEmpty()) {
             co_return std::nullopt;
         }
-        QFuture<std::optional<PreparedLogoData>> processing =
-            QtConcurrent::run(&processReceiptLogo, *bytes, limits.maxWidth, limits.maxHeight);
+        QFuture<std::optional<PreparedLogoData>> processing = QtConcurrent::run(
+            backgroundPool(), &processReceiptLogo, *bytes, limits.maxWidth, limits.maxHeight);
         const std::optional<PreparedLogoData> prepared = co_await processing;
         if (!prepared) {
             co_return std::nullopt;

@@ -15,6 +15,7 @@
 #include "features/manager/providers/managed_menu_items_provider.h"
 #include "features/offline_desktop/data/offline_menu_import.h"
 #include "features/pos/providers/menu_provider.h"
+#include "platform/threads/background_pool.h"
 
 namespace menu_item_management {
 
@@ -139,7 +140,7 @@ MenuFileText readMenuFile(const QString& path) {
 QCoro::Task<ScreenMessage> importMenuFile(ProviderContainer& container, QString path) {
     QPointer<ProviderContainer> guard(&container);
     try {
-        MenuFileText file = co_await QtConcurrent::run(&readMenuFile, path);
+        MenuFileText file = co_await QtConcurrent::run(backgroundPool(), &readMenuFile, path);
         if (!file.text) {
             co_return ScreenMessage{QStringLiteral("Import failed: ") + file.error,
                                     MessageTone::error};

@@ -71,6 +71,17 @@ QString likeEscaped(QString text) {
 
 const QString kLike = QStringLiteral(" LIKE ? ESCAPE '\\'");
 
+const QString kColumnsButPayload = QStringLiteral(
+    "id, local_uuid, table_number, status, payment_status, total_price, paid_amount, subtotal, "
+    "tax_amount, discount_total, order_type, guest_name, guest_phone, created_at, is_offline");
+
+// A whole row, its payload as UTF-8 bytes as stored.
+const QString kWholeRow =
+    kColumnsButPayload + QStringLiteral(", CAST(payload_json AS BLOB) AS payload_json");
+
+// Ids are read back in groups of this many: few statements, and one payload held at a time.
+constexpr qsizetype kIdsPerRead = 500;
+
 std::optional<QString> textOf(const QVariant& value) {
     return value.isNull() ? std::nullopt : std::optional<QString>(value.toString());
 }
@@ -181,7 +192,9 @@ void LocalOrderListing::_addSearchPrefilter() {
         }
         const QString pattern = u'%' + likeEscaped(run) + u'%';
         QStringList any;
-        for (const char* column : {"payload_json", "table_number", "guest_name", "guest_phone"}) {
+        // The short columns first: SQLite stops at the first that holds the run, and a payload
+        // may be megabytes.
+        for (const char* column : {"table_number", "guest_name", "guest_phone", "payload_json"}) {
             any << QLatin1String(column) + kLike;
             _searchArgs << pattern;
         }
@@ -215,8 +228,9 @@ qsizetype LocalOrderListing::_pageStart() const {
 
 SqlStatement LocalOrderListing::selectionStatement() const {
     if (!_search.isEmpty()) {
-        return {QStringLiteral("SELECT *, %1 AS listed_at FROM %2")
-                        .arg(OfflineDesktopDatabase::kOrderHistoryKey, _from) +
+        // Without the payload: most matches are found in the order's own columns.
+        return {QStringLiteral("SELECT %1, %2 AS listed_at FROM %3")
+                        .arg(kColumnsButPayload, OfflineDesktopDatabase::kOrderHistoryKey, _from) +
                     _whereClause(_searchWhere),
                 _whereArgs + _searchArgs};
     }
@@ -318,19 +332,42 @@ LocalOrderPage LocalOrderListing::_readSearch(SqlExecutor& executor,
             }
         }
     }
-    // Only the matches' places are kept: a search through the whole history holds one order at
-    // a time.
+    // The order's own fields come first in the searched text, and every write stores them in
+    // the columns as in the payload: an order whose columns hold the search matches whatever
+    // its lines. Only the others are read whole, and only the matches' places are kept, so a
+    // search through the whole history holds one order at a time.
+    QList<ListedKey> unsure;
     const SqlStatement selection = selectionStatement();
     executor.forEachRow(selection.sql, selection.args, [&](const SqlRow& row) {
-        const qint64 id = row.value(QStringLiteral("id")).toLongLong();
-        if (judged.contains(id)) {
+        const ListedKey key{textOf(row.value(QStringLiteral("listed_at"))),
+                            row.value(QStringLiteral("id")).toLongLong()};
+        if (judged.contains(key.id)) {
             return;
         }
-        const std::optional<OrderData> order = OfflineDesktopLocalRepository::_orderFromRow(row);
-        if (order && matchesOrderSearch(*order, _search)) {
-            found << ListedKey{textOf(row.value(QStringLiteral("listed_at"))), id};
+        if (matchesOrderSearch(OfflineDesktopLocalRepository::_orderFromColumns(row), _search)) {
+            found << key;
+        } else {
+            unsure << key;
         }
     });
+    for (qsizetype start = 0; start < unsure.size(); start += kIdsPerRead) {
+        QHash<qint64, ListedKey> keys;
+        QVariantList args;
+        for (const ListedKey& key : unsure.mid(start, kIdsPerRead)) {
+            keys.insert(key.id, key);
+            args << key.id;
+        }
+        executor.forEachRow(QStringLiteral("SELECT %1 FROM local_orders WHERE id IN (%2)")
+                                .arg(kWholeRow, placeholders(args.size())),
+                            args, [&](const SqlRow& row) {
+                                const std::optional<OrderData> order =
+                                    OfflineDesktopLocalRepository::_orderFromRow(row);
+                                if (order && matchesOrderSearch(*order, _search)) {
+                                    found
+                                        << keys.value(row.value(QStringLiteral("id")).toLongLong());
+                                }
+                            });
+    }
     std::sort(found.begin(), found.end());
     QList<qint64> ids;
     for (qsizetype i = _pageStart(); i < found.size() && i < _pageStart() + kPageSize; ++i) {
@@ -352,11 +389,11 @@ LocalOrderPage LocalOrderListing::_pageOf(SqlExecutor& executor, int total,
         args << id;
     }
     QHash<qint64, SqlRow> rows;
-    executor.forEachRow(
-        QStringLiteral("SELECT * FROM local_orders WHERE id IN (%1)").arg(placeholders(ids.size())),
-        args, [&rows](const SqlRow& row) {
-            rows.insert(row.value(QStringLiteral("id")).toLongLong(), row);
-        });
+    executor.forEachRow(QStringLiteral("SELECT %1 FROM local_orders WHERE id IN (%2)")
+                            .arg(kWholeRow, placeholders(ids.size())),
+                        args, [&rows](const SqlRow& row) {
+                            rows.insert(row.value(QStringLiteral("id")).toLongLong(), row);
+                        });
     for (const qint64 id : ids) {
         const auto row = rows.constFind(id);
         if (row == rows.constEnd()) {

@@ -102,10 +102,6 @@ qint64 nextImportSortOrder(SqlExecutor& executor, const QString& table) {
            1;
 }
 
-QString jsonText(const QJsonArray& array) {
-    return QString::fromUtf8(QJsonDocument(array).toJson(QJsonDocument::Compact));
-}
-
 QVariant textOrNull(const QString& text) {
     return text.isEmpty() ? QVariant() : QVariant(text);
 }
@@ -161,7 +157,7 @@ int OfflineDesktopLocalRepository::_writeImportedMenuItems(
             existingId = existing.byNameAndCategory(item.name.trimmed().toLower(), categoryId);
         }
 
-        const bool hasVariations = !item.variations.isEmpty();
+        const bool hasVariations = item.hasVariations;
         QVariantMap values{
             {QStringLiteral("name"), item.name},
             {QStringLiteral("slug"), textOrNull(item.slug)},
@@ -176,8 +172,8 @@ int OfflineDesktopLocalRepository::_writeImportedMenuItems(
             {QStringLiteral("variation_type_id"),
              hasVariations ? orNull(variationTypeId) : QVariant()},
             {QStringLiteral("prep_time_minutes"), orNull(item.prepTimeMinutes)},
-            {QStringLiteral("variations_json"), jsonText(item.variations)},
-            {QStringLiteral("addons_json"), jsonText(item.addons)},
+            {QStringLiteral("variations_json"), QString::fromUtf8(item.variations)},
+            {QStringLiteral("addons_json"), QString::fromUtf8(item.addons)},
             {QStringLiteral("sort_order"),
              existingId ? existing.row(*existingId).sortOrder : nextItemSort},
         };
@@ -211,15 +207,20 @@ QCoro::Task<MenuImportResult> OfflineDesktopLocalRepository::importMenuItemsFrom
         std::shared_ptr<const NormalizedMenuImport> menu;
         std::exception_ptr error;
     };
-    QFuture<Reading> reading = QtConcurrent::run(backgroundPool(), [text = std::move(text)] {
-        Reading read;
-        try {
-            read.menu = shareReleasedOffThread(_readMenuImport(text), &returnFreedMemoryToSystem);
-        } catch (...) {
-            read.error = std::current_exception();
-        }
-        return read;
-    });
+    QFuture<Reading> reading =
+        QtConcurrent::run(backgroundPool(), [text = std::move(text)]() mutable {
+            Reading read;
+            try {
+                read.menu = shareReleasedOffThread(_readMenuImport(std::move(text)),
+                                                   &returnFreedMemoryToSystem);
+            } catch (...) {
+                read.error = std::current_exception();
+            }
+            // The parsed file, several times the size of what is kept, goes back to the system
+            // before the write and the lists read after it.
+            returnFreedMemoryToSystem();
+            return read;
+        });
     const Reading read = co_await reading;
     if (read.error) {
         std::rethrow_exception(read.error);

@@ -16,6 +16,7 @@
 #include "features/offline_desktop/data/local_order_listing.h"
 #include "features/offline_desktop/data/local_range_tallies.h"
 #include "features/offline_desktop/data/local_value_readers.h"
+#include "features/offline_desktop/data/parsed_order_cache.h"
 #include "features/orders/models/payment_settlement.h"
 #include "features/orders/models/settled_order.h"
 #include "platform/sql/sql_database.h"
@@ -193,13 +194,24 @@ void OfflineDesktopLocalRepository::_syncTableOccupancy(SqlExecutor& executor,
 }
 
 std::optional<OrderData> OfflineDesktopLocalRepository::_orderFromRow(const SqlRow& row) {
-    const QString payload = row.value(QStringLiteral("payload_json")).toString().trimmed();
-    if (!payload.isEmpty() && payload != u"{}") {
+    // Bytes where the query reads them so: a large payload then skips a round trip through
+    // UTF-16.
+    const QVariant stored = row.value(QStringLiteral("payload_json"));
+    const QByteArray payload =
+        (stored.typeId() == QMetaType::QByteArray ? stored.toByteArray()
+                                                  : stored.toString().toUtf8())
+            .trimmed();
+    if (!payload.isEmpty() && payload != "{}") {
+        if (std::optional<OrderData> kept = ParsedOrderCache::instance().find(payload)) {
+            return kept;
+        }
         QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(payload.toUtf8(), &error);
+        const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
         if (error.error == QJsonParseError::NoError && document.isObject()) {
             try {
-                return OrderData::fromJson(document.object());
+                OrderData order = OrderData::fromJson(document.object());
+                ParsedOrderCache::instance().keep(payload, order);
+                return order;
             } catch (const std::exception& e) {
                 qDebug() << "Local order payload unreadable, using its columns:" << e.what();
             }

@@ -40,22 +40,32 @@ bool isAbsentOrNull(const QJsonValue& value) {
 }
 
 // Parses one JSON value of any kind (QJsonDocument alone takes only objects and arrays).
-std::optional<QJsonValue> parseJsonValue(const QString& text) {
+std::optional<QJsonValue> parseJsonValue(const QByteArray& text) {
     QJsonParseError error{};
-    const bool container = text.startsWith(u'{') || text.startsWith(u'[');
-    if (container) {
-        const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (text.startsWith('{') || text.startsWith('[')) {
+        const QJsonDocument document = QJsonDocument::fromJson(text, &error);
         if (error.error != QJsonParseError::NoError) {
             return std::nullopt;
         }
         return document.isObject() ? QJsonValue(document.object()) : QJsonValue(document.array());
     }
-    const QJsonDocument wrapped = QJsonDocument::fromJson((u'[' + text + u']').toUtf8(), &error);
+    const QJsonDocument wrapped = QJsonDocument::fromJson('[' + text + ']', &error);
     if (error.error != QJsonParseError::NoError || !wrapped.isArray() ||
         wrapped.array().size() != 1) {
         return std::nullopt;
     }
     return wrapped.array().first();
+}
+
+std::optional<QJsonValue> parseJsonValue(const QString& text) {
+    return parseJsonValue(text.toUtf8());
+}
+
+// Without the spare room the writer leaves: a large menu holds tens of thousands of these.
+QByteArray compactJson(const QJsonArray& list) {
+    QByteArray text = QJsonDocument(list).toJson(QJsonDocument::Compact);
+    text.squeeze();
+    return text;
 }
 
 // A price read from the file; below 0 it is imported as 0 and counted, above the amount range
@@ -250,22 +260,30 @@ std::optional<QJsonObject> _decodeMenuImportCandidate(QByteArrayView candidate) 
                                          : QJsonValue(document.array()));
 }
 
-QJsonObject _decodeMenuImportPayload(const QString& text) {
+QJsonObject _decodeMenuImportPayload(QString text) {
     // Counted in UTF-8 bytes, as the file was on disk.
-    if (text.size() > kMaxImportBytes || text.toUtf8().size() > kMaxImportBytes) {
+    if (text.size() > kMaxImportBytes) {
         throw MenuImportFormatError(kTooLargeMessage);
     }
-    const QString trimmed = text.trimmed();
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() > kMaxImportBytes) {
+        throw MenuImportFormatError(kTooLargeMessage);
+    }
+    const QStringView trimmed = QStringView(text).trimmed();
     if (trimmed.isEmpty()) {
         throw MenuImportFormatError(kEmptyFileMessage);
     }
+    if (trimmed.size() != text.size()) {
+        bytes = trimmed.toUtf8();
+    }
+    // Read as UTF-8 from here on: the text, twice the file's size, is let go before the parse.
+    text = QString();
     // The whole text first: a well-formed file is parsed once. Only when it is no payload are
     // the bracketed stretches tried, one by one, in order of position. Brackets, quotes and
     // backslashes are single bytes in UTF-8, so the stretches are found in its bytes.
-    if (auto payload = _decodeMenuImportCandidate(trimmed)) {
+    if (auto payload = payloadOf(parseJsonValue(bytes))) {
         return *payload;
     }
-    const QByteArray bytes = trimmed.toUtf8();
     for (const QByteArrayView candidate : _extractMenuImportCandidates(bytes)) {
         if (auto payload = _decodeMenuImportCandidate(candidate)) {
             return *payload;
@@ -274,8 +292,9 @@ QJsonObject _decodeMenuImportPayload(const QString& text) {
     throw MenuImportFormatError(kUnsupportedPayloadMessage);
 }
 
-NormalizedMenuImport _readMenuImport(const QString& text) {
-    NormalizedMenuImport normalized = _normalizeImportedMenuItems(_decodeMenuImportPayload(text));
+NormalizedMenuImport _readMenuImport(QString text) {
+    NormalizedMenuImport normalized =
+        _normalizeImportedMenuItems(_decodeMenuImportPayload(std::move(text)));
     if (normalized.items.isEmpty()) {
         throw MenuImportFormatError(normalized.outOfRangeItemCount > 0
                                         ? importNotes(0, normalized.outOfRangeItemCount)
@@ -527,8 +546,12 @@ std::optional<_ImportedOfflineMenuItem> _normalizeImportedMenuItem(const QJsonOb
     ImportedItemTally tally;
     _ImportedOfflineMenuItem item;
     item.name = name;
-    item.variations = _normalizeImportedVariations(entry.value(QLatin1String("variations")), tally);
-    item.addons = _normalizeImportedAddons(entry.value(QLatin1String("addons")), index, tally);
+    const QJsonArray variations =
+        _normalizeImportedVariations(entry.value(QLatin1String("variations")), tally);
+    item.variations = compactJson(variations);
+    item.hasVariations = !variations.isEmpty();
+    item.addons =
+        compactJson(_normalizeImportedAddons(entry.value(QLatin1String("addons")), index, tally));
     item.categoryName = _resolveImportedCategoryName(entry, fallbackCategory);
 
     const QJsonValue priceValue = entry.contains(QLatin1String("base_price"))
@@ -537,8 +560,8 @@ std::optional<_ImportedOfflineMenuItem> _normalizeImportedMenuItem(const QJsonOb
     const std::optional<double> price = _normalizeImportedPrice(priceValue);
     if (price) {
         item.price = importedPrice(price, tally);
-    } else if (!item.variations.isEmpty()) {
-        item.price = item.variations.first().toObject().value(QLatin1String("price")).toDouble();
+    } else if (item.hasVariations) {
+        item.price = variations.first().toObject().value(QLatin1String("price")).toDouble();
     } else {
         item.price = 0;
     }
@@ -548,7 +571,7 @@ std::optional<_ImportedOfflineMenuItem> _normalizeImportedMenuItem(const QJsonOb
         isAbsentOrNull(typeName) ? entry.value(QLatin1String("variation_type")) : typeName);
     if (!variationType.isEmpty()) {
         item.variationTypeName = variationType;
-    } else if (!item.variations.isEmpty()) {
+    } else if (item.hasVariations) {
         item.variationTypeName = QStringLiteral("Options");
     }
 

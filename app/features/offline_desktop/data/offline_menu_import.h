@@ -44,8 +44,11 @@ struct _ImportedOfflineMenuItem {
     bool isAvailable = true;
     std::optional<qint64> prepTimeMinutes;
     std::optional<QString> variationTypeName;
-    QJsonArray variations; // stored maps: id, name, price, is_available, sort_order
-    QJsonArray addons;     // stored maps: id, name, price, is_available, pivot{...}
+    // The lists as stored, compact JSON text: a large menu's parsed lists would take several
+    // times the file's size while it is written.
+    QByteArray variations; // maps: id, name, price, is_available, sort_order
+    QByteArray addons;     // maps: id, name, price, is_available, pivot{...}
+    bool hasVariations = false;
 };
 
 // What reading one item noticed: prices below 0 (imported as 0), and whether a value lies
@@ -70,10 +73,10 @@ QString importNotes(int negativePriceCount, int outOfRangeItemCount);
 // A file's menu, decoded and normalised; throws MenuImportFormatError with one of the messages
 // above, also when no item can be imported (with the note on the items left out, when values
 // out of range left nothing). Pure: runs on any thread.
-NormalizedMenuImport _readMenuImport(const QString& text);
+NormalizedMenuImport _readMenuImport(QString text);
 
 // The payload object; throws MenuImportFormatError with one of the messages above.
-QJsonObject _decodeMenuImportPayload(const QString& text);
+QJsonObject _decodeMenuImportPayload(QString text);
 // Index of the bracket that closes the one at `start`, skipping JSON strings; none when the
 // brackets do not balance (a closer of the wrong kind, or the end of the text, comes first).
 std::optional<qsizetype> _findBalancedJsonEnd(const QString& text, qsizetype start);

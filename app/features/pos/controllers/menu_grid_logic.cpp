@@ -4,8 +4,12 @@
 
 #include "core/utils/responsive.h"
 
-int menuGridColumns(double gridWidth) {
-    return Responsive::gridColumns(gridWidth, 4, 2, 4, 4);
+int menuGridColumns(double gridWidth, double cardMinWidth, double spacing) {
+    int columns = Responsive::gridColumns(gridWidth, 4, 2, 4, 4);
+    while (columns > 1 && (gridWidth - spacing * (columns - 1)) / columns < cardMinWidth) {
+        --columns;
+    }
+    return columns;
 }
 
 double menuCardAspectRatio(double windowWidth) {

@@ -8,9 +8,10 @@
 // Layout and filtering rules of the menu grid. The widths are the window's, except for the
 // column count, which follows the width the grid itself has.
 
-// 4 columns from a grid width of 700, else 2, so that a card is never squeezed below what its
-// name, badges and price need when the side menu and the cart panel share the window.
-int menuGridColumns(double gridWidth);
+// 4 columns from a grid width of 700, else 2; fewer (at least 1) where a card would be
+// narrower than `cardMinWidth` with `spacing` between the cards, so that the side menu and the
+// cart panel sharing a window never squeeze a card below what its price and badges need.
+int menuGridColumns(double gridWidth, double cardMinWidth = 0, double spacing = 0);
 // A card's width-to-height ratio: 0.82 from 700 up to (not including) 1100, else 0.76.
 double menuCardAspectRatio(double windowWidth);
 // The cart panel beside the grid, shown from 850: 30 % of the width, kept within 340..440.

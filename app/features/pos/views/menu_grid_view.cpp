@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -36,6 +37,8 @@ namespace {
 
 constexpr int kMenuRefreshWaitMs = 500;
 constexpr int kColumnMargin = 20; // left and right of the menu column
+constexpr int kCardSpacing = 14;
+constexpr int kGridRightMargin = 4;
 
 } // namespace
 
@@ -107,8 +110,8 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
     _model = new MenuGridModel(this);
     _grid = new RecyclingGrid(_itemStates);
     _grid->setObjectName(QStringLiteral("menuGrid"));
-    _grid->setSpacings(14, 14);
-    _grid->setContentMargins(0, 4, 4, 96); // room for the floating button at the end
+    _grid->setSpacings(kCardSpacing, kCardSpacing);
+    _grid->setContentMargins(0, 4, kGridRightMargin, 96); // room for the floating button at the end
     const std::shared_ptr<DownloadCache> downloads = _container.read(downloadCacheProvider);
     _grid->setCardFactory([this, downloads](QWidget* parent) {
         auto* card = new MenuItemCard(downloads, parent);
@@ -208,9 +211,12 @@ void MenuGridView::_applyWidth() {
     const int windowWidth = windowWidthOf(this);
     const bool side = menuShowsSideCart(windowWidth);
     const int sideWidth = side ? menuSideCartWidth(windowWidth) : 0;
-    // The columns follow the width the grid has: the page less the cart panel and the margins
-    // (the side menu of a wide window is outside the page already).
-    _grid->setColumnCount(menuGridColumns(width() - sideWidth - 2 * kColumnMargin));
+    // The columns follow the width the grid has: the page less the cart panel, the margins and
+    // the scroll bar (the side menu of a wide window is outside the page already).
+    const int gridWidth = width() - sideWidth - 2 * kColumnMargin - kGridRightMargin -
+                          _grid->verticalScrollBar()->sizeHint().width();
+    _grid->setColumnCount(
+        menuGridColumns(gridWidth, MenuItemCard::neededWidth(_grid->font()), kCardSpacing));
     _grid->setAspectRatio(menuCardAspectRatio(windowWidth));
     _sideCart->setVisible(side);
     if (side) {

@@ -1,6 +1,9 @@
 #include "features/pos/views/menu_item_card.h"
 
+#include <algorithm>
+
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -9,8 +12,10 @@
 
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/bounded_number.h"
 #include "core/utils/money.h"
 #include "core/widgets/elided_label.h"
+#include "core/widgets/figure_label.h"
 #include "core/widgets/screen_ui.h"
 #include "features/pos/controllers/menu_grid_logic.h"
 #include "features/pos/views/menu_image.h"
@@ -22,11 +27,16 @@ namespace {
 constexpr int kCardRadius = 16;
 constexpr int kBorder = 2; // room for the thicker border, so the content never moves
 constexpr int kMarkSize = 28;
+constexpr int kDetailsMargin = 12; // left and right of the texts
+constexpr int kPriceSize = 15;
+constexpr int kPriceWeight = 800;
+constexpr int kPriceGap = 6; // between the price and the mark
+constexpr int kBadgeSize = 10;
 
 Pill* badge(const QString& text, const QColor& color, QWidget* parent, const QString& objectName) {
     auto* pill = new Pill(text, color, Pill::Style::tinted, parent);
     pill->setObjectName(objectName);
-    pill->setTextSize(10);
+    pill->setTextSize(kBadgeSize);
     pill->setTintOpacity(0.12, 0.3);
     return pill;
 }
@@ -108,7 +118,7 @@ MenuItemCard::MenuItemCard(std::shared_ptr<DownloadCache> downloads, QWidget* pa
     layout->addWidget(_image, 1);
 
     auto* details = new QVBoxLayout;
-    details->setContentsMargins(12, 2, 12, 0);
+    details->setContentsMargins(kDetailsMargin, 2, kDetailsMargin, 0);
     details->setSpacing(6);
     _name = new ElidedLabel(QString(), this);
     _name->setObjectName(QStringLiteral("menuItemName"));
@@ -126,10 +136,12 @@ MenuItemCard::MenuItemCard(std::shared_ptr<DownloadCache> downloads, QWidget* pa
     _badges->add(_addonsBadge);
     details->addWidget(_badges);
     auto* priceRow = new QHBoxLayout;
-    _price = new QLabel(this);
+    priceRow->setSpacing(kPriceGap);
+    // The grid keeps cards wide enough for the largest price; a zone's mark-up beyond it draws
+    // the figure smaller rather than cutting it.
+    _price = new FigureLabel(QString(), this);
     _price->setObjectName(QStringLiteral("menuItemPrice"));
-    _price->setTextFormat(Qt::PlainText);
-    setLabelStyle(_price, ScreenColors::accent(), 15, 800);
+    setLabelStyle(_price, ScreenColors::accent(), kPriceSize, kPriceWeight);
     priceRow->addWidget(_price, 1);
     _mark = new AddMark(this);
     priceRow->addWidget(_mark);
@@ -138,6 +150,20 @@ MenuItemCard::MenuItemCard(std::shared_ptr<DownloadCache> downloads, QWidget* pa
 
     _dim = new DimVeil(this);
     _dim->hide();
+}
+
+int MenuItemCard::neededWidth(const QFont& font) {
+    QFont price = font;
+    price.setPixelSize(kPriceSize);
+    price.setWeight(QFont::Weight(kPriceWeight));
+    const int priceRow =
+        QFontMetrics(price).horizontalAdvance(formatRupees(number_bounds::kMaxAmount)) + kPriceGap +
+        kMarkSize;
+    // The widest badge, as its pill measures it.
+    Pill sizes(QStringLiteral("Multiple Sizes"), ScreenColors::green());
+    sizes.setFont(font);
+    sizes.setTextSize(kBadgeSize);
+    return std::max(priceRow, sizes.sizeHint().width()) + 2 * kDetailsMargin + 2 * kBorder;
 }
 
 MenuItemCard::MenuItemCard(const MenuItem& item, int quantityInCart,

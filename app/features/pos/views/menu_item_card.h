@@ -7,6 +7,8 @@
 
 class DownloadCache;
 class ElidedLabel;
+class FigureLabel;
+class QFont;
 class MenuImage;
 class Pill;
 class QLabel;
@@ -22,6 +24,10 @@ public:
     explicit MenuItemCard(std::shared_ptr<DownloadCache> downloads, QWidget* parent = nullptr);
     MenuItemCard(const MenuItem& item, int quantityInCart, std::shared_ptr<DownloadCache> downloads,
                  QWidget* parent = nullptr);
+
+    // The narrowest card, in the given font, that shows the largest price an item may have
+    // beside its mark, and every badge whole.
+    static int neededWidth(const QFont& font);
 
     void setItem(const MenuItem& item, int quantityInCart);
     const MenuItem& item() const { return _item; }
@@ -44,7 +50,7 @@ private:
     WrapRow* _badges = nullptr;
     Pill* _sizesBadge = nullptr;
     Pill* _addonsBadge = nullptr;
-    QLabel* _price = nullptr;
+    FigureLabel* _price = nullptr;
     QWidget* _mark = nullptr;
     QWidget* _dim = nullptr;
 };
