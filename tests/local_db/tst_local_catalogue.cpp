@@ -1,4 +1,3 @@
-#include "features/manager/controllers/menu_item_form.h"
 #include "features/manager/providers/managed_catalogue_service.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 #include "features/offline_desktop/data/offline_local_files.h"
@@ -192,14 +191,11 @@ private Q_SLOTS:
                  QJsonObject({{"id", 1}, {"name", "Mains"}}));
         QCOMPARE(thali.value(QStringLiteral("is_available")).toBool(), true);
         QCOMPARE(thali.value(QStringLiteral("has_variations")).toBool(), true);
-        // The item's form reads the option lists the rows keep as stored; a list that does not
-        // decode, or whose options have no readable name, reads as none.
-        const MenuItemForm thaliForm = MenuItemForm::forExisting(thali, {});
-        QCOMPARE(thaliForm.variations.size(), 1);
-        QCOMPARE(thaliForm.addons.size(), 1);
-        const MenuItemForm broken = MenuItemForm::forExisting(managed.at(3), {});
-        QVERIFY(broken.variations.isEmpty() && broken.addons.isEmpty());
-        QVERIFY(MenuItemForm::forExisting(managed.at(4), {}).variations.isEmpty());
+        QCOMPARE(thali.value(QStringLiteral("variations")).toArray().size(), 1);
+        QCOMPARE(thali.value(QStringLiteral("addons")).toArray().size(), 1);
+        QVERIFY(managed.at(3).value(QStringLiteral("variations")).toArray().isEmpty());
+        // A list text that is JSON but no list of maps gives the maps it holds.
+        QCOMPARE(managed.at(4).value(QStringLiteral("variations")).toArray().size(), 1);
     }
 
     void savingItemsKeepsImportedAddonsAndOrder() {

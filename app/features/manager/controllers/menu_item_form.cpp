@@ -1,7 +1,6 @@
 #include "features/manager/controllers/menu_item_form.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QUuid>
 
 #include "core/utils/app_parser.h"
@@ -35,18 +34,6 @@ std::optional<double> typedPrice(const QString& text) {
     return reading.isNumber() ? std::optional<double>(reading.value) : std::nullopt;
 }
 
-// An option list of a menu row: decoded, as the server sends it, or as the JSON text a row of
-// this desktop's database keeps ("variations_json"); a list that does not decode reads as none.
-QJsonArray optionList(const QJsonObject& row, const QString& key) {
-    const QJsonValue list = row.value(key);
-    if (list.isArray()) {
-        return list.toArray();
-    }
-    const QJsonValue stored = row.value(key + QStringLiteral("_json"));
-    return stored.isString() ? QJsonDocument::fromJson(stored.toString().toUtf8()).array()
-                             : QJsonArray();
-}
-
 QString priceRange() {
     return boundsText(number_bounds::amount);
 }
@@ -75,17 +62,20 @@ MenuItemForm MenuItemForm::forExisting(const QJsonObject& row, QList<QJsonObject
     form.addon = isTrueOrOne(row.value(QLatin1String("is_addon")));
     form.hasVariations = isTrueOrOne(row.value(QLatin1String("has_variations")));
     form.variationTypeId = optionalInt(row.value(QLatin1String("variation_type_id")));
-    for (const QJsonValue& entry : optionList(row, QStringLiteral("variations"))) {
-        try {
-            const MenuItemVariation variation = MenuItemVariation::fromJson(entry.toObject());
-            form.variations << variation;
-            form.rowKeys << newRowKey();
-            form.variationPriceTexts << variationPriceText(variation.price);
-        } catch (const std::exception&) {
-            // an option without a readable name cannot be edited; it is left out
+    const QJsonValue variations = row.value(QLatin1String("variations"));
+    if (variations.isArray()) {
+        for (const QJsonValue& entry : variations.toArray()) {
+            try {
+                const MenuItemVariation variation = MenuItemVariation::fromJson(entry.toObject());
+                form.variations << variation;
+                form.rowKeys << newRowKey();
+                form.variationPriceTexts << variationPriceText(variation.price);
+            } catch (const std::exception&) {
+                // an option without a readable name cannot be edited; it is left out
+            }
         }
     }
-    for (const QJsonValue& entry : optionList(row, QStringLiteral("addons"))) {
+    for (const QJsonValue& entry : row.value(QLatin1String("addons")).toArray()) {
         if (entry.isObject()) {
             form.addons << entry.toObject();
         }

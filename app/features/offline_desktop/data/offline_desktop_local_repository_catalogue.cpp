@@ -226,10 +226,8 @@ QJsonObject OfflineDesktopLocalRepository::_managedMenuItemFromRow(const SqlRow&
         {QStringLiteral("has_variations"), _asBool(row.value(QStringLiteral("has_variations")))},
         {QStringLiteral("variation_type_id"), value("variation_type_id")},
         {QStringLiteral("prep_time_minutes"), value("prep_time_minutes")},
-        // The option lists as stored: decoded, they would take most of a large menu's memory
-        // (twice over while a list is read again), and only the item's form reads them.
-        {QStringLiteral("variations_json"), value("variations_json")},
-        {QStringLiteral("addons_json"), value("addons_json")},
+        {QStringLiteral("variations"), jsonListColumn(row, "variations_json")},
+        {QStringLiteral("addons"), jsonListColumn(row, "addons_json")},
     };
 }
 
