@@ -23,6 +23,13 @@ const LoadedFont& loadedFont() {
         if (result.path.isEmpty()) {
             return result;
         }
+        // Where the system has the font installed already, Qt draws with the system's copy
+        // even after the file is added: adding it again would only parse it once more.
+        const QString installed = QStringLiteral("Material Icons");
+        if (QFontDatabase::hasFamily(installed)) {
+            result.family = installed;
+            return result;
+        }
         const int id = QFontDatabase::addApplicationFont(result.path);
         if (id >= 0) {
             const QStringList families = QFontDatabase::applicationFontFamilies(id);

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 AppLogo::AppLogo(int size, QWidget* parent) : QLabel(parent) {
     setObjectName(QStringLiteral("appLogo"));
@@ -17,7 +18,12 @@ QPixmap AppLogo::roundPixmap(int size, qreal devicePixelRatio) {
     const int pixels = qRound(size * devicePixelRatio);
     QPixmap result(pixels, pixels);
     result.fill(Qt::transparent);
-    const QPixmap source(resourcePath());
+    // Decoded once: every app bar and drawer (and each theme change) draws the same logo.
+    QPixmap source;
+    if (!QPixmapCache::find(resourcePath(), &source)) {
+        source.load(resourcePath());
+        QPixmapCache::insert(resourcePath(), source);
+    }
     QPainter painter(&result);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
