@@ -15,6 +15,7 @@
 #include "core/local_db/offline_desktop_database.h"
 #include "core/theme/app_icons.h"
 #include "core/utils/performance_utils.h"
+#include "core/widgets/app_logo.h"
 #include "core/widgets/theme_applier.h"
 #include "features/offline_desktop/providers/offline_desktop_session.h"
 #include "features/offline_desktop/providers/offline_desktop_theme_mode_provider.h"
@@ -53,6 +54,8 @@ OfflineDesktopApp::OfflineDesktopApp(ProviderContainer& container, QWidget* pare
     setObjectName(QStringLiteral("offlineDesktopApp"));
     setWindowTitle(AppFlavorConfig::appTitle());
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The shell's app bar shows it; it decodes while the database opens.
+    AppLogo::preload();
 
     // Registered before anything else listens, so the theme is in place before the shell
     // rebuilds its pages with the new colours.

@@ -266,6 +266,7 @@ OfflineDesktopShell::OfflineDesktopShell(ProviderContainer& container, QWidget* 
         resize(parent->size());
     }
     _wide = !Responsive::isMobile(width());
+    prefetchOfflineDesktopPage(_container.read(offlineDesktopShellIndexProvider), _container);
     _buildChrome();
     _onWatchedChange();
 
