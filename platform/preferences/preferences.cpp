@@ -118,6 +118,17 @@ bool Preferences::_write(const QString& key, const std::optional<QString>& value
     QSettings::Status status = QSettings::NoError;
     {
         QSettings settings(_filePath, QSettings::IniFormat);
+        // A file that already holds the change is not written again (each write replaces the
+        // whole file under a lock).
+        if (settings.status() == QSettings::NoError) {
+            const QVariant stored = settings.value(key);
+            const bool held =
+                value ? stored.typeId() == QMetaType::QString && stored.toString() == *value
+                      : !settings.contains(key);
+            if (held) {
+                return true;
+            }
+        }
         if (value) {
             settings.setValue(key, *value);
         } else {

@@ -10,14 +10,18 @@ class FakeMonitor final : public ConnectivityMonitor {
     Q_OBJECT
 public:
     QCoro::Task<QList<ConnectionKind>> checkConnectivity() override {
+        ++checks;
         co_await qCoro(this, &FakeMonitor::answer);
         if (failFirst) {
             throw std::runtime_error("monitor broke");
         }
         co_return first;
     }
+    std::chrono::milliseconds firstCheckDelay() const override { return delay; }
     QList<ConnectionKind> first;
     bool failFirst = false;
+    std::chrono::milliseconds delay{0};
+    int checks = 0;
 Q_SIGNALS:
     void answer();
 };
@@ -85,11 +89,32 @@ private Q_SLOTS:
         QCOMPARE(container.read(connectivityStatusProvider), AppConnectivityStatus::unknown);
     }
 
+    void firstCheckWaitsForTheMonitorsDelay() {
+        auto monitor = std::make_shared<FakeMonitor>();
+        monitor->first = {ConnectionKind::ethernet};
+        monitor->delay = std::chrono::milliseconds(100);
+        {
+            // A stream that ends before its first check never makes it.
+            ProviderContainer gone({connectivityMonitorProvider.overrideWithValue(monitor)});
+            gone.read(connectivityStatusProvider);
+        }
+        ProviderContainer container({connectivityMonitorProvider.overrideWithValue(monitor)});
+        container.read(connectivityStatusProvider);
+        QTest::qWait(50);
+        QCOMPARE(monitor->checks, 0);
+        QTRY_COMPARE(monitor->checks, 1);
+        QTest::qWait(20);
+        QCOMPARE(monitor->checks, 1);
+        Q_EMIT monitor->answer();
+        QTRY_COMPARE(container.read(connectivityStatusProvider), AppConnectivityStatus::online);
+    }
+
     void systemMonitorNeverCrashes() {
-        // Whatever this machine offers, asking must either answer or fail cleanly.
+        // Whatever this machine offers, asking must either answer or fail cleanly, also after
+        // the first check has loaded the backend.
         ProviderContainer container;
         container.read(connectivityStatusProvider);
-        QTest::qWait(20);
+        QTest::qWait(int(SystemConnectivityMonitor().firstCheckDelay().count()) + 50);
         auto status = container.read(connectivityStatusProvider);
         QVERIFY(status == AppConnectivityStatus::unknown ||
                 status == AppConnectivityStatus::online ||

@@ -147,7 +147,12 @@ private Q_SLOTS:
         QCOMPARE(f.shell->isWide(), wide);
         QCOMPARE(f.find("drawerMenuButton") != nullptr, !wide);
         QCOMPARE(f.shell->sideBar() != nullptr, wide);
+        // The drawer is built when it is first opened, and only in a narrow window.
+        QVERIFY(!f.shell->drawer());
+        f.shell->openDrawer();
         QCOMPARE(f.shell->drawer() != nullptr, !wide);
+        QCOMPARE(f.shell->isDrawerOpen(), !wide);
+        f.shell->closeDrawer();
         if (wide) {
             QVERIFY(f.shell->sideBar()->isVisible());
             QCOMPARE(f.shell->sideBar()->width(), 260);

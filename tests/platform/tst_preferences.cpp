@@ -2,7 +2,9 @@
 #include "support/test_environment.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -163,6 +165,31 @@ private Q_SLOTS:
                  QStringLiteral("light"));
         QCOMPARE(fresh.value(QStringLiteral("theme")).toString(), QStringLiteral("dark"));
         QCOMPARE(fresh.status(), QSettings::NoError);
+    }
+
+    void unchangedWritesLeaveTheFileAlone() {
+        const QString path = freshPath();
+        Preferences prefs(path);
+        QVERIFY(prefs.setString(QStringLiteral("name"), QStringLiteral("Harbour Road")));
+        const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-1);
+        const auto setOld = [&path, &old] {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.setFileTime(old, QFileDevice::FileModificationTime));
+        };
+        const auto written = [&path, &old] {
+            return QFileInfo(path).fileTime(QFileDevice::FileModificationTime) != old;
+        };
+        setOld();
+        QVERIFY(prefs.setString(QStringLiteral("name"), QStringLiteral("Harbour Road")));
+        QVERIFY(prefs.remove(QStringLiteral("logo")));
+        QVERIFY(!written());
+        QVERIFY(prefs.setString(QStringLiteral("name"), QStringLiteral("Harbour Rd")));
+        QVERIFY(written());
+        setOld();
+        QVERIFY(prefs.remove(QStringLiteral("name")));
+        QVERIFY(written());
+        QCOMPARE(Preferences(path).getString(QStringLiteral("name")), std::nullopt);
     }
 
     void failedWritesAreReported() {

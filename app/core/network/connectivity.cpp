@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <QNetworkInformation>
+#include <QTimer>
 
 bool isOfflineResults(const QList<ConnectionKind>& results) {
     return std::all_of(results.begin(), results.end(),
@@ -44,8 +45,27 @@ std::optional<QList<ConnectionKind>> readInformation(const QNetworkInformation& 
 
 } // namespace
 
-SystemConnectivityMonitor::SystemConnectivityMonitor(QObject* parent)
-    : ConnectivityMonitor(parent) {
+QCoro::Task<QList<ConnectionKind>> SystemConnectivityMonitor::checkConnectivity() {
+    _loadBackend();
+    if (!_loaded) {
+        throw std::runtime_error("No network information backend is available.");
+    }
+    auto results = readInformation(*QNetworkInformation::instance());
+    if (!results) {
+        throw std::runtime_error("The network state is unknown.");
+    }
+    co_return *results;
+}
+
+std::chrono::milliseconds SystemConnectivityMonitor::firstCheckDelay() const {
+    return std::chrono::milliseconds(_tried ? 0 : 400);
+}
+
+void SystemConnectivityMonitor::_loadBackend() {
+    if (_tried) {
+        return;
+    }
+    _tried = true;
     _loaded = QNetworkInformation::loadDefaultBackend();
     if (!_loaded) {
         return;
@@ -60,20 +80,15 @@ SystemConnectivityMonitor::SystemConnectivityMonitor(QObject* parent)
     connect(info, &QNetworkInformation::transportMediumChanged, this, announce);
 }
 
-QCoro::Task<QList<ConnectionKind>> SystemConnectivityMonitor::checkConnectivity() {
-    if (!_loaded) {
-        throw std::runtime_error("No network information backend is available.");
-    }
-    auto results = readInformation(*QNetworkInformation::instance());
-    if (!results) {
-        throw std::runtime_error("The network state is unknown.");
-    }
-    co_return *results;
-}
-
 ConnectivityStream::ConnectivityStream(std::shared_ptr<ConnectivityMonitor> monitor)
     : _monitor(std::move(monitor)) {
-    start(QPointer<ConnectivityStream>(this), _monitor);
+    const std::chrono::milliseconds delay = _monitor->firstCheckDelay();
+    if (delay.count() <= 0) {
+        start(QPointer<ConnectivityStream>(this), _monitor);
+        return;
+    }
+    QTimer::singleShot(delay, this,
+                       [this] { start(QPointer<ConnectivityStream>(this), _monitor); });
 }
 
 ConnectivityStream::~ConnectivityStream() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 
 #include <QCoro/QCoroTask>
@@ -38,19 +39,28 @@ public:
     using QObject::QObject;
     // The current connection kinds; throws when the monitor cannot tell.
     virtual QCoro::Task<QList<ConnectionKind>> checkConnectivity() = 0;
+    // How long after it is made a stream should wait before its first check; none unless the
+    // monitor's first check is slow enough to hold up the window's first frame.
+    virtual std::chrono::milliseconds firstCheckDelay() const { return {}; }
 Q_SIGNALS:
     void connectivityChanged(const QList<ConnectionKind>& results);
     void failed(const QString& error);
 };
 
-// The monitor over QNetworkInformation (reachability and transport medium).
+// The monitor over QNetworkInformation (reachability and transport medium). Its backend is a
+// plug-in that takes a while to load: the first check loads it, and a stream makes that check
+// once the window has had time to show.
 class SystemConnectivityMonitor final : public ConnectivityMonitor {
     Q_OBJECT
 public:
-    explicit SystemConnectivityMonitor(QObject* parent = nullptr);
+    using ConnectivityMonitor::ConnectivityMonitor;
     QCoro::Task<QList<ConnectionKind>> checkConnectivity() override;
+    std::chrono::milliseconds firstCheckDelay() const override;
 
 private:
+    void _loadBackend();
+
+    bool _tried = false;
     bool _loaded = false;
 };
 
@@ -59,8 +69,9 @@ struct ConnectivityStreamState {
     std::optional<QString> error;                 // set once the monitor failed; the stream ends
 };
 
-// Turns the monitor's readings into snapshots: the first check, then every change, until the
-// monitor fails (then it stops listening for good).
+// Turns the monitor's readings into snapshots: the first check (after the monitor's
+// firstCheckDelay), then every change, until the monitor fails (then it stops listening for
+// good).
 class ConnectivityStream final : public Notifier<ConnectivityStreamState> {
 public:
     explicit ConnectivityStream(std::shared_ptr<ConnectivityMonitor> monitor);

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QStandardPaths>
 
 namespace {
@@ -23,6 +24,9 @@ const LoadedFont& loadedFont() {
         if (result.path.isEmpty()) {
             return result;
         }
+        // Added after the system's fonts are listed, the file wins over a copy of the same font
+        // that the system may hold in a compressed web format (slow to open on every start).
+        QFontDatabase::hasFamily(QStringLiteral("Material Icons"));
         const int id = QFontDatabase::addApplicationFont(result.path);
         if (id >= 0) {
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
@@ -61,8 +65,18 @@ QPixmap AppIcons::pixmap(const QString& name, const QColor& color, int size,
     if (!ensureLoaded() || size <= 0 || devicePixelRatio <= 0) {
         return {};
     }
+    // Cards and rows draw the same few icons over and over: each is drawn from the font once.
+    const QString key = QStringLiteral("appIcon/%1/%2/%3/%4")
+                            .arg(name)
+                            .arg(color.rgba(), 0, 16)
+                            .arg(size)
+                            .arg(devicePixelRatio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) {
+        return pixmap;
+    }
     const int side = qRound(size * devicePixelRatio);
-    QPixmap pixmap(side, side);
+    pixmap = QPixmap(side, side);
     pixmap.setDevicePixelRatio(devicePixelRatio);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -71,6 +85,7 @@ QPixmap AppIcons::pixmap(const QString& name, const QColor& color, int size,
     painter.setPen(color);
     painter.drawText(QRectF(0, 0, size, size), Qt::AlignCenter, name);
     painter.end();
+    QPixmapCache::insert(key, pixmap);
     return pixmap;
 }
 

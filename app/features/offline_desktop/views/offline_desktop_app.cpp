@@ -15,6 +15,7 @@
 #include "core/local_db/offline_desktop_database.h"
 #include "core/theme/app_icons.h"
 #include "core/utils/performance_utils.h"
+#include "core/widgets/app_logo.h"
 #include "core/widgets/theme_applier.h"
 #include "features/offline_desktop/providers/offline_desktop_session.h"
 #include "features/offline_desktop/providers/offline_desktop_theme_mode_provider.h"
@@ -53,21 +54,19 @@ OfflineDesktopApp::OfflineDesktopApp(ProviderContainer& container, QWidget* pare
     setObjectName(QStringLiteral("offlineDesktopApp"));
     setWindowTitle(AppFlavorConfig::appTitle());
     setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    // The shell's app bar shows it; it decodes while the database opens.
+    AppLogo::preload();
 
     // Registered before anything else listens, so the theme is in place before the shell
     // rebuilds its pages with the new colours.
     _container.listen(offlineDesktopThemeModeProvider, this,
                       [this](ThemeMode mode) { _onThemeMode(mode); });
-    applyThemeMode(_container.read(offlineDesktopThemeModeProvider));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_stack);
-    _loadingPage = _buildLoadingPage();
-    _errorPage = _buildErrorPage();
-    _stack->addWidget(_loadingPage);
-    _stack->addWidget(_errorPage);
 
+    // Themes the application and shows the loading page once the database has started opening.
     _bootstrap();
 }
 
@@ -85,6 +84,7 @@ void OfflineDesktopApp::_onThemeMode(ThemeMode mode) {
         crossFade(this, grab());
     }
     applyThemeMode(mode);
+    _themeApplied = true;
     if (_errorIcon) {
         _errorIcon->setPixmap(AppIcons::pixmap(QStringLiteral("error_outline"),
                                                AppTheme::errorColor(), 40, devicePixelRatioF()));
@@ -160,8 +160,19 @@ QWidget* OfflineDesktopApp::_buildErrorPage() {
     return page;
 }
 
+void OfflineDesktopApp::_applyThemeOnce() {
+    if (!_themeApplied) {
+        applyThemeMode(_container.read(offlineDesktopThemeModeProvider));
+        _themeApplied = true;
+    }
+}
+
 void OfflineDesktopApp::_rebuild() {
     if (_error) {
+        if (!_errorPage) {
+            _errorPage = _buildErrorPage();
+            _stack->addWidget(_errorPage);
+        }
         _errorText->setText(*_error);
         _stack->setCurrentWidget(_errorPage);
     } else if (_ready) {
@@ -171,6 +182,10 @@ void OfflineDesktopApp::_rebuild() {
         }
         _stack->setCurrentWidget(_shell);
     } else {
+        if (!_loadingPage) {
+            _loadingPage = _buildLoadingPage();
+            _stack->addWidget(_loadingPage);
+        }
         _stack->setCurrentWidget(_loadingPage);
     }
 }
@@ -182,29 +197,41 @@ QCoro::Task<> OfflineDesktopApp::_bootstrap() {
 
 QCoro::Task<> OfflineDesktopApp::_runBootstrap(QPointer<OfflineDesktopApp> self,
                                                QPointer<ProviderContainer> container) {
-    if (self) {
-        self->_error.reset();
-        self->_ready = false;
-        self->_rebuild();
-    }
+    // The database opens on the SQL worker while the theme is restored and applied here. A
+    // retry reuses the connection an earlier attempt opened.
+    auto opening = container->read(offlineDesktopDatabaseProvider)->open();
     // The program may end while a step is awaited: nothing touches a container that is gone.
     const auto containerGone = [&container] { return !container || container->isDisposed(); };
     std::exception_ptr failure;
+    if (self) {
+        self->_error.reset();
+        self->_ready = false;
+    }
     try {
         const auto stored =
             Preferences::instance().getString(QString::fromLatin1(offlineDesktopThemeModeKey));
         if (stored && self) {
             offlineDesktopThemeModeProvider.set(*container, themeModeFromStored(*stored));
         }
-        // A retry reuses the connection an earlier attempt opened.
-        const auto database = container->read(offlineDesktopDatabaseProvider);
-        co_await database->open();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (self) {
+        self->_applyThemeOnce();
+        self->_rebuild();
+    }
+    try {
+        co_await std::move(opening);
         if (containerGone()) {
             co_return;
         }
-        co_await seedOfflineDesktopSession(*container);
+        if (!failure) {
+            co_await seedOfflineDesktopSession(*container);
+        }
     } catch (...) {
-        failure = std::current_exception();
+        if (!failure) {
+            failure = std::current_exception();
+        }
     }
     if (!self || containerGone()) {
         co_return;

@@ -26,8 +26,8 @@ public:
     const std::optional<QString>& error() const { return _error; }
     OfflineDesktopShell* shell() const { return _shell; }
 
-    // Restores the theme mode, opens the local database and seeds the session; then the shell
-    // shows. Never throws: a failure shows the error page. Also the action of "Retry".
+    // Restores the theme mode while the local database opens, then seeds the session; then the
+    // shell shows. Never throws: a failure shows the error page. Also the action of "Retry".
     QCoro::Task<> _bootstrap();
 
     // Copies the mode into AppTheme and installs the matching theme on the application.
@@ -39,6 +39,7 @@ protected:
 private:
     static QCoro::Task<> _runBootstrap(QPointer<OfflineDesktopApp> self,
                                        QPointer<ProviderContainer> container);
+    void _applyThemeOnce();
     void _rebuild();
     void _onThemeMode(ThemeMode mode);
     QWidget* _buildLoadingPage();
@@ -48,9 +49,11 @@ private:
     bool _ready = false;
     std::optional<QString> _error;
 
+    bool _themeApplied = false;
+
     QStackedWidget* _stack;
-    QWidget* _loadingPage;
-    QWidget* _errorPage;
+    QWidget* _loadingPage = nullptr;
+    QWidget* _errorPage = nullptr; // built when a bootstrap first fails
     QLabel* _errorIcon = nullptr;
     QLabel* _errorText = nullptr;
     OfflineDesktopShell* _shell = nullptr;

@@ -13,8 +13,10 @@
 #include "features/manager/views/tax_management_view.h"
 #include "features/offline_desktop/views/offline_desktop_navigation.h"
 #include "features/orders/views/order_history_view.h"
+#include "features/pos/providers/menu_provider.h"
 #include "features/pos/views/menu_grid_view.h"
 #include "features/pos/views/table_selection_view.h"
+#include "platform/providers/provider_container.h"
 
 QWidget* createOfflineDesktopPage(int index, ProviderContainer& container) {
     switch (index) {
@@ -46,5 +48,12 @@ QWidget* createOfflineDesktopPage(int index, ProviderContainer& container) {
         return new AppUpdatesSettingsView();
     default:
         return new PlaceholderPage(offlineDesktopNavigationItems().at(index).label);
+    }
+}
+
+void prefetchOfflineDesktopPage(int index, ProviderContainer& container) {
+    if (index == 0) {
+        container.read(categoriesProvider);
+        container.read(allMenuItemsProvider);
     }
 }

@@ -261,7 +261,12 @@ OfflineDesktopShell::OfflineDesktopShell(ProviderContainer& container, QWidget* 
     _scrim = new Scrim([this] { closeDrawer(); }, this);
     _scrim->hide();
 
+    // Built at the size it is shown at, so that the navigation is built once, for that width.
+    if (parent) {
+        resize(parent->size());
+    }
     _wide = !Responsive::isMobile(width());
+    prefetchOfflineDesktopPage(_container.read(offlineDesktopShellIndexProvider), _container);
     _buildChrome();
     _onWatchedChange();
 
@@ -335,12 +340,20 @@ void OfflineDesktopShell::_buildChrome() {
         _sideBar = new AppSideBar(current, onSelected, _items, operatorName, this);
         _bodyLayout->insertWidget(0, _sideBar);
     } else {
-        _drawer = new AppDrawer(current, onSelected, _items, operatorName, editionCaption, this);
-        _drawer->hide();
-        connect(_drawer, &AppDrawer::closeRequested, this, &OfflineDesktopShell::closeDrawer);
+        // The drawer is built when it is first opened.
         _scrim->hide();
-        _placeDrawer();
     }
+}
+
+void OfflineDesktopShell::_ensureDrawer() {
+    if (_drawer) {
+        return;
+    }
+    _drawer = new AppDrawer(
+        _container.read(offlineDesktopShellIndexProvider), [this](int index) { _select(index); },
+        _items, operatorName, editionCaption, this);
+    _drawer->hide();
+    connect(_drawer, &AppDrawer::closeRequested, this, &OfflineDesktopShell::closeDrawer);
 }
 
 QFrame* OfflineDesktopShell::_buildOfflineDesktopAppBar(const QString& branchName) {
@@ -443,9 +456,10 @@ void OfflineDesktopShell::_showCurrentPage() {
 }
 
 void OfflineDesktopShell::openDrawer() {
-    if (!_drawer) {
+    if (_wide) {
         return;
     }
+    _ensureDrawer();
     _placeDrawer();
     _scrim->show();
     _scrim->raise();

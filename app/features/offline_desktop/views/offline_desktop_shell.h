@@ -89,6 +89,7 @@ public:
     const std::set<int>& visitedIndexes() const { return _visited; }
     bool isWide() const { return _wide; }
     bool isDrawerOpen() const;
+    // Built on the first openDrawer() of a narrow window; null before and in a wide one.
     AppDrawer* drawer() const { return _drawer; }
     AppSideBar* sideBar() const { return _sideBar; }
 
@@ -102,6 +103,7 @@ protected:
 private:
     void _onWatchedChange();
     void _buildChrome();
+    void _ensureDrawer();
     QFrame* _buildOfflineDesktopAppBar(const QString& branchName);
     void _buildThemeRefreshedPages(ThemeMode mode);
     void _ensurePage(int index, ThemeMode mode);
