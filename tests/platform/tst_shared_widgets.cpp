@@ -7,6 +7,7 @@
 #include "platform/widgets/sideways_scroll_area.h"
 #include "platform/widgets/snack_bar.h"
 #include "platform/widgets/tile_grid_layout.h"
+#include "platform/widgets/wrap_row.h"
 #include "support/test_environment.h"
 
 #include "core/theme/app_theme.h"
@@ -264,6 +265,39 @@ private Q_SLOTS:
         grid.setColumnCount(4);
         grid.setAspectRatio(0.8);
         QCOMPARE(grid.tileSizeFor(436), QSize(100, 125));
+    }
+
+    // A title of 100 and an end group of two 40s with spacing 10: the group stands at the row's
+    // end beside the title, or goes whole to the next row, where each wraps if it must.
+    void wrapRowKeepsItsEndGroupTogether_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<QPoint>>("places"); // the title's, then the two pills'
+        QTest::addColumn<int>("height");
+        QTest::newRow("room to spare") << 300 << QList<QPoint>{{0, 0}, {210, 5}, {260, 5}} << 30;
+        QTest::newRow("exactly") << 200 << QList<QPoint>{{0, 0}, {110, 5}, {160, 5}} << 30;
+        QTest::newRow("one short") << 199 << QList<QPoint>{{0, 0}, {0, 40}, {50, 40}} << 60;
+        QTest::newRow("each on its own") << 80 << QList<QPoint>{{0, 0}, {0, 40}, {0, 70}} << 90;
+    }
+    void wrapRowKeepsItsEndGroupTogether() {
+        QFETCH(int, width);
+        QFETCH(QList<QPoint>, places);
+        QFETCH(int, height);
+        WrapRow row(10);
+        const auto item = [](int w, int h) {
+            auto* box = new QWidget;
+            box->setFixedSize(w, h);
+            return box;
+        };
+        QWidget* title = item(100, 30);
+        QWidget* first = item(40, 20);
+        QWidget* second = item(40, 20);
+        row.addAtEnd(first);
+        row.addAtEnd(second);
+        row.add(title); // before the end group, whenever it is added
+        QCOMPARE(row.heightForWidth(width), height);
+        row.resize(width, height);
+        row.relayout();
+        QCOMPARE((QList<QPoint>{title->pos(), first->pos(), second->pos()}), places);
     }
 
     // Over a closed drop-down without focus the wheel is left to the form around it (Qt hands
