@@ -41,6 +41,7 @@
 #include "platform/widgets/chip.h"
 #include "platform/widgets/date_range_picker.h"
 #include "platform/widgets/pill.h"
+#include "platform/widgets/sideways_scroll_area.h"
 
 using namespace std::chrono_literals;
 
@@ -913,6 +914,11 @@ private Q_SLOTS:
         QVERIFY(QFontMetrics(shown).horizontalAdvance(circle->text()) <=
                 circle->contentsRect().width());
         checkWhole(find(QStringLiteral("orderDetailPanel")));
+        // The chip rows show a scroll bar only when they are too long; at 1600 both fit.
+        for (auto* row : _window->findChildren<SidewaysScrollArea*>()) {
+            QCOMPARE(row->horizontalScrollBar()->isVisible(), row->overflows());
+            QVERIFY(width < 1600 || !row->overflows());
+        }
         QVERIFY(savePosScreenshot(
             *_window, QStringLiteral("orders_%1_%2")
                           .arg(width)

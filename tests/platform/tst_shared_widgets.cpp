@@ -358,6 +358,41 @@ private Q_SLOTS:
         QCOMPARE(row.horizontalScrollBar()->value(), 0);
     }
 
+    // Chips that fit show no scroll bar and leave no room for one; too many for the width
+    // show the bar, and the row grows by its height instead of covering the chips.
+    void aChipRowShowsItsBarOnlyWhenTooLong() {
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        auto* row = new SidewaysScrollArea;
+        auto* chips = new QWidget;
+        auto* layout = new QHBoxLayout(chips);
+        layout->setContentsMargins(0, 0, 0, 0);
+        for (int i = 0; i < 3; ++i) {
+            layout->addWidget(new ChoiceChip(QStringLiteral("Chip %1").arg(i)));
+        }
+        layout->addStretch(1);
+        row->setWidget(chips);
+        column->addWidget(row);
+        column->addStretch(1);
+        page.resize(chips->sizeHint().width() + 100, 200);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(!row->overflows());
+        QVERIFY(!row->horizontalScrollBar()->isVisible());
+        const int fitting = row->height();
+        QCOMPARE(fitting, chips->sizeHint().height());
+        page.resize(chips->sizeHint().width() / 2, 200);
+        QTRY_VERIFY(row->horizontalScrollBar()->isVisible());
+        QVERIFY(row->overflows());
+        QTRY_COMPARE(row->height(), fitting + row->horizontalScrollBar()->sizeHint().height());
+        QCOMPARE(row->viewport()->height(), fitting);
+        // Chips hidden so that the rest fit take the bar away again.
+        layout->itemAt(2)->widget()->hide();
+        layout->itemAt(1)->widget()->hide();
+        QTRY_VERIFY(!row->horizontalScrollBar()->isVisible());
+        QTRY_COMPARE(row->height(), fitting);
+    }
+
     // A long choice neither widens the drop-down nor its chip; both cut it at a word.
     void longChoicesAreCutAtAWord() {
         const QString name = QStringLiteral("Paneer Butter Masala with Garlic Naan ").repeated(8);
