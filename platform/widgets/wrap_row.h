@@ -3,8 +3,11 @@
 #include <QList>
 #include <QWidget>
 
-// Lays its widgets out left to right at their preferred sizes, wrapping onto new rows; a widget
-// wider than the row gets the row's width. Has a height for its width. UI thread only.
+// Lays its widgets out left to right at their preferred sizes, wrapping onto new rows, each
+// widget centred in the height of its row; a widget wider than the row gets the row's width.
+// Widgets added with addAtEnd() stand together at the end of the last row when it has room for
+// all of them, and wrap from the start of the next row when it does not. Has a height for its
+// width. UI thread only.
 class WrapRow final : public QWidget {
     Q_OBJECT
 public:
@@ -12,6 +15,8 @@ public:
 
     // Takes `widget` in as the last item.
     void add(QWidget* widget);
+    // Takes `widget` in as the last item of the group at the end of the row.
+    void addAtEnd(QWidget* widget);
     // Places the items again after some were shown or hidden.
     void relayout();
 
@@ -29,4 +34,6 @@ private:
 
     int _spacing;
     QList<QWidget*> _items;
+    // The items from this index on form the group at the end.
+    qsizetype _endFrom = -1;
 };

@@ -258,6 +258,10 @@ private Q_SLOTS:
         QTest::newRow("wide-dark") << ThemeMode::dark << QSize(1280, 860);
         QTest::newRow("narrow-light") << ThemeMode::light << QSize(800, 900);
         QTest::newRow("narrow-dark") << ThemeMode::dark << QSize(800, 900);
+        for (int width : {860, 1000, 1600}) {
+            QTest::addRow("%d-light", width) << ThemeMode::light << QSize(width, 860);
+            QTest::addRow("%d-dark", width) << ThemeMode::dark << QSize(width, 860);
+        }
     }
     void screenshots() {
         QFETCH(ThemeMode, mode);

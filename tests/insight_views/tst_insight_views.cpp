@@ -9,6 +9,7 @@
 #include <QCoro/QCoroTimer>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTimeZone>
 #include <QVBoxLayout>
@@ -18,6 +19,7 @@
 #include <QtCharts/QStackedBarSeries>
 
 #include "core/utils/performance_utils.h"
+#include "core/widgets/figure_label.h"
 #include "core/widgets/insight_charts.h"
 #include "features/admin/providers/reports_provider.h"
 #include "features/admin/views/report_charts.h"
@@ -64,11 +66,15 @@ public:
         const QList<CategoryPerformance> copy = categories;
         co_return copy;
     }
+    QList<StaffPerformance> staff{{1, QStringLiteral("Offline Operator"), 3, 900, 300}};
+    QList<PaymentMethodReport> payments{{QStringLiteral("Cash"), 3, 900, 100}};
     QCoro::Task<QList<StaffPerformance>> getStaffPerformance(QString, QString) override {
-        co_return QList<StaffPerformance>{{1, QStringLiteral("Offline Operator"), 3, 900, 300}};
+        const QList<StaffPerformance> copy = staff;
+        co_return copy;
     }
     QCoro::Task<QList<PaymentMethodReport>> getPaymentMethods(QString, QString) override {
-        co_return QList<PaymentMethodReport>{{QStringLiteral("Cash"), 3, 900, 100}};
+        const QList<PaymentMethodReport> copy = payments;
+        co_return copy;
     }
 };
 
@@ -714,6 +720,78 @@ private Q_SLOTS:
         QTRY_VERIFY(reports->summaryReads > summaryReads);
         QTRY_COMPARE(view.tab(2)->shownState(), AsyncViewState::data);
         QVERIFY(!view.tab(1));
+    }
+
+    // A year of a busy restaurant in cards about 180 wide (three in a row just above 850 beside
+    // the side bar): every amount is shown whole, drawn smaller if it must, and no card is
+    // wider than its tab.
+    void bigFiguresStayWholeInNarrowCards_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<ThemeMode>("mode");
+        for (int width : {860, 1000, 1600}) {
+            QTest::addRow("%d-light", width) << width << ThemeMode::light;
+            QTest::addRow("%d-dark", width) << width << ThemeMode::dark;
+        }
+    }
+    void bigFiguresStayWholeInNarrowCards() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const QString longName =
+            QStringLiteral("Paneer Butter Masala with Garlic Naan ").repeated(8);
+        auto reports = std::make_shared<ScriptedReports>();
+        reports->summary.revenue = 999999999999.99; // "₹9999999.9L"
+        reports->summary.orderCount = 100000000;
+        reports->summary.avgOrderValue = 9999999.99;
+        reports->summary.topItems = {{1, longName, QStringLiteral("Mains"), 100000}};
+        reports->summary.orderTypeBreakdown = {{QStringLiteral("Dine-in"), 100000000}};
+        reports->categories = {category(longName, 100000000, 999999999999.99),
+                               category(QStringLiteral("Drinks"), 12, 360)};
+        reports->staff = {{1, longName, 100000000, 999999999999.99, 9999999.99}};
+        reports->payments = {{QStringLiteral("Cash"), 100000000, 999999999999.99, 100}};
+        ProviderContainer container({reportsServiceProvider.overrideWithValue(reports)});
+        // The page beside a side bar as wide as the shell's.
+        QWidget window;
+        window.setProperty("page", true);
+        window.setAttribute(Qt::WA_StyledBackground);
+        auto* row = new QHBoxLayout(&window);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto* sideBar = new QWidget;
+        sideBar->setFixedWidth(260);
+        row->addWidget(sideBar);
+        auto* view = new ReportsView(container);
+        row->addWidget(view, 1);
+        window.resize(width, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList names{"summary", "categories", "staff", "payments"};
+        for (int index = 0; index < names.size(); ++index) {
+            view->setCurrentTab(index);
+            QTRY_VERIFY(view->tab(index) && view->tab(index)->shownState() == AsyncViewState::data);
+            reports_view::ReportTabView* tab = view->tab(index);
+            QTest::qWait(700); // the charts' animation
+            for (QFrame* card : tab->findChildren<QFrame*>(
+                     QRegularExpression(QStringLiteral("^(statCard|chartCard)$")))) {
+                QVERIFY2(card->mapTo(tab, QPoint(card->width(), 0)).x() <= tab->width(),
+                         qPrintable(names.at(index)));
+            }
+            for (FigureLabel* figure : tab->findChildren<FigureLabel*>()) {
+                QFont shown = figure->font();
+                shown.setPixelSize(figure->shownPixelSize());
+                QVERIFY2(QFontMetrics(shown).horizontalAdvance(figure->text()) <=
+                             figure->contentsRect().width(),
+                         qPrintable(figure->text()));
+            }
+            for (QLabel* amount : tab->findChildren<QLabel*>(QRegularExpression(
+                     QStringLiteral("^(rankedAmount|rankedDetail|legendFigure)$")))) {
+                QVERIFY2(amount->width() >= amount->sizeHint().width(), qPrintable(amount->text()));
+            }
+            QVERIFY(savePosScreenshot(window, QStringLiteral("insight-reports-big-%1-%2")
+                                                  .arg(names.at(index))
+                                                  .arg(QTest::currentDataTag())));
+        }
+        QCOMPARE(view->tab(0)->findChildren<FigureLabel*>(QStringLiteral("statValue")).size(), 3);
+        applyPosTheme(ThemeMode::light);
     }
 
     void dashboardStates() {

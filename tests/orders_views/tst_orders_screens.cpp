@@ -21,6 +21,7 @@
 
 #include "core/utils/performance_utils.h"
 #include "core/widgets/elided_label.h"
+#include "core/widgets/figure_label.h"
 #include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
 #include "features/offline_desktop/views/offline_desktop_shell.h"
 #include "features/orders/controllers/order_detail_actions.h"
@@ -40,6 +41,7 @@
 #include "platform/widgets/chip.h"
 #include "platform/widgets/date_range_picker.h"
 #include "platform/widgets/pill.h"
+#include "platform/widgets/sideways_scroll_area.h"
 
 using namespace std::chrono_literals;
 
@@ -840,6 +842,87 @@ private Q_SLOTS:
         offlineDesktopShellIndexProvider.set(c(), 1);
         QTRY_VERIFY(kpiValues().size() == 4 && kpiValues().first() == u"₹210");
         QVERIFY(kpiValues() != before);
+    }
+
+    // Just above the wide breakpoint the list column is narrow: the pills go below the order
+    // number instead of being cut, and a long table number is drawn smaller, not cut.
+    void orderLabelsStayWhole_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<ThemeMode>("mode");
+        for (int width : {860, 1000, 1600}) {
+            QTest::addRow("%d_light", width) << width << ThemeMode::light;
+            QTest::addRow("%d_dark", width) << width << ThemeMode::dark;
+        }
+    }
+    void orderLabelsStayWhole() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        runTask(_f->local->repository.createTable(
+            QJsonObject{{"table_number", "Patio 12"}, {"capacity", 4}}));
+        const OrderData preparing = _f->place(QStringLiteral("Patio 12"));
+        runTask(_f->local->repository.updateOrderStatus(preparing.id, QStringLiteral("Preparing")));
+        const OrderData partial = _f->place(QStringLiteral("T2"));
+        runTask(_f->local->repository.updateOrderStatus(partial.id, QStringLiteral("Preparing")));
+        _f->local->rows(QStringLiteral("UPDATE local_orders SET payment_status = 'Partial', "
+                                       "payload_json = json_set(payload_json, "
+                                       "'$.payment_status', 'Partial') WHERE id = ?"),
+                        {partial.id});
+        _f->place(std::nullopt);
+        _f->place(QStringLiteral("T1"));
+        QVERIFY(showShell(QSize(width, 800)));
+        offlineDesktopShellIndexProvider.set(c(), 3);
+        QTRY_VERIFY(find(QStringLiteral("orderTile_%1").arg(preparing.id)));
+        tap(QStringLiteral("orderTile_%1").arg(partial.id));
+        QTRY_VERIFY(find(QStringLiteral("orderDetailTitle")));
+        QTest::qWait(30);
+
+        // Each label gets the width its whole text needs.
+        const auto checkWhole = [](QWidget* holder) {
+            int pills = 0;
+            for (Pill* pill : holder->findChildren<Pill*>()) {
+                if (pill->isVisible()) {
+                    ++pills;
+                    QVERIFY2(pill->shownText() == pill->text(), qPrintable(pill->shownText()));
+                    QVERIFY(pill->width() >= pill->sizeHint().width());
+                    QVERIFY(holder->rect().contains(
+                        QRect(pill->mapTo(holder, QPoint(0, 0)), pill->size())));
+                }
+            }
+            QVERIFY(pills > 0);
+            for (QLabel* title : holder->findChildren<QLabel*>(
+                     QRegularExpression(QStringLiteral("^order(TileTitle|DetailTitle)$")))) {
+                QVERIFY2(title->width() >= title->sizeHint().width(), qPrintable(title->text()));
+                QVERIFY(title->geometry().right() < holder->width());
+            }
+        };
+        for (const OrderData& order : history().orders) {
+            QWidget* tile = find(QStringLiteral("orderTile_%1").arg(order.id));
+            QVERIFY(tile);
+            checkWhole(tile);
+            if (QTest::currentTestFailed()) {
+                return;
+            }
+        }
+        auto* circle = find(QStringLiteral("orderTile_%1").arg(preparing.id))
+                           ->findChild<FigureLabel*>(QStringLiteral("orderTableCircle"));
+        QVERIFY(circle);
+        QCOMPARE(circle->text(), QStringLiteral("Patio 12"));
+        QVERIFY(circle->shownPixelSize() >= 9);
+        QFont shown = circle->font();
+        shown.setPixelSize(circle->shownPixelSize());
+        QVERIFY(QFontMetrics(shown).horizontalAdvance(circle->text()) <=
+                circle->contentsRect().width());
+        checkWhole(find(QStringLiteral("orderDetailPanel")));
+        // The chip rows show a scroll bar only when they are too long; at 1600 both fit.
+        for (auto* row : _window->findChildren<SidewaysScrollArea*>()) {
+            QCOMPARE(row->horizontalScrollBar()->isVisible(), row->overflows());
+            QVERIFY(width < 1600 || !row->overflows());
+        }
+        QVERIFY(savePosScreenshot(
+            *_window, QStringLiteral("orders_%1_%2")
+                          .arg(width)
+                          .arg(QString::fromLatin1(QTest::currentDataTag()).section(u'_', 1))));
     }
 
     void paymentSheetScreenshots_data() { screenshots_data(); }

@@ -7,6 +7,7 @@
 #include "platform/widgets/sideways_scroll_area.h"
 #include "platform/widgets/snack_bar.h"
 #include "platform/widgets/tile_grid_layout.h"
+#include "platform/widgets/wrap_row.h"
 #include "support/test_environment.h"
 
 #include "core/theme/app_theme.h"
@@ -266,6 +267,39 @@ private Q_SLOTS:
         QCOMPARE(grid.tileSizeFor(436), QSize(100, 125));
     }
 
+    // A title of 100 and an end group of two 40s with spacing 10: the group stands at the row's
+    // end beside the title, or goes whole to the next row, where each wraps if it must.
+    void wrapRowKeepsItsEndGroupTogether_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QList<QPoint>>("places"); // the title's, then the two pills'
+        QTest::addColumn<int>("height");
+        QTest::newRow("room to spare") << 300 << QList<QPoint>{{0, 0}, {210, 5}, {260, 5}} << 30;
+        QTest::newRow("exactly") << 200 << QList<QPoint>{{0, 0}, {110, 5}, {160, 5}} << 30;
+        QTest::newRow("one short") << 199 << QList<QPoint>{{0, 0}, {0, 40}, {50, 40}} << 60;
+        QTest::newRow("each on its own") << 80 << QList<QPoint>{{0, 0}, {0, 40}, {0, 70}} << 90;
+    }
+    void wrapRowKeepsItsEndGroupTogether() {
+        QFETCH(int, width);
+        QFETCH(QList<QPoint>, places);
+        QFETCH(int, height);
+        WrapRow row(10);
+        const auto item = [](int w, int h) {
+            auto* box = new QWidget;
+            box->setFixedSize(w, h);
+            return box;
+        };
+        QWidget* title = item(100, 30);
+        QWidget* first = item(40, 20);
+        QWidget* second = item(40, 20);
+        row.addAtEnd(first);
+        row.addAtEnd(second);
+        row.add(title); // before the end group, whenever it is added
+        QCOMPARE(row.heightForWidth(width), height);
+        row.resize(width, height);
+        row.relayout();
+        QCOMPARE((QList<QPoint>{title->pos(), first->pos(), second->pos()}), places);
+    }
+
     // Over a closed drop-down without focus the wheel is left to the form around it (Qt hands
     // an ignored wheel turn on to the parents: the form's scroll area); once the operator has
     // clicked into it, the wheel steps through its choices.
@@ -322,6 +356,41 @@ private Q_SLOTS:
         row.horizontalScrollBar()->setValue(0);
         QVERIFY(!turn(120)); // already at the start
         QCOMPARE(row.horizontalScrollBar()->value(), 0);
+    }
+
+    // Chips that fit show no scroll bar and leave no room for one; too many for the width
+    // show the bar, and the row grows by its height instead of covering the chips.
+    void aChipRowShowsItsBarOnlyWhenTooLong() {
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        auto* row = new SidewaysScrollArea;
+        auto* chips = new QWidget;
+        auto* layout = new QHBoxLayout(chips);
+        layout->setContentsMargins(0, 0, 0, 0);
+        for (int i = 0; i < 3; ++i) {
+            layout->addWidget(new ChoiceChip(QStringLiteral("Chip %1").arg(i)));
+        }
+        layout->addStretch(1);
+        row->setWidget(chips);
+        column->addWidget(row);
+        column->addStretch(1);
+        page.resize(chips->sizeHint().width() + 100, 200);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(!row->overflows());
+        QVERIFY(!row->horizontalScrollBar()->isVisible());
+        const int fitting = row->height();
+        QCOMPARE(fitting, chips->sizeHint().height());
+        page.resize(chips->sizeHint().width() / 2, 200);
+        QTRY_VERIFY(row->horizontalScrollBar()->isVisible());
+        QVERIFY(row->overflows());
+        QTRY_COMPARE(row->height(), fitting + row->horizontalScrollBar()->sizeHint().height());
+        QCOMPARE(row->viewport()->height(), fitting);
+        // Chips hidden so that the rest fit take the bar away again.
+        layout->itemAt(2)->widget()->hide();
+        layout->itemAt(1)->widget()->hide();
+        QTRY_VERIFY(!row->horizontalScrollBar()->isVisible());
+        QTRY_COMPARE(row->height(), fitting);
     }
 
     // A long choice neither widens the drop-down nor its chip; both cut it at a word.

@@ -40,5 +40,8 @@ void FigureLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(_shownFont());
     painter.setPen(palette().color(foregroundRole()));
-    painter.drawText(contentsRect(), int(alignment()) | Qt::AlignVCenter, text());
+    // Past the smallest size the text is cut, and shows that it is.
+    const QString shown =
+        QFontMetrics(painter.font()).elidedText(text(), Qt::ElideRight, contentsRect().width());
+    painter.drawText(contentsRect(), int(alignment()) | Qt::AlignVCenter, shown);
 }

@@ -3,7 +3,8 @@
 #include <QLabel>
 
 // A figure that must be read whole, such as an amount: when the label is narrower than its
-// text, the text is drawn smaller to fit instead of being cut. Plain text on one line.
+// text, the text is drawn smaller to fit instead of being cut, down to a size still readable,
+// where it is cut with "…". Plain text on one line.
 class FigureLabel final : public QLabel {
     Q_OBJECT
 public:

@@ -470,7 +470,8 @@ private:
 };
 } // namespace
 
-QWidget* legendRow(const QColor& colour, const QString& text, bool elide, QWidget* parent) {
+QWidget* legendRow(const QColor& colour, const QString& text, bool elide, QWidget* parent,
+                   const QString& figure) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("legendRow"));
     row->setProperty("legendColour", colour);
@@ -478,12 +479,24 @@ QWidget* legendRow(const QColor& colour, const QString& text, bool elide, QWidge
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     layout->addWidget(new LegendSquare(colour, row), 0, Qt::AlignVCenter);
+    auto* texts = new QHBoxLayout;
+    texts->setSpacing(4);
     QLabel* label = elide ? new ElidedLabel(text, row) : new QLabel(text, row);
     label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("legendText"));
     setLabelStyle(label, AppTheme::textPrimary(), 12, 600);
-    layout->addWidget(label, elide ? 1 : 0);
-    if (!elide) {
+    texts->addWidget(label);
+    if (!figure.isEmpty()) {
+        auto* value = new QLabel(QStringLiteral("(") + figure + QLatin1Char(')'), row);
+        value->setTextFormat(Qt::PlainText);
+        value->setObjectName(QStringLiteral("legendFigure"));
+        setLabelStyle(value, AppTheme::textPrimary(), 12, 600);
+        texts->addWidget(value);
+    }
+    // An eliding text without a figure fills the row; otherwise the row ends after the text.
+    const bool fills = elide && figure.isEmpty();
+    layout->addLayout(texts, fills ? 1 : 0);
+    if (!fills) {
         layout->addStretch();
     }
     return row;
@@ -491,4 +504,14 @@ QWidget* legendRow(const QColor& colour, const QString& text, bool elide, QWidge
 
 QLabel* legendRowLabel(const QWidget* row) {
     return row->findChild<QLabel*>(QStringLiteral("legendText"));
+}
+
+QString legendRowText(const QWidget* row) {
+    const QLabel* label = legendRowLabel(row);
+    auto* elided = qobject_cast<const ElidedLabel*>(label);
+    QString text = elided ? elided->fullText() : label->text();
+    if (const auto* figure = row->findChild<QLabel*>(QStringLiteral("legendFigure"))) {
+        text += QLatin1Char(' ') + figure->text();
+    }
+    return text;
 }

@@ -153,10 +153,14 @@ private:
 };
 
 // A legend row: a 10 by 10 square of `colour` (corner radius 3), 8 pixels, then the text in
-// the primary text colour (12 px, semi-bold), cut with an ellipsis when `elide` is set.
-QWidget* legendRow(const QColor& colour, const QString& text, bool elide, QWidget* parent);
+// the primary text colour (12 px, semi-bold), cut with an ellipsis when `elide` is set. A
+// `figure` follows the text in brackets, "Cash (₹1.2K)", and is never cut: the text gives way.
+QWidget* legendRow(const QColor& colour, const QString& text, bool elide, QWidget* parent,
+                   const QString& figure = {});
 // The text label inside a legend row.
 QLabel* legendRowLabel(const QWidget* row);
+// The whole text of a legend row, its figure included.
+QString legendRowText(const QWidget* row);
 
 // Applies the theme to a chart: no background or margins, no legend, series animations of
 // 150 ms (linear).

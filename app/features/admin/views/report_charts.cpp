@@ -144,10 +144,11 @@ ReportRing::ReportRing(const QList<Entry>& entries, int holeRadius, int thicknes
     const qsizetype shown =
         legendLimit < 0 ? entries.size() : std::min<qsizetype>(legendLimit, entries.size());
     for (qsizetype i = 0; i < shown; ++i) {
-        _legend->addWidget(
-            legendRow(_paletteColor(i), entries.at(i).legend, legendMayShrink, legend));
+        _legend->addWidget(legendRow(_paletteColor(i), entries.at(i).name, legendMayShrink, legend,
+                                     entries.at(i).figure));
     }
     _legend->addStretch();
+    _legendMayShrink = legendMayShrink;
     if (legendMayShrink) {
         legend->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         _chart->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -158,12 +159,21 @@ ReportRing::ReportRing(const QList<Entry>& entries, int holeRadius, int thicknes
     }
 }
 
+void ReportRing::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_legendMayShrink) {
+        // Half the width goes to the legend, but never less than its figures need: a name
+        // gives way, an amount does not. Measured once the labels have their style's font.
+        QWidget* legend = _legend->parentWidget();
+        legend->ensurePolished();
+        legend->setMinimumWidth(_legend->minimumSize().width());
+    }
+}
+
 QStringList ReportRing::legendTexts() const {
     QStringList texts;
     for (const QWidget* row : findChildren<QWidget*>(QStringLiteral("legendRow"))) {
-        const QLabel* label = legendRowLabel(row);
-        auto* elided = qobject_cast<const ElidedLabel*>(label);
-        texts << (elided ? elided->fullText() : label->text());
+        texts << legendRowText(row);
     }
     return texts;
 }
@@ -171,8 +181,7 @@ QStringList ReportRing::legendTexts() const {
 ReportRing* ReportRing::orderTypes(const QList<OrderTypeBreakdown>& rows, QWidget* parent) {
     QList<Entry> entries;
     for (const OrderTypeBreakdown& row : rows) {
-        entries << Entry{double(row.count), row.orderType + QStringLiteral(" (") +
-                                                QString::number(row.count) + QLatin1Char(')')};
+        entries << Entry{double(row.count), row.orderType, QString::number(row.count)};
     }
     auto* ring = new ReportRing(entries, 32, 44, 200, false, -1, 16, false, parent);
     ring->setObjectName(QStringLiteral("orderTypeDonut"));
@@ -184,9 +193,7 @@ ReportRing* ReportRing::_orderCounts(const QList<Row>& rows, const QString& obje
                                      QWidget* parent) {
     QList<Entry> entries;
     for (const Row& row : rows) {
-        entries << Entry{double(row.orderCount), row.name + QStringLiteral(" (") +
-                                                     QString::number(row.orderCount) +
-                                                     QLatin1Char(')')};
+        entries << Entry{double(row.orderCount), row.name, QString::number(row.orderCount)};
     }
     auto* ring = new ReportRing(entries, 36, 40, 220, true, 6, 12, true, parent);
     ring->setObjectName(objectName);
@@ -204,8 +211,7 @@ ReportRing* ReportRing::staffOrders(const QList<StaffPerformance>& rows, QWidget
 ReportRing* ReportRing::paymentShare(const QList<PaymentMethodReport>& rows, QWidget* parent) {
     QList<Entry> entries;
     for (const PaymentMethodReport& row : rows) {
-        entries << Entry{row.totalAmount, row.method + QStringLiteral(" (") + rupeeSign() +
-                                              _fmtNum(row.totalAmount) + QLatin1Char(')')};
+        entries << Entry{row.totalAmount, row.method, rupeeSign() + _fmtNum(row.totalAmount)};
     }
     auto* ring = new ReportRing(entries, 36, 40, 220, false, -1, 16, true, parent);
     ring->setObjectName(QStringLiteral("paymentDonut"));

@@ -77,10 +77,14 @@ public:
     // Amount per payment method: every method titled, all in the legend as "Cash (₹1.2K)".
     static ReportRing* paymentShare(const QList<PaymentMethodReport>& rows, QWidget* parent);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     struct Entry {
         double value = 0;
-        QString legend;
+        QString name;
+        QString figure; // shown whole after the name, in brackets
     };
     ReportRing(const QList<Entry>& entries, int holeRadius, int thickness, int height,
                bool titleFromFivePercent, int legendLimit, int gap, bool legendMayShrink,
@@ -92,6 +96,7 @@ private:
 
     InsightRingChart* _chart;
     QVBoxLayout* _legend;
+    bool _legendMayShrink = false;
 };
 
 // Ranked rows with progress bars.

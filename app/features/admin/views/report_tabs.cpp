@@ -13,6 +13,7 @@
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/card_parts.h"
+#include "core/widgets/figure_label.h"
 #include "core/widgets/retry_state.h"
 #include "core/widgets/screen_ui.h"
 #include "features/admin/providers/reports_provider.h"
@@ -172,12 +173,14 @@ QFrame* statCard(const QString& iconName, const QString& label, const QString& v
                  const QColor& accent, QWidget* parent) {
     QFrame* card = insightCardFrame(QStringLiteral("statCard"), 16, 16, parent);
     card->setProperty("statLabel", label);
+    // The cards of a row share it evenly whatever their figures; a long one is drawn smaller.
+    card->setSizePolicy(QSizePolicy::Ignored, card->sizePolicy().verticalPolicy());
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(accentIconTile(iconName, accent, 18, 8, 0.10, card), 0, Qt::AlignLeft);
     column->addSpacing(12);
-    auto* valueLabel = new QLabel(value, card);
+    auto* valueLabel = new FigureLabel(value, card); // drawn smaller in a narrow card, never cut
     valueLabel->setObjectName(QStringLiteral("statValue"));
     setLabelStyle(valueLabel, AppTheme::textPrimary(), 22, 900);
     column->addWidget(valueLabel);

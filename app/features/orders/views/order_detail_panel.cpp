@@ -74,10 +74,12 @@ QWidget* OrderDetailPanel::buildContent(const OrderData& order) {
     title->setObjectName(QStringLiteral("orderDetailTitle"));
     setLabelStyle(title, AppTheme::textPrimary(), 22, 900);
     header->add(title);
+    auto* pills = new WrapRow(6, header); // the two go to the next line together
     if (!OrderPills::_isPaymentComplete(order)) {
-        header->add(_buildPaymentPill(order, body));
+        pills->add(_buildPaymentPill(order, pills));
     }
-    header->add(_buildStatusPill(order.status, body));
+    pills->add(_buildStatusPill(order.status, pills));
+    header->add(pills);
     layout->addWidget(header);
 
     auto* chips = new WrapRow(8, body);

@@ -1,5 +1,8 @@
 #include "features/orders/views/order_history_view.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +23,7 @@
 #include "core/utils/responsive.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/entrance_animation.h"
+#include "core/widgets/figure_label.h"
 #include "core/widgets/screen_ui.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/orders/controllers/order_actions.h"
@@ -34,7 +38,9 @@
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/chip.h"
 #include "platform/widgets/date_range_picker.h"
+#include "platform/widgets/pill.h"
 #include "platform/widgets/sideways_scroll_area.h"
+#include "platform/widgets/wrap_row.h"
 
 using namespace OrderViewParts;
 
@@ -49,6 +55,29 @@ const QStringList kOrderStatuses{QStringLiteral("Pending"), QStringLiteral("Prep
                                  QStringLiteral("Served"), QStringLiteral("Completed"),
                                  QStringLiteral("Cancelled")};
 const QStringList kPayments{QStringLiteral("Paid"), QStringLiteral("Unpaid")};
+
+constexpr int kCircleTextSize = 13;
+constexpr int kCirclePadding = 6;
+
+// "Order " and the number, never cut, the split icon, and the pills at the end of the line, or
+// below the number when the line has no room for them.
+WrapRow* orderTitleRow(const OrderData& order, const QString& titleName, int titleSize,
+                       QWidget* parent) {
+    auto* row = new WrapRow(6, parent);
+    auto* title = new QLabel(QStringLiteral("Order ") + order.displayId(), row);
+    title->setObjectName(titleName);
+    setLabelStyle(title, AppTheme::textPrimary(), titleSize, 700);
+    row->add(title);
+    if (!order.billSplits.isEmpty()) {
+        QLabel* split = iconLabel(QStringLiteral("call_split"), kSplitOrange, 16, row);
+        split->setObjectName(QStringLiteral("orderSplitIcon"));
+        row->add(split);
+    }
+    for (Pill* badge : _buildOrderHeaderBadges(order, row)) {
+        row->addAtEnd(badge);
+    }
+    return row;
+}
 
 } // namespace
 
@@ -339,8 +368,9 @@ void OrderHistoryView::_appendEntries(qsizetype from) {
         // The new entries are laid out in a block of their own while it is hidden, and the block
         // is shown once: each entry shown in the list itself laid out every entry listed before.
         auto* block = new QWidget(_list);
-        // Never stretched by the list's spare room.
-        block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // As tall as its entries at the list's width: the list's trailing stretch takes the spare
+        // room (a fixed height would ignore the height a wrapped header row needs).
+        block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         auto* layout = new QVBoxLayout(block);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(_listLayout->spacing());
@@ -367,8 +397,11 @@ void OrderHistoryView::_showInList(QWidget* widget) {
     // The list first grows by the room the widget takes: laid out at the list's old height, the
     // layout squeezed every order above it and the scroll area then stretched them all back.
     if (_list->isVisible()) {
-        _list->setMinimumHeight(_list->height() + widget->sizeHint().height() +
-                                _listLayout->spacing());
+        const QMargins margins = _listLayout->contentsMargins();
+        const int width = _list->width() - margins.left() - margins.right();
+        const int height = widget->hasHeightForWidth() ? widget->heightForWidth(width)
+                                                       : widget->sizeHint().height();
+        _list->setMinimumHeight(_list->height() + height + _listLayout->spacing());
     }
     widget->show();
     _list->setMinimumHeight(0);
@@ -383,26 +416,36 @@ void OrderHistoryView::_fadeIn(QWidget* entry, qsizetype index) {
 
 QWidget* OrderHistoryView::_buildTableCircle(const OrderData& order, int diameter,
                                              QWidget* parent) {
-    auto* circle = new ElidedLabel(QString(), parent);
-    circle->setObjectName(QStringLiteral("orderTableCircle"));
-    circle->setFixedSize(diameter, diameter);
-    circle->setContentsMargins(3, 0, 3, 0); // a long number is cut inside the circle
-    circle->setAlignment(Qt::AlignCenter);
+    QLabel* circle = nullptr;
     const bool hasTable = order.tableNumber.has_value();
     if (hasTable) {
-        circle->setFullText(*order.tableNumber);
+        // A longer number stretches the circle into a bar up to twice as wide, then is drawn
+        // smaller: "Patio 12" stays readable.
+        circle = new FigureLabel(*order.tableNumber, parent);
+        QFont font = circle->font();
+        font.setPixelSize(kCircleTextSize);
+        font.setWeight(QFont::ExtraBold);
+        const int needed =
+            QFontMetrics(font).horizontalAdvance(*order.tableNumber) + 2 * kCirclePadding;
+        circle->setFixedSize(std::clamp(needed, diameter, 2 * diameter), diameter);
+        circle->setContentsMargins(kCirclePadding, 0, kCirclePadding, 0);
     } else {
+        circle = new QLabel(parent);
+        circle->setFixedSize(diameter, diameter);
         circle->setPixmap(AppIcons::pixmap(QStringLiteral("shopping_bag"), ScreenColors::neutral(),
                                            diameter / 2, circle->devicePixelRatioF()));
     }
+    circle->setObjectName(QStringLiteral("orderTableCircle"));
+    circle->setAlignment(Qt::AlignCenter);
     circle->setStyleSheet(
         QStringLiteral("QLabel#orderTableCircle { background-color: %1; color: "
                        "%2; border-radius: %3px; font-weight: 800; "
-                       "font-size: 13px; }")
+                       "font-size: %4px; }")
             .arg(css(hasTable ? ScreenColors::withAlpha(ScreenColors::indigo(), 0.1)
                               : QColor(128, 128, 128, 20)),
                  css(ScreenColors::indigo()))
-            .arg(diameter / 2));
+            .arg(diameter / 2)
+            .arg(kCircleTextSize));
     return circle;
 }
 
@@ -417,19 +460,7 @@ QWidget* OrderHistoryView::_buildOrderListTile(const OrderData& order, QWidget* 
     layout->addWidget(_buildTableCircle(order, 40, tile));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(6);
-    auto* title = new QLabel(QStringLiteral("Order ") + order.displayId(), tile); // never cut
-    title->setObjectName(QStringLiteral("orderTileTitle"));
-    setLabelStyle(title, AppTheme::textPrimary(), 14, 700);
-    top->addWidget(title, 1);
-    if (!order.billSplits.isEmpty()) {
-        QLabel* split = iconLabel(QStringLiteral("call_split"), kSplitOrange, 16, tile);
-        split->setObjectName(QStringLiteral("orderSplitIcon"));
-        top->addWidget(split);
-    }
-    top->addWidget(_buildOrderHeaderBadges(order, tile));
-    texts->addLayout(top);
+    texts->addWidget(orderTitleRow(order, QStringLiteral("orderTileTitle"), 14, tile));
     auto* bottom = new QHBoxLayout;
     auto* subtitle = new ElidedLabel(OrderHistoryLogic::tileSubtitle(order), tile);
     subtitle->setObjectName(QStringLiteral("orderTileSubtitle"));
@@ -533,24 +564,12 @@ QWidget* OrderHistoryView::_buildOrderCard(const OrderData& order, QWidget* pare
     top->addWidget(_buildTableCircle(order, 44, card));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(6);
-    auto* title = new QLabel(QStringLiteral("Order ") + order.displayId(), card); // never cut
-    title->setObjectName(QStringLiteral("orderCardTitle"));
-    setLabelStyle(title, AppTheme::textPrimary(), 15, 700);
-    titleRow->addWidget(title, 1);
-    if (!order.billSplits.isEmpty()) {
-        QLabel* split = iconLabel(QStringLiteral("call_split"), kSplitOrange, 16, card);
-        split->setObjectName(QStringLiteral("orderSplitIcon"));
-        titleRow->addWidget(split);
-    }
-    titles->addLayout(titleRow);
+    titles->addWidget(orderTitleRow(order, QStringLiteral("orderCardTitle"), 15, card));
     auto* time = new QLabel(OrderHistoryLogic::listTime(order.createdAt), card);
     time->setObjectName(QStringLiteral("orderCardTime"));
     setLabelStyle(time, ScreenColors::neutral(), 12);
     titles->addWidget(time);
     top->addLayout(titles, 1);
-    top->addWidget(_buildOrderHeaderBadges(order, card), 0, Qt::AlignTop);
     layout->addLayout(top);
     layout->addWidget(divider(card));
 

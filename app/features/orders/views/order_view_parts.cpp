@@ -73,17 +73,12 @@ Pill* _buildStatusPill(const QString& status, QWidget* parent) {
     return pill;
 }
 
-QWidget* _buildOrderHeaderBadges(const OrderData& order, QWidget* parent) {
-    auto* badges = new QWidget(parent);
-    badges->setObjectName(QStringLiteral("orderHeaderBadges"));
-    auto* layout = new QHBoxLayout(badges);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
-    layout->addStretch(1);
+QList<Pill*> _buildOrderHeaderBadges(const OrderData& order, QWidget* parent) {
+    QList<Pill*> badges;
     if (OrderPills::_showsPaymentPill(order)) {
-        layout->addWidget(_buildPaymentPill(order, badges));
+        badges << _buildPaymentPill(order, parent);
     }
-    layout->addWidget(_buildStatusPill(order.status, badges));
+    badges << _buildStatusPill(order.status, parent);
     return badges;
 }
 

@@ -27,8 +27,9 @@ using ScreenColors::css;
 Pill* _buildPaymentPill(const OrderData& order, QWidget* parent);
 // The status pill: icon and the status in upper case, in the status colour.
 Pill* _buildStatusPill(const QString& status, QWidget* parent);
-// The payment pill (unless paid or cancelled) and the status pill, aligned to the end.
-QWidget* _buildOrderHeaderBadges(const OrderData& order, QWidget* parent);
+// The payment pill (unless paid or cancelled) and the status pill, in this order, for the end
+// of a header row.
+QList<Pill*> _buildOrderHeaderBadges(const OrderData& order, QWidget* parent);
 
 // The order's lines by round: a header above each round when there are several, one entry per
 // merged line. `addonIndent` moves the add-on rows right.
