@@ -1,5 +1,6 @@
 #include "platform/widgets/pill.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -79,8 +80,16 @@ void Pill::setCuttable(bool cuttable) {
 }
 
 void Pill::_changed() {
+    _sizeHint = QSize();
     updateGeometry();
     update();
+}
+
+void Pill::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        _changed();
+    }
 }
 
 QFont Pill::_font() const {
@@ -100,6 +109,9 @@ QString Pill::shownText() const {
 }
 
 QSize Pill::sizeHint() const {
+    if (_sizeHint.isValid()) {
+        return _sizeHint;
+    }
     const QFontMetrics metrics(_font());
     const QSizeF iconSize = _icon.isNull() ? QSizeF() : _icon.deviceIndependentSize();
     int width = metrics.horizontalAdvance(_text) + 2 * _hPadding;
@@ -107,7 +119,8 @@ QSize Pill::sizeHint() const {
         width += int(iconSize.width()) + (_text.isEmpty() ? 0 : kIconGap);
     }
     const int height = std::max(metrics.height(), int(iconSize.height())) + 2 * _vPadding;
-    return {width, height};
+    _sizeHint = QSize(width, height);
+    return _sizeHint;
 }
 
 QSize Pill::minimumSizeHint() const {

@@ -41,6 +41,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     QFont _font() const;
@@ -58,4 +59,6 @@ private:
     int _hPadding = 8;
     int _vPadding = 3;
     bool _cuttable = false;
+    // Measured once per change: rows of pills ask for it on every layout pass.
+    mutable QSize _sizeHint;
 };

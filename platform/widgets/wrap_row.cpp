@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QEvent>
+
 namespace {
 
 QSize itemSize(const QWidget* w, int width) {
@@ -28,7 +30,7 @@ void WrapRow::add(QWidget* widget) {
     } else {
         _items.append(widget);
     }
-    updateGeometry();
+    _itemsChanged();
 }
 
 void WrapRow::addAtEnd(QWidget* widget) {
@@ -37,16 +39,33 @@ void WrapRow::addAtEnd(QWidget* widget) {
         _endFrom = _items.size();
     }
     _items.append(widget);
-    updateGeometry();
+    _itemsChanged();
 }
 
 void WrapRow::relayout() {
-    updateGeometry();
+    _itemsChanged();
     _place(width(), true);
 }
 
+void WrapRow::_itemsChanged() {
+    _measuredWidth = -1;
+    updateGeometry();
+}
+
+bool WrapRow::event(QEvent* event) {
+    // An item shown, hidden or resized asks its parent for a new layout.
+    if (event->type() == QEvent::LayoutRequest) {
+        relayout();
+    }
+    return QWidget::event(event);
+}
+
 int WrapRow::heightForWidth(int width) const {
-    return _place(width, false);
+    if (width != _measuredWidth) {
+        _measuredHeight = _place(width, false);
+        _measuredWidth = width;
+    }
+    return _measuredHeight;
 }
 
 QSize WrapRow::sizeHint() const {

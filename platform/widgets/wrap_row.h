@@ -27,8 +27,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    // Forgets the measured heights after the items changed.
+    void _itemsChanged();
     // Places the items for `width` (or only measures them) and gives the height they take.
     int _place(int width, bool apply) const;
 
@@ -36,4 +39,7 @@ private:
     QList<QWidget*> _items;
     // The items from this index on form the group at the end.
     qsizetype _endFrom = -1;
+    // The last height measured and its width: a list of rows asks each the same on every pass.
+    mutable int _measuredWidth = -1;
+    mutable int _measuredHeight = 0;
 };
