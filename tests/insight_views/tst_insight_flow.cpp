@@ -19,7 +19,7 @@
 #include <QToolButton>
 
 #include "core/storage/offline_order_store.h"
-#include "core/widgets/elided_label.h"
+#include "core/widgets/figure_label.h"
 #include "core/widgets/insight_charts.h"
 #include "features/admin/providers/branch_provider.h"
 #include "features/admin/providers/reports_provider.h"
@@ -117,7 +117,7 @@ class TestInsightFlow : public QObject {
         QStringList values;
         if (AnalyticsDashboardView* view = dashboard()) {
             for (const QFrame* card : view->findChildren<QFrame*>(QStringLiteral("kpiCard"))) {
-                values << card->findChild<ElidedLabel*>(QStringLiteral("kpiValue"))->fullText();
+                values << card->findChild<FigureLabel*>(QStringLiteral("kpiValue"))->text();
             }
         }
         return values;
@@ -275,6 +275,16 @@ private Q_SLOTS:
         QTRY_VERIFY(find<dashboard_view::SalesTrendLineChart>());
         QTest::qWait(700); // the cards' fade and the charts' animation
         QVERIFY(savePosScreenshot(*_shell, QStringLiteral("insight-dashboard-") + tag));
+        // Today's figures are whole at whatever size they are drawn.
+        QCOMPARE(dashboard()->findChildren<FigureLabel*>(QStringLiteral("kpiValue")).size(), 4);
+        for (FigureLabel* figure :
+             dashboard()->findChildren<FigureLabel*>(QStringLiteral("kpiValue"))) {
+            QFont shown = figure->font();
+            shown.setPixelSize(figure->shownPixelSize());
+            QVERIFY2(QFontMetrics(shown).horizontalAdvance(figure->text()) <=
+                         figure->contentsRect().width(),
+                     qPrintable(figure->text()));
+        }
         // The lower cards: rings, top sellers, category revenue and staff.
         auto* scroll = dashboard()->findChild<QScrollArea*>();
         QVERIFY(scroll);

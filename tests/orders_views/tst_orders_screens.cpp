@@ -182,7 +182,7 @@ class TestOrdersScreens : public QObject {
         QStringList values;
         for (QWidget* card : _window->findChildren<QWidget*>(QStringLiteral("kpiCard"))) {
             if (card->isVisible()) {
-                values << card->findChild<ElidedLabel*>(QStringLiteral("kpiValue"))->fullText();
+                values << card->findChild<FigureLabel*>(QStringLiteral("kpiValue"))->text();
             }
         }
         return values;

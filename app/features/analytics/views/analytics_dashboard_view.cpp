@@ -19,8 +19,8 @@
 #include "core/utils/performance_utils.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/card_parts.h"
-#include "core/widgets/elided_label.h"
 #include "core/widgets/entrance_animation.h"
+#include "core/widgets/figure_label.h"
 #include "core/widgets/retry_state.h"
 #include "core/widgets/screen_ui.h"
 #include "features/admin/providers/branch_provider.h"
@@ -116,7 +116,8 @@ QFrame* kpiCard(const KpiData& data, QWidget* parent) {
     top->addWidget(badge, 0, Qt::AlignTop);
     column->addLayout(top);
     column->addSpacing(12);
-    auto* value = new ElidedLabel(data.value, card);
+    // An amount is drawn smaller rather than cut.
+    auto* value = new FigureLabel(data.value, card);
     value->setObjectName(QStringLiteral("kpiValue"));
     setLabelStyle(value, AppTheme::textPrimary(), 22, 900);
     column->addWidget(value);
