@@ -12,6 +12,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -288,6 +289,31 @@ private Q_SLOTS:
         // The lower cards: rings, top sellers, category revenue and staff.
         auto* scroll = dashboard()->findChild<QScrollArea*>();
         QVERIFY(scroll);
+        // Every card fits the page's width: nothing is pushed past its right edge.
+        const QList<QFrame*> cards =
+            scroll->widget()->findChildren<QFrame*>(QRegularExpression("^(kpi|dashboard)Card$"));
+        QCOMPARE(cards.size(), 11);
+        for (const QFrame* card : cards) {
+            const int right = card->mapTo(scroll->viewport(), QPoint(card->width(), 0)).x();
+            QVERIFY2(right <= scroll->viewport()->width(),
+                     qPrintable(QStringLiteral("%1 ends at %2 of %3 (needs %4)")
+                                    .arg(card->property("kpiLabel").toString() +
+                                         card->property("cardTitle").toString())
+                                    .arg(right)
+                                    .arg(scroll->viewport()->width())
+                                    .arg(card->minimumSizeHint().width())));
+        }
+        // A ring's legend keeps its figures whole; a name gives way.
+        for (const QLabel* figure :
+             scroll->widget()->findChildren<QLabel*>(QStringLiteral("legendFigure"))) {
+            const QWidget* card = figure->parentWidget();
+            while (card->objectName() != QStringLiteral("dashboardCard")) {
+                card = card->parentWidget();
+            }
+            const int right = figure->mapTo(card, QPoint(figure->width(), 0)).x();
+            QVERIFY2(figure->width() >= figure->sizeHint().width() && right <= card->width(),
+                     qPrintable(figure->text()));
+        }
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QTest::qWait(300);
         QVERIFY(savePosScreenshot(*_shell, QStringLiteral("insight-dashboard-lower-") + tag));

@@ -19,6 +19,7 @@
 #include "core/utils/performance_utils.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/card_parts.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/entrance_animation.h"
 #include "core/widgets/figure_label.h"
 #include "core/widgets/retry_state.h"
@@ -98,13 +99,15 @@ void enter(EntryBox* box, int delayMs) {
 QFrame* kpiCard(const KpiData& data, QWidget* parent) {
     QFrame* card = insightCardFrame(QStringLiteral("kpiCard"), 16, 16, parent);
     card->setProperty("kpiLabel", data.label);
+    // The four cards share their row evenly whatever their texts; the badge and the label give
+    // way and the figure is drawn smaller, so a card never pushes the row past the page.
+    card->setSizePolicy(QSizePolicy::Ignored, card->sizePolicy().verticalPolicy());
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* top = new QHBoxLayout;
     top->addWidget(accentIconTile(data.icon, data.accent, 16, 8, 0.12, card));
-    top->addStretch();
-    auto* badge = new QLabel(data.badge, card);
+    auto* badge = new ElidedLabel(data.badge, card);
     badge->setObjectName(QStringLiteral("kpiBadge"));
     badge->setProperty("badgeColour", data.accent);
     badge->setStyleSheet(
@@ -113,7 +116,7 @@ QFrame* kpiCard(const KpiData& data, QWidget* parent) {
                        "padding: 3px 8px;")
             .arg(data.accent.name(),
                  ScreenColors::withAlpha(data.accent, 0.08).name(QColor::HexArgb)));
-    top->addWidget(badge, 0, Qt::AlignTop);
+    top->addWidget(badge, 1, Qt::AlignTop | Qt::AlignRight);
     column->addLayout(top);
     column->addSpacing(12);
     // An amount is drawn smaller rather than cut.
@@ -122,7 +125,7 @@ QFrame* kpiCard(const KpiData& data, QWidget* parent) {
     setLabelStyle(value, AppTheme::textPrimary(), 22, 900);
     column->addWidget(value);
     column->addSpacing(2);
-    auto* label = new QLabel(data.label, card);
+    auto* label = new ElidedLabel(data.label, card);
     label->setObjectName(QStringLiteral("kpiLabel"));
     setLabelStyle(label, AppTheme::textSecondary(), 12, 600);
     column->addWidget(label);

@@ -298,7 +298,8 @@ HourlyTrafficBarChart::HourlyTrafficBarChart(const QList<HourlyTraffic>& hours, 
 // ---- Rings ----
 
 DashboardRing::DashboardRing(const QList<double>& values, const QStringList& legends,
-                             int paletteSize, int holeRadius, int thickness, QWidget* parent)
+                             const QStringList& figures, int paletteSize, int holeRadius,
+                             int thickness, QWidget* parent)
     : QWidget(parent), _chart(new InsightRingChart(holeRadius, thickness, this)) {
     setFixedHeight(200);
     double total = 0;
@@ -320,8 +321,9 @@ DashboardRing::DashboardRing(const QList<double>& values, const QStringList& leg
     auto* legend = new QWidget(this);
     QVBoxLayout* column = plainColumn(legend, 8);
     column->addStretch();
+    // A name gives way to the ring; a figure stays whole.
     for (qsizetype i = 0; i < legends.size(); ++i) {
-        column->addWidget(legendRow(colour(i), legends.at(i), false, legend));
+        column->addWidget(legendRow(colour(i), legends.at(i), true, legend, figures.value(i)));
     }
     column->addStretch();
     row->addWidget(legend, 0);
@@ -335,7 +337,7 @@ DashboardRing* DashboardRing::paymentMethods(const QList<PaymentMethodStat>& row
         values << row.count;
         legends << row.paymentMethod;
     }
-    auto* ring = new DashboardRing(values, legends, 5, 36, 40, parent);
+    auto* ring = new DashboardRing(values, legends, {}, 5, 36, 40, parent);
     ring->setObjectName(QStringLiteral("paymentMethodsPie"));
     return ring;
 }
@@ -343,11 +345,13 @@ DashboardRing* DashboardRing::paymentMethods(const QList<PaymentMethodStat>& row
 DashboardRing* DashboardRing::orderTypes(const QList<OrderBreakdown>& rows, QWidget* parent) {
     QList<double> values;
     QStringList legends;
+    QStringList counts;
     for (const OrderBreakdown& row : rows) {
         values << row.count;
-        legends << row.label + QStringLiteral(" (") + QString::number(row.count) + QLatin1Char(')');
+        legends << row.label;
+        counts << QString::number(row.count);
     }
-    auto* ring = new DashboardRing(values, legends, 4, 32, 44, parent);
+    auto* ring = new DashboardRing(values, legends, counts, 4, 32, 44, parent);
     ring->setObjectName(QStringLiteral("orderTypeDonutChart"));
     return ring;
 }
@@ -355,7 +359,7 @@ DashboardRing* DashboardRing::orderTypes(const QList<OrderBreakdown>& rows, QWid
 QStringList DashboardRing::legendTexts() const {
     QStringList texts;
     for (const QWidget* row : findChildren<QWidget*>(QStringLiteral("legendRow"))) {
-        texts << legendRowLabel(row)->text();
+        texts << legendRowText(row);
     }
     return texts;
 }

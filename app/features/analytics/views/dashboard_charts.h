@@ -71,8 +71,10 @@ public:
     QStringList legendTexts() const;
 
 private:
-    DashboardRing(const QList<double>& values, const QStringList& legends, int paletteSize,
-                  int holeRadius, int thickness, QWidget* parent);
+    // `figures`, where given, follow the legends in brackets: "Takeaway (1)".
+    DashboardRing(const QList<double>& values, const QStringList& legends,
+                  const QStringList& figures, int paletteSize, int holeRadius, int thickness,
+                  QWidget* parent);
     InsightRingChart* _chart;
 };
 
