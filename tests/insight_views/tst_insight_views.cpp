@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTimeZone>
 #include <QVBoxLayout>
@@ -99,6 +100,22 @@ public:
         co_return copy;
     }
 };
+
+// `page` beside a side bar as wide as the shell's, in a window `width` wide, shown.
+std::unique_ptr<QWidget> besideSideBar(QWidget* page, int width) {
+    auto window = std::make_unique<QWidget>();
+    window->setProperty("page", true);
+    window->setAttribute(Qt::WA_StyledBackground);
+    auto* row = new QHBoxLayout(window.get());
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* sideBar = new QWidget;
+    sideBar->setFixedWidth(260);
+    row->addWidget(sideBar);
+    row->addWidget(page, 1);
+    window->resize(width, 800);
+    window->show();
+    return window;
+}
 
 QList<QColor> coloursOf(const QList<QBrush>& brushes) {
     QList<QColor> colours;
@@ -750,19 +767,9 @@ private Q_SLOTS:
         reports->staff = {{1, longName, 100000000, 999999999999.99, 9999999.99}};
         reports->payments = {{QStringLiteral("Cash"), 100000000, 999999999999.99, 100}};
         ProviderContainer container({reportsServiceProvider.overrideWithValue(reports)});
-        // The page beside a side bar as wide as the shell's.
-        QWidget window;
-        window.setProperty("page", true);
-        window.setAttribute(Qt::WA_StyledBackground);
-        auto* row = new QHBoxLayout(&window);
-        row->setContentsMargins(0, 0, 0, 0);
-        auto* sideBar = new QWidget;
-        sideBar->setFixedWidth(260);
-        row->addWidget(sideBar);
         auto* view = new ReportsView(container);
-        row->addWidget(view, 1);
-        window.resize(width, 800);
-        window.show();
+        const std::unique_ptr<QWidget> page = besideSideBar(view, width);
+        QWidget& window = *page;
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QStringList names{"summary", "categories", "staff", "payments"};
         for (int index = 0; index < names.size(); ++index) {
@@ -791,6 +798,75 @@ private Q_SLOTS:
                                                   .arg(QTest::currentDataTag())));
         }
         QCOMPARE(view->tab(0)->findChildren<FigureLabel*>(QStringLiteral("statValue")).size(), 3);
+        applyPosTheme(ThemeMode::light);
+    }
+
+    // The dashboard at the same widths: its four figures share one row and no card is wider
+    // than the page; a long order type gives way in the legend while its count stays whole.
+    void dashboardStaysWithinItsPage_data() { bigFiguresStayWholeInNarrowCards_data(); }
+    void dashboardStaysWithinItsPage() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        PerformanceUtils::setReduceMotionSource([] { return true; });
+        const QString longName = QStringLiteral("Takeaway by the back door ").repeated(10);
+        auto analytics = std::make_shared<ScriptedAnalytics>();
+        AnalyticsSummary& summary = analytics->summary;
+        summary.salesToday = 999999999999.99;
+        summary.ordersToday = 100000000;
+        summary.averageOrderValueToday = 9999999.99;
+        summary.totalItemsSoldToday = 100000000;
+        summary.cancellationRateToday = 100;
+        summary.hourlyTraffic = {{9, 100000000, 1}, {21, 5, 1}};
+        summary.paymentMethods = {{longName, 100000000}, {QStringLiteral("Cash"), 3}};
+        summary.orderTypeBreakdown = {{longName, 100000000}, {QStringLiteral("Dine In"), 3}};
+        summary.topItems = {{1, 100000000, longName, longName}};
+        summary.salesByCategory = {{longName, 999999999999.99}};
+        summary.waiterPerformance = {{longName, 100000000, 999999999999.99}};
+        analytics->trend = {{std::nullopt, QStringLiteral("15/12"), 999999999999.99}};
+        ProviderContainer container({analyticsServiceProvider.overrideWithValue(analytics)});
+        auto* view = new AnalyticsDashboardView(container);
+        const std::unique_ptr<QWidget> page = besideSideBar(view, width);
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QTRY_COMPARE(view->shownState(), AsyncViewState::data);
+        QTest::qWait(300); // the charts' animation
+        QVERIFY(savePosScreenshot(
+            *page, QStringLiteral("insight-dashboard-big-%1").arg(QTest::currentDataTag())));
+        const QWidget* viewport = view->findChild<QScrollArea*>()->viewport();
+        const QList<QFrame*> kpis = view->findChildren<QFrame*>(QStringLiteral("kpiCard"));
+        QCOMPARE(kpis.size(), 4);
+        for (const QFrame* card :
+             view->findChildren<QFrame*>(QRegularExpression("^(kpi|dashboard)Card$"))) {
+            QVERIFY2(card->mapTo(viewport, QPoint(card->width(), 0)).x() <= viewport->width(),
+                     qPrintable(card->property("kpiLabel").toString() +
+                                card->property("cardTitle").toString()));
+        }
+        for (const QFrame* card : kpis) {
+            QCOMPARE(card->parentWidget()->y(), kpis.first()->parentWidget()->y());
+            QVERIFY(std::abs(card->width() - kpis.first()->width()) <= 1);
+        }
+        // A badge gives way inside its pill.
+        for (const QLabel* badge : view->findChildren<QLabel*>(QStringLiteral("kpiBadge"))) {
+            QVERIFY2(badge->fontMetrics().horizontalAdvance(badge->text()) <=
+                         badge->contentsRect().width(),
+                     qPrintable(badge->text()));
+        }
+        for (FigureLabel* figure : view->findChildren<FigureLabel*>()) {
+            QFont shown = figure->font();
+            shown.setPixelSize(figure->shownPixelSize());
+            QVERIFY2(QFontMetrics(shown).horizontalAdvance(figure->text()) <=
+                         figure->contentsRect().width(),
+                     qPrintable(figure->text()));
+        }
+        auto* types =
+            view->findChild<dashboard_view::DashboardRing*>(QStringLiteral("orderTypeDonutChart"));
+        QCOMPARE(types->legendTexts().first(), longName + QStringLiteral(" (100000000)"));
+        for (const QLabel* count : types->findChildren<QLabel*>(QStringLiteral("legendFigure"))) {
+            QVERIFY2(count->width() >= count->sizeHint().width() &&
+                         count->mapTo(types, QPoint(count->width(), 0)).x() <= types->width(),
+                     qPrintable(count->text()));
+        }
+        PerformanceUtils::setReduceMotionSource({});
         applyPosTheme(ThemeMode::light);
     }
 

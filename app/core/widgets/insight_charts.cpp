@@ -5,6 +5,7 @@
 
 #include <QCursor>
 #include <QEasingCurve>
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -514,4 +515,31 @@ QString legendRowText(const QWidget* row) {
         text += QLatin1Char(' ') + figure->text();
     }
     return text;
+}
+
+namespace {
+// Keeps a legend as wide as its figures need, measured when it is first shown, once its labels
+// have their style's font.
+class LegendMinimum final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show) {
+            auto* legend = static_cast<QWidget*>(watched);
+            legend->ensurePolished();
+            legend->setMinimumWidth(legend->layout()->minimumSize().width());
+        }
+        return false;
+    }
+};
+} // namespace
+
+void shareWidthWithLegend(QHBoxLayout* row, QWidget* chart, QWidget* legend) {
+    chart->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    legend->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    legend->installEventFilter(new LegendMinimum(legend));
+    row->addWidget(chart, 1);
+    row->addWidget(legend, 1);
 }

@@ -12,6 +12,7 @@
 
 class QBarSet;
 class QCategoryAxis;
+class QHBoxLayout;
 class QLabel;
 class QPieSeries;
 class QStackedBarSeries;
@@ -161,6 +162,10 @@ QWidget* legendRow(const QColor& colour, const QString& text, bool elide, QWidge
 QLabel* legendRowLabel(const QWidget* row);
 // The whole text of a legend row, its figure included.
 QString legendRowText(const QWidget* row);
+// Puts `chart` and `legend` (a column of legend rows) side by side in `row`, each with half its
+// width, but the legend never narrower than its figures need: a name gives way, a figure does
+// not.
+void shareWidthWithLegend(QHBoxLayout* row, QWidget* chart, QWidget* legend);
 
 // Applies the theme to a chart: no background or margins, no legend, series animations of
 // 150 ms (linear).

@@ -134,7 +134,6 @@ ReportRing::ReportRing(const QList<Entry>& entries, int holeRadius, int thicknes
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(gap);
-    row->addWidget(_chart, 1);
     auto* legend = new QWidget(this);
     legend->setObjectName(QStringLiteral("ringLegend"));
     _legend = new QVBoxLayout(legend);
@@ -148,25 +147,11 @@ ReportRing::ReportRing(const QList<Entry>& entries, int holeRadius, int thicknes
                                      entries.at(i).figure));
     }
     _legend->addStretch();
-    _legendMayShrink = legendMayShrink;
     if (legendMayShrink) {
-        legend->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        _chart->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        row->setStretch(0, 1);
-        row->addWidget(legend, 1);
+        shareWidthWithLegend(row, _chart, legend);
     } else {
+        row->addWidget(_chart, 1);
         row->addWidget(legend, 0);
-    }
-}
-
-void ReportRing::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (_legendMayShrink) {
-        // Half the width goes to the legend, but never less than its figures need: a name
-        // gives way, an amount does not. Measured once the labels have their style's font.
-        QWidget* legend = _legend->parentWidget();
-        legend->ensurePolished();
-        legend->setMinimumWidth(_legend->minimumSize().width());
     }
 }
 

@@ -77,9 +77,6 @@ public:
     // Amount per payment method: every method titled, all in the legend as "Cash (₹1.2K)".
     static ReportRing* paymentShare(const QList<PaymentMethodReport>& rows, QWidget* parent);
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
     struct Entry {
         double value = 0;
@@ -96,7 +93,6 @@ private:
 
     InsightRingChart* _chart;
     QVBoxLayout* _legend;
-    bool _legendMayShrink = false;
 };
 
 // Ranked rows with progress bars.

@@ -317,7 +317,6 @@ DashboardRing::DashboardRing(const QList<double>& values, const QStringList& leg
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
-    row->addWidget(_chart, 1);
     auto* legend = new QWidget(this);
     QVBoxLayout* column = plainColumn(legend, 8);
     column->addStretch();
@@ -326,7 +325,7 @@ DashboardRing::DashboardRing(const QList<double>& values, const QStringList& leg
         column->addWidget(legendRow(colour(i), legends.at(i), true, legend, figures.value(i)));
     }
     column->addStretch();
-    row->addWidget(legend, 0);
+    shareWidthWithLegend(row, _chart, legend);
 }
 
 DashboardRing* DashboardRing::paymentMethods(const QList<PaymentMethodStat>& rows,
@@ -398,8 +397,10 @@ QWidget* topItemsList(const QList<TopItem>& items, QWidget* parent) {
         setLabelStyle(name, AppTheme::textPrimary(), 13, 700);
         nameColumn->addWidget(name);
         if (item.categoryName) {
-            nameColumn->addWidget(text(*item.categoryName, QStringLiteral("topItemCategory"),
-                                       AppTheme::textSecondary(), 10, 600, names));
+            auto* category = new ElidedLabel(*item.categoryName, names);
+            category->setObjectName(QStringLiteral("topItemCategory"));
+            setLabelStyle(category, AppTheme::textSecondary(), 10, 600);
+            nameColumn->addWidget(category);
         }
         line->addWidget(names, 1);
         auto* sold = text(QStringLiteral("\u00D7") + QString::number(item.totalSold),
