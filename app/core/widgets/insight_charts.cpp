@@ -518,11 +518,11 @@ QString legendRowText(const QWidget* row) {
 }
 
 namespace {
-// Keeps a legend as wide as its figures need, measured when it is first shown, once its labels
-// have their style's font.
-class LegendMinimum final : public QObject {
+// Keeps a legend at least as wide as its figures need (and, snug, at most as wide as its texts),
+// measured when it is first shown, once its labels have their style's font.
+class LegendWidth final : public QObject {
 public:
-    using QObject::QObject;
+    LegendWidth(bool snug, QWidget* legend) : QObject(legend), _snug(snug) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -530,16 +530,23 @@ protected:
             auto* legend = static_cast<QWidget*>(watched);
             legend->ensurePolished();
             legend->setMinimumWidth(legend->layout()->minimumSize().width());
+            if (_snug) {
+                legend->setMaximumWidth(
+                    std::max(legend->minimumWidth(), legend->layout()->sizeHint().width()));
+            }
         }
         return false;
     }
+
+private:
+    bool _snug;
 };
 } // namespace
 
-void shareWidthWithLegend(QHBoxLayout* row, QWidget* chart, QWidget* legend) {
+void shareWidthWithLegend(QHBoxLayout* row, QWidget* chart, QWidget* legend, bool snug) {
     chart->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     legend->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    legend->installEventFilter(new LegendMinimum(legend));
+    legend->installEventFilter(new LegendWidth(snug, legend));
     row->addWidget(chart, 1);
     row->addWidget(legend, 1);
 }

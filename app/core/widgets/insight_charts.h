@@ -164,8 +164,8 @@ QLabel* legendRowLabel(const QWidget* row);
 QString legendRowText(const QWidget* row);
 // Puts `chart` and `legend` (a column of legend rows) side by side in `row`, each with half its
 // width, but the legend never narrower than its figures need: a name gives way, a figure does
-// not.
-void shareWidthWithLegend(QHBoxLayout* row, QWidget* chart, QWidget* legend);
+// not. A `snug` legend is never wider than its texts either; the chart takes the rest.
+void shareWidthWithLegend(QHBoxLayout* row, QWidget* chart, QWidget* legend, bool snug = false);
 
 // Applies the theme to a chart: no background or margins, no legend, series animations of
 // 150 ms (linear).

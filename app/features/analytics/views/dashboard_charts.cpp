@@ -325,7 +325,7 @@ DashboardRing::DashboardRing(const QList<double>& values, const QStringList& leg
         column->addWidget(legendRow(colour(i), legends.at(i), true, legend, figures.value(i)));
     }
     column->addStretch();
-    shareWidthWithLegend(row, _chart, legend);
+    shareWidthWithLegend(row, _chart, legend, true);
 }
 
 DashboardRing* DashboardRing::paymentMethods(const QList<PaymentMethodStat>& rows,
