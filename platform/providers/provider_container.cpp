@@ -65,6 +65,15 @@ void ElementBase::invalidate() {
     }
 }
 
+void ElementBase::reset() {
+    if (_container.isDisposed()) {
+        return;
+    }
+    // Also when not built: an element invalidated without listeners still keeps its last state.
+    forgetKeptValue();
+    invalidate();
+}
+
 void ElementBase::notifyChanged() {
     // Copy: a listener may add or remove listeners.
     auto listeners = _listeners;

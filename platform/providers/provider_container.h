@@ -96,6 +96,8 @@ public:
     void ensureBuilt();
     // Drops the current value and rebuilds (now if anyone listens, else on next read).
     void invalidate();
+    // As invalidate(), and the rebuild shows nothing of the old value while it loads.
+    void reset();
     // Tells listeners and dependants that the value changed.
     void notifyChanged();
 
@@ -110,6 +112,8 @@ public:
 protected:
     virtual void build() = 0;
     virtual void clearValue() = 0;
+    // Lets go of what clearValue() keeps for the rebuild to show.
+    virtual void forgetKeptValue() {}
     // Called when the element is rebuilt while listeners watch it; async elements start
     // their computation here.
     virtual void rebuildForListeners() { ensureBuilt(); }
@@ -196,6 +200,16 @@ public:
         auto it = _elements.find(&provider);
         if (it != _elements.end()) {
             it->second->invalidate();
+        }
+    }
+
+    // Invalidates `provider` without keeping its last value to show while it recomputes: for a
+    // value that is replaced whole and large enough that the old and the new one should not be
+    // held at once. Readers see it loading with no value until the new one arrives.
+    template <typename P> void reset(const P& provider) {
+        auto it = _elements.find(&provider);
+        if (it != _elements.end()) {
+            it->second->reset();
         }
     }
 
@@ -359,6 +373,7 @@ public:
         }
         // Keeps the last state so that a recompute shows it while loading.
         void clearValue() override {}
+        void forgetKeptValue() override { state = AsyncValue<T>(); }
 
     private:
         static QCoro::Task<> compute(Factory factory, Ref ref, std::weak_ptr<bool> alive,

@@ -733,6 +733,23 @@ private Q_SLOTS:
         }
     }
 
+    void anImportAgainLetsGoOfTheOldRowsBeforeShowingTheNewOnes() {
+        f.start();
+        f.page(6);
+        f.picker->json = writeFile(QStringLiteral("menu.json"), kMenu);
+        auto* page = f.shell->findChild<MenuItemManagementView*>();
+        f.click(QStringLiteral("importJsonButton"));
+        QTRY_COMPARE(page->model().rowCount(), 2);
+        QTRY_VERIFY(!page->isImporting());
+
+        // Each list the page's cards are given, from the second import on.
+        QList<int> given;
+        QObject::connect(&page->model(), &QAbstractItemModel::modelReset, page,
+                         [&] { given << page->model().sourceCount(); });
+        f.click(QStringLiteral("importJsonButton"));
+        QTRY_COMPARE(given, QList<int>({0, 2}));
+    }
+
     void cancellingThePickerSaysNothing() {
         f.start();
         f.page(6);

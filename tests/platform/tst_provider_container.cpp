@@ -62,6 +62,16 @@ QCoro::Task<int> doubledSlowValue(Ref ref) {
 inline const FutureProvider<int> doubledValueProvider{
     "doubledValueProvider", [](Ref ref) { return doubledSlowValue(ref); }};
 
+// A fresh value per computation, so a test can tell whether an old one is still held.
+inline const FutureProvider<std::shared_ptr<int>> boxedValueProvider{
+    "boxedValueProvider", [](Ref) -> QCoro::Task<std::shared_ptr<int>> {
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.start(10);
+        co_await timer;
+        co_return std::make_shared<int>(10);
+    }};
+
 int familyBuilds = 0;
 inline const ProviderFamily<Provider<int>, int> countedFamily{"countedFamily",
                                                               [](Ref, const int& id) {
@@ -196,6 +206,46 @@ private Q_SLOTS:
         QVERIFY(failed.isError());
         QCOMPARE(failed.errorMessage(), QStringLiteral("negative branch"));
         QCOMPARE(failed.value(), 20); // the last good value stays available
+    }
+
+    void resetShowsNoOldValueWhileInvalidateDoes() {
+        ProviderContainer container;
+        std::weak_ptr<int> first = runTask(boxedValueProvider.future(container));
+        QVERIFY(!first.expired());
+
+        std::vector<AsyncValue<std::shared_ptr<int>>> seen;
+        QObject context;
+        container.listen(boxedValueProvider, &context,
+                         [&](const AsyncValue<std::shared_ptr<int>>& v) { seen.push_back(v); });
+        container.invalidate(boxedValueProvider);
+        QCOMPARE(seen.size(), size_t(1));
+        QVERIFY(seen[0].isLoading());
+        QCOMPARE(seen[0].value().get(), first.lock().get()); // a refresh still shows the old one
+        seen.clear();
+        std::weak_ptr<int> second = runTask(boxedValueProvider.future(container));
+        QVERIFY(first.expired());
+
+        container.reset(boxedValueProvider);
+        QCOMPARE(seen.size(), size_t(2)); // the settled second value, then the reset
+        QVERIFY(seen.back().isLoading());
+        QVERIFY(!seen.back().hasValue());
+        seen.clear();
+        QVERIFY(second.expired()); // let go before the next value is read
+        QCOMPARE(*runTask(boxedValueProvider.future(container)), 10);
+        QVERIFY(!container.read(boxedValueProvider).isLoading());
+
+        // Without listeners an invalidated provider still keeps its last state until read;
+        // a reset drops that too.
+        ProviderContainer quiet;
+        std::weak_ptr<int> kept = runTask(boxedValueProvider.future(quiet));
+        quiet.invalidate(boxedValueProvider);
+        QVERIFY(!kept.expired());
+        quiet.reset(boxedValueProvider);
+        QVERIFY(kept.expired());
+        const auto reread = quiet.read(boxedValueProvider);
+        QVERIFY(reread.isLoading());
+        QVERIFY(!reread.hasValue());
+        QCOMPARE(*runTask(boxedValueProvider.future(quiet)), 10);
     }
 
     void supersededComputationIsIgnored() {

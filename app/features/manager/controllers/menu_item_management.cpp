@@ -153,9 +153,11 @@ QCoro::Task<ScreenMessage> importMenuFile(ProviderContainer& container, QString 
         const MenuImportSummary summary =
             co_await service->importMenuItemsFromJson(std::move(*file.text));
         if (guard) {
-            // An import can add categories and variation types as well as items.
-            guard->invalidate(managedMenuItemsProvider);
-            guard->invalidate(allMenuItemsProvider);
+            // An import can add categories and variation types as well as items. The menus are
+            // read anew without their old lists, so that a large menu is not held twice.
+            guard->reset(managedMenuItemsProvider);
+            guard->reset(allMenuItemsProvider);
+            guard->reset(ownPriceMenuItemsProvider);
             guard->invalidate(managedCategoriesProvider);
             guard->invalidate(categoriesProvider);
             guard->invalidate(variationTypesProvider);

@@ -299,6 +299,7 @@ void MenuItemManagementView::_refreshItems() {
         return;
     }
     if (!items.hasValue()) {
+        _model->setRows({}); // a menu read anew is not held beside the old one
         delete _skeleton->layout();
         qDeleteAll(_skeleton->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
         if (_listLayout) {

@@ -309,6 +309,7 @@ void MenuGridView::_refreshItems() {
         _error->setText(QStringLiteral("Error: ") + menu.errorMessage());
         _itemStates->setCurrentWidget(_error);
     } else {
+        _model->setRows({}); // a menu read anew is not held beside the old one
         _itemStates->setCurrentWidget(_loading);
     }
     // No refresh in the error state, nor a second one during the wait.
