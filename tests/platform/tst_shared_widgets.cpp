@@ -6,6 +6,7 @@
 #include "platform/widgets/recycling_grid.h"
 #include "platform/widgets/sideways_scroll_area.h"
 #include "platform/widgets/snack_bar.h"
+#include "platform/widgets/stack_column.h"
 #include "platform/widgets/tile_grid_layout.h"
 #include "platform/widgets/wrap_row.h"
 #include "support/test_environment.h"
@@ -298,6 +299,35 @@ private Q_SLOTS:
         row.resize(width, height);
         row.relayout();
         QCOMPARE((QList<QPoint>{title->pos(), first->pos(), second->pos()}), places);
+    }
+
+    // Each item is as tall as it asks to be at the column's width; what the column remembers of
+    // its height is forgotten when an item changes.
+    void stackColumnStacksItemsAtItsWidth() {
+        StackColumn column(10);
+        auto* fixed = new QWidget;
+        fixed->setFixedHeight(30);
+        auto* row = new WrapRow(0);
+        for (int i = 0; i < 2; ++i) {
+            auto* box = new QWidget;
+            box->setFixedSize(100, 20);
+            row->add(box);
+        }
+        auto* later = new QWidget;
+        later->setFixedHeight(50);
+        column.add(fixed);
+        column.add(row);
+        column.add(later);
+        later->hide();
+        QCOMPARE(column.heightForWidth(250), 30 + 10 + 20);
+        QCOMPARE(column.heightForWidth(150), 30 + 10 + 40); // the row wraps
+        column.resize(150, 80);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        QCOMPARE(row->geometry(), QRect(0, 40, 150, 40));
+        later->show();
+        QTRY_COMPARE(column.heightForWidth(150), 80 + 10 + 50);
+        QCOMPARE(later->geometry(), QRect(0, 90, 150, 50));
     }
 
     // Over a closed drop-down without focus the wheel is left to the form around it (Qt hands

@@ -40,6 +40,7 @@
 #include "platform/widgets/date_range_picker.h"
 #include "platform/widgets/pill.h"
 #include "platform/widgets/sideways_scroll_area.h"
+#include "platform/widgets/stack_column.h"
 #include "platform/widgets/wrap_row.h"
 
 using namespace OrderViewParts;
@@ -367,19 +368,15 @@ void OrderHistoryView::_appendEntries(qsizetype from) {
     if (from < orders.size()) {
         // The new entries are laid out in a block of their own while it is hidden, and the block
         // is shown once: each entry shown in the list itself laid out every entry listed before.
-        auto* block = new QWidget(_list);
-        // As tall as its entries at the list's width: the list's trailing stretch takes the spare
-        // room (a fixed height would ignore the height a wrapped header row needs).
-        block->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        auto* layout = new QVBoxLayout(block);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->setSpacing(_listLayout->spacing());
+        // As tall as its entries at the list's width (a wrapped header row makes a tile taller);
+        // the list's trailing stretch takes the spare room.
+        auto* block = new StackColumn(_listLayout->spacing(), _list);
         QList<QWidget*> entries;
         for (qsizetype i = from; i < orders.size(); ++i) {
             const OrderData& order = orders.at(i);
             entries << (_narrowShown ? _buildOrderCard(order, block)
                                      : _buildOrderListTile(order, block));
-            layout->addWidget(entries.last());
+            block->add(entries.last());
         }
         _listLayout->insertWidget(_listLayout->count() - 2, block);
         _showInList(block);
