@@ -5,6 +5,7 @@
 // PNG files in the build tree (tests/screenshots/).
 #include "local_db/local_db_fixture.h"
 #include "pos_views/pos_views_fixture.h"
+#include "support/figure_checks.h"
 #include "support/offline_test_setup.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
@@ -280,11 +281,7 @@ private Q_SLOTS:
         QCOMPARE(dashboard()->findChildren<FigureLabel*>(QStringLiteral("kpiValue")).size(), 4);
         for (FigureLabel* figure :
              dashboard()->findChildren<FigureLabel*>(QStringLiteral("kpiValue"))) {
-            QFont shown = figure->font();
-            shown.setPixelSize(figure->shownPixelSize());
-            QVERIFY2(QFontMetrics(shown).horizontalAdvance(figure->text()) <=
-                         figure->contentsRect().width(),
-                     qPrintable(figure->text()));
+            QVERIFY2(shownWhole(figure), qPrintable(figure->text()));
         }
         // The lower cards: rings, top sellers, category revenue and staff.
         auto* scroll = dashboard()->findChild<QScrollArea*>();

@@ -1,8 +1,10 @@
 // The dashboard's and the reports' display rules, charts and page states, over scripted
 // services: what each chart draws (values, labels, colours) is read from its series.
 #include "pos_views/pos_views_fixture.h"
+#include "support/figure_checks.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
+#include "support/width_theme_rows.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -742,14 +744,7 @@ private Q_SLOTS:
     // A year of a busy restaurant in cards about 180 wide (three in a row just above 850 beside
     // the side bar): every amount is shown whole, drawn smaller if it must, and no card is
     // wider than its tab.
-    void bigFiguresStayWholeInNarrowCards_data() {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<ThemeMode>("mode");
-        for (int width : {860, 1000, 1600}) {
-            QTest::addRow("%d-light", width) << width << ThemeMode::light;
-            QTest::addRow("%d-dark", width) << width << ThemeMode::dark;
-        }
-    }
+    void bigFiguresStayWholeInNarrowCards_data() { addWidthThemeRows('-'); }
     void bigFiguresStayWholeInNarrowCards() {
         QFETCH(int, width);
         QFETCH(ThemeMode, mode);
@@ -783,11 +778,7 @@ private Q_SLOTS:
                          qPrintable(names.at(index)));
             }
             for (FigureLabel* figure : tab->findChildren<FigureLabel*>()) {
-                QFont shown = figure->font();
-                shown.setPixelSize(figure->shownPixelSize());
-                QVERIFY2(QFontMetrics(shown).horizontalAdvance(figure->text()) <=
-                             figure->contentsRect().width(),
-                         qPrintable(figure->text()));
+                QVERIFY2(shownWhole(figure), qPrintable(figure->text()));
             }
             for (QLabel* amount : tab->findChildren<QLabel*>(QRegularExpression(
                      QStringLiteral("^(rankedAmount|rankedDetail|legendFigure)$")))) {
@@ -852,11 +843,7 @@ private Q_SLOTS:
                      qPrintable(badge->text()));
         }
         for (FigureLabel* figure : view->findChildren<FigureLabel*>()) {
-            QFont shown = figure->font();
-            shown.setPixelSize(figure->shownPixelSize());
-            QVERIFY2(QFontMetrics(shown).horizontalAdvance(figure->text()) <=
-                         figure->contentsRect().width(),
-                     qPrintable(figure->text()));
+            QVERIFY2(shownWhole(figure), qPrintable(figure->text()));
         }
         auto* types =
             view->findChild<dashboard_view::DashboardRing*>(QStringLiteral("orderTypeDonutChart"));

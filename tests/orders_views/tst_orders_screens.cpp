@@ -4,8 +4,10 @@
 // the Quick Pay hand-over, screenshots, and the operator's whole road through the real shell.
 #include "orders_views_fixture.h"
 #include "pos_views/pos_views_fixture.h"
+#include "support/figure_checks.h"
 #include "support/test_environment.h"
 #include "support/widget_lookup.h"
+#include "support/width_theme_rows.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -846,14 +848,7 @@ private Q_SLOTS:
 
     // Just above the wide breakpoint the list column is narrow: the pills go below the order
     // number instead of being cut, and a long table number is drawn smaller, not cut.
-    void orderLabelsStayWhole_data() {
-        QTest::addColumn<int>("width");
-        QTest::addColumn<ThemeMode>("mode");
-        for (int width : {860, 1000, 1600}) {
-            QTest::addRow("%d_light", width) << width << ThemeMode::light;
-            QTest::addRow("%d_dark", width) << width << ThemeMode::dark;
-        }
-    }
+    void orderLabelsStayWhole_data() { addWidthThemeRows('_'); }
     void orderLabelsStayWhole() {
         QFETCH(int, width);
         QFETCH(ThemeMode, mode);
@@ -909,10 +904,7 @@ private Q_SLOTS:
         QVERIFY(circle);
         QCOMPARE(circle->text(), QStringLiteral("Patio 12"));
         QVERIFY(circle->shownPixelSize() >= 9);
-        QFont shown = circle->font();
-        shown.setPixelSize(circle->shownPixelSize());
-        QVERIFY(QFontMetrics(shown).horizontalAdvance(circle->text()) <=
-                circle->contentsRect().width());
+        QVERIFY(shownWhole(circle));
         checkWhole(find(QStringLiteral("orderDetailPanel")));
         // The chip rows show a scroll bar only when they are too long; at 1600 both fit.
         for (auto* row : _window->findChildren<SidewaysScrollArea*>()) {

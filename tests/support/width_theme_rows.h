@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QTest>
+
+#include "core/theme/app_theme.h"
+
+// Data rows "width" × "mode" for the widths where layouts change (just above the wide
+// breakpoint, between, wide) in both themes, tagged "<width><separator>light|dark".
+inline void addWidthThemeRows(char separator) {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<ThemeMode>("mode");
+    for (int width : {860, 1000, 1600}) {
+        QTest::addRow("%d%clight", width, separator) << width << ThemeMode::light;
+        QTest::addRow("%d%cdark", width, separator) << width << ThemeMode::dark;
+    }
+}
