@@ -17,6 +17,7 @@
 #include "features/manager/controllers/managed_menu_items_model.h"
 #include "features/manager/controllers/menu_item_management.h"
 #include "features/manager/controllers/table_management.h"
+#include "features/manager/providers/managed_menu_items_provider.h"
 #include "features/manager/providers/managed_tables_provider.h"
 #include "features/manager/views/menu_item_cards.h"
 #include "features/manager/views/menu_item_form_sheet.h"
@@ -734,6 +735,15 @@ private Q_SLOTS:
     }
 
     void anImportAgainLetsGoOfTheOldRowsBeforeShowingTheNewOnes() {
+        // Two items are read before the page could be told the read began; a large menu's read
+        // never is. The same read, made to finish from the event loop as a large one does.
+        f.extraOverrides.push_back(
+            managedMenuItemsProvider.overrideWith([](Ref ref) -> QCoro::Task<QList<QJsonObject>> {
+                ref.watch(currentBranchProvider);
+                const auto service = ref.watch(managedMenuItemsServiceProvider);
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                co_return co_await service->getMenuItems();
+            }));
         f.start();
         f.page(6);
         f.picker->json = writeFile(QStringLiteral("menu.json"), kMenu);
