@@ -2,8 +2,24 @@
 
 #include <QThreadPool>
 
-#include "platform/threads/background_pool.h"
+namespace {
+
+QThreadPool* releasePool() {
+    static QThreadPool* pool = [] {
+        auto* created = new QThreadPool; // lives as long as the process
+        created->setObjectName(QStringLiteral("releasePool"));
+        created->setMaxThreadCount(1); // one thread: what is asked runs in order
+        return created;
+    }();
+    return pool;
+}
+
+} // namespace
 
 void off_thread_release_detail::start(std::function<void()> drop) {
-    backgroundPool()->start(std::move(drop));
+    releasePool()->start(std::move(drop));
+}
+
+void afterPendingReleases(std::function<void()> then) {
+    releasePool()->start(std::move(then));
 }

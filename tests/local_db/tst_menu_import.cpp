@@ -577,6 +577,29 @@ private Q_SLOTS:
                            {"category", "Rolls"}}}));
     }
 
+    void menusReadWhileAnImportRunsWaitForIt() {
+        LocalDbFixture f;
+        runTask(f.repository.importMenuItemsFromJson(
+            QStringLiteral(R"({"items": [{"name": "Tea", "category": "Hot", "price": 20}]})")));
+        // Read while the next import runs: the menu it writes, never the one it replaces.
+        auto importing = f.repository.importMenuItemsFromJson(QStringLiteral(
+            R"({"items": [{"name": "Tea", "category": "Hot", "price": 25},
+                          {"name": "Coffee", "category": "Hot", "price": 40}]})"));
+        auto managed = f.repository.getManagedMenuItems();
+        auto sellable = f.repository.getMenuItems();
+        QCOMPARE(runTask(std::move(importing)).count, 2);
+        QCOMPARE(runTask(std::move(managed)).size(), 2);
+        const QList<MenuItem> items = runTask(std::move(sellable));
+        QCOMPARE(items.size(), 2);
+        QCOMPARE(items.first().price, 25.0);
+
+        // After a failed import the reads find the menu as it was.
+        auto failing = f.repository.importMenuItemsFromJson(QStringLiteral(R"({"items": []})"));
+        auto after = f.repository.getManagedMenuItems();
+        QVERIFY_THROWS_EXCEPTION(MenuImportFormatError, runTask(std::move(failing)));
+        QCOMPARE(runTask(std::move(after)).size(), 2);
+    }
+
     void withoutASlugItemsAreMatchedByNameWithinTheirCategory() {
         LocalDbFixture f;
         f.insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Hot"}});

@@ -8,14 +8,11 @@
 #include "support/task_runner.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QCoro/QCoroTimer>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
-
-#include <utility>
-#include <vector>
 
 #include "features/admin/providers/branch_provider.h"
 #include "features/auth/providers/auth_provider.h"
@@ -54,8 +51,6 @@ public:
     std::shared_ptr<ScriptedFilePicker> picker = std::make_shared<ScriptedFilePicker>();
     std::unique_ptr<ProviderContainer> container;
     std::unique_ptr<OfflineDesktopShell> shell;
-    // Taken by the next start() only, after the edition's own.
-    std::vector<Override> extraOverrides;
 
     void start(QSize size = QSize(1280, 800), std::optional<User> user = offlineDesktopSeedUser()) {
         local = std::make_unique<LocalDbFixture>();
@@ -64,9 +59,6 @@ public:
         overrides.push_back(
             filePickerProvider.overrideWithValue(std::shared_ptr<FilePicker>(picker)));
         for (auto& o : offlineTestOverrides(storeDir.filePath("vandrell_offline.db"))) {
-            overrides.push_back(std::move(o));
-        }
-        for (auto& o : std::exchange(extraOverrides, {})) {
             overrides.push_back(std::move(o));
         }
         container = std::make_unique<ProviderContainer>(overrides);

@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QToolButton>
 #include <QUuid>
 #include <QWidgetAction>
@@ -17,7 +20,6 @@
 #include "features/manager/controllers/managed_menu_items_model.h"
 #include "features/manager/controllers/menu_item_management.h"
 #include "features/manager/controllers/table_management.h"
-#include "features/manager/providers/managed_menu_items_provider.h"
 #include "features/manager/providers/managed_tables_provider.h"
 #include "features/manager/views/menu_item_cards.h"
 #include "features/manager/views/menu_item_form_sheet.h"
@@ -735,15 +737,6 @@ private Q_SLOTS:
     }
 
     void anImportAgainLetsGoOfTheOldRowsBeforeShowingTheNewOnes() {
-        // Two items are read before the page could be told the read began; a large menu's read
-        // never is. The same read, made to finish from the event loop as a large one does.
-        f.extraOverrides.push_back(
-            managedMenuItemsProvider.overrideWith([](Ref ref) -> QCoro::Task<QList<QJsonObject>> {
-                ref.watch(currentBranchProvider);
-                const auto service = ref.watch(managedMenuItemsServiceProvider);
-                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-                co_return co_await service->getMenuItems();
-            }));
         f.start();
         f.page(6);
         f.picker->json = writeFile(QStringLiteral("menu.json"), kMenu);
@@ -752,12 +745,31 @@ private Q_SLOTS:
         QTRY_COMPARE(page->model().rowCount(), 2);
         QTRY_VERIFY(!page->isImporting());
 
-        // Each list the page's cards are given, from the second import on.
-        QList<int> given;
-        QObject::connect(&page->model(), &QAbstractItemModel::modelReset, page,
-                         [&] { given << page->model().sourceCount(); });
+        // What is stored, read on a connection of the test's own: no event loop turns meanwhile.
+        const QString connection = QStringLiteral("storedItems");
+        {
+            QSqlDatabase stored = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            stored.setDatabaseName(f.local->dir.filePath(OfflineDesktopDatabase::kFileName));
+            QVERIFY(stored.open());
+        }
+        const auto cleanup = qScopeGuard([&] { QSqlDatabase::removeDatabase(connection); });
+        auto storedItems = [&] {
+            QSqlQuery count(QStringLiteral("SELECT COUNT(*) FROM menu_items"),
+                            QSqlDatabase::database(connection));
+            return count.next() ? count.value(0).toInt() : -1;
+        };
+        // Each list the page's cards are given from the next import on, with the items stored
+        // then: the old rows go before the file is written, the new come after.
+        QList<std::pair<int, int>> given;
+        QObject::connect(&page->model(), &QAbstractItemModel::modelReset, page, [&] {
+            given << std::pair(int(page->model().sourceCount()), storedItems());
+        });
+        QByteArray larger(kMenu);
+        larger.replace(R"({"name": "Masala Tea", "price": 20})",
+                       R"({"name": "Masala Tea", "price": 20}, {"name": "Lassi", "price": 60})");
+        f.picker->json = writeFile(QStringLiteral("larger.json"), larger);
         f.click(QStringLiteral("importJsonButton"));
-        QTRY_COMPARE(given, QList<int>({0, 2}));
+        QTRY_COMPARE(given, (QList<std::pair<int, int>>{{0, 2}, {3, 3}}));
     }
 
     void cancellingThePickerSaysNothing() {

@@ -15,7 +15,9 @@
 #include "features/manager/providers/managed_menu_items_provider.h"
 #include "features/offline_desktop/data/offline_menu_import.h"
 #include "features/pos/providers/menu_provider.h"
+#include "platform/memory/free_memory.h"
 #include "platform/threads/background_pool.h"
+#include "platform/threads/off_thread_release.h"
 
 namespace menu_item_management {
 
@@ -150,14 +152,16 @@ QCoro::Task<ScreenMessage> importMenuFile(ProviderContainer& container, QString 
         }
         const std::shared_ptr<ManagedMenuItemsService> service =
             guard->read(managedMenuItemsServiceProvider);
-        const MenuImportSummary summary =
-            co_await service->importMenuItemsFromJson(std::move(*file.text));
+        auto importing = service->importMenuItemsFromJson(std::move(*file.text));
+        // The menus are read anew, without their old lists, and their reads wait for the import:
+        // a large menu is not held while the file that replaces it is read.
+        guard->reset(managedMenuItemsProvider);
+        guard->reset(allMenuItemsProvider);
+        guard->reset(ownPriceMenuItemsProvider);
+        afterPendingReleases(&returnFreedMemoryToSystem);
+        const MenuImportSummary summary = co_await std::move(importing);
         if (guard) {
-            // An import can add categories and variation types as well as items. The menus are
-            // read anew without their old lists, so that a large menu is not held twice.
-            guard->reset(managedMenuItemsProvider);
-            guard->reset(allMenuItemsProvider);
-            guard->reset(ownPriceMenuItemsProvider);
+            // An import can add categories and variation types as well as items.
             guard->invalidate(managedCategoriesProvider);
             guard->invalidate(categoriesProvider);
             guard->invalidate(variationTypesProvider);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -212,7 +213,8 @@ public:
 
     // ---- Menu import ----
     // Throws offline_menu_import::MenuImportFormatError for a file that holds no menu; the whole
-    // write is one transaction.
+    // write is one transaction. A menu read while it runs waits for it and returns the imported
+    // menu, so a caller can let go of the old menu before the file is read.
     QCoro::Task<MenuImportResult> importMenuItemsFromJson(QString text);
     static int
     _writeImportedMenuItems(SqlExecutor& executor,
@@ -220,8 +222,10 @@ public:
 
 private:
     QCoro::Task<std::shared_ptr<SqlDatabase>> _db();
+    QCoro::Task<void> _afterMenuImport();
 
     std::shared_ptr<OfflineDesktopDatabase> _database;
+    QFuture<void> _menuImport; // finished while no import runs
 };
 
 extern const ServiceProvider<OfflineDesktopLocalRepository> offlineDesktopLocalRepositoryProvider;

@@ -252,6 +252,7 @@ MenuItem OfflineDesktopLocalRepository::_applyPricingZoneToMenuItem(
 
 QCoro::Task<QList<MenuItem>>
 OfflineDesktopLocalRepository::getMenuItems(std::optional<RestaurantTable> table) {
+    co_await _afterMenuImport();
     auto db = co_await _db();
     // A menu may hold tens of thousands of items: read into records and priced for a zone off
     // the window's thread.
@@ -291,6 +292,7 @@ OfflineDesktopLocalRepository::getMenuItems(std::optional<RestaurantTable> table
 }
 
 QCoro::Task<QList<QJsonObject>> OfflineDesktopLocalRepository::getManagedMenuItems() {
+    co_await _afterMenuImport();
     auto db = co_await _db();
     // Off the window's thread, as getMenuItems.
     auto reading = db->read([](SqlExecutor& executor) {

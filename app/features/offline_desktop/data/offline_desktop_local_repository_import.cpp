@@ -9,6 +9,8 @@
 #include <QCoro/QCoroFuture>
 #include <QHash>
 #include <QJsonDocument>
+#include <QPromise>
+#include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "features/offline_desktop/data/local_value_readers.h"
@@ -199,6 +201,10 @@ int OfflineDesktopLocalRepository::_writeImportedMenuItems(
 
 QCoro::Task<MenuImportResult> OfflineDesktopLocalRepository::importMenuItemsFromJson(QString text) {
     using namespace offline_menu_import;
+    QPromise<void> importing;
+    importing.start();
+    _menuImport = importing.future();
+    const auto done = qScopeGuard([&importing] { importing.finish(); });
     // Reading a large or malformed file takes a while: it runs in the background pool, so the
     // window keeps answering; only the write goes to the database worker. What was read is freed
     // off the window's thread too, whoever lets go of it last, and its memory goes back to the
@@ -231,4 +237,12 @@ QCoro::Task<MenuImportResult> OfflineDesktopLocalRepository::importMenuItemsFrom
         [menu](SqlExecutor& executor) { return _writeImportedMenuItems(executor, menu->items); });
     const int count = co_await writing;
     co_return MenuImportResult{count, menu->negativePriceCount, menu->outOfRangeItemCount};
+}
+
+QCoro::Task<void> OfflineDesktopLocalRepository::_afterMenuImport() {
+    // Another import may have started while one was awaited.
+    while (!_menuImport.isFinished()) {
+        const QFuture<void> running = _menuImport;
+        co_await running;
+    }
 }
