@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <QEvent>
-
 namespace {
 
 QSize itemSize(const QWidget* w, int width) {
@@ -17,73 +15,41 @@ QSize itemSize(const QWidget* w, int width) {
 
 } // namespace
 
-WrapRow::WrapRow(int spacing, QWidget* parent) : QWidget(parent), _spacing(spacing) {
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
+WrapRow::WrapRow(int spacing, QWidget* parent) : PlacingWidget(spacing, parent) {}
 
 void WrapRow::add(QWidget* widget) {
-    widget->setParent(this);
     if (_endFrom >= 0) {
-        _items.insert(_endFrom++, widget);
+        insertItem(_endFrom++, widget);
     } else {
-        _items.append(widget);
+        insertItem(items().size(), widget);
     }
-    _itemsChanged();
 }
 
 void WrapRow::addAtEnd(QWidget* widget) {
-    widget->setParent(this);
     if (_endFrom < 0) {
-        _endFrom = _items.size();
+        _endFrom = items().size();
     }
-    _items.append(widget);
-    _itemsChanged();
+    insertItem(items().size(), widget);
 }
 
-void WrapRow::relayout() {
-    _itemsChanged();
-    _place(width(), true);
-}
-
-void WrapRow::_itemsChanged() {
-    _measuredWidth = -1;
-    updateGeometry();
-}
-
-bool WrapRow::event(QEvent* event) {
-    // An item shown, hidden or resized asks its parent for a new layout.
-    if (event->type() == QEvent::LayoutRequest) {
-        relayout();
+void WrapRow::itemRemoved(qsizetype index) {
+    if (index < _endFrom) {
+        --_endFrom;
     }
-    return QWidget::event(event);
-}
-
-int WrapRow::heightForWidth(int width) const {
-    if (width != _measuredWidth) {
-        _measuredHeight = _place(width, false);
-        _measuredWidth = width;
-    }
-    return _measuredHeight;
 }
 
 QSize WrapRow::sizeHint() const {
     int width = 0;
-    for (const QWidget* w : _items) {
+    for (const QWidget* w : items()) {
         if (w->isVisibleTo(this)) {
             width +=
-                (width > 0 ? _spacing : 0) + w->sizeHint().expandedTo(w->minimumSize()).width();
+                (width > 0 ? spacing() : 0) + w->sizeHint().expandedTo(w->minimumSize()).width();
         }
     }
     return {width, heightForWidth(width)};
 }
 
-void WrapRow::resizeEvent(QResizeEvent*) {
-    _place(width(), true);
-}
-
-int WrapRow::_place(int width, bool apply) const {
+int WrapRow::place(int width, bool apply) const {
     width = std::max(width, 0);
     struct Placed {
         QWidget* widget;
@@ -103,19 +69,19 @@ int WrapRow::_place(int width, bool apply) const {
     };
     const auto put = [&](QWidget* w, QSize size, int at) {
         row.append({w, QRect(QPoint(at, y), size)});
-        x = at + size.width() + _spacing;
+        x = at + size.width() + spacing();
         rowHeight = std::max(rowHeight, size.height());
     };
-    const qsizetype endFrom = _endFrom < 0 ? _items.size() : _endFrom;
+    const qsizetype endFrom = _endFrom < 0 ? items().size() : _endFrom;
     // The end group stays on the row of the items before it when it fits there whole.
     int endWidth = 0;
-    for (qsizetype i = endFrom; i < _items.size(); ++i) {
-        if (_items.at(i)->isVisibleTo(this)) {
-            endWidth += (endWidth > 0 ? _spacing : 0) + itemSize(_items.at(i), width).width();
+    for (qsizetype i = endFrom; i < items().size(); ++i) {
+        if (items().at(i)->isVisibleTo(this)) {
+            endWidth += (endWidth > 0 ? spacing() : 0) + itemSize(items().at(i), width).width();
         }
     }
-    for (qsizetype i = 0; i < _items.size(); ++i) {
-        QWidget* w = _items.at(i);
+    for (qsizetype i = 0; i < items().size(); ++i) {
+        QWidget* w = items().at(i);
         if (!w->isVisibleTo(this)) {
             continue;
         }
@@ -123,9 +89,9 @@ int WrapRow::_place(int width, bool apply) const {
         const bool endGroup = i == endFrom && endWidth > 0;
         if (endGroup && x + endWidth <= width) {
             int at = width - endWidth;
-            for (qsizetype j = i; j < _items.size(); ++j) {
-                if (_items.at(j)->isVisibleTo(this)) {
-                    put(_items.at(j), itemSize(_items.at(j), width), at);
+            for (qsizetype j = i; j < items().size(); ++j) {
+                if (items().at(j)->isVisibleTo(this)) {
+                    put(items().at(j), itemSize(items().at(j), width), at);
                     at = x;
                 }
             }
@@ -134,7 +100,7 @@ int WrapRow::_place(int width, bool apply) const {
         if (x > 0 && (endGroup || x + size.width() > width)) {
             endRow();
             x = 0;
-            y += rowHeight + _spacing;
+            y += rowHeight + spacing();
             rowHeight = 0;
         }
         put(w, size, x);

@@ -330,6 +330,37 @@ private Q_SLOTS:
         QCOMPARE(later->geometry(), QRect(0, 90, 150, 50));
     }
 
+    // An item deleted leaves its row or column; the rest are placed without it, and the row's
+    // end group stays the end group.
+    void aDeletedItemLeavesItsRowOrColumn() {
+        const auto item = [](int w, int h) {
+            auto* box = new QWidget;
+            box->setFixedSize(w, h);
+            return box;
+        };
+        WrapRow row(10);
+        QWidget* title = item(100, 30);
+        QWidget* first = item(40, 20);
+        QWidget* second = item(40, 20);
+        row.addAtEnd(first);
+        row.addAtEnd(second);
+        row.add(title);
+        QCOMPARE(row.heightForWidth(300), 30);
+        delete title;
+        QCOMPARE(row.heightForWidth(300), 20);
+        row.resize(300, 20);
+        row.relayout();
+        QCOMPARE((QList<QPoint>{first->pos(), second->pos()}), (QList<QPoint>{{210, 0}, {260, 0}}));
+
+        StackColumn column(10);
+        QWidget* top = item(100, 30);
+        column.add(top);
+        column.add(item(100, 50));
+        QCOMPARE(column.heightForWidth(100), 30 + 10 + 50);
+        delete top;
+        QCOMPARE(column.heightForWidth(100), 50);
+    }
+
     // Over a closed drop-down without focus the wheel is left to the form around it (Qt hands
     // an ignored wheel turn on to the parents: the form's scroll area); once the operator has
     // clicked into it, the wheel steps through its choices.
