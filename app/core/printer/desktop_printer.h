@@ -25,12 +25,25 @@ inline const QString printText = QStringLiteral("printText");
 inline const QString disconnect = QStringLiteral("disconnect");
 inline const QString isConnected = QStringLiteral("isConnected");
 inline const QString getConnectedPrinterName = QStringLiteral("getConnectedPrinterName");
+// Whether the selected printer can print now: a map of `keyState` (one of the states below) and,
+// when the print system gave one, `keyMessage` (its own words); null with nothing selected.
+inline const QString getPrinterState = QStringLiteral("getPrinterState");
 
 inline const QString argAddress = QStringLiteral("address");
 inline const QString argPrinterName = QStringLiteral("printerName");
 inline const QString argPrinterUri = QStringLiteral("printerUri");
 inline const QString argData = QStringLiteral("data");
 inline const QString argText = QStringLiteral("text");
+
+inline const QString keyState = QStringLiteral("state");
+inline const QString keyMessage = QStringLiteral("message");
+inline const QString stateReady = QStringLiteral("ready");
+// The queue keeps new jobs but prints none until it is started again.
+inline const QString stateStopped = QStringLiteral("stopped");
+// The queue refuses new jobs.
+inline const QString stateRejecting = QStringLiteral("rejecting");
+// The print system did not answer within its time limit; the selection is kept.
+inline const QString stateNotAnswering = QStringLiteral("notAnswering");
 } // namespace DesktopPrinterChannel
 
 // The application's client of the desktop printer channel. Stateless: every operation is one
