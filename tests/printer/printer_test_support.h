@@ -103,6 +103,11 @@ public:
     QVariantList bluetoothDevices; // answer of getBluetoothDevices
     bool acceptConnect = true;     // answer of connect / connectBluetooth
     PrintMode printMode = PrintMode::Succeed;
+    // Answer of getPrinterState while connected (null while not).
+    QVariantMap printerState{{DesktopPrinterChannel::keyState, DesktopPrinterChannel::stateReady}};
+    // The status questions (isConnected, getConnectedPrinterName, getPrinterState) get no
+    // answer while set: they collect in heldStatus.
+    bool holdStatus = false;
 
     // Native state.
     bool connected = false;
@@ -113,6 +118,7 @@ public:
     QList<QVariantMap> arguments;
     QList<QByteArray> printed;
     QList<MethodResult> heldPrints;
+    QList<MethodResult> heldStatus;
 
     int count(const QString& method) const { return int(calls.count(method)); }
     void clearRecord() {
@@ -156,10 +162,16 @@ private:
         } else if (call.method == C::disconnect) {
             unplug();
             result.success(true);
+        } else if (holdStatus &&
+                   (call.method == C::isConnected || call.method == C::getConnectedPrinterName ||
+                    call.method == C::getPrinterState)) {
+            heldStatus.append(result);
         } else if (call.method == C::isConnected) {
             result.success(connected);
         } else if (call.method == C::getConnectedPrinterName) {
             result.success(connected ? QVariant(connectedName) : QVariant());
+        } else if (call.method == C::getPrinterState) {
+            result.success(connected ? QVariant(printerState) : QVariant());
         } else if (call.method == C::printBytes) {
             switch (printMode) {
             case PrintMode::Succeed:

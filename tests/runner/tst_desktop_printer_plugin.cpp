@@ -346,9 +346,8 @@ private Q_SLOTS:
         QCOMPARE(rig.printerState().toMap(), (QVariantMap{{"state", "ready"}}));
 
         // A direct device whose listing runs out of time is kept, not answering.
-        rig.tools.write(QStringLiteral("lpinfo.out"), kitchenLine.toUtf8() + "\n");
-        QCOMPARE(rig.connect(QStringLiteral("TM-T20III")), QVariant(true));
         rig.tools.write(QStringLiteral("lpinfo.sleep"), "30");
+        QCOMPARE(rig.connect(QStringLiteral("x"), kitchenLine.mid(7)), QVariant(true));
         QCOMPARE(rig.isConnected(), QVariant(true));
         QCOMPARE(rig.connectedName(), QVariant("TM-T20III"));
         QCOMPARE(rig.printerState().toMap(), (QVariantMap{{"state", "notAnswering"}}));

@@ -32,6 +32,31 @@ std::optional<QString> readText(const QVariant& answer) {
     return answer.toString();
 }
 
+std::optional<PrinterReadiness> readReadiness(const QVariant& answer) {
+    namespace C = DesktopPrinterChannel;
+    if (!answer.isValid()) {
+        return std::nullopt;
+    }
+    if (answer.typeId() != QMetaType::QVariantMap) {
+        throw wrongAnswer(answer, "a map");
+    }
+    const QVariantMap map = answer.toMap();
+    const QString state = map.value(C::keyState).toString();
+    PrinterReadiness readiness;
+    if (state == C::stateStopped) {
+        readiness.state = PrinterReadiness::State::stopped;
+    } else if (state == C::stateRejecting) {
+        readiness.state = PrinterReadiness::State::rejecting;
+    } else if (state == C::stateNotAnswering) {
+        readiness.state = PrinterReadiness::State::notAnswering;
+    }
+    const QVariant message = map.value(C::keyMessage);
+    if (message.typeId() == QMetaType::QString) {
+        readiness.message = message.toString();
+    }
+    return readiness;
+}
+
 QList<QVariantMap> readMaps(const QVariant& answer) {
     QList<QVariantMap> maps;
     if (!answer.isValid()) {
@@ -107,6 +132,19 @@ QCoro::Task<std::optional<QString>> DesktopPrinter::getConnectedPrinterName() co
         co_return readText(answer);
     } catch (...) {
         printerLog(QStringLiteral("Error getting connected printer name: ") +
+                   printerErrorText(std::current_exception()));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<PrinterReadiness>> DesktopPrinter::getPrinterState() const {
+    const MethodChannel channel = _channel;
+    try {
+        const QVariant answer =
+            co_await channel.invokeMethod(DesktopPrinterChannel::getPrinterState);
+        co_return readReadiness(answer);
+    } catch (...) {
+        printerLog(QStringLiteral("Error getting printer state: ") +
                    printerErrorText(std::current_exception()));
     }
     co_return std::nullopt;

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "core/printer/printer_models.h"
 #include "platform/channel/method_channel.h"
 
 // The desktop printer channel between the application and the program's printer plug-in:
@@ -64,6 +65,9 @@ public:
     QCoro::Task<bool> printBytes(QByteArray data) const;
     QCoro::Task<bool> isConnected() const;
     QCoro::Task<std::optional<QString>> getConnectedPrinterName() const;
+    // None when nothing is selected (or the plug-in cannot say); a state this client does not
+    // know counts as ready.
+    QCoro::Task<std::optional<PrinterReadiness>> getPrinterState() const;
     // The map entries of the answer, in order; other entries are left out.
     QCoro::Task<QList<QVariantMap>> getAvailablePrinters() const;
     QCoro::Task<QList<QVariantMap>> getBluetoothDevices() const;

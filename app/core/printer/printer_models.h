@@ -40,6 +40,28 @@ struct PrinterDevice {
     bool operator==(const PrinterDevice&) const = default;
 };
 
+// Whether the connected printer can print now, as the print system last said.
+struct PrinterReadiness {
+    enum class State {
+        ready,
+        stopped,      // the queue keeps new jobs but prints none until it is started again
+        rejecting,    // the queue refuses new jobs
+        notAnswering, // the print system did not answer within its time limit
+    };
+    State state = State::ready;
+    QString message; // the print system's own words on the state; may be empty
+
+    // A job sent now is taken (a stopped queue keeps it until it is started again).
+    bool takesJobs() const { return state == State::ready || state == State::stopped; }
+
+    bool operator==(const PrinterReadiness&) const = default;
+};
+
+// "not answering", "stopped", "not accepting jobs"; "ready".
+QString printerReadinessPhrase(const PrinterReadiness& readiness);
+// "Printer Not Answering", "Printer Stopped", "Printer Not Accepting Jobs"; "Printer Ready".
+QString printerReadinessTitle(const PrinterReadiness& readiness);
+
 struct PrinterStateChange;
 
 // What screens watch of the printer service: connection, settings, branding and queue.
@@ -58,6 +80,8 @@ struct PrinterState {
     std::optional<QDateTime> lastSuccessfulPrintAt; // local time
     bool isProcessingPrintQueue = false;
     bool isAutoReconnecting = false;
+    // Of the connected printer; ready while none is connected.
+    PrinterReadiness readiness;
 
     // Fields left empty in `change` keep their value; the two clear flags win over a given
     // value. Call as state.copyWith({.isConnected = false, .isAutoReconnecting = false}).
@@ -81,6 +105,7 @@ struct PrinterStateChange {
     std::optional<QDateTime> lastSuccessfulPrintAt{};
     std::optional<bool> isProcessingPrintQueue{};
     std::optional<bool> isAutoReconnecting{};
+    std::optional<PrinterReadiness> readiness{};
     bool clearRestaurantLogoPath = false;
     bool clearLastPrintError = false;
 };
