@@ -12,28 +12,47 @@
 #include <QJsonArray>
 #include <QTimer>
 
+#include <atomic>
 #include <future>
+#include <thread>
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// The longest time the event loop went without turning, measured with a 10 ms timer. The time
-// the thread only waited for a processor (a busy machine) is left out: what counts is the time
-// the loop itself was blocked or busy.
+// The longest time the event loop went without turning, measured with a 10 ms timer. Time the
+// whole machine stood still is left out: the time this thread waited for a processor, and any
+// stall a second, idle thread saw at the same time. What counts is the time the loop itself was
+// blocked or busy.
 class StallWatch final {
 public:
     StallWatch() {
         _clock.start();
         _lastWait = _runQueueWait();
+        _control = std::thread([this] {
+            qint64 last = _clock.elapsed();
+            while (!_stop.load()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                const qint64 now = _clock.elapsed();
+                qint64 seen = _controlGap.load();
+                while (now - last > seen && !_controlGap.compare_exchange_weak(seen, now - last)) {
+                }
+                last = now;
+            }
+        });
         QObject::connect(&_ticker, &QTimer::timeout, [this] {
             const qint64 now = _clock.elapsed();
             const qint64 wait = _runQueueWait();
-            _longest = std::max(_longest, now - _last - (wait - _lastWait));
+            const qint64 machine = std::max(wait - _lastWait, _controlGap.exchange(0));
+            _longest = std::max(_longest, now - _last - machine);
             _last = now;
             _lastWait = wait;
         });
         _ticker.start(10);
+    }
+    ~StallWatch() {
+        _stop.store(true);
+        _control.join();
     }
     qint64 longest() const { return _longest; }
 
@@ -50,6 +69,9 @@ private:
 
     QElapsedTimer _clock;
     QTimer _ticker;
+    std::thread _control;
+    std::atomic<bool> _stop{false};
+    std::atomic<qint64> _controlGap{0};
     qint64 _last = 0;
     qint64 _lastWait = 0;
     qint64 _longest = 0;

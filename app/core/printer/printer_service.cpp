@@ -80,6 +80,18 @@ void PrinterService::_store(bool written) {
     }
 }
 
+void PrinterService::_storeText(const QString& key, const QString& value) {
+    if (_preferences.getString(key) != value) {
+        _store(_preferences.setString(key, value));
+    }
+}
+
+void PrinterService::_storeNumber(const QString& key, qint64 value) {
+    if (_preferences.getInt(key) != value) {
+        _store(_preferences.setInt(key, value));
+    }
+}
+
 void PrinterService::_loadPreferences() {
     const std::optional<QString> width = _preferences.getString(Keys::printerWidth);
     const std::optional<bool> autoPrint = _preferences.getBool(Keys::autoPrintKot);
@@ -256,17 +268,16 @@ QCoro::Task<> PrinterService::connect(PrinterDevice device) {
         // The print system has just answered; the next status poll says whether it takes jobs.
         _update({.isConnected = true, .connectedDevice = device, .readiness = PrinterReadiness{}});
 
-        _store(
-            _preferences.setString(Keys::lastPrinterType, printerConnectionTypeName(device.type)));
-        _store(_preferences.setString(Keys::lastPrinterName, device.name));
+        // A reconnect to the saved printer finds these stored already: no file is written then.
+        _storeText(Keys::lastPrinterType, printerConnectionTypeName(device.type));
+        _storeText(Keys::lastPrinterName, device.name);
         if (device.type == PrinterConnectionType::usb) {
             if (device.vendorId && device.productId) {
-                _store(_preferences.setInt(Keys::lastPrinterVendorId, *device.vendorId));
-                _store(_preferences.setInt(Keys::lastPrinterProductId, *device.productId));
+                _storeNumber(Keys::lastPrinterVendorId, *device.vendorId);
+                _storeNumber(Keys::lastPrinterProductId, *device.productId);
             }
         } else {
-            _store(_preferences.setString(Keys::lastPrinterAddress,
-                                          device.address.value_or(QString())));
+            _storeText(Keys::lastPrinterAddress, device.address.value_or(QString()));
         }
     } catch (...) {
         error = std::current_exception();

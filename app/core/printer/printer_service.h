@@ -159,6 +159,9 @@ private:
     void _setReadiness(const PrinterReadiness& readiness);
     QCoro::Task<> _refreshReadiness();
     void _store(bool written);
+    // Writes the value unless it is stored already.
+    void _storeText(const QString& key, const QString& value);
+    void _storeNumber(const QString& key, qint64 value);
 
     void _loadPreferences();
     void _startDesktopConnectionPolling();
