@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -21,6 +23,15 @@
 #include "platform/channel/method_messenger.h"
 #include "platform/preferences/preferences.h"
 #include "support/task_runner.h"
+
+// A placed order's JSON as KOT auto-print gets it: two teas at table T4.
+inline QJsonObject placedOrder(int id) {
+    return QJsonObject{
+        {"id", id},
+        {"table_number", "T4"},
+        {"items", QJsonArray{QJsonObject{{"menu_item", QJsonObject{{"id", 7}, {"name", "Tea"}}},
+                                         {"quantity", 2}}}}};
+}
 
 // Lets queued channel answers and continuations run.
 inline void settle() {

@@ -11,14 +11,6 @@ namespace C = DesktopPrinterChannel;
 
 namespace {
 
-QJsonObject placedOrder(int id) {
-    return QJsonObject{
-        {"id", id},
-        {"table_number", "T4"},
-        {"items", QJsonArray{QJsonObject{{"menu_item", QJsonObject{{"id", 7}, {"name", "Tea"}}},
-                                         {"quantity", 2}}}}};
-}
-
 bool isTicketOf(const QByteArray& bytes, int id) {
     return bytes.contains("Order: #" + QByteArray::number(id) + ' ');
 }

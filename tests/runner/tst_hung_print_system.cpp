@@ -1,6 +1,7 @@
 #include "core/printer/printer_service.h"
 #include "platform/channel/method_messenger.h"
 #include "platform/preferences/preferences.h"
+#include "printer/printer_test_support.h"
 #include "runner/desktop_printer/desktop_printer_plugin.h"
 #include "support/fake_printer_system.h"
 #include "support/task_runner.h"
@@ -77,14 +78,6 @@ private:
     qint64 _longest = 0;
 };
 
-QJsonObject placedOrder(int id) {
-    return QJsonObject{
-        {"id", id},
-        {"table_number", "T4"},
-        {"items", QJsonArray{QJsonObject{{"menu_item", QJsonObject{{"id", 7}, {"name", "Tea"}}},
-                                         {"quantity", 2}}}}};
-}
-
 } // namespace
 
 // The application's printer service on the real plug-in, with a print system whose queue list
@@ -96,9 +89,7 @@ private Q_SLOTS:
         FakeCupsTools tools;
         auto queues = std::make_shared<FakeQueues>();
         queues->set({QStringLiteral("Kitchen")});
-        DesktopPrinterSystem system =
-            tools.system(queues, std::make_shared<FakeBluetoothInventory>(),
-                         std::make_shared<FakeRfcommTransport>());
+        DesktopPrinterSystem system = tools.system(queues);
         system.queryTimeLimit = 1000ms;
         system.printTimeLimit = 2000ms;
         MethodMessenger messenger;

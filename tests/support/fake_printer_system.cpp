@@ -264,3 +264,8 @@ DesktopPrinterSystem FakeCupsTools::system(std::shared_ptr<FakeQueues> queues,
     system.temporaryDirectory = tempDir();
     return system;
 }
+
+DesktopPrinterSystem FakeCupsTools::system(std::shared_ptr<FakeQueues> queues) const {
+    return system(std::move(queues), std::make_shared<FakeBluetoothInventory>(),
+                  std::make_shared<FakeRfcommTransport>());
+}

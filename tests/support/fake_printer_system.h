@@ -126,6 +126,8 @@ public:
     DesktopPrinterSystem system(std::shared_ptr<FakeQueues> queues,
                                 std::shared_ptr<FakeBluetoothInventory> bluetooth,
                                 std::shared_ptr<FakeRfcommTransport> rfcomm) const;
+    // The same, with Bluetooth parts that know no device.
+    DesktopPrinterSystem system(std::shared_ptr<FakeQueues> queues) const;
 
 private:
     QTemporaryDir _dir;

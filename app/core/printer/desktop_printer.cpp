@@ -73,15 +73,24 @@ QList<QVariantMap> readMaps(const QVariant& answer) {
     return maps;
 }
 
-QCoro::Task<bool> callBool(MethodChannel channel, QString method, QVariant arguments,
-                           QString logPrefix) {
+// One call: the answer as `read` takes it; on any failure the log line and T's empty value
+// (false, none, an empty list).
+template <typename T>
+QCoro::Task<T> call(MethodChannel channel, QString method, QVariant arguments,
+                    T (*read)(const QVariant&), QString logPrefix) {
     try {
         const QVariant answer = co_await channel.invokeMethod(method, arguments);
-        co_return readBool(answer);
+        co_return read(answer);
     } catch (...) {
         printerLog(logPrefix + printerErrorText(std::current_exception()));
     }
-    co_return false;
+    co_return T();
+}
+
+QCoro::Task<bool> callBool(MethodChannel channel, QString method, QVariant arguments,
+                           QString logPrefix) {
+    return call<bool>(std::move(channel), std::move(method), std::move(arguments), &readBool,
+                      std::move(logPrefix));
 }
 
 } // namespace
@@ -125,42 +134,21 @@ QCoro::Task<bool> DesktopPrinter::isConnected() const {
 }
 
 QCoro::Task<std::optional<QString>> DesktopPrinter::getConnectedPrinterName() const {
-    const MethodChannel channel = _channel;
-    try {
-        const QVariant answer =
-            co_await channel.invokeMethod(DesktopPrinterChannel::getConnectedPrinterName);
-        co_return readText(answer);
-    } catch (...) {
-        printerLog(QStringLiteral("Error getting connected printer name: ") +
-                   printerErrorText(std::current_exception()));
-    }
-    co_return std::nullopt;
+    return call<std::optional<QString>>(_channel, DesktopPrinterChannel::getConnectedPrinterName,
+                                        {}, &readText,
+                                        QStringLiteral("Error getting connected printer name: "));
 }
 
 QCoro::Task<std::optional<PrinterReadiness>> DesktopPrinter::getPrinterState() const {
-    const MethodChannel channel = _channel;
-    try {
-        const QVariant answer =
-            co_await channel.invokeMethod(DesktopPrinterChannel::getPrinterState);
-        co_return readReadiness(answer);
-    } catch (...) {
-        printerLog(QStringLiteral("Error getting printer state: ") +
-                   printerErrorText(std::current_exception()));
-    }
-    co_return std::nullopt;
+    return call<std::optional<PrinterReadiness>>(_channel, DesktopPrinterChannel::getPrinterState,
+                                                 {}, &readReadiness,
+                                                 QStringLiteral("Error getting printer state: "));
 }
 
 QCoro::Task<QList<QVariantMap>> DesktopPrinter::getAvailablePrinters() const {
-    const MethodChannel channel = _channel;
-    try {
-        const QVariant answer =
-            co_await channel.invokeMethod(DesktopPrinterChannel::getAvailablePrinters);
-        co_return readMaps(answer);
-    } catch (...) {
-        printerLog(QStringLiteral("Error getting available printers: ") +
-                   printerErrorText(std::current_exception()));
-    }
-    co_return QList<QVariantMap>();
+    return call<QList<QVariantMap>>(_channel, DesktopPrinterChannel::getAvailablePrinters, {},
+                                    &readMaps,
+                                    QStringLiteral("Error getting available printers: "));
 }
 
 QCoro::Task<QList<QVariantMap>> DesktopPrinter::getBluetoothDevices() const {
