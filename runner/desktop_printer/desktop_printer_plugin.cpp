@@ -17,7 +17,6 @@ const QString thermalType = QStringLiteral("thermal");
 const QString jobTitle = QStringLiteral("Vandrell ESC/POS Job");
 const QString rawContentType = QStringLiteral("application/vnd.cups-raw");
 const QString unknownBluetoothName = QStringLiteral("Unknown Bluetooth Device");
-const QString unnamedBluetoothPrinter = QStringLiteral("Bluetooth Printer");
 const QStringList listingArguments{QStringLiteral("--include-schemes"), QStringLiteral("usb"),
                                    QStringLiteral("--timeout"), QStringLiteral("5"),
                                    QStringLiteral("-v")};
@@ -185,9 +184,11 @@ void DesktopPrinterPlugin::handle(const MethodCall& call, const MethodResult& re
     } else if (method == disconnectMethod) {
         _disconnect(result);
     } else if (method == isConnectedMethod) {
-        _checkSelection(false, result);
+        _askSelection(SelectionQuestion::isConnected, result);
     } else if (method == getConnectedPrinterNameMethod) {
-        _checkSelection(true, result);
+        _askSelection(SelectionQuestion::name, result);
+    } else if (method == getPrinterStateMethod) {
+        _askSelection(SelectionQuestion::state, result);
     } else {
         result.notImplemented();
     }
@@ -211,13 +212,16 @@ void DesktopPrinterPlugin::_inBackground(QThreadPool& pool, const MethodResult& 
 // ---- Listing ---------------------------------------------------------------------------------
 
 std::optional<QString> DesktopPrinterPlugin::_runCommand(const QString& program,
-                                                         const QStringList& arguments) const {
+                                                         const QStringList& arguments,
+                                                         bool* timedOut) const {
     CommandRequest request;
     request.program = program;
     request.arguments = arguments;
     request.timeLimit = _system.listingTimeLimit;
     request.captureOutput = true;
     const CommandOutcome outcome = _system.commands->run(request, _listingCancel);
+    *timedOut = outcome.end == CommandOutcome::End::TimedOut ||
+                outcome.end == CommandOutcome::End::Cancelled;
     if (outcome.end != CommandOutcome::End::Exited && outcome.end != CommandOutcome::End::Crashed) {
         return std::nullopt;
     }
@@ -232,8 +236,13 @@ std::optional<QString> DesktopPrinterPlugin::_runCommand(const QString& program,
     return text;
 }
 
-QList<DirectUsbDevice> DesktopPrinterPlugin::_directUSBPrinters() const {
-    const std::optional<QString> listing = _runCommand(_system.lpinfoProgram, listingArguments);
+std::optional<QList<DirectUsbDevice>> DesktopPrinterPlugin::_directUSBPrinters() const {
+    bool timedOut = false;
+    const std::optional<QString> listing =
+        _runCommand(_system.lpinfoProgram, listingArguments, &timedOut);
+    if (timedOut) {
+        return std::nullopt;
+    }
     return listing ? parseDirectUsbDevices(*listing) : QList<DirectUsbDevice>();
 }
 
@@ -243,12 +252,17 @@ void DesktopPrinterPlugin::_getAvailablePrinters(const MethodResult& result) {
         [this] {
             QVariantList entries;
             QSet<QString> queueNames;
-            const QStringList queues = _system.queues->queueNames();
-            for (const QString& queue : queues) {
+            const std::optional<QStringList> queues =
+                _system.queues->queueNames(_system.queryTimeLimit, _listingCancel);
+            if (!queues) {
+                return entries; // the listing tool would wait on the same scheduler
+            }
+            for (const QString& queue : *queues) {
                 entries.append(queueEntry(queue));
                 queueNames.insert(queue.toLower());
             }
-            const QList<DirectUsbDevice> devices = _directUSBPrinters();
+            const QList<DirectUsbDevice> devices =
+                _directUSBPrinters().value_or(QList<DirectUsbDevice>());
             for (const DirectUsbDevice& device : devices) {
                 if (!queueNames.contains(device.name.toLower())) {
                     entries.append(directUsbEntry(device));
@@ -260,16 +274,20 @@ void DesktopPrinterPlugin::_getAvailablePrinters(const MethodResult& result) {
 }
 
 void DesktopPrinterPlugin::_getDefaultPrinter(const MethodResult& result) {
-    const std::optional<QString> name = _system.queues->defaultQueueName();
-    if (!name) {
-        result.success(QVariant());
-        return;
-    }
-    result.success(QVariantMap{{QStringLiteral("name"), *name},
-                               {QStringLiteral("networkName"), *name},
-                               {QStringLiteral("uri"), *name},
-                               {QStringLiteral("type"), thermalType},
-                               {QStringLiteral("isDefault"), true}});
+    _inBackground(
+        _workPool, result, QVariant(),
+        [this] { return _system.queues->defaultQueueName(_system.queryTimeLimit, _listingCancel); },
+        [result](const std::optional<QString>& name) {
+            if (!name) {
+                result.success(QVariant());
+                return;
+            }
+            result.success(QVariantMap{{QStringLiteral("name"), *name},
+                                       {QStringLiteral("networkName"), *name},
+                                       {QStringLiteral("uri"), *name},
+                                       {QStringLiteral("type"), thermalType},
+                                       {QStringLiteral("isDefault"), true}});
+        });
 }
 
 void DesktopPrinterPlugin::_getBluetoothDevices(const MethodResult& result) {
@@ -311,16 +329,19 @@ void DesktopPrinterPlugin::_connect(const QString& printerName,
     _inBackground(
         _workPool, result, false,
         [this, printerName, printerUri]() -> std::optional<Choice> {
-            const QStringList queues = _system.queues->queueNames();
-            for (const QString& queue : queues) {
-                if (queue.compare(printerName, Qt::CaseInsensitive) == 0) {
-                    return Choice{queue, {}};
-                }
+            const QueueLookup lookup =
+                _system.queues->queue(printerName, _system.queryTimeLimit, _listingCancel);
+            if (lookup.outcome == QueueLookup::Outcome::found) {
+                return Choice{lookup.queue.name, {}};
             }
             if (printerUri && printerUri->startsWith(QStringLiteral("usb://"))) {
                 return Choice{{}, *printerUri};
             }
-            const QList<DirectUsbDevice> devices = _directUSBPrinters();
+            if (lookup.outcome == QueueLookup::Outcome::notAnswering) {
+                return std::nullopt; // the listing tool would wait on the same scheduler
+            }
+            const QList<DirectUsbDevice> devices =
+                _directUSBPrinters().value_or(QList<DirectUsbDevice>());
             for (const DirectUsbDevice& device : devices) {
                 if (device.name.compare(printerName, Qt::CaseInsensitive) == 0) {
                     return Choice{{}, device.uri};
@@ -399,60 +420,6 @@ void DesktopPrinterPlugin::_rfcommChannelClosed(const RfcommLink* channel) {
     _btAddress.clear();
 }
 
-void DesktopPrinterPlugin::_checkSelection(bool answerName, const MethodResult& result) {
-    const auto answer = [result, answerName](bool found, const QString& name) {
-        if (answerName) {
-            result.success(found ? QVariant(name) : QVariant());
-        } else {
-            result.success(found);
-        }
-    };
-
-    if (_btChannel && _btDevice) {
-        answer(true, _btDevice->name.isEmpty() ? unnamedBluetoothPrinter : _btDevice->name);
-        return;
-    }
-    if (!_currentPrinterName.isEmpty()) {
-        const QStringList queues = _system.queues->queueNames();
-        for (const QString& queue : queues) {
-            if (queue.compare(_currentPrinterName, Qt::CaseInsensitive) == 0) {
-                _currentPrinterName = queue;
-                _currentPrinterURI.clear();
-                answer(true, queue);
-                return;
-            }
-        }
-        _currentPrinterName.clear();
-        _currentPrinterURI.clear();
-        answer(false, {});
-        return;
-    }
-    if (!_currentPrinterURI.isEmpty()) {
-        const QString uri = _currentPrinterURI;
-        _inBackground(
-            _workPool, result, answerName ? QVariant() : QVariant(false),
-            [this, uri]() -> std::optional<DirectUsbDevice> {
-                const QList<DirectUsbDevice> devices = _directUSBPrinters();
-                for (const DirectUsbDevice& device : devices) {
-                    if (device.uri == uri) {
-                        return device;
-                    }
-                }
-                return std::nullopt;
-            },
-            [this, uri, answer](const std::optional<DirectUsbDevice>& device) {
-                // Another call may have chosen meanwhile; then only the answer is decided here.
-                if (!device && _currentPrinterURI == uri) {
-                    _currentPrinterName.clear();
-                    _currentPrinterURI.clear();
-                }
-                answer(device.has_value(), device ? device->name : QString());
-            });
-        return;
-    }
-    answer(false, {});
-}
-
 // ---- Printing --------------------------------------------------------------------------------
 
 void DesktopPrinterPlugin::_printBytes(const QByteArray& bytes, const MethodResult& result) {
@@ -474,10 +441,6 @@ void DesktopPrinterPlugin::_printText(const QString& text, const MethodResult& r
     } else if (!_currentPrinterURI.isEmpty()) {
         _printDirectUSB(bytes, _currentPrinterURI, result);
     } else if (!_currentPrinterName.isEmpty()) {
-        if (!_system.queues->queueNames().contains(_currentPrinterName)) {
-            result.success(false);
-            return;
-        }
         // Not raw: the queue's filters lay the text out on the page.
         _printToQueue(bytes, _currentPrinterName, false, result);
     } else {
@@ -533,6 +496,12 @@ void DesktopPrinterPlugin::_printToQueue(const QByteArray& bytes, const QString&
     _inBackground(
         _printPool, result, false,
         [this, bytes, queue, raw] {
+            // Text goes only to a queue the system still has (compared exactly, as lp does).
+            if (!raw &&
+                _system.queues->queue(queue, _system.queryTimeLimit, _printCancel).queue.name !=
+                    queue) {
+                return false;
+            }
             QStringList arguments{QStringLiteral("-d"), queue};
             if (raw) {
                 arguments.append(QStringLiteral("-oraw"));

@@ -21,9 +21,11 @@ struct DirectUsbDevice;
 // printer or a Bluetooth printer), asks whether it is still there and sends raw bytes to it.
 //
 // Lives on the main thread; calls arrive and are answered there, exactly once each, and the
-// selection is read and written there only. Listings, Bluetooth lookups and print jobs run on
-// thread pools; print jobs one at a time, in the order they were routed. No call is ever
-// answered with a channel error: failures are false, an empty list or null.
+// selection is read and written there only. Everything that asks the print system or BlueZ
+// (listings, lookups, checks of the selection, print jobs) runs on thread pools, each request
+// within its own time limit; print jobs one at a time, in the order they were routed. At most
+// one check of the selection runs at a time, and the status calls that come meanwhile share it.
+// No call is ever answered with a channel error: failures are false, an empty list or null.
 class DesktopPrinterPlugin final : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +46,7 @@ public:
     static constexpr const QString& isConnectedMethod = DesktopPrinterChannel::isConnected;
     static constexpr const QString& getConnectedPrinterNameMethod =
         DesktopPrinterChannel::getConnectedPrinterName;
+    static constexpr const QString& getPrinterStateMethod = DesktopPrinterChannel::getPrinterState;
 
     explicit DesktopPrinterPlugin(DesktopPrinterSystem system, QObject* parent = nullptr);
     // Ends what still runs (see shutdown) and leaves the channel.
@@ -54,7 +57,7 @@ public:
     // Answers the channel's calls on `messenger` from now on.
     void registerWith(MethodMessenger* messenger);
 
-    // Dispatches one call by its method name; anything but the ten names is not implemented.
+    // Dispatches one call by its method name; anything but the eleven names is not implemented.
     void handle(const MethodCall& call, const MethodResult& result);
 
     // For the end of the program: takes no new background work (such calls are answered with
@@ -76,9 +79,36 @@ private:
     void _connectBluetooth(const QString& address, const MethodResult& result);
     void _disconnectBluetooth();
     void _disconnect(const MethodResult& result);
-    // isConnected (`answerName` false) and getConnectedPrinterName (true).
-    void _checkSelection(bool answerName, const MethodResult& result);
     void _rfcommChannelClosed(const RfcommLink* channel);
+
+    // What a check found of the selection.
+    struct SelectionStatus {
+        bool present = false; // still there; kept while the print system is not answering
+        QString name;         // as the system lists it
+        QString state;        // one of the channel's printer states
+        QString message;      // the print system's own words, if any
+    };
+    enum class SelectionQuestion { isConnected, name, state };
+    struct SelectionWaiter {
+        SelectionQuestion question;
+        MethodResult result;
+        quint64 generation; // the selection asked about
+    };
+    struct FinishedCheck {
+        quint64 generation;
+        Clock::time_point endedAt;
+        SelectionStatus status;
+        QList<SelectionQuestion> answered;
+    };
+    // isConnected, getConnectedPrinterName and getPrinterState.
+    void _askSelection(SelectionQuestion question, const MethodResult& result);
+    static void _answerSelection(SelectionQuestion question, const MethodResult& result,
+                                 const SelectionStatus& status);
+    void _startCheck();
+    void _checkEnded(quint64 generation, const SelectionStatus& status);
+    // Background.
+    SelectionStatus _checkQueue(const QString& queue) const;
+    SelectionStatus _checkDevice(const QString& uri) const;
 
     void _printBytes(const QByteArray& bytes, const MethodResult& result);
     void _printText(const QString& text, const MethodResult& result);
@@ -91,10 +121,12 @@ private:
     bool _runPrintTool(const QByteArray& bytes, const QString& program, QStringList arguments,
                        const QMap<QString, QString>& environment) const;
 
-    // The listing tool's output: nothing when it cannot start, runs too long, or gives empty
-    // or non-UTF-8 output. Any thread.
-    std::optional<QString> _runCommand(const QString& program, const QStringList& arguments) const;
-    QList<DirectUsbDevice> _directUSBPrinters() const;
+    // The listing tool's output: nothing when it cannot start, runs too long (then
+    // `timedOut` is set), or gives empty or non-UTF-8 output. Any thread.
+    std::optional<QString> _runCommand(const QString& program, const QStringList& arguments,
+                                       bool* timedOut) const;
+    // None when the listing tool ran out of time: the print system is not answering.
+    std::optional<QList<DirectUsbDevice>> _directUSBPrinters() const;
 
     // Runs `work` on `pool`, then `done` with its value on the main thread. After shutdown the
     // call is answered `fallback` at once instead.
@@ -118,6 +150,10 @@ private:
     // Counts the calls that choose a selection, so that a Bluetooth lookup that ends after a
     // newer choice does not take the selection back.
     quint64 _selectionGeneration = 0;
+
+    bool _checkRunning = false;
+    QList<SelectionWaiter> _checkWaiters;
+    std::optional<FinishedCheck> _lastCheck;
 
     QThreadPool _workPool;
     QThreadPool _printPool; // one thread: jobs never overlap and keep their order

@@ -25,6 +25,12 @@ struct DesktopPrinterSystem {
     // Shorter than the application's 8-second send limit, so that the answer is the real one.
     std::chrono::milliseconds printTimeLimit{7000};
     std::chrono::milliseconds listingTimeLimit{5000};
+    // How long one request to the print system (a queue list, one queue's state) may wait.
+    std::chrono::milliseconds queryTimeLimit{3000};
+    // A check of the selection that answered isConnected also answers the one name and the one
+    // state question that follow within this time: the questions of the application's status
+    // poll make one request.
+    std::chrono::milliseconds checkSharing{1000};
 
     // The real system parts. Main thread.
     static DesktopPrinterSystem platform();

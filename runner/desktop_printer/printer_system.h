@@ -14,19 +14,43 @@
 // The system parts the desktop printer plug-in talks to, each behind a small interface so that
 // tests can stand in for it. The real ones are built by DesktopPrinterSystem::platform().
 
-// The system's print queues.
-class PrintQueueLister {
-public:
-    virtual ~PrintQueueLister() = default;
-    // Queue names in the system's order; empty when the print system cannot be reached.
-    // Any thread.
-    virtual QStringList queueNames() const = 0;
-    // The default queue, if the system has one. Any thread.
-    virtual std::optional<QString> defaultQueueName() const = 0;
+// Set from another thread to end a running command or request early.
+using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+
+// One print queue as the print system reports it.
+struct PrintQueueState {
+    QString name;              // as the system spells it
+    bool acceptingJobs = true; // false: new jobs are refused
+    bool stopped = false;      // jobs are kept but not printed until the queue is started again
+    QString message;           // the system's own words on the state; may be empty
 };
 
-// Set from another thread to end a running command early.
-using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+// What the print system said of one queue.
+struct QueueLookup {
+    enum class Outcome { found, missing, notAnswering };
+    Outcome outcome = Outcome::missing;
+    PrintQueueState queue; // when found
+};
+
+// The system's print queues. Every call makes one small request and waits for the answer at
+// most `limit`, or until `cancel` is set: the print system is then not answering. A system that
+// cannot be reached at all (no scheduler, no client library) answers at once, with nothing.
+// Any thread.
+class PrintQueueLister {
+public:
+    using Duration = std::chrono::milliseconds;
+
+    virtual ~PrintQueueLister() = default;
+    // Queue names in the system's order; none when the system did not answer.
+    virtual std::optional<QStringList> queueNames(Duration limit,
+                                                  const CancelFlag& cancel) const = 0;
+    // The default queue; none when there is none or the system did not answer.
+    virtual std::optional<QString> defaultQueueName(Duration limit,
+                                                    const CancelFlag& cancel) const = 0;
+    // The queue of this name, compared without case.
+    virtual QueueLookup queue(const QString& name, Duration limit,
+                              const CancelFlag& cancel) const = 0;
+};
 
 struct CommandRequest {
     QString program;

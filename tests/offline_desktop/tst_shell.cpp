@@ -270,25 +270,44 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("tooltips");
         QTest::addColumn<QList<QColor>>("colors");
         QTest::addColumn<bool>("spinner");
+        QTest::addColumn<int>("printerState"); // PrinterReadiness::State
+        QTest::addColumn<QString>("printerMessage");
         const QColor green = AppTheme::successColor();
         const QColor red = AppTheme::errorColor();
         const QColor amber = AppTheme::warningColor();
         QTest::newRow("printer up, network down")
             << true << false << false << 0
             << QStringList{"Printer Ready", "All data synced", "Offline Mode (Local Only)"}
-            << QList<QColor>{green, green, amber} << false;
+            << QList<QColor>{green, green, amber} << false << 0 << QString();
+        // A connected printer that cannot print now is not shown as ready.
+        QTest::newRow("printer not answering")
+            << true << true << false << 0
+            << QStringList{"Printer Not Answering", "All data synced", "Connected to Cloud"}
+            << QList<QColor>{amber, green, green} << false
+            << int(PrinterReadiness::State::notAnswering) << QString();
+        QTest::newRow("queue refusing jobs")
+            << true << true << false << 0
+            << QStringList{"Printer Not Accepting Jobs: Out of paper", "All data synced",
+                           "Connected to Cloud"}
+            << QList<QColor>{amber, green, green} << false
+            << int(PrinterReadiness::State::rejecting) << "Out of paper";
+        QTest::newRow("queue stopped")
+            << true << true << false << 0
+            << QStringList{"Printer Stopped", "All data synced", "Connected to Cloud"}
+            << QList<QColor>{amber, green, green} << false << int(PrinterReadiness::State::stopped)
+            << QString();
         QTest::newRow("items pending")
             << false << true << false << 3
             << QStringList{"Printer Offline", "3 items pending sync", "Connected to Cloud"}
-            << QList<QColor>{red, amber, green} << false;
+            << QList<QColor>{red, amber, green} << false << 0 << QString();
         QTest::newRow("syncing, nothing pending")
             << false << true << true << 0
             << QStringList{"Printer Offline", "Syncing data…", "Connected to Cloud"}
-            << QList<QColor>{red, green, green} << true;
+            << QList<QColor>{red, green, green} << true << 0 << QString();
         QTest::newRow("syncing with pending")
             << false << false << true << 2
             << QStringList{"Printer Offline", "Syncing data…", "Offline Mode (Local Only)"}
-            << QList<QColor>{red, amber, amber} << true;
+            << QList<QColor>{red, amber, amber} << true << 0 << QString();
     }
     void healthDots() {
         QFETCH(bool, printer);
@@ -298,9 +317,12 @@ private Q_SLOTS:
         QFETCH(QStringList, tooltips);
         QFETCH(QList<QColor>, colors);
         QFETCH(bool, spinner);
+        QFETCH(int, printerState);
+        QFETCH(QString, printerMessage);
         const auto dots = ConnectivityHealthCenter::dotsFor(
             {printer, online ? AppConnectivityStatus::online : AppConnectivityStatus::offline,
-             syncing, pending});
+             syncing, pending,
+             PrinterReadiness{PrinterReadiness::State(printerState), printerMessage}});
         QCOMPARE(dots[0].label, QStringLiteral("Printer"));
         QCOMPARE(dots[1].label, QStringLiteral("Sync"));
         QCOMPARE(dots[2].label, QStringLiteral("Cloud"));

@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -21,6 +23,15 @@
 #include "platform/channel/method_messenger.h"
 #include "platform/preferences/preferences.h"
 #include "support/task_runner.h"
+
+// A placed order's JSON as KOT auto-print gets it: two teas at table T4.
+inline QJsonObject placedOrder(int id) {
+    return QJsonObject{
+        {"id", id},
+        {"table_number", "T4"},
+        {"items", QJsonArray{QJsonObject{{"menu_item", QJsonObject{{"id", 7}, {"name", "Tea"}}},
+                                         {"quantity", 2}}}}};
+}
 
 // Lets queued channel answers and continuations run.
 inline void settle() {
@@ -103,6 +114,11 @@ public:
     QVariantList bluetoothDevices; // answer of getBluetoothDevices
     bool acceptConnect = true;     // answer of connect / connectBluetooth
     PrintMode printMode = PrintMode::Succeed;
+    // Answer of getPrinterState while connected (null while not).
+    QVariantMap printerState{{DesktopPrinterChannel::keyState, DesktopPrinterChannel::stateReady}};
+    // The status questions (isConnected, getConnectedPrinterName, getPrinterState) get no
+    // answer while set: they collect in heldStatus.
+    bool holdStatus = false;
 
     // Native state.
     bool connected = false;
@@ -113,6 +129,7 @@ public:
     QList<QVariantMap> arguments;
     QList<QByteArray> printed;
     QList<MethodResult> heldPrints;
+    QList<MethodResult> heldStatus;
 
     int count(const QString& method) const { return int(calls.count(method)); }
     void clearRecord() {
@@ -156,10 +173,16 @@ private:
         } else if (call.method == C::disconnect) {
             unplug();
             result.success(true);
+        } else if (holdStatus &&
+                   (call.method == C::isConnected || call.method == C::getConnectedPrinterName ||
+                    call.method == C::getPrinterState)) {
+            heldStatus.append(result);
         } else if (call.method == C::isConnected) {
             result.success(connected);
         } else if (call.method == C::getConnectedPrinterName) {
             result.success(connected ? QVariant(connectedName) : QVariant());
+        } else if (call.method == C::getPrinterState) {
+            result.success(connected ? QVariant(printerState) : QVariant());
         } else if (call.method == C::printBytes) {
             switch (printMode) {
             case PrintMode::Succeed:

@@ -118,6 +118,51 @@ private Q_SLOTS:
         QCOMPARE(sawError, logged);
     }
 
+    void readsThePrinterState_data() {
+        QTest::addColumn<QVariant>("answer");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<int>("state"); // PrinterReadiness::State
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("logged");
+        using S = PrinterReadiness::State;
+        QTest::newRow("nothing selected") << QVariant() << false << 0 << QString() << false;
+        QTest::newRow("ready") << QVariant(QVariantMap{{"state", "ready"}}) << true << int(S::ready)
+                               << QString() << false;
+        QTest::newRow("rejecting with the system's words")
+            << QVariant(QVariantMap{{"state", "rejecting"}, {"message", "Out of paper"}}) << true
+            << int(S::rejecting) << "Out of paper" << false;
+        QTest::newRow("stopped") << QVariant(QVariantMap{{"state", "stopped"}}) << true
+                                 << int(S::stopped) << QString() << false;
+        QTest::newRow("not answering") << QVariant(QVariantMap{{"state", "notAnswering"}}) << true
+                                       << int(S::notAnswering) << QString() << false;
+        QTest::newRow("a state this side does not know")
+            << QVariant(QVariantMap{{"state", "jammed"}, {"message", 3}}) << true << int(S::ready)
+            << QString() << false;
+        QTest::newRow("not a map")
+            << QVariant(QStringLiteral("ready")) << false << 0 << QString() << true;
+    }
+    void readsThePrinterState() {
+        QFETCH(QVariant, answer);
+        QFETCH(bool, present);
+        QFETCH(int, state);
+        QFETCH(QString, message);
+        QFETCH(bool, logged);
+        MethodMessenger messenger;
+        messenger.setMethodCallHandler(C::name, [answer](MethodCall call, MethodResult result) {
+            QCOMPARE(call.method, C::getPrinterState);
+            result.success(answer);
+        });
+        DesktopPrinter printer(&messenger);
+        LogCapture log;
+        const std::optional<PrinterReadiness> readiness = runTask(printer.getPrinterState());
+        QCOMPARE(readiness.has_value(), present);
+        if (readiness) {
+            QCOMPARE(int(readiness->state), state);
+            QCOMPARE(readiness->message, message);
+        }
+        QCOMPARE(!log.matching(QStringLiteral("Error getting printer state: ")).isEmpty(), logged);
+    }
+
     void errorAnswerGivesDefault() {
         MethodMessenger messenger;
         messenger.setMethodCallHandler(C::name, [](MethodCall, MethodResult result) {

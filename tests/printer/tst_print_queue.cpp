@@ -11,14 +11,6 @@ namespace C = DesktopPrinterChannel;
 
 namespace {
 
-QJsonObject placedOrder(int id) {
-    return QJsonObject{
-        {"id", id},
-        {"table_number", "T4"},
-        {"items", QJsonArray{QJsonObject{{"menu_item", QJsonObject{{"id", 7}, {"name", "Tea"}}},
-                                         {"quantity", 2}}}}};
-}
-
 bool isTicketOf(const QByteArray& bytes, int id) {
     return bytes.contains("Order: #" + QByteArray::number(id) + ' ');
 }
@@ -244,6 +236,54 @@ private Q_SLOTS:
                  QStringLiteral("Failed to print Test receipt: Exception: Printer offline"));
         QVERIFY(!rig.state().lastSuccessfulPrintAt);
         Gate::current = nullptr;
+    }
+
+    // A queue that refuses jobs or a print system that does not answer keeps the jobs here: they
+    // wait with the reason, nothing is sent and nothing reconnects, and they print by themselves
+    // once the printer takes jobs again. A stopped queue still takes them (it keeps them).
+    void jobsWaitWhileThePrinterTakesNone_data() {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("waiting");
+        QTest::newRow("rejecting")
+            << C::stateRejecting << "Printer not accepting jobs. KOT #2 queued for retry.";
+        QTest::newRow("not answering")
+            << C::stateNotAnswering << "Printer not answering. KOT #2 queued for retry.";
+        QTest::newRow("stopped") << C::stateStopped << QString();
+    }
+    void jobsWaitWhileThePrinterTakesNone() {
+        QFETCH(QString, state);
+        QFETCH(QString, waiting);
+        PrinterRig rig;
+        rig.start();
+        connectSystemPrinter(rig);
+        rig.plugin.printerState = {{C::keyState, state}, {C::keyMessage, "Out of paper"}};
+        rig.plugin.clearRecord();
+
+        // The send's own status check finds it out.
+        runTask(rig.service->printKOTFromMap(placedOrder(1)));
+        runTask(rig.service->printKOTFromMap(placedOrder(2)));
+        QVERIFY(rig.state().isConnected);
+        QCOMPARE(rig.state().readiness.message, QStringLiteral("Out of paper"));
+        QCOMPARE(rig.plugin.count(C::disconnect), 0);
+        QCOMPARE(rig.plugin.count(C::connect), 0);
+        if (waiting.isEmpty()) {
+            QCOMPARE(rig.plugin.printed.size(), 2);
+            return;
+        }
+        QCOMPARE(rig.plugin.count(C::printBytes), 0);
+        QCOMPARE(rig.state().pendingPrintJobs, 2);
+        QCOMPARE(rig.state().lastPrintError, waiting);
+        rig.clock->advance(9s);
+        QCOMPARE(rig.plugin.count(C::printBytes), 0);
+        QCOMPARE(rig.plugin.count(C::disconnect), 0);
+
+        rig.plugin.printerState = {{C::keyState, C::stateReady}};
+        rig.clock->advance(3s); // the next poll
+        QCOMPARE(rig.plugin.printed.size(), 2);
+        QVERIFY(isTicketOf(rig.plugin.printed.at(0), 1));
+        QVERIFY(isTicketOf(rig.plugin.printed.at(1), 2));
+        QCOMPARE(rig.state().pendingPrintJobs, 0);
+        QCOMPARE(rig.state().lastPrintError, std::nullopt);
     }
 
     // A job whose bytes cannot be built is dropped, so it cannot hold back the jobs behind it.

@@ -335,10 +335,40 @@ private Q_SLOTS:
         QCOMPARE(rig.state().connectedDevice,
                  device(PrinterConnectionType::usb, "Kitchen", QStringLiteral("ipp://kitchen")));
         QVERIFY(!rig.plugin.calls.contains(C::disconnect));
-        // Once known, a poll costs two short calls.
+        // Once known, a poll costs three short calls, which the plug-in answers from one check.
         rig.plugin.clearRecord();
         rig.clock->advance(3s);
-        QCOMPARE(rig.plugin.calls, (QStringList{C::isConnected, C::getConnectedPrinterName}));
+        QCOMPARE(rig.plugin.calls,
+                 (QStringList{C::isConnected, C::getConnectedPrinterName, C::getPrinterState}));
+    }
+
+    // A status question that gets no answer in time makes the printer "not answering", not
+    // disconnected; while the check waits, poll ticks start no other; its late answer is
+    // dropped; the next answer puts the printer back.
+    void pollWithoutAnAnswerSaysNotAnswering() {
+        PrinterRig rig;
+        rig.start();
+        connectSystemPrinter(rig);
+        rig.plugin.holdStatus = true;
+        rig.plugin.clearRecord();
+        rig.clock->advance(3s + PrinterService::statusTimeLimit - 1ms);
+        QCOMPARE(rig.plugin.calls, QStringList{C::isConnected});
+        QCOMPARE(rig.state().readiness.state, PrinterReadiness::State::ready);
+        rig.clock->advance(1ms);
+        QVERIFY(rig.state().isConnected);
+        QCOMPARE(rig.state().readiness.state, PrinterReadiness::State::notAnswering);
+
+        rig.plugin.holdStatus = false;
+        for (const MethodResult& late : std::exchange(rig.plugin.heldStatus, {})) {
+            late.success(false);
+        }
+        settle();
+        QVERIFY(rig.state().isConnected);
+        QCOMPARE(rig.state().readiness.state, PrinterReadiness::State::notAnswering);
+        rig.clock->advance(3s);
+        QVERIFY(rig.state().isConnected);
+        QCOMPARE(rig.state().readiness.state, PrinterReadiness::State::ready);
+        QCOMPARE(rig.plugin.count(C::connect), 0);
     }
 
     void pollDropsAPrinterItCannotMatch() {

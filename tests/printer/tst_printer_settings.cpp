@@ -84,43 +84,80 @@ private Q_SLOTS:
     void connectionTexts_data() {
         QTest::addColumn<bool>("connected");
         QTest::addColumn<bool>("reconnecting");
+        QTest::addColumn<int>("readiness"); // PrinterReadiness::State
+        QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("line");
-        QTest::newRow("connected wins") << true << true << "Printer Connected"
-                                        << "Active: Kitchen";
-        QTest::newRow("reconnecting") << false << true << "Reconnecting…"
-                                      << "Searching for the last used printer…";
-        QTest::newRow("disconnected") << false << false << "No Printer Connected"
-                                      << "Select a system printer installed on this computer";
+        QTest::addColumn<QString>("chip");
+        using S = PrinterReadiness::State;
+        QTest::newRow("connected wins")
+            << true << true << int(S::ready) << QString() << "Printer Connected"
+            << "Active: Kitchen"
+            << "Connected";
+        QTest::newRow("reconnecting")
+            << false << true << int(S::ready) << QString() << "Reconnecting…"
+            << "Searching for the last used printer…"
+            << "Reconnecting";
+        QTest::newRow("disconnected")
+            << false << false << int(S::ready) << QString() << "No Printer Connected"
+            << "Select a system printer installed on this computer"
+            << "Disconnected";
+        QTest::newRow("not answering")
+            << true << false << int(S::notAnswering) << QString() << "Printer Not Answering"
+            << "Active: Kitchen"
+            << "Not Answering";
+        QTest::newRow("stopped") << true << false << int(S::stopped) << "Cover open"
+                                 << "Printer Stopped"
+                                 << "Active: Kitchen — Cover open"
+                                 << "Stopped";
+        QTest::newRow("rejecting") << true << false << int(S::rejecting) << "Out of paper"
+                                   << "Printer Not Accepting Jobs"
+                                   << "Active: Kitchen — Out of paper"
+                                   << "Not Accepting Jobs";
+        QTest::newRow("not ready but no longer connected")
+            << false << false << int(S::rejecting) << "Out of paper"
+            << "No Printer Connected"
+            << "Select a system printer installed on this computer"
+            << "Disconnected";
     }
     void connectionTexts() {
         QFETCH(bool, connected);
         QFETCH(bool, reconnecting);
+        QFETCH(int, readiness);
+        QFETCH(QString, message);
         QFETCH(QString, title);
         QFETCH(QString, line);
+        QFETCH(QString, chip);
         PrinterState state;
         state.isConnected = connected;
         state.isAutoReconnecting = reconnecting;
         state.connectedDevice = device(QStringLiteral("Kitchen"), std::nullopt);
+        state.readiness = {PrinterReadiness::State(readiness), message};
         QCOMPARE(PrinterSettingsText::statusTitle(state), title);
         QCOMPARE(PrinterSettingsText::statusLine(state), line);
+        QCOMPARE(PrinterSettingsText::connectionChip(state), chip);
     }
 
     void queueTexts_data() {
         QTest::addColumn<bool>("connected");
+        QTest::addColumn<bool>("takesJobs");
         QTest::addColumn<int>("jobs");
         QTest::addColumn<QString>("button");
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("line");
-        QTest::newRow("one job") << true << 1 << "Retry 1 queued job" << true
+        QTest::newRow("one job") << true << true << 1 << "Retry 1 queued job" << true
                                  << "Queued jobs will print now";
-        QTest::newRow("two jobs") << true << 2 << "Retry 2 queued jobs" << true
+        QTest::newRow("two jobs") << true << true << 2 << "Retry 2 queued jobs" << true
                                   << "Queued jobs will print now";
-        QTest::newRow("disconnected") << false << 2 << "Reconnect printer to flush queue" << false
-                                      << "Jobs will print automatically after reconnect";
+        QTest::newRow("disconnected") << false << true << 2 << "Reconnect printer to flush queue"
+                                      << false << "Jobs will print automatically after reconnect";
+        QTest::newRow("not taking jobs")
+            << true << false << 2 << "Waiting for the printer" << false
+            << "Jobs will print automatically once the printer takes them";
     }
     void queueTexts() {
         QFETCH(bool, connected);
+        QFETCH(bool, takesJobs);
         QFETCH(int, jobs);
         QFETCH(QString, button);
         QFETCH(bool, enabled);
@@ -128,6 +165,9 @@ private Q_SLOTS:
         PrinterState state;
         state.isConnected = connected;
         state.pendingPrintJobs = jobs;
+        if (!takesJobs) {
+            state.readiness.state = PrinterReadiness::State::notAnswering;
+        }
         QCOMPARE(PrinterSettingsText::queueButton(state), button);
         QCOMPARE(PrinterSettingsText::queueButtonEnabled(state), enabled);
         QCOMPARE(PrinterSettingsText::queueLine(state), line);

@@ -546,6 +546,35 @@ private Q_SLOTS:
         applyPosTheme(ThemeMode::light);
     }
 
+    // A connected queue that refuses jobs: its own state and the system's words, and the jobs
+    // waiting for it.
+    void renderNotReady_data() { render_data(); }
+    void renderNotReady() {
+        QFETCH(QSize, size);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        startRig();
+        _rig->plugin.printers = twoPrinters;
+        connectSystemPrinter(*_rig);
+        _rig->plugin.printerState = {
+            {DesktopPrinterChannel::keyState, DesktopPrinterChannel::stateRejecting},
+            {DesktopPrinterChannel::keyMessage, "Out of paper"}};
+        runTask(_rig->service->printTestReceipt(std::nullopt));
+        runTask(_rig->service->printTestReceipt(std::nullopt));
+        makeView(size);
+        QTest::qWait(50);
+        QCOMPARE(find<QLabel>("printerStatusTitle")->text(),
+                 QStringLiteral("Printer Not Accepting Jobs"));
+        QCOMPARE(find<QLabel>("printerStatusLine")->text(),
+                 QStringLiteral("Active: Kitchen — Out of paper"));
+        QCOMPARE(find<QPushButton>("retryQueueButton")->text(),
+                 QStringLiteral("Waiting for the printer"));
+        QVERIFY(!find<QPushButton>("retryQueueButton")->isEnabled());
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(savePosScreenshot(*_window, "printer-settings-not-ready-" + tag));
+        applyPosTheme(ThemeMode::light);
+    }
+
     // Disconnected with nothing found: the empty list.
     void renderEmpty() {
         startRig();

@@ -7,9 +7,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <csignal>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -78,7 +83,65 @@ private Q_SLOTS:
         QVERIFY(QDir(_jobFiles.path()).isEmpty());
     }
 
+    // The scheduler's own word on the queue reaches the application, and a scheduler that stops
+    // answering keeps the selection and is told apart from one that has lost the queue.
+    void queueStateAndAStoppedScheduler() {
+        QVERIFY(runTool(QStringLiteral("/usr/sbin/lpadmin"),
+                        {"-p", "Bar", "-v", "file:///dev/null", "-E"}));
+        MethodMessenger messenger;
+        DesktopPrinterSystem system = DesktopPrinterSystem::platform();
+        system.temporaryDirectory = _jobFiles.path();
+        system.queryTimeLimit = 500ms;
+        DesktopPrinterPlugin plugin(std::move(system));
+        plugin.registerWith(&messenger);
+        const MethodChannel channel(DesktopPrinterPlugin::channelName, &messenger);
+        const auto call = [&channel](const QString& method, const QVariant& arguments = {}) {
+            return runTask(channel.invokeMethod(method, arguments), std::chrono::seconds(15));
+        };
+        QCOMPARE(call(QStringLiteral("connect"), QVariantMap{{"printerName", "bar"}}),
+                 QVariant(true));
+        QCOMPARE(call(QStringLiteral("getPrinterState")).toMap(),
+                 (QVariantMap{{"state", "ready"}}));
+
+        QVERIFY(runTool(QStringLiteral("/usr/sbin/cupsreject"), {"-r", "Out of paper", "Bar"}));
+        QCOMPARE(call(QStringLiteral("isConnected")), QVariant(true));
+        QCOMPARE(call(QStringLiteral("getPrinterState")).toMap(),
+                 (QVariantMap{{"state", "rejecting"}, {"message", "Out of paper"}}));
+        QVERIFY(runTool(QStringLiteral("/usr/sbin/cupsaccept"), {"Bar"}));
+        QVERIFY(runTool(QStringLiteral("/usr/sbin/cupsdisable"), {"-r", "Cover open", "Bar"}));
+        QCOMPARE(call(QStringLiteral("isConnected")), QVariant(true));
+        QCOMPARE(call(QStringLiteral("getPrinterState")).toMap(),
+                 (QVariantMap{{"state", "stopped"}, {"message", "Cover open"}}));
+        QVERIFY(runTool(QStringLiteral("/usr/sbin/cupsenable"), {"Bar"}));
+
+        const pid_t scheduler = pid_t(_cupsd.processId());
+        QCOMPARE(::kill(scheduler, SIGSTOP), 0);
+        QElapsedTimer timer;
+        timer.start();
+        const QVariant connected = call(QStringLiteral("isConnected"));
+        const QVariant name = call(QStringLiteral("getConnectedPrinterName"));
+        const QVariant state = call(QStringLiteral("getPrinterState"));
+        const qint64 elapsed = timer.elapsed();
+        ::kill(scheduler, SIGCONT);
+        QCOMPARE(connected, QVariant(true));
+        QCOMPARE(name, QVariant("Bar"));
+        QCOMPARE(state.toMap(), (QVariantMap{{"state", "notAnswering"}}));
+        QVERIFY2(elapsed < 3000, qPrintable(QString::number(elapsed)));
+
+        QCOMPARE(call(QStringLiteral("isConnected")), QVariant(true));
+        QCOMPARE(call(QStringLiteral("getPrinterState")).toMap(),
+                 (QVariantMap{{"state", "ready"}}));
+        QVERIFY(runTool(QStringLiteral("/usr/sbin/lpadmin"), {"-x", "Bar"}));
+    }
+
 private:
+    static bool runTool(const QString& program, const QStringList& arguments) {
+        QProcess tool;
+        tool.start(program, arguments);
+        return tool.waitForFinished(5000) && tool.exitStatus() == QProcess::NormalExit &&
+               tool.exitCode() == 0;
+    }
+
     PrivateCupsd _cupsd;
     QTemporaryDir _jobFiles;
 };

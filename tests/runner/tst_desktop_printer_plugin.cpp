@@ -9,6 +9,9 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <future>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -61,10 +64,12 @@ struct Rig {
     MethodChannel channel{DesktopPrinterPlugin::channelName, &messenger};
 
     explicit Rig(std::chrono::milliseconds printLimit = 7000ms,
-                 std::chrono::milliseconds listingLimit = 5000ms) {
+                 std::chrono::milliseconds listingLimit = 5000ms,
+                 std::chrono::milliseconds queryLimit = 3000ms) {
         DesktopPrinterSystem system = tools.system(queues, bluetooth, rfcomm);
         system.printTimeLimit = printLimit;
         system.listingTimeLimit = listingLimit;
+        system.queryTimeLimit = queryLimit;
         plugin = std::make_unique<DesktopPrinterPlugin>(std::move(system));
         plugin->registerWith(&messenger);
     }
@@ -93,6 +98,7 @@ struct Rig {
     }
     QVariant isConnected() { return call(QStringLiteral("isConnected")); }
     QVariant connectedName() { return call(QStringLiteral("getConnectedPrinterName")); }
+    QVariant printerState() { return call(QStringLiteral("getPrinterState")); }
 
     std::shared_ptr<FakeRfcommLink> linkToPrinter(const QString& name = QStringLiteral("PT-210")) {
         bluetooth->addKnown(device(QStringLiteral("11:22:33:44:55:66"), name));
@@ -305,6 +311,88 @@ private Q_SLOTS:
         QCOMPARE(rig.connectedName(), QVariant());
         rig.tools.write(QStringLiteral("lpinfo.out"), kitchenLine.toUtf8() + "\n");
         QCOMPARE(rig.isConnected(), QVariant(false));
+    }
+
+    void printerStateOfEachTarget_data() {
+        QTest::addColumn<bool>("accepting");
+        QTest::addColumn<bool>("stopped");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QVariantMap>("expected");
+        QTest::newRow("ready") << true << false << QString() << QVariantMap{{"state", "ready"}};
+        QTest::newRow("stopped") << true << true << "Cover open"
+                                 << QVariantMap{{"state", "stopped"}, {"message", "Cover open"}};
+        QTest::newRow("rejecting")
+            << false << false << "Out of paper"
+            << QVariantMap{{"state", "rejecting"}, {"message", "Out of paper"}};
+        QTest::newRow("stopped and rejecting")
+            << false << true << QString() << QVariantMap{{"state", "rejecting"}};
+    }
+    void printerStateOfEachTarget() {
+        QFETCH(bool, accepting);
+        QFETCH(bool, stopped);
+        QFETCH(QString, message);
+        QFETCH(QVariantMap, expected);
+        Rig rig(7000ms, 300ms);
+        QCOMPARE(rig.printerState(), QVariant());
+        rig.queues->set({QStringLiteral("Kitchen")});
+        rig.queues->setState({QStringLiteral("Kitchen"), accepting, stopped, message});
+        QCOMPARE(rig.connect(QStringLiteral("kitchen")), QVariant(true));
+        // A queue that cannot print now is still the selection.
+        QCOMPARE(rig.isConnected(), QVariant(true));
+        QCOMPARE(rig.printerState().toMap(), expected);
+
+        // A Bluetooth link is ready while it is held.
+        QVERIFY(rig.linkToPrinter());
+        QCOMPARE(rig.printerState().toMap(), (QVariantMap{{"state", "ready"}}));
+
+        // A direct device whose listing runs out of time is kept, not answering.
+        rig.tools.write(QStringLiteral("lpinfo.sleep"), "30");
+        QCOMPARE(rig.connect(QStringLiteral("x"), kitchenLine.mid(7)), QVariant(true));
+        QCOMPARE(rig.isConnected(), QVariant(true));
+        QCOMPARE(rig.connectedName(), QVariant("TM-T20III"));
+        QCOMPARE(rig.printerState().toMap(), (QVariantMap{{"state", "notAnswering"}}));
+    }
+
+    // A scheduler that stops answering holds no call beyond the request limit: the selection
+    // stays and says so, the calls that come meanwhile wait for the one check in flight, and the
+    // three questions of a status poll make one request.
+    void hungSchedulerIsNotAnsweringWithinTheLimit() {
+        Rig rig(7000ms, 5000ms, 300ms);
+        rig.queues->set({QStringLiteral("Kitchen"), QStringLiteral("Bar")});
+        rig.tools.write(QStringLiteral("lpinfo.out"), kitchenLine.toUtf8() + "\n");
+        QCOMPARE(rig.connect(QStringLiteral("Kitchen")), QVariant(true));
+        std::promise<void> release;
+        rig.queues->hangUntil(release.get_future().share());
+        const int before = rig.queues->requests();
+
+        QElapsedTimer timer;
+        timer.start();
+        QList<std::shared_ptr<Pending>> checks;
+        for (int i = 0; i < 5; ++i) {
+            checks.append(rig.start(QStringLiteral("isConnected")));
+        }
+        const auto allDone = [&checks] {
+            return std::all_of(checks.begin(), checks.end(), [](const auto& c) { return c->done; });
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(allDone(), 5000);
+        QVERIFY2(timer.elapsed() < 2000, qPrintable(QString::number(timer.elapsed())));
+        for (const auto& check : checks) {
+            QCOMPARE(check->value, QVariant(true));
+        }
+        QCOMPARE(rig.connectedName(), QVariant("Kitchen"));
+        QCOMPARE(rig.printerState().toMap(), (QVariantMap{{"state", "notAnswering"}}));
+        QCOMPARE(rig.queues->requests() - before, 1);
+        QCOMPARE(rig.queues->mostAtOnce(), 1);
+
+        // Listing and choosing give up too, without the device listing tool.
+        QCOMPARE(rig.call(QStringLiteral("getAvailablePrinters")), QVariant(QVariantList()));
+        QCOMPARE(rig.connect(QStringLiteral("Bar")), QVariant(false));
+        QVERIFY(!QFile::exists(rig.tools.path(QStringLiteral("lpinfo.log"))));
+
+        release.set_value();
+        QCOMPARE(rig.connect(QStringLiteral("Kitchen")), QVariant(true));
+        QCOMPARE(rig.isConnected(), QVariant(true));
+        QCOMPARE(rig.printerState().toMap(), (QVariantMap{{"state", "ready"}}));
     }
 
     void deviceCheckLeavesANewerSelectionAlone() {

@@ -20,8 +20,7 @@ private Q_SLOTS:
         FakeCupsTools tools;
         auto queues = std::make_shared<FakeQueues>();
         queues->set({QStringLiteral("Kitchen")});
-        RunnerApp runner(tools.system(queues, std::make_shared<FakeBluetoothInventory>(),
-                                      std::make_shared<FakeRfcommTransport>()));
+        RunnerApp runner(tools.system(queues));
         // Through the default messenger, as the application reaches it.
         QCOMPARE(MethodMessenger::defaultMessenger(), &runner.messenger());
         QVERIFY(runner.messenger().hasMethodCallHandler(DesktopPrinterPlugin::channelName));
@@ -38,9 +37,7 @@ private Q_SLOTS:
         const std::weak_ptr<int> watch = held;
         std::optional<QString> outcome;
         {
-            RunnerApp runner(tools.system(std::make_shared<FakeQueues>(),
-                                          std::make_shared<FakeBluetoothInventory>(),
-                                          std::make_shared<FakeRfcommTransport>()));
+            RunnerApp runner(tools.system(std::make_shared<FakeQueues>()));
             // As the printer service's status poll waits for its answer.
             waitForAnswer(std::move(held), &outcome);
         }
@@ -52,9 +49,7 @@ private Q_SLOTS:
         FakeCupsTools tools;
         auto queues = std::make_shared<FakeQueues>();
         queues->set({QStringLiteral("Kitchen")});
-        DesktopPrinterSystem system =
-            tools.system(queues, std::make_shared<FakeBluetoothInventory>(),
-                         std::make_shared<FakeRfcommTransport>());
+        DesktopPrinterSystem system = tools.system(queues);
         // How long the end waits for a job; long enough for the fake tool to start on a loaded
         // machine, far below its 30 s sleep.
         system.printTimeLimit = 3000ms;

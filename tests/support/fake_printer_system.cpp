@@ -12,14 +12,87 @@ void FakeQueues::set(QStringList names, std::optional<QString> defaultName) {
     _default = std::move(defaultName);
 }
 
-QStringList FakeQueues::queueNames() const {
+void FakeQueues::setState(PrintQueueState state) {
+    std::lock_guard lock(_mutex);
+    _states.removeIf([&state](const PrintQueueState& s) { return s.name == state.name; });
+    _states.append(std::move(state));
+}
+
+void FakeQueues::hangUntil(std::shared_future<void> gate) {
+    std::lock_guard lock(_mutex);
+    _gate = std::move(gate);
+}
+
+int FakeQueues::requests() const {
+    std::lock_guard lock(_mutex);
+    return _requests;
+}
+
+int FakeQueues::mostAtOnce() const {
+    std::lock_guard lock(_mutex);
+    return _mostAtOnce;
+}
+
+bool FakeQueues::_answers(Duration limit, const CancelFlag& cancel) const {
+    std::optional<std::shared_future<void>> gate;
+    {
+        std::lock_guard lock(_mutex);
+        ++_requests;
+        _mostAtOnce = std::max(_mostAtOnce, ++_running);
+        gate = _gate;
+    }
+    bool answered = true;
+    if (gate) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (gate->wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            if ((cancel && cancel->load()) || std::chrono::steady_clock::now() >= deadline) {
+                answered = false;
+                break;
+            }
+        }
+    }
+    std::lock_guard lock(_mutex);
+    --_running;
+    return answered;
+}
+
+std::optional<QStringList> FakeQueues::queueNames(Duration limit, const CancelFlag& cancel) const {
+    if (!_answers(limit, cancel)) {
+        return std::nullopt;
+    }
     std::lock_guard lock(_mutex);
     return _names;
 }
 
-std::optional<QString> FakeQueues::defaultQueueName() const {
+std::optional<QString> FakeQueues::defaultQueueName(Duration limit,
+                                                    const CancelFlag& cancel) const {
+    if (!_answers(limit, cancel)) {
+        return std::nullopt;
+    }
     std::lock_guard lock(_mutex);
     return _default;
+}
+
+QueueLookup FakeQueues::queue(const QString& name, Duration limit, const CancelFlag& cancel) const {
+    QueueLookup lookup;
+    if (!_answers(limit, cancel)) {
+        lookup.outcome = QueueLookup::Outcome::notAnswering;
+        return lookup;
+    }
+    std::lock_guard lock(_mutex);
+    for (const QString& queue : _names) {
+        if (queue.compare(name, Qt::CaseInsensitive) == 0) {
+            lookup.outcome = QueueLookup::Outcome::found;
+            lookup.queue.name = queue;
+            for (const PrintQueueState& state : _states) {
+                if (state.name == queue) {
+                    lookup.queue = state;
+                }
+            }
+            break;
+        }
+    }
+    return lookup;
 }
 
 void FakeBluetoothInventory::setPaired(QList<BluetoothDeviceInfo> devices) {
@@ -190,4 +263,9 @@ DesktopPrinterSystem FakeCupsTools::system(std::shared_ptr<FakeQueues> queues,
     system.backendDirectory = backendDir();
     system.temporaryDirectory = tempDir();
     return system;
+}
+
+DesktopPrinterSystem FakeCupsTools::system(std::shared_ptr<FakeQueues> queues) const {
+    return system(std::move(queues), std::make_shared<FakeBluetoothInventory>(),
+                  std::make_shared<FakeRfcommTransport>());
 }

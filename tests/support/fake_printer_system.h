@@ -18,13 +18,32 @@
 class FakeQueues final : public PrintQueueLister {
 public:
     void set(QStringList names, std::optional<QString> defaultName = std::nullopt);
-    QStringList queueNames() const override;
-    std::optional<QString> defaultQueueName() const override;
+    // The queue of this name (as set) reports this state from now on.
+    void setState(PrintQueueState state);
+    // A scheduler that stops answering: every request waits for `gate` (or its time limit, or
+    // its cancel flag, whichever comes first) before it answers.
+    void hangUntil(std::shared_future<void> gate);
+    // The requests asked so far, and the most that ran at once.
+    int requests() const;
+    int mostAtOnce() const;
+
+    std::optional<QStringList> queueNames(Duration limit, const CancelFlag& cancel) const override;
+    std::optional<QString> defaultQueueName(Duration limit,
+                                            const CancelFlag& cancel) const override;
+    QueueLookup queue(const QString& name, Duration limit, const CancelFlag& cancel) const override;
 
 private:
+    // False when the request gave up before the scheduler answered.
+    bool _answers(Duration limit, const CancelFlag& cancel) const;
+
     mutable std::mutex _mutex;
     QStringList _names;
     std::optional<QString> _default;
+    QList<PrintQueueState> _states;
+    std::optional<std::shared_future<void>> _gate;
+    mutable int _requests = 0;
+    mutable int _running = 0;
+    mutable int _mostAtOnce = 0;
 };
 
 class FakeBluetoothInventory final : public BluetoothInventory {
@@ -107,6 +126,8 @@ public:
     DesktopPrinterSystem system(std::shared_ptr<FakeQueues> queues,
                                 std::shared_ptr<FakeBluetoothInventory> bluetooth,
                                 std::shared_ptr<FakeRfcommTransport> rfcomm) const;
+    // The same, with Bluetooth parts that know no device.
+    DesktopPrinterSystem system(std::shared_ptr<FakeQueues> queues) const;
 
 private:
     QTemporaryDir _dir;

@@ -136,6 +136,7 @@ public:
         }
     }
 
+    qint64 processId() const { return _process.processId(); }
     QString socketPath() const { return _dir.path() + QStringLiteral("/cups.sock"); }
     QString capturePath() const { return _dir.path() + QStringLiteral("/out/kitchen.bin"); }
     QString jobFolder() const { return _dir.path() + QStringLiteral("/spool/tmp"); }

@@ -32,6 +32,31 @@ std::optional<QString> readText(const QVariant& answer) {
     return answer.toString();
 }
 
+std::optional<PrinterReadiness> readReadiness(const QVariant& answer) {
+    namespace C = DesktopPrinterChannel;
+    if (!answer.isValid()) {
+        return std::nullopt;
+    }
+    if (answer.typeId() != QMetaType::QVariantMap) {
+        throw wrongAnswer(answer, "a map");
+    }
+    const QVariantMap map = answer.toMap();
+    const QString state = map.value(C::keyState).toString();
+    PrinterReadiness readiness;
+    if (state == C::stateStopped) {
+        readiness.state = PrinterReadiness::State::stopped;
+    } else if (state == C::stateRejecting) {
+        readiness.state = PrinterReadiness::State::rejecting;
+    } else if (state == C::stateNotAnswering) {
+        readiness.state = PrinterReadiness::State::notAnswering;
+    }
+    const QVariant message = map.value(C::keyMessage);
+    if (message.typeId() == QMetaType::QString) {
+        readiness.message = message.toString();
+    }
+    return readiness;
+}
+
 QList<QVariantMap> readMaps(const QVariant& answer) {
     QList<QVariantMap> maps;
     if (!answer.isValid()) {
@@ -48,15 +73,24 @@ QList<QVariantMap> readMaps(const QVariant& answer) {
     return maps;
 }
 
-QCoro::Task<bool> callBool(MethodChannel channel, QString method, QVariant arguments,
-                           QString logPrefix) {
+// One call: the answer as `read` takes it; on any failure the log line and T's empty value
+// (false, none, an empty list).
+template <typename T>
+QCoro::Task<T> call(MethodChannel channel, QString method, QVariant arguments,
+                    T (*read)(const QVariant&), QString logPrefix) {
     try {
         const QVariant answer = co_await channel.invokeMethod(method, arguments);
-        co_return readBool(answer);
+        co_return read(answer);
     } catch (...) {
         printerLog(logPrefix + printerErrorText(std::current_exception()));
     }
-    co_return false;
+    co_return T();
+}
+
+QCoro::Task<bool> callBool(MethodChannel channel, QString method, QVariant arguments,
+                           QString logPrefix) {
+    return call<bool>(std::move(channel), std::move(method), std::move(arguments), &readBool,
+                      std::move(logPrefix));
 }
 
 } // namespace
@@ -100,29 +134,21 @@ QCoro::Task<bool> DesktopPrinter::isConnected() const {
 }
 
 QCoro::Task<std::optional<QString>> DesktopPrinter::getConnectedPrinterName() const {
-    const MethodChannel channel = _channel;
-    try {
-        const QVariant answer =
-            co_await channel.invokeMethod(DesktopPrinterChannel::getConnectedPrinterName);
-        co_return readText(answer);
-    } catch (...) {
-        printerLog(QStringLiteral("Error getting connected printer name: ") +
-                   printerErrorText(std::current_exception()));
-    }
-    co_return std::nullopt;
+    return call<std::optional<QString>>(_channel, DesktopPrinterChannel::getConnectedPrinterName,
+                                        {}, &readText,
+                                        QStringLiteral("Error getting connected printer name: "));
+}
+
+QCoro::Task<std::optional<PrinterReadiness>> DesktopPrinter::getPrinterState() const {
+    return call<std::optional<PrinterReadiness>>(_channel, DesktopPrinterChannel::getPrinterState,
+                                                 {}, &readReadiness,
+                                                 QStringLiteral("Error getting printer state: "));
 }
 
 QCoro::Task<QList<QVariantMap>> DesktopPrinter::getAvailablePrinters() const {
-    const MethodChannel channel = _channel;
-    try {
-        const QVariant answer =
-            co_await channel.invokeMethod(DesktopPrinterChannel::getAvailablePrinters);
-        co_return readMaps(answer);
-    } catch (...) {
-        printerLog(QStringLiteral("Error getting available printers: ") +
-                   printerErrorText(std::current_exception()));
-    }
-    co_return QList<QVariantMap>();
+    return call<QList<QVariantMap>>(_channel, DesktopPrinterChannel::getAvailablePrinters, {},
+                                    &readMaps,
+                                    QStringLiteral("Error getting available printers: "));
 }
 
 QCoro::Task<QList<QVariantMap>> DesktopPrinter::getBluetoothDevices() const {

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "core/printer/printer_models.h"
 #include "platform/channel/method_channel.h"
 
 // The desktop printer channel between the application and the program's printer plug-in:
@@ -25,12 +26,25 @@ inline const QString printText = QStringLiteral("printText");
 inline const QString disconnect = QStringLiteral("disconnect");
 inline const QString isConnected = QStringLiteral("isConnected");
 inline const QString getConnectedPrinterName = QStringLiteral("getConnectedPrinterName");
+// Whether the selected printer can print now: a map of `keyState` (one of the states below) and,
+// when the print system gave one, `keyMessage` (its own words); null with nothing selected.
+inline const QString getPrinterState = QStringLiteral("getPrinterState");
 
 inline const QString argAddress = QStringLiteral("address");
 inline const QString argPrinterName = QStringLiteral("printerName");
 inline const QString argPrinterUri = QStringLiteral("printerUri");
 inline const QString argData = QStringLiteral("data");
 inline const QString argText = QStringLiteral("text");
+
+inline const QString keyState = QStringLiteral("state");
+inline const QString keyMessage = QStringLiteral("message");
+inline const QString stateReady = QStringLiteral("ready");
+// The queue keeps new jobs but prints none until it is started again.
+inline const QString stateStopped = QStringLiteral("stopped");
+// The queue refuses new jobs.
+inline const QString stateRejecting = QStringLiteral("rejecting");
+// The print system did not answer within its time limit; the selection is kept.
+inline const QString stateNotAnswering = QStringLiteral("notAnswering");
 } // namespace DesktopPrinterChannel
 
 // The application's client of the desktop printer channel. Stateless: every operation is one
@@ -51,6 +65,9 @@ public:
     QCoro::Task<bool> printBytes(QByteArray data) const;
     QCoro::Task<bool> isConnected() const;
     QCoro::Task<std::optional<QString>> getConnectedPrinterName() const;
+    // None when nothing is selected (or the plug-in cannot say); a state this client does not
+    // know counts as ready.
+    QCoro::Task<std::optional<PrinterReadiness>> getPrinterState() const;
     // The map entries of the answer, in order; other entries are left out.
     QCoro::Task<QList<QVariantMap>> getAvailablePrinters() const;
     QCoro::Task<QList<QVariantMap>> getBluetoothDevices() const;

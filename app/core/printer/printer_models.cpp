@@ -38,6 +38,34 @@ EscPosPaperSize paperSize(PrinterWidth width) {
     return width == PrinterWidth::mm58 ? EscPosPaperSize::mm58 : EscPosPaperSize::mm80;
 }
 
+QString printerReadinessPhrase(const PrinterReadiness& readiness) {
+    switch (readiness.state) {
+    case PrinterReadiness::State::ready:
+        break;
+    case PrinterReadiness::State::stopped:
+        return QStringLiteral("stopped");
+    case PrinterReadiness::State::rejecting:
+        return QStringLiteral("not accepting jobs");
+    case PrinterReadiness::State::notAnswering:
+        return QStringLiteral("not answering");
+    }
+    return QStringLiteral("ready");
+}
+
+QString printerReadinessTitle(const PrinterReadiness& readiness) {
+    switch (readiness.state) {
+    case PrinterReadiness::State::ready:
+        break;
+    case PrinterReadiness::State::stopped:
+        return QStringLiteral("Printer Stopped");
+    case PrinterReadiness::State::rejecting:
+        return QStringLiteral("Printer Not Accepting Jobs");
+    case PrinterReadiness::State::notAnswering:
+        return QStringLiteral("Printer Not Answering");
+    }
+    return QStringLiteral("Printer Ready");
+}
+
 namespace {
 template <typename T> void take(T& field, const std::optional<T>& value) {
     if (value) {
@@ -66,6 +94,7 @@ PrinterState PrinterState::copyWith(const PrinterStateChange& change) const {
     take(next.lastSuccessfulPrintAt, change.lastSuccessfulPrintAt);
     take(next.isProcessingPrintQueue, change.isProcessingPrintQueue);
     take(next.isAutoReconnecting, change.isAutoReconnecting);
+    take(next.readiness, change.readiness);
     if (change.clearRestaurantLogoPath) {
         next.restaurantLogoPath.reset();
     }

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "core/printer/printer_readiness.h"
 #include "platform/escpos/escpos_generator.h"
 
 // How the printer is reached. `usb` is a system printer (a CUPS queue or a direct USB device
@@ -58,6 +59,8 @@ struct PrinterState {
     std::optional<QDateTime> lastSuccessfulPrintAt; // local time
     bool isProcessingPrintQueue = false;
     bool isAutoReconnecting = false;
+    // Of the connected printer; ready while none is connected.
+    PrinterReadiness readiness;
 
     // Fields left empty in `change` keep their value; the two clear flags win over a given
     // value. Call as state.copyWith({.isConnected = false, .isAutoReconnecting = false}).
@@ -81,6 +84,7 @@ struct PrinterStateChange {
     std::optional<QDateTime> lastSuccessfulPrintAt{};
     std::optional<bool> isProcessingPrintQueue{};
     std::optional<bool> isAutoReconnecting{};
+    std::optional<PrinterReadiness> readiness{};
     bool clearRestaurantLogoPath = false;
     bool clearLastPrintError = false;
 };

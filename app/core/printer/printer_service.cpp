@@ -49,13 +49,46 @@ void PrinterService::_update(const PrinterStateChange& change) {
 }
 
 void PrinterService::_markDisconnected() {
-    _update({.isConnected = false});
+    _update({.isConnected = false, .readiness = PrinterReadiness{}});
+}
+
+bool PrinterService::_canPrint() const {
+    return state().isConnected && state().readiness.takesJobs();
+}
+
+void PrinterService::_setReadiness(const PrinterReadiness& readiness) {
+    if (!state().isConnected) {
+        return; // said of a printer that is no longer connected
+    }
+    const PrinterReadiness before = state().readiness;
+    const bool couldPrint = _canPrint();
+    _update({.readiness = readiness});
+    if (readiness.state != before.state) {
+        printerLog(
+            QStringLiteral("[Printer] Printer ") + printerReadinessPhrase(readiness) +
+            (readiness.message.isEmpty() ? QString() : QStringLiteral(": ") + readiness.message));
+    }
+    if (!couldPrint && _canPrint() && !_printQueue.empty()) {
+        _detachedDrain();
+    }
 }
 
 void PrinterService::_store(bool written) {
     if (!written) {
         throw PrinterException(QStringLiteral("Could not save the printer settings to ") +
                                _preferences.filePath());
+    }
+}
+
+void PrinterService::_storeText(const QString& key, const QString& value) {
+    if (_preferences.getString(key) != value) {
+        _store(_preferences.setString(key, value));
+    }
+}
+
+void PrinterService::_storeNumber(const QString& key, qint64 value) {
+    if (_preferences.getInt(key) != value) {
+        _store(_preferences.setInt(key, value));
     }
 }
 
@@ -113,16 +146,27 @@ QCoro::Task<> PrinterService::_startupAutoConnect() {
 }
 
 QCoro::Task<> PrinterService::_detachedRefresh() {
-    if (_disposed) {
+    // A poll behind a check that still runs would only wait on the same printer.
+    if (_disposed || _isPollingStatus) {
         co_return;
     }
     const auto self = shared_from_this();
+    _isPollingStatus = true;
     try {
         co_await _refreshDesktopConnectionStatus();
     } catch (...) {
         printerLog(QStringLiteral("[Printer] Status refresh failed: ") +
                    printerErrorText(std::current_exception()));
     }
+    _isPollingStatus = false;
+}
+
+QCoro::Task<> PrinterService::_detachedDrain() {
+    if (_disposed) {
+        co_return;
+    }
+    const auto self = shared_from_this();
+    co_await _drainQueuedPrintJobs();
 }
 
 QCoro::Task<> PrinterService::_detachedSilentReconnect() {
@@ -221,19 +265,19 @@ QCoro::Task<> PrinterService::connect(PrinterDevice device) {
         if (!ok) {
             throw PrinterException(failure + device.name);
         }
-        _update({.isConnected = true, .connectedDevice = device});
+        // The print system has just answered; the next status poll says whether it takes jobs.
+        _update({.isConnected = true, .connectedDevice = device, .readiness = PrinterReadiness{}});
 
-        _store(
-            _preferences.setString(Keys::lastPrinterType, printerConnectionTypeName(device.type)));
-        _store(_preferences.setString(Keys::lastPrinterName, device.name));
+        // A reconnect to the saved printer finds these stored already: no file is written then.
+        _storeText(Keys::lastPrinterType, printerConnectionTypeName(device.type));
+        _storeText(Keys::lastPrinterName, device.name);
         if (device.type == PrinterConnectionType::usb) {
             if (device.vendorId && device.productId) {
-                _store(_preferences.setInt(Keys::lastPrinterVendorId, *device.vendorId));
-                _store(_preferences.setInt(Keys::lastPrinterProductId, *device.productId));
+                _storeNumber(Keys::lastPrinterVendorId, *device.vendorId);
+                _storeNumber(Keys::lastPrinterProductId, *device.productId);
             }
         } else {
-            _store(_preferences.setString(Keys::lastPrinterAddress,
-                                          device.address.value_or(QString())));
+            _storeText(Keys::lastPrinterAddress, device.address.value_or(QString()));
         }
     } catch (...) {
         error = std::current_exception();
@@ -247,7 +291,7 @@ QCoro::Task<> PrinterService::connect(PrinterDevice device) {
 QCoro::Task<> PrinterService::disconnect() {
     const auto self = shared_from_this();
     co_await _desktopPrinter.disconnect();
-    _update({.isConnected = false, .isAutoReconnecting = false});
+    _update({.isConnected = false, .isAutoReconnecting = false, .readiness = PrinterReadiness{}});
     _clearConnectionSettings();
     _startAutoReconnectLoop();
 }
@@ -335,13 +379,27 @@ QCoro::Task<QList<PrinterDevice>> PrinterService::getDevices() {
 QCoro::Task<> PrinterService::_refreshDesktopConnectionStatus(
     std::optional<QList<PrinterDevice>> availableDevices) {
     const auto self = shared_from_this();
-    const bool nativeConnected = co_await _desktopPrinter.isConnected();
-    if (nativeConnected) {
-        const std::optional<QString> name = co_await _desktopPrinter.getConnectedPrinterName();
+    const PrinterReadiness notAnswering{PrinterReadiness::State::notAnswering, {}};
+    auto askingStatus = _clock->withinLimit(_desktopPrinter.isConnected(), statusTimeLimit);
+    const std::optional<bool> nativeConnected = co_await askingStatus;
+    if (!nativeConnected) {
+        _setReadiness(notAnswering);
+        co_return;
+    }
+    if (*nativeConnected) {
+        auto askingName =
+            _clock->withinLimit(_desktopPrinter.getConnectedPrinterName(), statusTimeLimit);
+        const std::optional<std::optional<QString>> answered = co_await askingName;
+        if (!answered) {
+            _setReadiness(notAnswering);
+            co_return;
+        }
+        const std::optional<QString>& name = *answered;
         if (name && !name->trimmed().isEmpty()) {
             const std::optional<PrinterDevice> known = state().connectedDevice;
             if (known && matchesDesktopPrinter(*known, *name)) {
                 _update({.isConnected = true});
+                co_await _refreshReadiness();
                 co_return;
             }
             QList<PrinterDevice> devices;
@@ -353,6 +411,7 @@ QCoro::Task<> PrinterService::_refreshDesktopConnectionStatus(
             for (const PrinterDevice& device : devices) {
                 if (matchesDesktopPrinter(device, *name)) {
                     _update({.isConnected = true, .connectedDevice = device});
+                    co_await _refreshReadiness();
                     co_return;
                 }
             }
@@ -364,6 +423,17 @@ QCoro::Task<> PrinterService::_refreshDesktopConnectionStatus(
     }
     _markDisconnected();
     _detachedSilentReconnect();
+}
+
+QCoro::Task<> PrinterService::_refreshReadiness() {
+    auto asking = _clock->withinLimit(_desktopPrinter.getPrinterState(), statusTimeLimit);
+    const std::optional<std::optional<PrinterReadiness>> answer = co_await asking;
+    if (!answer) {
+        _setReadiness(PrinterReadiness{PrinterReadiness::State::notAnswering, {}});
+    } else {
+        // Nothing to tell (the selection went meanwhile): the next poll finds out.
+        _setReadiness(answer->value_or(PrinterReadiness{}));
+    }
 }
 
 QCoro::Task<> PrinterService::_attemptSilentReconnect() {

@@ -65,6 +65,11 @@ struct PrinterServiceOptions {
 // start-up retries, 3-second status poll and 10-second silent reconnect, the print queue and
 // the receipts. Main thread only.
 //
+// It never waits on the printer: every status question has a time limit, after which the
+// printer counts as not answering, and a poll tick while the last status check still runs is
+// skipped. Jobs are sent only while the printer takes them; they wait in the queue while it
+// does not answer or refuses jobs, and print once it does again.
+//
 // Owned through a shared pointer (create()); a running operation keeps the service alive until
 // it ends. dispose() stops every timer and ends every wait, so all work winds down.
 //
@@ -80,6 +85,10 @@ public:
     // Start-up and silent reconnect retries wait this times the retry number.
     static constexpr std::chrono::milliseconds retryStep{2000};
     static constexpr std::chrono::milliseconds sendTimeLimit{8000};
+    // How long a status question to the plug-in may go unanswered before the printer counts as
+    // not answering. Longer than the plug-in's own limits on the print system, so that it is the
+    // plug-in that normally tells.
+    static constexpr std::chrono::milliseconds statusTimeLimit{6000};
     // Largest logo file read from disk or the network.
     static constexpr qint64 maxLogoBytes = 16 * 1024 * 1024;
 
@@ -144,7 +153,15 @@ private:
     void _start();
     void _update(const PrinterStateChange& change);
     void _markDisconnected();
+    // Connected, and the printer takes jobs now.
+    bool _canPrint() const;
+    // Records what the print system said; a printer that takes jobs again drains the queue.
+    void _setReadiness(const PrinterReadiness& readiness);
+    QCoro::Task<> _refreshReadiness();
     void _store(bool written);
+    // Writes the value unless it is stored already.
+    void _storeText(const QString& key, const QString& value);
+    void _storeNumber(const QString& key, qint64 value);
 
     void _loadPreferences();
     void _startDesktopConnectionPolling();
@@ -157,6 +174,7 @@ private:
     QCoro::Task<> _startupAutoConnect();
     QCoro::Task<> _detachedRefresh();
     QCoro::Task<> _detachedSilentReconnect();
+    QCoro::Task<> _detachedDrain();
     QCoro::Task<> _preloadLogo(QString path);
 
     QCoro::Task<> _queuePrintJob(QString label, JobBuilder build);
@@ -188,6 +206,7 @@ private:
     std::deque<QueuedPrintJob> _printQueue;
     bool _isDrainingQueue = false;
     bool _isSilentReconnecting = false;
+    bool _isPollingStatus = false;
     bool _disposed = false;
     int _connectionPollTimer = 0;
     int _reconnectTimer = 0;

@@ -18,12 +18,17 @@ QCoro::Task<> PrinterService::_queuePrintJob(QString label, JobBuilder build) {
     const auto self = shared_from_this();
     _printQueue.push_back(QueuedPrintJob{label, std::move(build)});
     const int pending = int(_printQueue.size());
-    if (state().isConnected) {
-        _update({.pendingPrintJobs = pending});
-    } else {
+    if (!state().isConnected) {
         _update({.pendingPrintJobs = pending,
                  .lastPrintError = QStringLiteral("Printer offline. ") + label +
                                    QStringLiteral(" queued for retry.")});
+    } else if (!state().readiness.takesJobs()) {
+        _update({.pendingPrintJobs = pending,
+                 .lastPrintError =
+                     QStringLiteral("Printer ") + printerReadinessPhrase(state().readiness) +
+                     QStringLiteral(". ") + label + QStringLiteral(" queued for retry.")});
+    } else {
+        _update({.pendingPrintJobs = pending});
     }
     co_await _drainQueuedPrintJobs();
 }
@@ -34,14 +39,14 @@ QCoro::Task<> PrinterService::retryQueuedPrints() {
 }
 
 QCoro::Task<> PrinterService::_drainQueuedPrintJobs() {
-    if (_isDrainingQueue || !state().isConnected || _printQueue.empty() || _disposed) {
+    if (_isDrainingQueue || !_canPrint() || _printQueue.empty() || _disposed) {
         co_return;
     }
     const auto self = shared_from_this();
     _isDrainingQueue = true;
     _update({.isProcessingPrintQueue = true});
 
-    while (state().isConnected && !_printQueue.empty() && !_disposed) {
+    while (_canPrint() && !_printQueue.empty() && !_disposed) {
         // Only the drain removes jobs and only one drain runs, so the head stays this job.
         const QueuedPrintJob job = _printQueue.front();
         std::exception_ptr error;
@@ -110,6 +115,11 @@ QCoro::Task<> PrinterService::_sendBytes(QByteArray bytes) {
     co_await _refreshDesktopConnectionStatus();
     if (!state().isConnected || !state().connectedDevice) {
         throw PrinterException(QStringLiteral("Desktop printer is no longer available"));
+    }
+    // Not sent to a printer that would refuse it or not answer: the job waits in the queue.
+    if (!state().readiness.takesJobs()) {
+        throw PrinterException(QStringLiteral("Printer ") +
+                               printerReadinessPhrase(state().readiness));
     }
     auto sending = _clock->withinLimit(_desktopPrinter.printBytes(bytes), sendTimeLimit);
     const std::optional<bool> answer = co_await sending;

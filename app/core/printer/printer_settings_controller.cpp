@@ -16,7 +16,9 @@ namespace PrinterSettingsText {
 
 PrinterConnectionView connectionView(const PrinterState& state) {
     if (state.isConnected) {
-        return PrinterConnectionView::connected;
+        return state.readiness.state == PrinterReadiness::State::ready
+                   ? PrinterConnectionView::connected
+                   : PrinterConnectionView::notReady;
     }
     return state.isAutoReconnecting ? PrinterConnectionView::reconnecting
                                     : PrinterConnectionView::disconnected;
@@ -26,6 +28,8 @@ QString statusTitle(const PrinterState& state) {
     switch (connectionView(state)) {
     case PrinterConnectionView::connected:
         return QStringLiteral("Printer Connected");
+    case PrinterConnectionView::notReady:
+        return printerReadinessTitle(state.readiness);
     case PrinterConnectionView::reconnecting:
         return QStringLiteral("Reconnecting…");
     case PrinterConnectionView::disconnected:
@@ -37,8 +41,12 @@ QString statusTitle(const PrinterState& state) {
 QString statusLine(const PrinterState& state) {
     switch (connectionView(state)) {
     case PrinterConnectionView::connected:
+    case PrinterConnectionView::notReady:
         return QStringLiteral("Active: ") +
-               (state.connectedDevice ? state.connectedDevice->name : QString());
+               (state.connectedDevice ? state.connectedDevice->name : QString()) +
+               (state.readiness.message.isEmpty()
+                    ? QString()
+                    : QStringLiteral(" — ") + state.readiness.message);
     case PrinterConnectionView::reconnecting:
         return QStringLiteral("Searching for the last used printer…");
     case PrinterConnectionView::disconnected:
@@ -47,18 +55,39 @@ QString statusLine(const PrinterState& state) {
     return QStringLiteral("Select a system printer installed on this computer");
 }
 
+QString connectionChip(const PrinterState& state) {
+    switch (connectionView(state)) {
+    case PrinterConnectionView::connected:
+        return QStringLiteral("Connected");
+    case PrinterConnectionView::notReady:
+        return printerReadinessTitle(state.readiness).remove(QStringLiteral("Printer "));
+    case PrinterConnectionView::reconnecting:
+        return QStringLiteral("Reconnecting");
+    case PrinterConnectionView::disconnected:
+        break;
+    }
+    return QStringLiteral("Disconnected");
+}
+
 QString lastPrintTime(const QDateTime& at) {
     return at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
 }
 
 QString queueLine(const PrinterState& state) {
-    return state.isConnected ? QStringLiteral("Queued jobs will print now")
-                             : QStringLiteral("Jobs will print automatically after reconnect");
+    if (!state.isConnected) {
+        return QStringLiteral("Jobs will print automatically after reconnect");
+    }
+    return state.readiness.takesJobs()
+               ? QStringLiteral("Queued jobs will print now")
+               : QStringLiteral("Jobs will print automatically once the printer takes them");
 }
 
 QString queueButton(const PrinterState& state) {
     if (!state.isConnected) {
         return QStringLiteral("Reconnect printer to flush queue");
+    }
+    if (!state.readiness.takesJobs()) {
+        return QStringLiteral("Waiting for the printer");
     }
     const int jobs = state.pendingPrintJobs;
     return QStringLiteral("Retry %1 queued job%2")
@@ -67,7 +96,7 @@ QString queueButton(const PrinterState& state) {
 }
 
 bool queueButtonEnabled(const PrinterState& state) {
-    return state.isConnected && state.pendingPrintJobs > 0;
+    return state.isConnected && state.readiness.takesJobs() && state.pendingPrintJobs > 0;
 }
 
 QString deviceHeader(PrinterConnectionType type) {

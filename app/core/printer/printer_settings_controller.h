@@ -19,21 +19,28 @@ class PrinterClock;
 class PrinterService;
 class ProviderContainer;
 
-// How the printer settings screen shows the connection.
-enum class PrinterConnectionView { connected, reconnecting, disconnected };
+// How the printer settings screen shows the connection. `notReady`: connected, but the print
+// system says the printer cannot print now, or does not answer.
+enum class PrinterConnectionView { connected, notReady, reconnecting, disconnected };
 
 // What the printer settings screen shows, worked out from the printer state and the branch so
 // that the texts can be checked without a window.
 namespace PrinterSettingsText {
 
 PrinterConnectionView connectionView(const PrinterState& state);
-// "Printer Connected", "Reconnecting…", "No Printer Connected".
+// "Printer Connected", "Reconnecting…", "No Printer Connected"; when not ready, as
+// printerReadinessTitle says ("Printer Not Answering").
 QString statusTitle(const PrinterState& state);
+// "Active: " and the device's name; when not ready, the print system's words after a dash.
 QString statusLine(const PrinterState& state);
+// "Connected", "Reconnecting", "Disconnected"; when not ready "Not Answering", "Stopped" or
+// "Not Accepting Jobs".
+QString connectionChip(const PrinterState& state);
 // "2024-03-07 09:05" in local time.
 QString lastPrintTime(const QDateTime& at);
 QString queueLine(const PrinterState& state);
-// "Retry 2 queued jobs" while connected, else "Reconnect printer to flush queue".
+// "Retry 2 queued jobs" while the printer takes jobs, "Waiting for the printer" while it is
+// connected but does not, else "Reconnect printer to flush queue".
 QString queueButton(const PrinterState& state);
 bool queueButtonEnabled(const PrinterState& state);
 // "AVAILABLE USB DEVICES".

@@ -100,7 +100,9 @@ ConnectivityHealthCenter::ConnectivityHealthCenter(ProviderContainer& container,
 
 HealthInputs ConnectivityHealthCenter::_readInputs() const {
     HealthInputs inputs;
-    inputs.printerConnected = _container.read(printerServiceProvider)->state().isConnected;
+    const PrinterState printer = _container.read(printerServiceProvider)->state();
+    inputs.printerConnected = printer.isConnected;
+    inputs.printerReadiness = printer.readiness;
     inputs.connectivity = _container.read(connectivityStatusProvider);
     inputs.syncing = _container.read(offlineSyncActivityProvider).isSyncing;
     const AsyncValue<int> pending = _container.read(offlinePendingSyncItemCountProvider);
@@ -130,10 +132,22 @@ HealthDotLook ConnectivityHealthCenter::_buildHealthDot(const QColor& baseColor,
 }
 
 std::array<HealthDotLook, 3> ConnectivityHealthCenter::dotsFor(const HealthInputs& inputs) {
-    const bool printerOk = inputs.printerConnected;
-    const HealthDotLook printer = _buildHealthDot(
-        AppTheme::errorColor(), printerOk, QStringLiteral("Printer"),
-        printerOk ? QStringLiteral("Printer Ready") : QStringLiteral("Printer Offline"));
+    // Connected but unable to print now (stopped, refusing jobs, not answering) is in between.
+    const PrinterReadiness& readiness = inputs.printerReadiness;
+    const bool printerNotReady =
+        inputs.printerConnected && readiness.state != PrinterReadiness::State::ready;
+    const bool printerOk = inputs.printerConnected && !printerNotReady;
+    QString printerTooltip = QStringLiteral("Printer Offline");
+    if (printerOk) {
+        printerTooltip = QStringLiteral("Printer Ready");
+    } else if (printerNotReady) {
+        printerTooltip =
+            printerReadinessTitle(readiness) +
+            (readiness.message.isEmpty() ? QString() : QStringLiteral(": ") + readiness.message);
+    }
+    const HealthDotLook printer =
+        _buildHealthDot(AppTheme::errorColor(), printerOk, QStringLiteral("Printer"),
+                        printerTooltip, printerNotReady, AppTheme::warningColor());
 
     QString syncTooltip;
     if (inputs.syncing) {

@@ -7,6 +7,7 @@
 #include <QFrame>
 
 #include "core/network/connectivity.h"
+#include "core/printer/printer_readiness.h"
 
 class CircularProgressIndicator;
 class ProviderContainer;
@@ -17,7 +18,8 @@ struct HealthInputs {
     bool printerConnected = false;
     AppConnectivityStatus connectivity = AppConnectivityStatus::unknown;
     bool syncing = false;
-    int pendingCount = 0; // 0 while the count is loading or failed
+    int pendingCount = 0;                // 0 while the count is loading or failed
+    PrinterReadiness printerReadiness{}; // of the connected printer
 };
 
 // How one dot looks: its colour, whether a spinner replaces the dot, its label and tooltip.

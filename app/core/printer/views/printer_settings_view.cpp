@@ -47,6 +47,8 @@ QColor connectionColor(PrinterConnectionView view) {
     switch (view) {
     case PrinterConnectionView::connected:
         return ScreenColors::green();
+    case PrinterConnectionView::notReady:
+        return ScreenColors::orange();
     case PrinterConnectionView::reconnecting:
         return ScreenColors::blue();
     case PrinterConnectionView::disconnected:
@@ -584,7 +586,7 @@ void PrinterSettingsView::_renderStatus() {
         _statusIcon->setCurrentIndex(1);
     } else {
         PrinterConnectionType type = state.selectedType;
-        if (view == PrinterConnectionView::connected && state.connectedDevice) {
+        if (state.isConnected && state.connectedDevice) {
             type = state.connectedDevice->type;
         }
         _statusIconGlyph->setProperty("icon", typeIcon(type));
@@ -602,17 +604,7 @@ void PrinterSettingsView::_renderStatus() {
         _chipRow->addWidget(pill);
         pill->show(); // at once, not on the layout's later pass
     };
-    switch (view) {
-    case PrinterConnectionView::connected:
-        chip(QStringLiteral("Connected"), color, QStringLiteral("connectionChip"));
-        break;
-    case PrinterConnectionView::reconnecting:
-        chip(QStringLiteral("Reconnecting"), color, QStringLiteral("connectionChip"));
-        break;
-    case PrinterConnectionView::disconnected:
-        chip(QStringLiteral("Disconnected"), color, QStringLiteral("connectionChip"));
-        break;
-    }
+    chip(PrinterSettingsText::connectionChip(state), color, QStringLiteral("connectionChip"));
     if (state.isProcessingPrintQueue) {
         chip(QStringLiteral("Printing queue"), ScreenColors::blue(),
              QStringLiteral("printingQueueChip"));
