@@ -9,11 +9,10 @@ namespace {
 using json_write::arrayOf;
 using json_write::textOrNull;
 
-using namespace json_read;
-
 } // namespace
 
 TopItem TopItem::fromJson(const QJsonObject& json) {
+    using namespace json_read;
     TopItem item;
     item.menuItemId = AppParser::toInt(field(json, "menu_item_id"));
     item.totalSold = lenientInt(field(json, "total_sold"));
@@ -40,6 +39,7 @@ QJsonObject TopItem::toJson() const {
 }
 
 CategorySale CategorySale::fromJson(const QJsonObject& json) {
+    using namespace json_read;
     return CategorySale{textOr(json, "name", QStringLiteral("Unknown")),
                         AppParser::toDouble(field(json, "value"))};
 }
@@ -49,6 +49,7 @@ QJsonObject CategorySale::toJson() const {
 }
 
 HourlyTraffic HourlyTraffic::fromJson(const QJsonObject& json) {
+    using namespace json_read;
     return HourlyTraffic{lenientInt(field(json, "hour")), lenientInt(field(json, "count")),
                          AppParser::toDouble(field(json, "total"))};
 }
@@ -60,6 +61,7 @@ QJsonObject HourlyTraffic::toJson() const {
 }
 
 PaymentMethodStat PaymentMethodStat::fromJson(const QJsonObject& json) {
+    using namespace json_read;
     return PaymentMethodStat{textOr(json, "payment_method", QStringLiteral("Other")),
                              lenientInt(field(json, "count"))};
 }
@@ -70,6 +72,7 @@ QJsonObject PaymentMethodStat::toJson() const {
 }
 
 OrderBreakdown OrderBreakdown::fromJson(const QJsonObject& json) {
+    using namespace json_read;
     OrderBreakdown breakdown;
     for (const char* key : {"order_type", "status", "source"}) {
         const QJsonValue value = field(json, key);
@@ -87,6 +90,7 @@ QJsonObject OrderBreakdown::toJson() const {
 }
 
 WaiterPerformance WaiterPerformance::fromJson(const QJsonObject& json) {
+    using namespace json_read;
     return WaiterPerformance{textOr(json, "name", QStringLiteral("Unknown")),
                              lenientInt(field(json, "count")),
                              AppParser::toDouble(field(json, "revenue"))};
@@ -99,6 +103,7 @@ QJsonObject WaiterPerformance::toJson() const {
 }
 
 PeakHour PeakHour::fromJson(const QJsonObject& json) {
+    using namespace json_read;
     return PeakHour{lenientInt(field(json, "hour")), lenientInt(field(json, "count")),
                     AppParser::toDouble(field(json, "total"))};
 }
@@ -110,6 +115,7 @@ QJsonObject PeakHour::toJson() const {
 }
 
 AnalyticsSummary AnalyticsSummary::fromJson(const QJsonObject& json) {
+    using namespace json_read;
     AnalyticsSummary s;
     s.salesToday = AppParser::toDouble(field(json, "sales_today"));
     s.ordersToday = lenientInt(field(json, "orders_today"));
@@ -152,6 +158,7 @@ QJsonObject AnalyticsSummary::toJson() const {
 }
 
 SalesTrendPoint SalesTrendPoint::fromJson(const QJsonObject& json) {
+    using namespace json_read;
     SalesTrendPoint point;
     point.date = optionalText(field(json, "date"), QStringLiteral("date"));
     point.label = textOr(json, "label", QString());
