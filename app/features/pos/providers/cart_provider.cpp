@@ -35,6 +35,26 @@ int highestRound(const OrderData& order) {
     return highest;
 }
 
+// The edit lock of an order's lines, read from the order once: asking per line would walk the
+// whole order for its latest round at every line.
+class OrderEditLock {
+public:
+    explicit OrderEditLock(const OrderData& order) {
+        const QString status = order.status.trimmed().toLower();
+        _all = status == u"served" || status == u"completed" || status == u"cancelled";
+        if (status == u"pending" || status == u"preparing") {
+            _latest = highestRound(order);
+        }
+    }
+    bool locks(const OrderItemData& item) const {
+        return _all || (_latest >= 1 && item.round < _latest);
+    }
+
+private:
+    bool _all = false;
+    int _latest = 0; // 0: no round is behind
+};
+
 // Add-on entries of stored orders come from several writers; a missing field must not keep an
 // order from loading, so each is read leniently.
 CartAddon addonFromOrderEntry(const QJsonObject& entry) {
@@ -207,7 +227,9 @@ void CartNotifier::replaceCart(const QList<CartItem>& items) {
 
 void CartNotifier::loadOrderIntoCart(const OrderData& order,
                                      const QList<CartItem>& preSelectedItems) {
+    const OrderEditLock lock(order);
     QList<CartItem> lines;
+    lines.reserve(order.items.size() + preSelectedItems.size());
     for (const OrderItemData& orderLine : order.items) {
         if (!orderLine.menuItem) {
             continue;
@@ -231,7 +253,7 @@ void CartNotifier::loadOrderIntoCart(const OrderData& order,
         line.basePrice = orderLine.price;
         line.sourceOrderItemId = orderLine.sourceOrderItemId;
         line.sourceRound = orderLine.round;
-        line.isLocked = orderLine.isLocked || isOrderItemLockedForEdit(order, orderLine);
+        line.isLocked = orderLine.isLocked || lock.locks(orderLine);
         line.quantity = orderLine.quantity;
         lines.append(line);
     }
@@ -374,15 +396,7 @@ int nextDraftRoundForOrder(const OrderData& order) {
 }
 
 bool isOrderItemLockedForEdit(const OrderData& order, const OrderItemData& item) {
-    const QString status = order.status.trimmed().toLower();
-    if (status == u"served" || status == u"completed" || status == u"cancelled") {
-        return true;
-    }
-    if (status == u"pending" || status == u"preparing") {
-        const int latest = highestRound(order);
-        return latest >= 1 && item.round < latest;
-    }
-    return false;
+    return OrderEditLock(order).locks(item);
 }
 
 const NotifierProvider<CartNotifier> cartProvider{
