@@ -89,6 +89,36 @@ private Q_SLOTS:
         }
     }
 
+    // A measured height moves with its row, is forgotten when the row's texts change and
+    // when the width changes; rows still to measure are counted.
+    void measuredHeightsFollowTheirRows() {
+        CartLinesModel model;
+        model.setLines({line("a"), line("b"), line("c")});
+        QCOMPARE(model.unmeasuredRows(300), 3);
+        for (int row = 0; row < 3; ++row) {
+            QCOMPARE(model.measuredHeight(row, 300), -1);
+            model.setMeasuredHeight(row, 300, 100 + row);
+        }
+        QCOMPARE(model.unmeasuredRows(300), 0);
+        QCOMPARE(model.unmeasuredRows(280), 3);
+
+        model.setLines({line("a"), line("c")}); // b goes: c's height moves up
+        QCOMPARE(model.measuredHeight(1, 300), 102);
+        model.setLines({line("x"), line("a"), line("c")});
+        QCOMPARE(model.measuredHeight(0, 300), -1);
+        QCOMPARE(model.measuredHeight(1, 300), 100);
+        QCOMPARE(model.unmeasuredRows(300), 1);
+        model.setLines({line("x"), line("a", 5), line("c", 1, "Chai")});
+        QCOMPARE(model.measuredHeight(1, 300), 100); // a quantity keeps the height
+        QCOMPARE(model.measuredHeight(2, 300), -1);  // a new name does not
+        QCOMPARE(model.unmeasuredRows(300), 2);
+
+        QCOMPARE(model.measuredHeight(1, 280), -1);
+        QCOMPARE(model.unmeasuredRows(280), 3);
+        model.setLines({line("p"), line("q")});
+        QCOMPARE(model.unmeasuredRows(280), 2);
+    }
+
     void rowTexts() {
         CartItem item = line("p", 2, "Pizza");
         item.variationName = QStringLiteral("Large");

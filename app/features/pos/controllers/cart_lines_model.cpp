@@ -1,5 +1,7 @@
 #include "features/pos/controllers/cart_lines_model.h"
 
+#include <algorithm>
+
 #include "features/pos/controllers/order_cart_logic.h"
 
 namespace {
@@ -30,6 +32,8 @@ void CartLinesModel::setLines(const QList<CartItem>& lines) {
     if (head == 0 && tail == 0 && before > 0 && after > 0) {
         beginResetModel();
         _lines = lines;
+        _heights = QList<int>(after, -1);
+        _unmeasured = after;
         endResetModel();
         return;
     }
@@ -38,24 +42,33 @@ void CartLinesModel::setLines(const QList<CartItem>& lines) {
     const qsizetype added = after - head - tail;
     if (removed > 0) {
         beginRemoveRows({}, int(head), int(head + removed - 1));
-        _lines.remove(head, removed);
+        // Without rows to add, the lines given are already what stays; else the rows go first.
+        if (added > 0) {
+            _lines.remove(head, removed);
+        } else {
+            _lines = lines;
+        }
+        _unmeasured -= std::count(_heights.cbegin() + head, _heights.cbegin() + head + removed, -1);
+        _heights.remove(head, removed);
         endRemoveRows();
     }
     if (added > 0) {
         beginInsertRows({}, int(head), int(head + added - 1));
-        _lines = previous.mid(0, head) + lines.mid(head, added) + previous.mid(before - tail);
+        _lines = lines;
+        _heights.insert(head, added, -1);
+        _unmeasured += added;
         endInsertRows();
     }
     // The rows kept are the same lines, possibly with another quantity or price.
     _lines = lines;
-    _announceChanges(0, head, previous.mid(0, head));
-    _announceChanges(after - tail, after, previous.mid(before - tail));
+    _announceChanges(0, head, previous, 0);
+    _announceChanges(after - tail, after, previous, before - tail);
 }
 
-// Tells which rows of [first, end) differ from `before` (their previous contents, in order):
+// Tells which rows of [first, end) differ from their previous contents, `before` from `from` on:
 // one signal per stretch of changed rows, naming only the figures when no text changed.
-void CartLinesModel::_announceChanges(qsizetype first, qsizetype end,
-                                      const QList<CartItem>& before) {
+void CartLinesModel::_announceChanges(qsizetype first, qsizetype end, const QList<CartItem>& before,
+                                      qsizetype from) {
     qsizetype start = -1;
     bool texts = false;
     const auto flush = [&](qsizetype last) {
@@ -69,7 +82,7 @@ void CartLinesModel::_announceChanges(qsizetype first, qsizetype end,
     };
     for (qsizetype row = first; row < end; ++row) {
         const CartItem& now = _lines.at(row);
-        const CartItem& was = before.at(row - first);
+        const CartItem& was = before.at(from + row - first);
         if (now == was) {
             flush(row - 1);
             continue;
@@ -77,9 +90,41 @@ void CartLinesModel::_announceChanges(qsizetype first, qsizetype end,
         if (start < 0) {
             start = row;
         }
-        texts = texts || textsDiffer(now, was);
+        if (textsDiffer(now, was)) {
+            texts = true;
+            _forget(row);
+        }
     }
     flush(end - 1);
+}
+
+void CartLinesModel::_forget(qsizetype row) {
+    if (_heights.at(row) >= 0) {
+        _heights[row] = -1;
+        ++_unmeasured;
+    }
+}
+
+int CartLinesModel::measuredHeight(int row, int width) const {
+    if (width != _measuredWidth) {
+        _heights.fill(-1);
+        _unmeasured = _heights.size();
+        _measuredWidth = width;
+    }
+    return _heights.value(row, -1);
+}
+
+void CartLinesModel::setMeasuredHeight(int row, int width, int height) const {
+    if (width == _measuredWidth && row >= 0 && row < _heights.size()) {
+        if (_heights.at(row) < 0) {
+            --_unmeasured;
+        }
+        _heights[row] = height;
+    }
+}
+
+qsizetype CartLinesModel::unmeasuredRows(int width) const {
+    return width == _measuredWidth ? _unmeasured : _heights.size();
 }
 
 int CartLinesModel::rowCount(const QModelIndex& parent) const {

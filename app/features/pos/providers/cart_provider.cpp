@@ -234,7 +234,9 @@ void CartNotifier::loadOrderIntoCart(const OrderData& order,
         if (!orderLine.menuItem) {
             continue;
         }
-        CartItem line;
+        // Made in place: an order of thousands of lines is copied into the cart once.
+        CartItem& line = lines.emplaceBack();
+        line.addons.reserve(orderLine.addons.size());
         for (const QJsonObject& entry : orderLine.addons) {
             line.addons.append(addonFromOrderEntry(entry));
         }
@@ -255,7 +257,6 @@ void CartNotifier::loadOrderIntoCart(const OrderData& order,
         line.sourceRound = orderLine.round;
         line.isLocked = orderLine.isLocked || lock.locks(orderLine);
         line.quantity = orderLine.quantity;
-        lines.append(line);
     }
     const int nextRound = nextDraftRoundForOrder(order);
     for (CartItem line : preSelectedItems) {
@@ -277,14 +278,13 @@ void CartNotifier::syncPricesWithMenu(const QList<MenuItem>& menuItems) {
     }
     const QHash<qint64, MenuItem> menu = menuById(menuItems);
     const double before = cartValue(state());
+    // Copied only when a line moves: most syncs find nothing to change.
+    QList<CartItem> lines = state();
     bool changed = false;
-    QList<CartItem> lines;
-    for (const CartItem& line : state()) {
-        if (std::optional<CartItem> repriced = repricedLine(line, menu)) {
-            lines.append(std::move(*repriced));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (std::optional<CartItem> repriced = repricedLine(lines.at(i), menu)) {
+            lines[i] = std::move(*repriced);
             changed = true;
-        } else {
-            lines.append(line);
         }
     }
     if (!changed) {

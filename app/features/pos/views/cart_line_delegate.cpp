@@ -117,16 +117,15 @@ const CartLineDelegate::Fonts& CartLineDelegate::_fonts() const {
     return *_measuredFonts;
 }
 
-CartLineDelegate::Texts CartLineDelegate::_texts(const QModelIndex& index, int width) const {
+CartLineDelegate::Texts CartLineDelegate::_texts(const CartItem& line, int width) const {
     const Fonts& fonts = _fonts();
     Texts texts;
-    texts.name = wrapped(index.data().toString(), fonts.name, width);
-    const QString addons = index.data(CartLinesModel::AddonsRole).toString();
-    if (!addons.isEmpty()) {
-        texts.addons = wrapped(addons, fonts.small, width);
+    texts.name = wrapped(line.displayName(), fonts.name, width);
+    if (!line.addons.isEmpty()) {
+        texts.addons = wrapped(cartLineAddonsText(line), fonts.small, width);
     }
-    texts.price = index.data(CartLinesModel::PriceRole).toString();
-    texts.pills = index.data(CartLinesModel::PillsRole).value<QList<CartLinePill>>();
+    texts.price = cartLinePriceText(line);
+    texts.pills = cartLinePills(line);
 
     int height = fonts.nameLine * int(texts.name.size());
     if (!texts.addons.isEmpty()) {
@@ -140,32 +139,21 @@ CartLineDelegate::Texts CartLineDelegate::_texts(const QModelIndex& index, int w
     return texts;
 }
 
-int CartLineDelegate::_textsHeight(const QModelIndex& index, int width) const {
-    if (width != _measuredWidth) {
-        _heights.clear();
-        _measuredWidth = width;
-    }
-    // Rows of one dish share their texts; the figures never change a row's height.
-    const QString key =
-        index.data().toString() + QChar(0x1F) + index.data(CartLinesModel::AddonsRole).toString() +
-        QChar(0x1F) +
-        (index.data(CartLinesModel::PillsRole).value<QList<CartLinePill>>().isEmpty()
-             ? QLatin1Char('0')
-             : QLatin1Char('1'));
-    const auto found = _heights.constFind(key);
-    if (found != _heights.constEnd()) {
-        return *found;
-    }
-    const int height = _texts(index, width).height;
-    _heights.insert(key, height);
-    return height;
-}
-
 QSize CartLineDelegate::sizeHint(const QStyleOptionViewItem& option,
                                  const QModelIndex& index) const {
-    const int width = option.rect.width() > 0 ? option.rect.width() : _view->viewport()->width();
-    const int content = std::max(kStepper, _textsHeight(index, textsWidth(width)));
-    return {width, content + 2 * kMarginY + (index.row() > 0 ? 1 : 0)};
+    // Rows are as wide as the list shows them, whatever width the list asks with (its layout
+    // and its painting ask with two), so a measured row stays measured.
+    Q_UNUSED(option);
+    const auto* model = static_cast<const CartLinesModel*>(index.model());
+    const int width = _view->viewport()->width();
+    int height = model->measuredHeight(index.row(), width);
+    if (height < 0) {
+        const int texts = _texts(model->line(index.row()), textsWidth(width)).height;
+        height = std::max(kStepper, texts) + 2 * kMarginY;
+        model->setMeasuredHeight(index.row(), width, height);
+    }
+    // The divider above the row is not memorised: the row may become the first.
+    return {width, height + (index.row() > 0 ? 1 : 0)};
 }
 
 QPixmap CartLineDelegate::_stepperStamp(Stepper stepper, bool enabled, bool hovered) const {
@@ -219,7 +207,8 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
 
     const Fonts& fonts = _fonts();
-    const Texts texts = _texts(index, textsWidth(row.width()));
+    const CartItem& line = static_cast<const CartLinesModel*>(index.model())->line(index.row());
+    const Texts texts = _texts(line, textsWidth(row.width()));
     const int left = row.left() + kMarginX;
     const int width = textsWidth(row.width());
     int y = row.top() + kMarginY;
@@ -246,7 +235,7 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         x += int(image.deviceIndependentSize().width()) + kPillGap;
     }
 
-    const bool locked = index.data(CartLinesModel::LockedRole).toBool();
+    const bool locked = line.isLocked;
     const CartLinesView::HoveredStepper hovered = _view->hoveredStepper();
     for (const Stepper stepper : {Stepper::minus, Stepper::plus}) {
         const QRect box = stepperRect(row, true, stepper);
@@ -257,7 +246,6 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     painter->setPen(AppTheme::textPrimary());
     painter->setFont(fonts.quantity);
     painter->drawText(QRect(minus.right() + 1 + kSpacing, minus.top(), kQuantityWidth, kStepper),
-                      Qt::AlignCenter,
-                      QString::number(index.data(CartLinesModel::QuantityRole).toInt()));
+                      Qt::AlignCenter, QString::number(line.quantity));
     painter->restore();
 }

@@ -8,6 +8,13 @@
 
 using Stepper = CartLineDelegate::Stepper;
 
+namespace {
+
+// Rows that one layout may measure at once: a few milliseconds of text layout.
+constexpr qsizetype kMeasuredAtOnce = 100;
+
+} // namespace
+
 CartLinesView::CartLinesView(CartLinesModel* model, QWidget* parent) : QListView(parent) {
     setObjectName(QStringLiteral("cartLines"));
     line_list::configure(this);
@@ -15,6 +22,14 @@ CartLinesView::CartLinesView(CartLinesModel* model, QWidget* parent) : QListView
     setMouseTracking(true);
     setItemDelegate(new CartLineDelegate(this));
     setModel(model);
+}
+
+void CartLinesView::doItemsLayout() {
+    const auto* lines = static_cast<const CartLinesModel*>(model());
+    const int width = viewport()->width();
+    const bool measured = lines && lines->unmeasuredRows(width) <= kMeasuredAtOnce;
+    setLayoutMode(measured ? QListView::SinglePass : QListView::Batched);
+    QListView::doItemsLayout();
 }
 
 QRect CartLinesView::stepperRect(int row, Stepper stepper) const {

@@ -27,6 +27,11 @@ public:
     // Where the row's minus or plus is drawn, in the viewport's coordinates.
     QRect stepperRect(int row, CartLineDelegate::Stepper stepper) const;
 
+    // Rows measured before are laid out at once, so a change of one line leaves the list where
+    // it is; with many rows still to measure (an order just loaded, another width) the list is
+    // laid out in batches and the window keeps answering meanwhile.
+    void doItemsLayout() override;
+
 Q_SIGNALS:
     void stepRequested(const QString& lineId, int change);
     void removeRequested(const QString& lineId);

@@ -351,36 +351,56 @@ void OrderCartView::_refresh() {
         _editingTitle->setText(QStringLiteral("Editing Order #%1").arg(editing->id));
     }
 
-    for (QPushButton* b : {_dineIn, _takeaway}) {
-        const bool active = b->text() == orderType;
-        b->setProperty("active", active);
-        b->setIcon(AppIcons::icon(b == _dineIn ? QStringLiteral("restaurant")
-                                               : QStringLiteral("takeout_dining"),
-                                  active ? QColor(Qt::white) : ScreenColors::neutral(), 18));
-        b->setStyleSheet(active ? QStringLiteral("QPushButton { border-radius: 9px; padding: 8px; "
-                                                 "}")
-                                : QStringLiteral("QPushButton { background: transparent; border: "
-                                                 "none; color: %1; border-radius: 9px; padding: "
-                                                 "8px; } QPushButton:hover { background: %2; }")
-                                      .arg(ScreenColors::css(ScreenColors::neutral()),
-                                           ScreenColors::css(ScreenColors::withAlpha(
-                                               ScreenColors::neutral(), 0.12))));
+    // Styles are set when what they show changes: each one re-polishes its widget, and the
+    // panel refreshes at every change of the cart.
+    if (orderType != _shownOrderType) {
+        _shownOrderType = orderType;
+        for (QPushButton* b : {_dineIn, _takeaway}) {
+            const bool active = b->text() == orderType;
+            b->setProperty("active", active);
+            b->setIcon(AppIcons::icon(b == _dineIn ? QStringLiteral("restaurant")
+                                                   : QStringLiteral("takeout_dining"),
+                                      active ? QColor(Qt::white) : ScreenColors::neutral(), 18));
+            b->setStyleSheet(
+                active ? QStringLiteral("QPushButton { border-radius: 9px; padding: 8px; }")
+                       : QStringLiteral("QPushButton { background: transparent; border: "
+                                        "none; color: %1; border-radius: 9px; padding: "
+                                        "8px; } QPushButton:hover { background: %2; }")
+                             .arg(ScreenColors::css(ScreenColors::neutral()),
+                                  ScreenColors::css(
+                                      ScreenColors::withAlpha(ScreenColors::neutral(), 0.12))));
+        }
     }
 
+    TableRowTone tone = TableRowTone::table;
     if (orderType == OrderCartController::takeaway) {
+        tone = TableRowTone::takeaway;
         _tableLabel->setText(QStringLiteral("No table needed for takeaway"));
-        setLabelStyle(_tableLabel, ScreenColors::neutral(), 13, 500);
         _tableLink->hide();
     } else if (!table) {
+        tone = TableRowTone::missing;
         _tableLabel->setText(QStringLiteral("No Table Selected ⚠️"));
-        setLabelStyle(_tableLabel, ScreenColors::red(), 13, 700);
         _tableLink->setText(QStringLiteral("(Assign)"));
         _tableLink->show();
     } else {
         _tableLabel->setText(QStringLiteral("Table ") + table->tableNumber);
-        setLabelStyle(_tableLabel, ScreenColors::accent(), 13, 700);
         _tableLink->setText(QStringLiteral("(Change)"));
         _tableLink->show();
+    }
+    if (tone != _tableRowTone) {
+        _tableRowTone = tone;
+        switch (tone) {
+        case TableRowTone::takeaway:
+            setLabelStyle(_tableLabel, ScreenColors::neutral(), 13, 500);
+            break;
+        case TableRowTone::missing:
+            setLabelStyle(_tableLabel, ScreenColors::red(), 13, 700);
+            break;
+        case TableRowTone::table:
+        case TableRowTone::none:
+            setLabelStyle(_tableLabel, ScreenColors::accent(), 13, 700);
+            break;
+        }
     }
     const std::optional<QString> zonePill =
         orderType == OrderCartController::takeaway
@@ -418,8 +438,11 @@ void OrderCartView::_refreshFooter() {
     if (zone) {
         _zoneLabel->setText(zone->label);
         _zoneValue->setText(zone->value);
-        setLabelStyle(_zoneValue, zone->increase ? ScreenColors::orange() : ScreenColors::green(),
-                      14, 600);
+        if (zone->increase != _shownZoneIncrease) {
+            _shownZoneIncrease = zone->increase;
+            setLabelStyle(_zoneValue,
+                          zone->increase ? ScreenColors::orange() : ScreenColors::green(), 14, 600);
+        }
     }
     _calculatingRow->setVisible(figures.calculating);
     _total->setText(formatRupees(figures.total));
@@ -437,8 +460,11 @@ void OrderCartView::_refreshFooter() {
         _actionButton->setAccessibleName(QString());
         _actionButton->setText(editing ? QStringLiteral("Update Order")
                                        : QStringLiteral("Place Order"));
-        _actionButton->setIcon(AppIcons::icon(
-            editing ? QStringLiteral("sync") : QStringLiteral("check_circle"), Qt::white, 20));
+        if (_actionButton->icon().isNull() || editing != _shownEditingIcon) {
+            _shownEditingIcon = editing;
+            _actionButton->setIcon(AppIcons::icon(
+                editing ? QStringLiteral("sync") : QStringLiteral("check_circle"), Qt::white, 20));
+        }
     }
     _actionButton->setEnabled(!lines.isEmpty() && !processing);
 }

@@ -3,6 +3,9 @@
 #include <QFrame>
 #include <QList>
 #include <QPointer>
+#include <QString>
+
+#include <optional>
 
 class CartLinesModel;
 class CartLinesView;
@@ -38,6 +41,13 @@ private:
 
     ProviderContainer& _container;
     const bool _embedded;
+
+    // What the styled parts show now.
+    enum class TableRowTone { none, takeaway, missing, table };
+    QString _shownOrderType;
+    TableRowTone _tableRowTone = TableRowTone::none;
+    std::optional<bool> _shownZoneIncrease;
+    bool _shownEditingIcon = false;
 
     QWidget* _pendingBanner = nullptr;
     QLabel* _pendingText = nullptr;
