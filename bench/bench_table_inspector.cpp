@@ -351,6 +351,7 @@ int childLoadCart(const QString& folder, qint64 busyTable, int lines) {
     openBusy(s, busyTable, lines);
     waitUntil([] { return false; }, 500);
     const double beforeMb = residentMemoryMb();
+    const double beforeHeapMb = heapInUseMb();
     const double beforePeakMb = peakMemoryMb();
     const CartLoad load = loadIntoCart(s, lines);
     // Scrolled through, as an operator looks over the order.
@@ -364,6 +365,7 @@ int childLoadCart(const QString& folder, qint64 busyTable, int lines) {
     const double scrollStallCpuMs = scrolling.longestCpuMs();
     waitUntil([] { return false; }, 500);
     const double loadedMb = residentMemoryMb();
+    const double loadedHeapMb = heapInUseMb();
     cancelEdit(s);
     waitUntil([] { return false; }, 1000);
     report({{"firstFrameMs", load.firstFrameMs},
@@ -378,7 +380,10 @@ int childLoadCart(const QString& folder, qint64 busyTable, int lines) {
             {"beforePeakMb", beforePeakMb},
             {"loadedMb", loadedMb},
             {"peakMb", peakMemoryMb()},
-            {"clearedMb", residentMemoryMb()}});
+            {"clearedMb", residentMemoryMb()},
+            {"beforeHeapMb", beforeHeapMb},
+            {"loadedHeapMb", loadedHeapMb},
+            {"clearedHeapMb", heapInUseMb()}});
     return 0;
 }
 
@@ -475,11 +480,13 @@ void printFigures(Reporter& r) {
     line("2,000 lines into the cart: peak memory", child("load2000", "peakMb"), 150, "MB");
     figure("  before loading (inspector showing the order): peak",
            child("load2000", "beforePeakMb"), "MB");
-    figure("  held before loading", child("load2000", "beforeMb"), "MB");
-    figure("  held with the cart loaded", child("load2000", "loadedMb"), "MB");
-    figure("  held once the cart is cleared", child("load2000", "clearedMb"), "MB");
-    line("  kept after clearing, beyond what was held before",
-         child("load2000", "clearedMb") - child("load2000", "beforeMb"), 5, "MB");
+    figure("  resident before loading", child("load2000", "beforeMb"), "MB");
+    figure("  resident with the cart loaded", child("load2000", "loadedMb"), "MB");
+    figure("  resident once the cart is cleared", child("load2000", "clearedMb"), "MB");
+    figure("  allocated before loading", child("load2000", "beforeHeapMb"), "MB");
+    figure("  allocated with the cart loaded", child("load2000", "loadedHeapMb"), "MB");
+    line("  allocated once the cart is cleared, beyond before",
+         child("load2000", "clearedHeapMb") - child("load2000", "beforeHeapMb"), 1, "MB");
     line("  longest event-loop wait after the first frame", child("load2000", "stallAfterMs"), 100,
          "ms");
     figure("  ... of it the window thread's own processor time",
@@ -498,8 +505,10 @@ void printFigures(Reporter& r) {
     line("15,626 lines into the cart: peak memory", child("load15626", "peakMb"), 500, "MB");
     figure("  first frame with the order's lines", child("load15626", "firstFrameMs"), "ms");
     figure("  all lines laid out", child("load15626", "laidOutMs"), "ms");
-    figure("  held once the cart is cleared, beyond before",
-           child("load15626", "clearedMb") - child("load15626", "beforeMb"), "MB");
+    figure("  allocated with the cart loaded, beyond before",
+           child("load15626", "loadedHeapMb") - child("load15626", "beforeHeapMb"), "MB");
+    line("  allocated once the cart is cleared, beyond before",
+         child("load15626", "clearedHeapMb") - child("load15626", "beforeHeapMb"), 1, "MB");
 }
 
 } // namespace

@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <ctime>
 
@@ -88,6 +90,13 @@ inline double peakMemoryMb() {
 // The memory this process holds now.
 inline double residentMemoryMb() {
     return statusMemoryMb("VmRSS:");
+}
+
+// The memory the program's allocations hold now, on the heap and in mapped blocks. Unlike the
+// resident size it falls when the program frees memory that the allocator keeps for later.
+inline double heapInUseMb() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 // `items` dishes in `categories` categories, each with two sizes and two add-ons, as a
