@@ -27,6 +27,7 @@
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/order_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
+#include "features/pos/views/cart_lines_view.h"
 #include "features/pos/views/menu_grid_view.h"
 #include "features/pos/views/order_cart_view.h"
 #include "features/pos/views/table_selection_view.h"
@@ -169,7 +170,7 @@ private Q_SLOTS:
         QTest::addColumn<ThemeMode>("mode");
         QTest::addColumn<int>("width");
         QTest::addColumn<QString>("content");
-        for (const QString content : {"empty", "new", "editing"}) {
+        for (const QString content : {"empty", "new", "editing", "swiping"}) {
             for (const int width : {340, 540}) {
                 for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
                     const QString name = QStringLiteral("%1-%2-%3")
@@ -205,7 +206,7 @@ private Q_SLOTS:
                 {CartAddon{41, QStringLiteral("Extra Cheese"), 40, 2},
                  CartAddon{42, QStringLiteral("Jalapeños"), 25, 1},
                  CartAddon{43, QStringLiteral("Garlic Dip with Roasted Herbs"), 30, 1}});
-        } else if (content == u"editing") {
+        } else if (content == u"editing" || content == u"swiping") {
             const OrderData order = tableTwoOrder(catalogue);
             editingOrderProvider.set(container, order);
             CartItem lassi;
@@ -227,6 +228,30 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTest::qWait(200); // the first quote
+        if (content == u"swiping") {
+            // The open second line dragged a third of the way, the pointer over the third
+            // line's plus.
+            auto* lines = window.findChild<CartLinesView*>(QStringLiteral("cartLines"));
+            QWidget* viewport = lines->viewport();
+            const QRect row = lines->visualRect(lines->model()->index(1, 0));
+            const QPoint from(lines->stepperRect(1, CartLineDelegate::Stepper::minus).left() - 8,
+                              row.center().y());
+            const QPoint to(from.x() - row.width() / 3, from.y());
+            QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+            QMouseEvent drag(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &drag);
+            const QPoint over = lines->stepperRect(2, CartLineDelegate::Stepper::plus).center();
+            QMouseEvent hover(QEvent::MouseMove, over, viewport->mapToGlobal(over), Qt::NoButton,
+                              Qt::NoButton, Qt::NoModifier);
+            QTest::qWait(20);
+            QVERIFY(savePosScreenshot(window, QStringLiteral("pos-cart-%1").arg(tag())));
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, to); // short: it springs back
+            QApplication::sendEvent(viewport, &hover);
+            QTest::qWait(20);
+            QVERIFY(savePosScreenshot(window, QStringLiteral("pos-cart-hover-%1").arg(tag())));
+            return;
+        }
         QVERIFY(savePosScreenshot(window, QStringLiteral("pos-cart-%1").arg(tag())));
     }
 
