@@ -165,47 +165,6 @@ void BM_FloorRepaint(benchmark::State& state, int items) {
 
 // ---- Each in its own process ----
 
-struct ChildResult {
-    QJsonObject values;
-    double wallMs = 0;
-};
-
-// Runs this program again with `arguments` in a fresh home folder and reads the JSON line it
-// prints last; the wall time runs from the start of the process to that line.
-ChildResult runChild(const QStringList& arguments) {
-    QTemporaryDir home;
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("HOME"), home.path());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QElapsedTimer clock;
-    clock.start();
-    child.start(QCoreApplication::applicationFilePath(), QStringList{"--child"} + arguments);
-    ChildResult result;
-    QByteArray output;
-    while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
-        child.waitForReadyRead(100);
-        output += child.readAll();
-        const qsizetype line = output.indexOf("RESULT ");
-        if (line >= 0 && output.indexOf('\n', line) > 0 && result.wallMs == 0) {
-            result.wallMs = double(clock.elapsed());
-            const qsizetype end = output.indexOf('\n', line);
-            result.values = QJsonDocument::fromJson(output.mid(line + 7, end - line - 7)).object();
-        }
-    }
-    child.waitForFinished(-1);
-    return result;
-}
-
-void report(const QJsonObject& values) {
-    std::printf("RESULT %s\n", QJsonDocument(values).toJson(QJsonDocument::Compact).constData());
-    std::fflush(stdout);
-}
-
 // Shows the POS with the menu of `folder`, then scrolls it, searches and changes categories.
 int childShowPos(const QString& folder, int items) {
     MenuScreens s(folder);

@@ -1,7 +1,21 @@
-// The table inspector in the window, through the real shell, local services and a SQLite file:
-// a tap on a table whose open order has 2,000 lines, until the panel shows them (under
-// 200 ms); the first tap reads the order from the database, later ones take the screen's
-// copy. Beside it, its floor: the same tap on a free table, whose panel lists nothing.
+// The lines of a large open order in the window, through the real shell, local services and a
+// SQLite file: in the table inspector and in the POS cart.
+//
+// In this process, with a table whose open order has 2,000 lines:
+// - a tap on the table until the inspector shows the lines (under 200 ms); the first tap reads
+//   the order from the database, later ones take the screen's copy. Its floor: the same tap on a
+//   free table, whose panel lists nothing.
+// - "Update Order" in the inspector until the cart shows the order's lines, laid out to the last
+//   one: at most 3 times the inspector's first opening, which reads the order as the cart does;
+//   and the longest the event loop waited after the cart's first frame (under 100 ms).
+// - in that cart, adding a line, one step of a line's quantity and removing a line, each until
+//   drawn (under 50 ms). Their floor: the unchanged window painted again.
+//
+// Each in a process of its own (this program, started again with --child):
+// - loading the 2,000-line order into the cart: the peak memory (under 150 MB), and the memory
+//   held before, loaded and once the cart is cleared (what the cart held is given back);
+// - loading an order of 15,626 lines into the cart: the longest the event loop waited, which is
+//   the longest a click waits (under 200 ms), and the peak memory (under 500 MB).
 #include <cstdio>
 #include <map>
 
@@ -10,65 +24,73 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListView>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include "features/pos/models/cart_item.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/menu_provider.h"
+#include "features/pos/views/cart_lines_view.h"
 #include "features/pos/views/table_selection_view.h"
 #include "local_db_bench_support.h"
 #include "menu_screens_bench_support.h"
 
 using namespace menu_screens;
+using Stepper = CartLineDelegate::Stepper;
 
 namespace {
 
 constexpr int kLines = 2000;
+constexpr int kHugeLines = 15626;
 constexpr int kTablePage = 4;
+constexpr int kPosPage = 0;
 
-struct Floor {
-    QTemporaryDir folder;
-    std::unique_ptr<MenuScreens> screens;
-    qint64 busyTable = 0;
-    qint64 freeTable = 0;
-};
-
-// A menu of 2,000 items, a free table and one whose open order has a line of each.
-Floor& floor() {
-    static std::unique_ptr<Floor> made;
-    if (!made) {
-        made = std::make_unique<Floor>();
-        Floor& f = *made;
-        importMenu(f.folder.path(), menuJson(kLines, 10));
-        {
-            auto holder = std::make_shared<OfflineDesktopDatabase>(f.folder.path());
-            OfflineDesktopLocalRepository repository(holder);
-            await(repository.createTable(QJsonObject{{"table_number", "T1"}, {"capacity", 4}}));
-            await(repository.createTable(QJsonObject{{"table_number", "T2"}, {"capacity", 4}}));
-            QList<CartItem> lines;
-            for (const MenuItem& item : await(repository.getMenuItems(std::nullopt))) {
-                lines << bench_support::cartLineOf(item, 1 + int(lines.size() % 3));
-            }
-            await(repository.createOrderFromCart(lines, QStringLiteral("Dine-in"),
-                                                 QStringLiteral("T1")));
-            for (const RestaurantTable& table : await(repository.getTables())) {
-                (table.tableNumber == u"T1" ? f.busyTable : f.freeTable) = table.id;
-            }
-            await(holder->close());
-        }
-        f.screens = std::make_unique<MenuScreens>(f.folder.path());
-        MenuScreens& s = *f.screens;
-        waitUntil([&s] { return s.ready(); });
-        s.page(kTablePage);
-        const qint64 busy = f.busyTable;
-        waitUntil([&s, busy] { return s.find(QStringLiteral("tableCard_%1").arg(busy)); });
+// A menu of 2,000 items in `folder`, a free table "T2" and a table "T1" whose open order has
+// `lines` lines, a line of each item in turn; the ids of the busy and the free table.
+std::pair<qint64, qint64> writeFloor(const QString& folder, int lines) {
+    importMenu(folder, menuJson(kLines, 10));
+    auto holder = std::make_shared<OfflineDesktopDatabase>(folder);
+    OfflineDesktopLocalRepository repository(holder);
+    await(repository.createTable(QJsonObject{{"table_number", "T1"}, {"capacity", 4}}));
+    await(repository.createTable(QJsonObject{{"table_number", "T2"}, {"capacity", 4}}));
+    const QList<MenuItem> menu = await(repository.getMenuItems(std::nullopt));
+    QList<CartItem> cart;
+    for (int n = 0; n < lines; ++n) {
+        cart << bench_support::cartLineOf(menu.at(n % menu.size()), 1 + n % 3);
     }
-    return *made;
+    await(repository.createOrderFromCart(cart, QStringLiteral("Dine-in"), QStringLiteral("T1")));
+    std::pair<qint64, qint64> ids;
+    for (const RestaurantTable& table : await(repository.getTables())) {
+        (table.tableNumber == u"T1" ? ids.first : ids.second) = table.id;
+    }
+    await(holder->close());
+    return ids;
+}
+
+void showTables(MenuScreens& s, qint64 table) {
+    waitUntil([&s] { return s.ready(); });
+    s.page(kTablePage);
+    waitUntil([&s, table] { return s.find(QStringLiteral("tableCard_%1").arg(table)); });
 }
 
 void tap(MenuScreens& s, qint64 table) {
     QMetaObject::invokeMethod(s.find(QStringLiteral("tableCard_%1").arg(table)), "clicked");
 }
 
-void close(MenuScreens& s) {
+// Until the inspector shows the order's `lines` lines, drawn.
+void openBusy(MenuScreens& s, qint64 table, int lines, bool tapFirst = true) {
+    if (tapFirst) {
+        tap(s, table);
+    }
+    waitUntil([&s, lines] {
+        auto* list = s.find<QListView>(QStringLiteral("inspectorItems"));
+        return list && list->model()->rowCount() == lines;
+    });
+    settle();
+}
+
+void closeInspector(MenuScreens& s) {
     if (auto* button = s.find<QAbstractButton>(QStringLiteral("inspectorCloseButton"))) {
         button->click();
     }
@@ -76,20 +98,95 @@ void close(MenuScreens& s) {
     settle();
 }
 
-// Until the panel shows the order's lines, drawn.
-void openBusy(MenuScreens& s, qint64 table, bool tapFirst = true) {
-    if (tapFirst) {
-        tap(s, table);
-    }
-    waitUntil([&s] {
-        auto* lines = s.find<QListView>(QStringLiteral("inspectorItems"));
-        return lines && lines->model()->rowCount() == kLines;
+CartLinesView* cartLines(MenuScreens& s) {
+    return s.find<CartLinesView>(QStringLiteral("cartLines"));
+}
+
+// The cart lists `lines` lines and has laid them out to the last one.
+bool cartShows(MenuScreens& s, int lines) {
+    CartLinesView* list = cartLines(s);
+    return list && list->model()->rowCount() == lines &&
+           list->visualRect(list->model()->index(lines - 1, 0)).isValid();
+}
+
+struct CartLoad {
+    double firstFrameMs = 0;  // the cart shows the order's first lines
+    double laidOutMs = 0;     // ... and has laid out the last one
+    double stallAfterMs = 0;  // the longest wait of the event loop after the first frame
+    double stallBeforeMs = 0; // ... and before it
+    // The window thread's own processor time in each of those waits.
+    double stallAfterCpuMs = 0;
+    double stallBeforeCpuMs = 0;
+};
+
+// "Update Order" in the inspector of the busy table (shown), until the cart has laid the order
+// out, drawn.
+CartLoad loadIntoCart(MenuScreens& s, int lines) {
+    CartLoad load;
+    auto before = std::make_unique<StallProbe>();
+    QElapsedTimer clock;
+    clock.start();
+    s.find<QAbstractButton>(QStringLiteral("inspectorOrderButton"))->click();
+    waitUntil([&s, lines] {
+        CartLinesView* list = cartLines(s);
+        return list && list->model()->rowCount() == lines;
     });
+    settle();
+    load.firstFrameMs = double(clock.elapsed());
+    load.stallBeforeMs = double(before->longestMs());
+    load.stallBeforeCpuMs = before->longestCpuMs();
+    before.reset();
+    StallProbe after;
+    waitUntil([&s, lines] { return cartShows(s, lines); });
+    settle();
+    load.laidOutMs = double(clock.elapsed());
+    load.stallAfterMs = double(after.longestMs());
+    load.stallAfterCpuMs = after.longestCpuMs();
+    return load;
+}
+
+// Ends the edit from the banner: the cart empties and the table is let go.
+void cancelEdit(MenuScreens& s) {
+    s.find<QAbstractButton>(QStringLiteral("cancelEditingButton"))->click();
+    waitUntil([&s] { return !s.find(QStringLiteral("cartLines")); });
     settle();
 }
 
-// The panel shows at once (with a progress indicator while the order is read off the window's
-// thread); the lines follow.
+// ---- In this process ----
+
+struct Floor {
+    QTemporaryDir folder;
+    std::unique_ptr<MenuScreens> screens;
+    qint64 busyTable = 0;
+    qint64 freeTable = 0;
+    bool cartLoaded = false;
+};
+
+Floor& floor() {
+    static std::unique_ptr<Floor> made;
+    if (!made) {
+        made = std::make_unique<Floor>();
+        Floor& f = *made;
+        std::tie(f.busyTable, f.freeTable) = writeFloor(f.folder.path(), kLines);
+        f.screens = std::make_unique<MenuScreens>(f.folder.path());
+        showTables(*f.screens, f.busyTable);
+    }
+    return *made;
+}
+
+// The POS page whose cart edits the 2,000-line order.
+MenuScreens& editingCart() {
+    Floor& f = floor();
+    MenuScreens& s = *f.screens;
+    if (!f.cartLoaded) {
+        s.page(kTablePage);
+        openBusy(s, f.busyTable, kLines);
+        loadIntoCart(s, kLines);
+        f.cartLoaded = true;
+    }
+    return s;
+}
+
 void BM_InspectorFirstOpen2000Lines(benchmark::State& state) {
     Floor& f = floor();
     for (auto _ : state) {
@@ -97,12 +194,14 @@ void BM_InspectorFirstOpen2000Lines(benchmark::State& state) {
         clock.start();
         MenuScreens& s = *f.screens;
         tap(s, f.busyTable);
+        // The panel shows at once, with a progress indicator while the order is read off the
+        // window's thread; the lines follow.
         waitUntil([&s] { return s.find(QStringLiteral("inspectorPanel")); }, 10000);
         settle();
         state.counters["panelMs"] = double(clock.elapsed());
-        openBusy(s, f.busyTable, false);
+        openBusy(s, f.busyTable, kLines, false);
         state.PauseTiming();
-        close(*f.screens);
+        closeInspector(*f.screens);
         state.ResumeTiming();
     }
 }
@@ -110,9 +209,9 @@ void BM_InspectorFirstOpen2000Lines(benchmark::State& state) {
 void BM_InspectorOpen2000Lines(benchmark::State& state) {
     Floor& f = floor();
     for (auto _ : state) {
-        openBusy(*f.screens, f.busyTable);
+        openBusy(*f.screens, f.busyTable, kLines);
         state.PauseTiming();
-        close(*f.screens);
+        closeInspector(*f.screens);
         state.ResumeTiming();
     }
 }
@@ -124,9 +223,203 @@ void BM_InspectorOpenFreeTable_Floor(benchmark::State& state) {
         waitUntil([&f] { return f.screens->find(QStringLiteral("inspectorMessage")); });
         settle();
         state.PauseTiming();
-        close(*f.screens);
+        closeInspector(*f.screens);
         state.ResumeTiming();
     }
+}
+
+void BM_CartLoad2000Lines(benchmark::State& state) {
+    Floor& f = floor();
+    MenuScreens& s = *f.screens;
+    CartLoad worst;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (f.cartLoaded) {
+            cancelEdit(s);
+            f.cartLoaded = false;
+        }
+        s.page(kTablePage);
+        openBusy(s, f.busyTable, kLines);
+        state.ResumeTiming();
+        const CartLoad load = loadIntoCart(s, kLines);
+        f.cartLoaded = true;
+        worst.firstFrameMs = std::max(worst.firstFrameMs, load.firstFrameMs);
+        if (load.stallAfterMs > worst.stallAfterMs) {
+            worst.stallAfterMs = load.stallAfterMs;
+            worst.stallAfterCpuMs = load.stallAfterCpuMs;
+        }
+        worst.stallBeforeMs = std::max(worst.stallBeforeMs, load.stallBeforeMs);
+    }
+    state.counters["firstFrameMs"] = worst.firstFrameMs;
+    state.counters["stallAfterMs"] = worst.stallAfterMs;
+    state.counters["stallBeforeMs"] = worst.stallBeforeMs;
+    state.counters["stallAfterCpuMs"] = worst.stallAfterCpuMs;
+}
+
+// The line the customisation sheet adds for the first dish of the menu in its first size.
+void addFirstDish(MenuScreens& s) {
+    const MenuItem dish = s.container->read(allMenuItemsProvider).value().first();
+    s.container->read(cartProvider)->addToCart(dish, dish.variations.value(0));
+}
+
+// A press and a release of the left button, as a click delivers them.
+void clickStepper(MenuScreens& s, int row, Stepper stepper) {
+    CartLinesView* list = cartLines(s);
+    QWidget* viewport = list->viewport();
+    const QPointF at = list->stepperRect(row, stepper).center();
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+}
+
+// The added line is the last; shown, so that its stepper can be clicked.
+void showLastLine(MenuScreens& s) {
+    CartLinesView* list = cartLines(s);
+    list->scrollToBottom();
+    settle();
+}
+
+void BM_CartAddLine2000(benchmark::State& state) {
+    MenuScreens& s = editingCart();
+    for (auto _ : state) {
+        addFirstDish(s);
+        waitUntil([&s] { return cartShows(s, kLines + 1); });
+        settle();
+        state.PauseTiming();
+        showLastLine(s);
+        clickStepper(s, kLines, Stepper::minus);
+        waitUntil([&s] { return cartShows(s, kLines); });
+        settle();
+        state.ResumeTiming();
+    }
+}
+
+void BM_CartStepLine2000(benchmark::State& state) {
+    MenuScreens& s = editingCart();
+    addFirstDish(s);
+    waitUntil([&s] { return cartShows(s, kLines + 1); });
+    showLastLine(s);
+    const std::shared_ptr<CartNotifier> cart = s.container->read(cartProvider);
+    int i = 0;
+    for (auto _ : state) {
+        const int quantity = cart->state().last().quantity;
+        clickStepper(s, kLines, i++ % 2 ? Stepper::minus : Stepper::plus);
+        if (cart->state().last().quantity == quantity) {
+            state.SkipWithError("the step did not reach the cart");
+            break;
+        }
+        settle();
+    }
+    cart->removeItem(cart->state().last().lineId);
+    waitUntil([&s] { return cartShows(s, kLines); });
+    settle();
+}
+
+void BM_CartRemoveLine2000(benchmark::State& state) {
+    MenuScreens& s = editingCart();
+    for (auto _ : state) {
+        state.PauseTiming();
+        addFirstDish(s);
+        waitUntil([&s] { return cartShows(s, kLines + 1); });
+        showLastLine(s);
+        state.ResumeTiming();
+        clickStepper(s, kLines, Stepper::minus);
+        waitUntil([&s] { return cartShows(s, kLines); });
+        settle();
+    }
+}
+
+// Floor of showing anything: the unchanged window painted again.
+void BM_CartRepaint_Floor(benchmark::State& state) {
+    MenuScreens& s = editingCart();
+    for (auto _ : state) {
+        s.window.repaint();
+        settle();
+    }
+}
+
+// ---- Each in its own process ----
+
+// Loads the busy table's order into the cart, then clears the cart; tells the memory held on
+// the way and the longest waits of the event loop.
+int childLoadCart(const QString& folder, qint64 busyTable, int lines) {
+    MenuScreens s(folder);
+    showTables(s, busyTable);
+    openBusy(s, busyTable, lines);
+    waitUntil([] { return false; }, 500);
+    const double beforeMb = residentMemoryMb();
+    const double beforeHeapMb = heapInUseMb();
+    const double beforePeakMb = peakMemoryMb();
+    const CartLoad load = loadIntoCart(s, lines);
+    // Scrolled through, as an operator looks over the order.
+    CartLinesView* list = cartLines(s);
+    StallProbe scrolling;
+    for (int step = 1; step <= 20; ++step) {
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() * step / 20);
+        settle();
+    }
+    const double scrollStallMs = double(scrolling.longestMs());
+    const double scrollStallCpuMs = scrolling.longestCpuMs();
+    waitUntil([] { return false; }, 500);
+    const double loadedMb = residentMemoryMb();
+    const double loadedHeapMb = heapInUseMb();
+    cancelEdit(s);
+    waitUntil([] { return false; }, 1000);
+    report({{"firstFrameMs", load.firstFrameMs},
+            {"laidOutMs", load.laidOutMs},
+            {"stallBeforeMs", load.stallBeforeMs},
+            {"stallAfterMs", load.stallAfterMs},
+            {"stallBeforeCpuMs", load.stallBeforeCpuMs},
+            {"stallAfterCpuMs", load.stallAfterCpuMs},
+            {"scrollStallMs", scrollStallMs},
+            {"scrollStallCpuMs", scrollStallCpuMs},
+            {"beforeMb", beforeMb},
+            {"beforePeakMb", beforePeakMb},
+            {"loadedMb", loadedMb},
+            {"peakMb", peakMemoryMb()},
+            {"clearedMb", residentMemoryMb()},
+            {"beforeHeapMb", beforeHeapMb},
+            {"loadedHeapMb", loadedHeapMb},
+            {"clearedHeapMb", heapInUseMb()}});
+    return 0;
+}
+
+int runChildMode(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(2);
+    if (args.value(0) == u"load-cart") {
+        return childLoadCart(args.value(1), args.value(2).toLongLong(), args.value(3).toInt());
+    }
+    return 2;
+}
+
+std::map<std::string, QJsonObject>& childFigures() {
+    static std::map<std::string, QJsonObject> figures;
+    return figures;
+}
+
+void childLoad(benchmark::State& state, const std::string& key, int lines) {
+    QTemporaryDir folder;
+    const qint64 busy = writeFloor(folder.path(), lines).first;
+    for (auto _ : state) {
+        const ChildResult result =
+            runChild({"load-cart", folder.path(), QString::number(busy), QString::number(lines)});
+        state.SetIterationTime(result.values.value(QLatin1String("laidOutMs")).toDouble() / 1000);
+        childFigures()[key] = result.values;
+        for (auto it = result.values.begin(); it != result.values.end(); ++it) {
+            state.counters[it.key().toStdString()] = it.value().toDouble();
+        }
+    }
+}
+
+void BM_ProcessCartLoad2000(benchmark::State& state) {
+    childLoad(state, "load2000", kLines);
+}
+void BM_ProcessCartLoad15626(benchmark::State& state) {
+    childLoad(state, "load15626", kHugeLines);
 }
 
 class Reporter final : public benchmark::ConsoleReporter {
@@ -135,24 +428,108 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             ms[run.run_name.function_name] = run.GetAdjustedRealTime();
-            if (const auto panel = run.counters.find("panelMs"); panel != run.counters.end()) {
-                panelMs[run.run_name.function_name] = panel->second;
+            for (const auto& [name, counter] : run.counters) {
+                counters[run.run_name.function_name][name] = counter;
             }
         }
     }
     std::map<std::string, double> ms;
-    std::map<std::string, double> panelMs;
+    std::map<std::string, std::map<std::string, double>> counters;
 };
+
+void line(const char* label, double value, double limit, const char* unit) {
+    std::printf("%-58s %7.1f%-2s %7.0f%-2s %s\n", label, value, unit, limit, unit,
+                value <= limit ? "ok" : "OVER");
+}
+void figure(const char* label, double value, const char* unit) {
+    std::printf("%-58s %7.1f%-2s\n", label, value, unit);
+}
+
+void printFigures(Reporter& r) {
+    std::printf("\n%-58s %9s %9s\n", "table inspector and cart, 2,000 lines", "measured", "limit");
+    line("inspector: first open (reads the order)", r.ms["BM_InspectorFirstOpen2000Lines"], 200,
+         "ms");
+    line("inspector: open again", r.ms["BM_InspectorOpen2000Lines"], 200, "ms");
+    figure("  first open: the panel itself (spinner)",
+           r.counters["BM_InspectorFirstOpen2000Lines"]["panelMs"], "ms");
+    figure("  floor: a free table, no lines", r.ms["BM_InspectorOpenFreeTable_Floor"], "ms");
+    const double inspector = r.ms["BM_InspectorFirstOpen2000Lines"];
+    const double cart = r.ms["BM_CartLoad2000Lines"];
+    line("cart: Update Order until all lines are laid out", cart, 3 * inspector, "ms");
+    figure("  ... as a multiple of the inspector's first open", cart / inspector, "x");
+    figure("  ... as a multiple of the inspector opening again",
+           cart / r.ms["BM_InspectorOpen2000Lines"], "x");
+    figure("  cart: first frame with the order's lines",
+           r.counters["BM_CartLoad2000Lines"]["firstFrameMs"], "ms");
+    line("cart: longest event-loop wait after the first frame",
+         r.counters["BM_CartLoad2000Lines"]["stallAfterMs"], 100, "ms");
+    figure("  ... of it the window thread's own processor time",
+           r.counters["BM_CartLoad2000Lines"]["stallAfterCpuMs"], "ms");
+    figure("  ... before the first frame", r.counters["BM_CartLoad2000Lines"]["stallBeforeMs"],
+           "ms");
+    line("cart of 2,000 lines: add a line", r.ms["BM_CartAddLine2000"], 50, "ms");
+    line("cart of 2,000 lines: one step of a line's quantity", r.ms["BM_CartStepLine2000"], 50,
+         "ms");
+    line("cart of 2,000 lines: remove a line", r.ms["BM_CartRemoveLine2000"], 50, "ms");
+    figure("  floor: the unchanged window painted again", r.ms["BM_CartRepaint_Floor"], "ms");
+
+    const auto child = [](const char* key, const char* value) {
+        return childFigures()[key].value(QLatin1String(value)).toDouble();
+    };
+    std::printf("\n%-58s %9s %9s\n", "in its own process", "measured", "limit");
+    line("2,000 lines into the cart: peak memory", child("load2000", "peakMb"), 150, "MB");
+    figure("  before loading (inspector showing the order): peak",
+           child("load2000", "beforePeakMb"), "MB");
+    figure("  resident before loading", child("load2000", "beforeMb"), "MB");
+    figure("  resident with the cart loaded", child("load2000", "loadedMb"), "MB");
+    figure("  resident once the cart is cleared", child("load2000", "clearedMb"), "MB");
+    figure("  allocated before loading", child("load2000", "beforeHeapMb"), "MB");
+    figure("  allocated with the cart loaded", child("load2000", "loadedHeapMb"), "MB");
+    line("  allocated once the cart is cleared, beyond before",
+         child("load2000", "clearedHeapMb") - child("load2000", "beforeHeapMb"), 1, "MB");
+    line("  longest event-loop wait after the first frame", child("load2000", "stallAfterMs"), 100,
+         "ms");
+    figure("  ... of it the window thread's own processor time",
+           child("load2000", "stallAfterCpuMs"), "ms");
+    figure("  longest wait scrolling through the cart", child("load2000", "scrollStallMs"), "ms");
+    const bool beforeLonger =
+        child("load15626", "stallBeforeMs") > child("load15626", "stallAfterMs");
+    line("15,626 lines into the cart: longest event-loop wait",
+         child("load15626", beforeLonger ? "stallBeforeMs" : "stallAfterMs"), 200, "ms");
+    figure("  ... of it the window thread's own processor time",
+           child("load15626", beforeLonger ? "stallBeforeCpuMs" : "stallAfterCpuMs"), "ms");
+    line("  longest wait scrolling through the cart", child("load15626", "scrollStallMs"), 200,
+         "ms");
+    figure("  ... of it the window thread's own processor time",
+           child("load15626", "scrollStallCpuMs"), "ms");
+    line("15,626 lines into the cart: peak memory", child("load15626", "peakMb"), 500, "MB");
+    figure("  first frame with the order's lines", child("load15626", "firstFrameMs"), "ms");
+    figure("  all lines laid out", child("load15626", "laidOutMs"), "ms");
+    figure("  allocated with the cart loaded, beyond before",
+           child("load15626", "loadedHeapMb") - child("load15626", "beforeHeapMb"), "MB");
+    line("  allocated once the cart is cleared, beyond before",
+         child("load15626", "clearedHeapMb") - child("load15626", "beforeHeapMb"), 1, "MB");
+}
 
 } // namespace
 
 BENCHMARK(BM_InspectorFirstOpen2000Lines)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InspectorOpen2000Lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InspectorOpenFreeTable_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CartLoad2000Lines)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CartAddLine2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CartStepLine2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CartRemoveLine2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CartRepaint_Floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessCartLoad2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessCartLoad15626)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (argc > 1 && std::string(argv[1]) == "--child") {
+        return runChildMode(argc, argv);
     }
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
@@ -162,15 +539,7 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    std::printf("\n%-52s %9s %7s\n", "table inspector, 2,000 lines", "measured", "limit");
-    for (const char* name : {"BM_InspectorFirstOpen2000Lines", "BM_InspectorOpen2000Lines"}) {
-        const double ms = reporter.ms[name];
-        std::printf("%-52s %7.1fms %5dms %s\n", name + 3, ms, 200, ms < 200 ? "ok" : "OVER");
-    }
-    std::printf("%-52s %7.1fms\n", "  first open: the panel itself (spinner)",
-                reporter.panelMs["BM_InspectorFirstOpen2000Lines"]);
-    std::printf("%-52s %7.1fms\n", "  floor: a free table, no lines",
-                reporter.ms["BM_InspectorOpenFreeTable_Floor"]);
+    printFigures(reporter);
     floor().screens.reset();
     benchmark::Shutdown();
     return 0;

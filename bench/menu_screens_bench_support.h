@@ -14,7 +14,15 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMainWindow>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <ctime>
 
 #include "core/local_db/offline_desktop_database.h"
 #include "core/storage/offline_order_store.h"
@@ -58,19 +66,37 @@ inline void settle() {
     }
 }
 
-// The peak resident memory of this process image (VmHWM: unlike getrusage's maximum, it does
-// not carry the parent's size over a fork and exec).
-inline double peakMemoryMb() {
+// A figure of /proc/self/status in megabytes ("VmHWM:", "VmRSS:"), or -1.
+inline double statusMemoryMb(const char* field) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return -1;
     }
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field)) {
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toDouble() /
+                   1024.0;
         }
     }
     return -1;
+}
+
+// The peak resident memory of this process image (VmHWM: unlike getrusage's maximum, it does
+// not carry the parent's size over a fork and exec).
+inline double peakMemoryMb() {
+    return statusMemoryMb("VmHWM:");
+}
+
+// The memory this process holds now.
+inline double residentMemoryMb() {
+    return statusMemoryMb("VmRSS:");
+}
+
+// The memory the program's allocations hold now, on the heap and in mapped blocks. Unlike the
+// resident size it falls when the program frees memory that the allocator keeps for later.
+inline double heapInUseMb() {
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
 }
 
 // `items` dishes in `categories` categories, each with two sizes and two add-ons, as a
@@ -182,22 +208,90 @@ public:
 };
 
 // The longest time the event loop went without running a 5 ms timer: what a click waits for
-// at worst while it runs.
+// at worst while it runs. On a busy machine the window's thread may also wait for a processor:
+// the thread's own processor time in that longest gap tells how much of it was the program's.
 class StallProbe final : public QObject {
 public:
     StallProbe() {
         _timer.setInterval(5);
-        QObject::connect(&_timer, &QTimer::timeout, this,
-                         [this] { _longest = std::max(_longest, _clock.restart()); });
+        QObject::connect(&_timer, &QTimer::timeout, this, [this] { _tick(); });
         _clock.start();
+        _cpu = threadCpuMs();
         _timer.start();
     }
     qint64 longestMs() const { return std::max(_longest, _clock.elapsed()); }
+    // The window thread's processor time within the longest gap.
+    double longestCpuMs() const {
+        return _clock.elapsed() > _longest ? threadCpuMs() - _cpu : _longestCpu;
+    }
+
+    static double threadCpuMs() {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+    }
 
 private:
+    void _tick() {
+        const qint64 gap = _clock.restart();
+        const double cpu = threadCpuMs();
+        if (gap > _longest) {
+            _longest = gap;
+            _longestCpu = cpu - _cpu;
+        }
+        _cpu = cpu;
+    }
+
     QTimer _timer;
     QElapsedTimer _clock;
     qint64 _longest = 0;
+    double _cpu = 0;
+    double _longestCpu = 0;
 };
+
+// ---- A measurement in a process of its own ----
+
+struct ChildResult {
+    QJsonObject values;
+    double wallMs = 0;
+};
+
+// Runs this program again with "--child" and `arguments`, in a fresh home folder, and reads the
+// JSON line it prints last (see report()); the wall time runs from the start of the process to
+// that line.
+inline ChildResult runChild(const QStringList& arguments) {
+    QTemporaryDir home;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    child.start(QCoreApplication::applicationFilePath(), QStringList{"--child"} + arguments);
+    ChildResult result;
+    QByteArray output;
+    while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
+        child.waitForReadyRead(100);
+        output += child.readAll();
+        const qsizetype line = output.indexOf("RESULT ");
+        if (line >= 0 && output.indexOf('\n', line) > 0 && result.wallMs == 0) {
+            result.wallMs = double(clock.elapsed());
+            const qsizetype end = output.indexOf('\n', line);
+            result.values = QJsonDocument::fromJson(output.mid(line + 7, end - line - 7)).object();
+        }
+    }
+    child.waitForFinished(-1);
+    return result;
+}
+
+// What a child process tells its parent.
+inline void report(const QJsonObject& values) {
+    std::printf("RESULT %s\n", QJsonDocument(values).toJson(QJsonDocument::Compact).constData());
+    std::fflush(stdout);
+}
 
 } // namespace menu_screens

@@ -40,6 +40,7 @@ public:
 
     bool updateResult = true;
     std::optional<QString> updateFailure;
+    std::chrono::milliseconds updateDelay{0};
     struct UpdateCall {
         std::optional<OrderData> order;
         QList<CartItem> items;
@@ -84,23 +85,37 @@ public:
         if (placeFailure) {
             throw std::runtime_error(placeFailure->toStdString());
         }
-        _announceWrite();
+        announceWrite();
         co_return placeResult;
     }
 
     QCoro::Task<bool> updateOrder(std::optional<OrderData> order, QList<CartItem> items,
                                   qint64 orderId, std::optional<qint64> tableId) override {
         updateCalls.append(UpdateCall{order, items, orderId, tableId});
+        if (updateDelay.count() > 0) {
+            co_await QCoro::sleepFor(updateDelay);
+        }
         if (updateFailure) {
             throw std::runtime_error(updateFailure->toStdString());
         }
-        _announceWrite();
+        announceWrite();
         co_return updateResult;
     }
 
-private:
+    QList<qint64> stateLookUps;
+    // The listed order of that id, as stored.
+    QCoro::Task<std::optional<OrderData>> fetchOrderState(qint64 orderId) override {
+        stateLookUps << orderId;
+        for (const OrderData& order : orders) {
+            if (order.id == orderId) {
+                co_return order;
+            }
+        }
+        co_return std::nullopt;
+    }
+
     // As every order service does after a write: the views of orders read again.
-    void _announceWrite() {
+    void announceWrite() {
         offlineOrderSyncTickProvider.update(_ref.container(), [](int tick) { return tick + 1; });
     }
 };

@@ -245,6 +245,88 @@ private Q_SLOTS:
         QVERIFY(!c().read(selectedTableProvider));
     }
 
+    // After a write elsewhere the edited order is looked up: settled, the edit ends as
+    // cancelling does and the operator is told; still open or not found, it goes on.
+    void editingEndsWhenSettledElsewhere_data() {
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("payment");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("paid") << "Served"
+                              << " PAID " << true
+                              << "Order #42 was paid elsewhere: the cart has been cleared.";
+        QTest::newRow("completed")
+            << "completed"
+            << "Unpaid" << true << "Order #42 was completed elsewhere: the cart has been cleared.";
+        QTest::newRow("cancelled")
+            << "Cancelled"
+            << "Unpaid" << true << "Order #42 was cancelled elsewhere: the cart has been cleared.";
+        QTest::newRow("still open") << "Preparing"
+                                    << "Unpaid" << true << "";
+        QTest::newRow("not found") << "Cancelled"
+                                   << "Paid" << false << "";
+    }
+    void editingEndsWhenSettledElsewhere() {
+        QFETCH(QString, status);
+        QFETCH(QString, payment);
+        QFETCH(bool, stored);
+        QFETCH(QString, message);
+        selectedTableProvider.set(c(), _table);
+        editingOrderProvider.set(c(), editedOrder());
+        cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
+        OrderData elsewhere = editedOrder();
+        elsewhere.status = status;
+        elsewhere.paymentStatus = payment;
+        if (stored) {
+            _service->orders = {elsewhere};
+        }
+        QList<ScreenMessage> told;
+        connect(controller().get(), &OrderCartController::editingEndedElsewhere, this,
+                [&told](const ScreenMessage& m) { told << m; });
+        const int looks = int(_service->stateLookUps.size());
+        _service->announceWrite();
+        QTRY_COMPARE(int(_service->stateLookUps.size()), looks + 1);
+        QCoreApplication::processEvents(); // the look-up's answer is in
+        if (message.isEmpty()) {
+            QVERIFY(told.isEmpty());
+            QVERIFY(c().read(editingOrderProvider));
+            QCOMPARE(cart()->state().size(), 1);
+            return;
+        }
+        QCOMPARE(told, (QList<ScreenMessage>{{message, MessageTone::warning}}));
+        QVERIFY(!c().read(editingOrderProvider));
+        QVERIFY(cart()->state().isEmpty());
+        QVERIFY(!c().read(selectedTableProvider));
+    }
+
+    // Without an edit, writes look nothing up; during an update request the look-up waits for
+    // its answer: a successful update ends the edit itself, a refused one is then looked up.
+    void lookUpsFollowTheRequest() {
+        _service->announceWrite();
+        QCoreApplication::processEvents();
+        QVERIFY(_service->stateLookUps.isEmpty());
+
+        editingOrderProvider.set(c(), editedOrder());
+        cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
+        OrderData paid = editedOrder();
+        paid.paymentStatus = QStringLiteral("Paid");
+        _service->orders = {paid};
+        _service->updateResult = false;
+        _service->updateDelay = std::chrono::milliseconds(50);
+        QList<ScreenMessage> told;
+        connect(controller().get(), &OrderCartController::editingEndedElsewhere, this,
+                [&told](const ScreenMessage& m) { told << m; });
+        auto updating = controller()->updateOrder(42);
+        _service->announceWrite(); // the payment elsewhere, while the update runs
+        QCoreApplication::processEvents();
+        QVERIFY(c().read(editingOrderProvider));
+        const auto outcome = runTask(std::move(updating));
+        QCOMPARE(outcome->message.tone, MessageTone::error);
+        QTRY_COMPARE(told.size(), 1);
+        QVERIFY(!c().read(editingOrderProvider));
+        QVERIFY(cart()->state().isEmpty());
+    }
+
     void orderTypeSwitch() {
         selectedTableProvider.set(c(), _table);
         controller()->setOrderType(OrderCartController::takeaway);

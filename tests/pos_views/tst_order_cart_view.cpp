@@ -12,12 +12,14 @@
 #include "core/storage/offline_resource_cache.h"
 #include "core/storage/table_cart_draft_store.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/pos/controllers/cart_lines_model.h"
 #include "features/pos/controllers/order_cart_controller.h"
+#include "features/pos/controllers/order_cart_logic.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pricing_quote_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
-#include "features/pos/views/swipe_to_delete_row.h"
+#include "features/pos/views/cart_lines_view.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/pill.h"
 #include "platform/widgets/snack_bar.h"
@@ -57,6 +59,28 @@ class TestOrderCartView : public QObject {
         return current ? current->message : QString();
     }
     SnackBarTone snackTone() const { return SnackBarHost::of(_window.get())->current()->tone; }
+
+    CartLinesView* lines() const { return find<CartLinesView>(QStringLiteral("cartLines")); }
+    // What the list shows of a line: its row's data in `role`.
+    QVariant shownLine(int row, int role) const {
+        return lines()->model()->index(row, 0).data(role);
+    }
+    void clickStepper(int row, CartLineDelegate::Stepper stepper) {
+        QTest::mouseClick(lines()->viewport(), Qt::LeftButton, {},
+                          lines()->stepperRect(row, stepper).center());
+    }
+    // Drags the row from its trailing edge to 10 from its leading edge and lets go.
+    void swipe(int row) {
+        QWidget* viewport = lines()->viewport();
+        const QRect rect = lines()->visualRect(lines()->model()->index(row, 0));
+        const QPoint start(rect.right() - 10, rect.center().y());
+        const QPoint end(rect.left() + 10, start.y());
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, end, viewport->mapToGlobal(end), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+    }
 
     void make(std::vector<Override> extra = {}, bool embedded = true) {
         std::vector<Override> overrides = _catalogue.overrides();
@@ -104,15 +128,30 @@ private Q_SLOTS:
 
         cart()->addToCart(_catalogue.menu.at(0));
         QCOMPARE(text(QStringLiteral("lineCountLabel")), QStringLiteral("1 lines"));
-        const QString id = cart()->state().first().lineId;
-        find<QToolButton>(QStringLiteral("linePlus_") + id)->click();
-        QTRY_COMPARE(text(QStringLiteral("lineQty_") + id), QStringLiteral("2"));
+        QVERIFY(shown(QStringLiteral("cartLines")));
+        QCOMPARE(shownLine(0, Qt::DisplayRole).toString(), QStringLiteral("Paneer Tikka"));
+        QCOMPARE(shownLine(0, CartLinesModel::PriceRole).toString(),
+                 QStringLiteral("₹220.00 / unit  •  ₹220.00"));
+        clickStepper(0, CartLineDelegate::Stepper::plus);
+        QCOMPARE(cart()->state().first().quantity, 2);
+        QCOMPARE(shownLine(0, CartLinesModel::QuantityRole).toInt(), 2);
         QTRY_COMPARE(text(QStringLiteral("subtotalValue")), QStringLiteral("₹440.00"));
         QTRY_COMPARE(text(QStringLiteral("totalValue")), QStringLiteral("₹440.00"));
-        find<QToolButton>(QStringLiteral("lineMinus_") + id)->click();
-        find<QToolButton>(QStringLiteral("lineMinus_") + id)->click();
+        clickStepper(0, CartLineDelegate::Stepper::minus);
+        clickStepper(0, CartLineDelegate::Stepper::minus);
         QVERIFY(cart()->state().isEmpty());
         QVERIFY(shown(QStringLiteral("emptyCartPlaceholder")));
+        QVERIFY(!shown(QStringLiteral("cartLines")));
+
+        // The current line steps and goes by keyboard too.
+        cart()->addToCart(_catalogue.menu.at(0));
+        QTest::mouseClick(lines()->viewport(), Qt::LeftButton, {},
+                          lines()->visualRect(lines()->model()->index(0, 0)).topLeft() +
+                              QPoint(20, 20));
+        QTest::keyClick(lines(), Qt::Key_Plus);
+        QCOMPARE(cart()->state().first().quantity, 2);
+        QTest::keyClick(lines(), Qt::Key_Delete);
+        QVERIFY(cart()->state().isEmpty());
     }
 
     void lockedLinesStayPut() {
@@ -132,27 +171,55 @@ private Q_SLOTS:
         fresh.sourceRound = 2;
         fresh.isLocked = false;
         cart()->replaceCart({locked, fresh});
-        QVERIFY(!find<QToolButton>(QStringLiteral("linePlus_order-item-9"))->isEnabled());
-        QVERIFY(!find<QToolButton>(QStringLiteral("lineMinus_order-item-9"))->isEnabled());
-        QStringList pills;
-        for (Pill* pill : find(QStringLiteral("cartLine_order-item-9"))->findChildren<Pill*>()) {
-            pills.append(pill->text());
-        }
-        QCOMPARE(pills, (QStringList{"Round 1", "Locked"}));
+        const auto pillTexts = [this](int row) {
+            QStringList texts;
+            for (const CartLinePill& pill :
+                 shownLine(row, CartLinesModel::PillsRole).value<QList<CartLinePill>>()) {
+                texts << pill.text;
+            }
+            return texts;
+        };
+        QCOMPARE(pillTexts(0), (QStringList{"Round 1", "Locked"}));
+        QCOMPARE(pillTexts(1), (QStringList{"Round 2", "New"}));
+
+        // The locked line's stepper is inert, the open line's is not.
+        clickStepper(0, CartLineDelegate::Stepper::plus);
+        clickStepper(0, CartLineDelegate::Stepper::minus);
+        QCOMPARE(cart()->state().first().quantity, 1);
+        clickStepper(1, CartLineDelegate::Stepper::plus);
+        QCOMPARE(cart()->state().at(1).quantity, 2);
+        // Keys on a locked line do nothing either.
+        lines()->setCurrentIndex(lines()->model()->index(0, 0));
+        QTest::keyClick(lines(), Qt::Key_Delete);
+        QCOMPARE(cart()->state().size(), 2);
 
         // A swipe past 40 % of the width removes the open line; the locked one does not move.
-        for (const QString& id : {QStringLiteral("order-item-9"), fresh.lineId}) {
-            auto* row = find<SwipeToDeleteRow>(QStringLiteral("cartLineRow_") + id);
-            const QPoint start(row->width() - 10, row->height() / 2);
-            QTest::mousePress(row, Qt::LeftButton, {}, start);
-            QMouseEvent move(QEvent::MouseMove, QPointF(10, start.y()),
-                             row->mapToGlobal(QPointF(10, start.y())), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(row, &move);
-            QTest::mouseRelease(row, Qt::LeftButton, {}, QPoint(10, start.y()));
-        }
-        QTRY_COMPARE(cart()->state().size(), 1);
+        swipe(0);
+        QCOMPARE(cart()->state().size(), 2);
+        swipe(1);
+        QCOMPARE(cart()->state().size(), 1);
         QCOMPARE(cart()->state().first().lineId, QStringLiteral("order-item-9"));
+        QCOMPARE(lines()->model()->rowCount(), 1);
+    }
+
+    // A swipe that is let go short of 40 % springs back, and one that ends on a stepper is no
+    // tap of it.
+    void shortSwipeSpringsBack() {
+        make();
+        cart()->addToCart(_catalogue.menu.at(0));
+        QWidget* viewport = lines()->viewport();
+        const QRect rect = lines()->visualRect(lines()->model()->index(0, 0));
+        const QPoint start(rect.right() - 10, rect.center().y());
+        const QPoint end(start.x() - rect.width() / 4, start.y());
+        QTest::mousePress(viewport, Qt::LeftButton, {}, start);
+        QMouseEvent move(QEvent::MouseMove, end, viewport->mapToGlobal(end), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        QCOMPARE(lines()->swipe().offset(), end.x() - start.x());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
+        QCOMPARE(lines()->swipe().offset(), 0);
+        QCOMPARE(cart()->state().size(), 1);
+        QCOMPARE(cart()->state().first().quantity, 1);
     }
 
     void bannersAndTableRow() {
@@ -198,6 +265,35 @@ private Q_SLOTS:
         QVERIFY(!c().read(selectedTableProvider));
     }
 
+    // The order being edited is paid elsewhere: the panel says so in orange and leaves the
+    // edit; a panel in a sheet beside it says nothing more.
+    void editedOrderSettledElsewhere() {
+        make();
+        OrderData order;
+        order.id = 42;
+        order.isOffline = true;
+        order.status = QStringLiteral("Pending");
+        selectedTableProvider.set(c(), _table);
+        editingOrderProvider.set(c(), order);
+        cart()->addToCart(_catalogue.menu.at(0));
+        QVERIFY(shown(QStringLiteral("editingBanner")));
+        auto* sheetPanel = new OrderCartView(c(), false);
+        BottomSheet::open(_window.get(), sheetPanel, {});
+        order.paymentStatus = QStringLiteral("Paid");
+        _service->orders = {order};
+        _service->announceWrite();
+        QTRY_COMPARE(snack(), QStringLiteral("Order #42 was paid elsewhere: the cart has been "
+                                             "cleared."));
+        QCOMPARE(snackTone(), SnackBarTone::warning);
+        QVERIFY(!shown(QStringLiteral("editingBanner")));
+        QVERIFY(shown(QStringLiteral("emptyCartPlaceholder")));
+        QCOMPARE(find<QPushButton>(QStringLiteral("placeOrderButton"))->text(),
+                 QStringLiteral("Place Order"));
+        SnackBarHost::of(_window.get())->dismissCurrent();
+        QTest::qWait(50);
+        QVERIFY(snack().isEmpty()); // told once
+    }
+
     void firstQuoteIsCalculated() {
         make({pricingQuoteProvider.overrideWith([](Ref ref) -> QCoro::Task<PricingQuote> {
             ref.watch(cartProvider);
@@ -206,12 +302,19 @@ private Q_SLOTS:
         })});
         cart()->addToCart(posMenuItem(8, QStringLiteral("Thali"), 200));
         // The new line is on screen at once, and the quote's arrival leaves it in place.
-        QWidget* row = find(QStringLiteral("cartLine_") + cart()->state().first().lineId);
-        QVERIFY(row && row->isVisible());
+        QVERIFY(shown(QStringLiteral("cartLines")));
+        QCOMPARE(lines()->model()->rowCount(), 1);
+        int rowChanges = 0;
+        const auto count = [&rowChanges] { ++rowChanges; };
+        QAbstractItemModel* model = lines()->model();
+        connect(model, &QAbstractItemModel::modelReset, this, count);
+        connect(model, &QAbstractItemModel::rowsInserted, this, count);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, count);
+        connect(model, &QAbstractItemModel::dataChanged, this, count);
         QVERIFY(shown(QStringLiteral("calculatingPricingRow")));
         QCOMPARE(text(QStringLiteral("totalValue")), QStringLiteral("₹200.00"));
         QTRY_VERIFY(!shown(QStringLiteral("calculatingPricingRow")));
-        QCOMPARE(find(QStringLiteral("cartLine_") + cart()->state().first().lineId), row);
+        QCOMPARE(rowChanges, 0);
         QCOMPARE(text(QStringLiteral("discountValue")), QStringLiteral("-₹20.00"));
         QCOMPARE(text(QStringLiteral("taxValue")), QStringLiteral("₹9.00"));
         QCOMPARE(text(QStringLiteral("totalValue")), QStringLiteral("₹189.00"));

@@ -21,6 +21,7 @@
 #include "features/offline_desktop/views/offline_desktop_shell.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/order_service.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
 #include "features/pos/views/customize_item_sheet.h"
@@ -199,6 +200,39 @@ private Q_SLOTS:
             return total ? total->text() : QString();
         };
         QTRY_COMPARE(cardTotal(), QStringLiteral("₹494"));
+    }
+
+    // The order being edited at the counter is paid on another screen: the cart learns it from
+    // the store, tells the operator and leaves the edit.
+    void paidElsewhereEndsTheEdit() {
+        const RestaurantTable t1 = table(QStringLiteral("T1"));
+        const QList<MenuItem> menu = runTask(_local->repository.getMenuItems(std::nullopt));
+        CartItem tea;
+        tea.menuItem = menu.last();
+        tea.unitPrice = tea.basePrice = tea.menuItem.price;
+        tea.quantity = 2;
+        tea.lineId = buildLineId(tea.menuItem.id, {}, std::nullopt);
+        const OrderData placed = runTask(_local->repository.createOrderFromCart(
+            {tea}, QStringLiteral("Dine-in"), QStringLiteral("T1")));
+
+        offlineDesktopShellIndexProvider.set(c(), 4);
+        tap(QStringLiteral("tableCard_%1").arg(t1.id));
+        click(QStringLiteral("inspectorOrderButton"));
+        QTRY_COMPARE(c().read(cartProvider)->state().size(), 1);
+        QTRY_COMPARE(find<QPushButton>(QStringLiteral("placeOrderButton"))->text(),
+                     QStringLiteral("Update Order"));
+
+        const QJsonObject paid = runTask(
+            c().read(orderServiceProvider)->completePayment(placed.id, QStringLiteral("cash")));
+        QVERIFY(paid.value(QStringLiteral("success")).toBool());
+        QTRY_COMPARE(snack(), QStringLiteral("Order #%1 was paid elsewhere: the cart has been "
+                                             "cleared.")
+                                  .arg(placed.id));
+        QVERIFY(!c().read(editingOrderProvider));
+        QVERIFY(c().read(cartProvider)->state().isEmpty());
+        QCOMPARE(find<QPushButton>(QStringLiteral("placeOrderButton"))->text(),
+                 QStringLiteral("Place Order"));
+        QVERIFY(!find(QStringLiteral("editingBanner")));
     }
 };
 

@@ -27,7 +27,9 @@
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/order_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
+#include "features/pos/views/cart_lines_view.h"
 #include "features/pos/views/menu_grid_view.h"
+#include "features/pos/views/order_cart_view.h"
 #include "features/pos/views/table_selection_view.h"
 
 namespace {
@@ -160,6 +162,97 @@ private Q_SLOTS:
         cartZoneAdjustmentPercentProvider.set(container, 8.0);
         QTest::qWait(50);
         QVERIFY(savePosScreenshot(window, QStringLiteral("pos-menu-%1").arg(tag())));
+    }
+
+    // The cart panel alone, as wide as beside the grid and as in its sheet: empty, a new order
+    // with add-ons and long names, and an order reopened with a locked round.
+    void cartPanel_data() {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QString>("content");
+        for (const QString content : {"empty", "new", "editing", "swiping"}) {
+            for (const int width : {340, 540}) {
+                for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+                    const QString name = QStringLiteral("%1-%2-%3")
+                                             .arg(content)
+                                             .arg(width)
+                                             .arg(mode == ThemeMode::light ? "light" : "dark");
+                    QTest::newRow(qPrintable(name)) << mode << width << content;
+                }
+            }
+        }
+    }
+    void cartPanel() {
+        QFETCH(ThemeMode, mode);
+        QFETCH(int, width);
+        QFETCH(QString, content);
+        applyPosTheme(mode);
+        PosCatalogue catalogue;
+        ProviderContainer container(catalogue.overrides());
+        selectedTableProvider.set(container, catalogue.tables.at(content == u"editing" ? 1 : 0));
+        const auto cart = container.read(cartProvider);
+        if (content == u"new") {
+            MenuItem thali = posMenuItem(9,
+                                         QStringLiteral("Royal Maharaja Feast Thali with Seven "
+                                                        "Curries, Breads and Desserts"),
+                                         1450);
+            cart->addToCart(thali);
+            cart->addToCart(catalogue.menu.at(0));
+            cart->addToCart(catalogue.menu.at(0));
+            cart->addToCart(catalogue.menu.at(3), catalogue.menu.at(3).variations.at(1));
+            const MenuItem pizza = catalogue.menu.at(2);
+            cart->addToCart(
+                pizza, pizza.variations.at(1),
+                {CartAddon{41, QStringLiteral("Extra Cheese"), 40, 2},
+                 CartAddon{42, QStringLiteral("Jalapeños"), 25, 1},
+                 CartAddon{43, QStringLiteral("Garlic Dip with Roasted Herbs"), 30, 1}});
+        } else if (content == u"editing" || content == u"swiping") {
+            const OrderData order = tableTwoOrder(catalogue);
+            editingOrderProvider.set(container, order);
+            CartItem lassi;
+            lassi.lineId = QStringLiteral("6_61:1_base");
+            lassi.menuItem = catalogue.menu.at(5);
+            lassi.unitPrice = 110;
+            lassi.basePrice = 90;
+            lassi.addons = {CartAddon{61, QStringLiteral("Extra Mango"), 20, 1}};
+            lassi.quantity = 3;
+            cart->loadOrderIntoCart(order, {lassi});
+        }
+        QWidget window;
+        window.setProperty("page", true);
+        window.setAttribute(Qt::WA_StyledBackground);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new OrderCartView(container, true, &window));
+        window.resize(width, 800);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTest::qWait(200); // the first quote
+        if (content == u"swiping") {
+            // The open second line dragged a third of the way, the pointer over the third
+            // line's plus.
+            auto* lines = window.findChild<CartLinesView*>(QStringLiteral("cartLines"));
+            QWidget* viewport = lines->viewport();
+            const QRect row = lines->visualRect(lines->model()->index(1, 0));
+            const QPoint from(lines->stepperRect(1, CartLineDelegate::Stepper::minus).left() - 8,
+                              row.center().y());
+            const QPoint to(from.x() - row.width() / 3, from.y());
+            QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+            QMouseEvent drag(QEvent::MouseMove, to, viewport->mapToGlobal(to), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &drag);
+            const QPoint over = lines->stepperRect(2, CartLineDelegate::Stepper::plus).center();
+            QMouseEvent hover(QEvent::MouseMove, over, viewport->mapToGlobal(over), Qt::NoButton,
+                              Qt::NoButton, Qt::NoModifier);
+            QTest::qWait(20);
+            QVERIFY(savePosScreenshot(window, QStringLiteral("pos-cart-%1").arg(tag())));
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, to); // short: it springs back
+            QApplication::sendEvent(viewport, &hover);
+            QTest::qWait(20);
+            QVERIFY(savePosScreenshot(window, QStringLiteral("pos-cart-hover-%1").arg(tag())));
+            return;
+        }
+        QVERIFY(savePosScreenshot(window, QStringLiteral("pos-cart-%1").arg(tag())));
     }
 
     // The POS page in the shell, beside the side menu and the cart: the grid's columns follow

@@ -122,6 +122,9 @@ public:
     QCoro::Task<LocalOrderPage> getOrders(LocalOrderQuery query = {});
     // None when no row has the id or the row cannot be read.
     QCoro::Task<std::optional<OrderData>> getOrderDetail(qint64 orderId);
+    // The order as its columns give it (status, payment status, figures; no lines), without
+    // reading its payload; none when no row has the id.
+    QCoro::Task<std::optional<OrderData>> getOrderState(qint64 orderId);
     // Every readable order created on a local date in the range (each end inclusive, an absent
     // or unreadable end leaves that side open), newest first. Orders for which `needsPayload`
     // answers false are given as their columns alone; without a filter every order is whole.

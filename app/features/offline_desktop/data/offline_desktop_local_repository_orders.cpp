@@ -433,6 +433,21 @@ OfflineDesktopLocalRepository::getOrderDetail(qint64 orderId) {
     co_return _orderFromRow(rows.first());
 }
 
+QCoro::Task<std::optional<OrderData>> OfflineDesktopLocalRepository::getOrderState(qint64 orderId) {
+    auto db = co_await _db();
+    const QVariantList args{orderId};
+    const SqlRows rows = co_await db->rawQuery(
+        QStringLiteral(
+            "SELECT id, local_uuid, table_number, status, payment_status, total_price, "
+            "paid_amount, subtotal, tax_amount, discount_total, order_type, guest_name, "
+            "guest_phone, created_at, is_offline FROM local_orders WHERE id = ? LIMIT 1"),
+        args);
+    if (rows.isEmpty()) {
+        co_return std::nullopt;
+    }
+    co_return _orderFromColumns(rows.first());
+}
+
 QCoro::Task<QList<OrderData>>
 OfflineDesktopLocalRepository::getAllOrders(std::optional<QString> startDate,
                                             std::optional<QString> endDate,

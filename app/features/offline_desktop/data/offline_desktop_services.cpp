@@ -323,6 +323,11 @@ QCoro::Task<std::optional<OrderData>> OfflineDesktopOrderService::fetchOrderDeta
     co_return co_await repository->getOrderDetail(orderId);
 }
 
+QCoro::Task<std::optional<OrderData>> OfflineDesktopOrderService::fetchOrderState(qint64 orderId) {
+    const auto repository = _repository;
+    co_return co_await repository->getOrderState(orderId);
+}
+
 QCoro::Task<bool> OfflineDesktopOrderService::updateOrderStatus(qint64 orderId, QString status) {
     auto keepAlive = weak_from_this().lock();
     const auto repository = _repository;

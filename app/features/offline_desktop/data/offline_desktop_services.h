@@ -167,6 +167,8 @@ public:
                                                           std::optional<qint64> tableId) override;
     QCoro::Task<OrderListing> fetchOrders(OrderListQuery query) override;
     QCoro::Task<std::optional<OrderData>> fetchOrderDetail(qint64 orderId) override;
+    // The stored order's columns, its lines left unread.
+    QCoro::Task<std::optional<OrderData>> fetchOrderState(qint64 orderId) override;
     QCoro::Task<bool> updateOrderStatus(qint64 orderId, QString status) override;
     QCoro::Task<QJsonObject>
     completePayment(qint64 orderId, QString paymentMethod,

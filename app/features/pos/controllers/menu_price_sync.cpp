@@ -59,8 +59,15 @@ void MenuPriceSync::scheduleSync() {
     if (_scheduled || !_container || _container->isDisposed()) {
         return;
     }
+    if (_container->read(cartProvider)->state().isEmpty()) {
+        // An emptied cart keeps no copy of its lines or of the menu they were priced from.
+        _lastCart = {};
+        _lastMenu = {};
+        _synced = false;
+        return;
+    }
     const AsyncValue<QList<MenuItem>> menu = _container->read(allMenuItemsProvider);
-    if (!menu.hasValue() || menu.isLoading() || _container->read(cartProvider)->state().isEmpty()) {
+    if (!menu.hasValue() || menu.isLoading()) {
         return;
     }
     _scheduled = true;

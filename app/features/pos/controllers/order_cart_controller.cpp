@@ -7,15 +7,84 @@
 #include "core/storage/offline_resource_cache.h"
 #include "core/utils/detached_task.h"
 
+#include "features/orders/models/settled_order.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/offline_order_queue_provider.h"
 #include "features/pos/providers/order_provider.h"
 #include "features/pos/providers/order_service.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
 
 OrderCartController::OrderCartController(ProviderContainer& container)
-    : Notifier<bool>(false), _container(&container) {}
+    : Notifier<bool>(false), _container(&container) {
+    container.listen(offlineOrderSyncTickProvider, this, [this](int) { _checkEditedOrder(); });
+    connect(this, &NotifierBase::changed, this, [this] {
+        if (!isProcessing() && _lookUpAgain) {
+            _checkEditedOrder();
+        }
+    });
+}
+
+QString OrderCartController::settledElsewhereMessage(const OrderData& stored) {
+    QString state = QStringLiteral("completed");
+    if (SettledOrder::isPaymentComplete(stored)) {
+        state = QStringLiteral("paid");
+    } else if (stored.status.trimmed().toLower() == u"cancelled") {
+        state = QStringLiteral("cancelled");
+    }
+    return QStringLiteral("Order #%1 was %2 elsewhere: the cart has been cleared.")
+        .arg(stored.id)
+        .arg(state);
+}
+
+void OrderCartController::_checkEditedOrder() {
+    if (!_alive() || !_container->read(editingOrderProvider)) {
+        return;
+    }
+    if (_lookingUp || isProcessing()) {
+        _lookUpAgain = true;
+        return;
+    }
+    runDetached(_lookUpEditedOrder(shared_from_this()), "Edited Order Lookup");
+}
+
+QCoro::Task<> OrderCartController::_lookUpEditedOrder(std::shared_ptr<OrderCartController> self) {
+    self->_lookingUp = true;
+    do {
+        self->_lookUpAgain = false;
+        if (!self->_alive()) {
+            break;
+        }
+        const std::optional<OrderData> editing = self->_container->read(editingOrderProvider);
+        if (!editing) {
+            break;
+        }
+        std::optional<OrderData> stored;
+        try {
+            auto reading =
+                self->_container->read(orderServiceProvider)->fetchOrderState(editing->id);
+            stored = co_await std::move(reading);
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "Edited Order Lookup Error:" << e.what();
+        }
+        if (!self->_alive()) {
+            break;
+        }
+        if (self->isProcessing()) {
+            // The request's answer comes first; the look-up runs again once it is in.
+            self->_lookUpAgain = true;
+            break;
+        }
+        const std::optional<OrderData> now = self->_container->read(editingOrderProvider);
+        if (stored && now && now->id == editing->id && SettledOrder::changeRefusal(*stored)) {
+            self->cancelEditing();
+            Q_EMIT self->editingEndedElsewhere(
+                ScreenMessage{settledElsewhereMessage(*stored), MessageTone::warning});
+        }
+    } while (self->_lookUpAgain);
+    self->_lookingUp = false;
+}
 
 bool OrderCartController::_alive() const {
     return _container && !_container->isDisposed();

@@ -7,12 +7,15 @@
 #include <QPointer>
 
 #include "core/utils/screen_message.h"
+#include "features/orders/models/order_data.h"
 #include "platform/providers/provider_container.h"
 
 // The cart panel's actions: placing the cart as a new order, writing it back into the order
 // being edited, cancelling an edit and switching the order type. One per container, so the
 // steps after a request finish whether or not a panel is still shown, and the busy state
-// (the notifier's state) is the same in every panel: one request at a time. UI thread only.
+// (the notifier's state) is the same in every panel: one request at a time. After any order
+// write (the order history's tick) it looks up the edited order's state, once per write, and
+// ends the edit when the order was paid, completed or cancelled elsewhere. UI thread only.
 class OrderCartController final : public Notifier<bool>,
                                   public std::enable_shared_from_this<OrderCartController> {
     Q_OBJECT
@@ -39,6 +42,10 @@ public:
     // "Dine-in" or "Takeaway"; "Takeaway" deselects the table.
     void setOrderType(const QString& orderType);
 
+    // "Order #42 was paid elsewhere: the cart has been cleared." (also "completed",
+    // "cancelled"), for the order as stored.
+    static QString settledElsewhereMessage(const OrderData& stored);
+
     static inline const QString dineIn = QStringLiteral("Dine-in");
     static inline const QString takeaway = QStringLiteral("Takeaway");
     static inline const QString selectTableFirstMessage =
@@ -48,13 +55,24 @@ public:
     static inline const QString kitchenTicketSkippedMessage =
         QStringLiteral("Printer not connected: no kitchen ticket was printed.");
 
+Q_SIGNALS:
+    // The edited order was settled elsewhere and the edit ended as cancelling it does; the
+    // message tells the operator.
+    void editingEndedElsewhere(const ScreenMessage& message);
+
 private:
     bool _alive() const;
     // Removes the table's draft and waits for the save; a failed save is only logged, since
     // the order itself is already stored.
     QCoro::Task<> _dropTableDraft(qint64 tableId);
+    // Looks up the edited order after a write; one look-up at a time, and one more when writes
+    // came meanwhile. Waits while a request of the panel runs: its answer comes first.
+    void _checkEditedOrder();
+    static QCoro::Task<> _lookUpEditedOrder(std::shared_ptr<OrderCartController> self);
 
     QPointer<ProviderContainer> _container;
+    bool _lookingUp = false;
+    bool _lookUpAgain = false;
 };
 
 extern const NotifierProvider<OrderCartController> orderCartControllerProvider;

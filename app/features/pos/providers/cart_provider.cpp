@@ -35,6 +35,26 @@ int highestRound(const OrderData& order) {
     return highest;
 }
 
+// The edit lock of an order's lines, read from the order once: asking per line would walk the
+// whole order for its latest round at every line.
+class OrderEditLock {
+public:
+    explicit OrderEditLock(const OrderData& order) {
+        const QString status = order.status.trimmed().toLower();
+        _all = status == u"served" || status == u"completed" || status == u"cancelled";
+        if (status == u"pending" || status == u"preparing") {
+            _latest = highestRound(order);
+        }
+    }
+    bool locks(const OrderItemData& item) const {
+        return _all || (_latest >= 1 && item.round < _latest);
+    }
+
+private:
+    bool _all = false;
+    int _latest = 0; // 0: no round is behind
+};
+
 // Add-on entries of stored orders come from several writers; a missing field must not keep an
 // order from loading, so each is read leniently.
 CartAddon addonFromOrderEntry(const QJsonObject& entry) {
@@ -207,12 +227,16 @@ void CartNotifier::replaceCart(const QList<CartItem>& items) {
 
 void CartNotifier::loadOrderIntoCart(const OrderData& order,
                                      const QList<CartItem>& preSelectedItems) {
+    const OrderEditLock lock(order);
     QList<CartItem> lines;
+    lines.reserve(order.items.size() + preSelectedItems.size());
     for (const OrderItemData& orderLine : order.items) {
         if (!orderLine.menuItem) {
             continue;
         }
-        CartItem line;
+        // Made in place: an order of thousands of lines is copied into the cart once.
+        CartItem& line = lines.emplaceBack();
+        line.addons.reserve(orderLine.addons.size());
         for (const QJsonObject& entry : orderLine.addons) {
             line.addons.append(addonFromOrderEntry(entry));
         }
@@ -231,9 +255,8 @@ void CartNotifier::loadOrderIntoCart(const OrderData& order,
         line.basePrice = orderLine.price;
         line.sourceOrderItemId = orderLine.sourceOrderItemId;
         line.sourceRound = orderLine.round;
-        line.isLocked = orderLine.isLocked || isOrderItemLockedForEdit(order, orderLine);
+        line.isLocked = orderLine.isLocked || lock.locks(orderLine);
         line.quantity = orderLine.quantity;
-        lines.append(line);
     }
     const int nextRound = nextDraftRoundForOrder(order);
     for (CartItem line : preSelectedItems) {
@@ -255,14 +278,13 @@ void CartNotifier::syncPricesWithMenu(const QList<MenuItem>& menuItems) {
     }
     const QHash<qint64, MenuItem> menu = menuById(menuItems);
     const double before = cartValue(state());
+    // Copied only when a line moves: most syncs find nothing to change.
+    QList<CartItem> lines = state();
     bool changed = false;
-    QList<CartItem> lines;
-    for (const CartItem& line : state()) {
-        if (std::optional<CartItem> repriced = repricedLine(line, menu)) {
-            lines.append(std::move(*repriced));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (std::optional<CartItem> repriced = repricedLine(lines.at(i), menu)) {
+            lines[i] = std::move(*repriced);
             changed = true;
-        } else {
-            lines.append(line);
         }
     }
     if (!changed) {
@@ -374,15 +396,7 @@ int nextDraftRoundForOrder(const OrderData& order) {
 }
 
 bool isOrderItemLockedForEdit(const OrderData& order, const OrderItemData& item) {
-    const QString status = order.status.trimmed().toLower();
-    if (status == u"served" || status == u"completed" || status == u"cancelled") {
-        return true;
-    }
-    if (status == u"pending" || status == u"preparing") {
-        const int latest = highestRound(order);
-        return latest >= 1 && item.round < latest;
-    }
-    return false;
+    return OrderEditLock(order).locks(item);
 }
 
 const NotifierProvider<CartNotifier> cartProvider{

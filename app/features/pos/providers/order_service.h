@@ -128,6 +128,10 @@ public:
     // ---- Listing, detail and kitchen status ----
     virtual QCoro::Task<OrderListing> fetchOrders(OrderListQuery query);
     virtual QCoro::Task<std::optional<OrderData>> fetchOrderDetail(qint64 orderId);
+    // The order's status, payment status and figures, without its lines where the store can
+    // leave them out (a cheap look at whether an order is settled); none when it does not exist.
+    // Here: the order's detail.
+    virtual QCoro::Task<std::optional<OrderData>> fetchOrderState(qint64 orderId);
     virtual QCoro::Task<bool> updateOrderStatus(qint64 orderId, QString status);
 
     // ---- Payment ----

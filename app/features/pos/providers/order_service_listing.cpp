@@ -192,6 +192,11 @@ QCoro::Task<QList<OrderData>> OrderService::_loadLocalOrders(OrderListQuery filt
     co_return orders;
 }
 
+QCoro::Task<std::optional<OrderData>> OrderService::fetchOrderState(qint64 orderId) {
+    auto keepAlive = weak_from_this().lock();
+    co_return co_await fetchOrderDetail(orderId);
+}
+
 QCoro::Task<std::optional<OrderData>> OrderService::fetchOrderDetail(qint64 orderId) {
     auto keepAlive = weak_from_this().lock();
     try {

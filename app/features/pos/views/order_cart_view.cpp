@@ -4,8 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -16,6 +14,7 @@
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/screen_ui.h"
+#include "features/pos/controllers/cart_lines_model.h"
 #include "features/pos/controllers/menu_price_sync.h"
 #include "features/pos/controllers/order_cart_controller.h"
 #include "features/pos/controllers/order_cart_logic.h"
@@ -25,7 +24,7 @@
 #include "features/pos/providers/order_service.h"
 #include "features/pos/providers/pricing_quote_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
-#include "features/pos/views/swipe_to_delete_row.h"
+#include "features/pos/views/cart_lines_view.h"
 #include "features/pos/views/table_selection_view.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/bottom_sheet.h"
@@ -49,20 +48,6 @@ QWidget* summaryRow(const QString& label, QLabel** value, QWidget* parent,
         *labelOut = name;
     }
     return row;
-}
-
-QColor pillColor(CartLinePill::Kind kind) {
-    switch (kind) {
-    case CartLinePill::Kind::roundLocked:
-        return ScreenColors::orange();
-    case CartLinePill::Kind::roundOpen:
-        return ScreenColors::accent();
-    case CartLinePill::Kind::locked:
-        return ScreenColors::red();
-    case CartLinePill::Kind::fresh:
-        break;
-    }
-    return ScreenColors::green();
 }
 
 QCoro::Task<> runOrderAction(QPointer<OrderCartView> view,
@@ -105,15 +90,14 @@ OrderCartView::OrderCartView(ProviderContainer& container, bool embedded, QWidge
     layout->addWidget(_buildHeader());
     layout->addWidget(divider(this));
 
-    _scroll = plainScroll(this);
-    _scroll->setObjectName(QStringLiteral("cartLines"));
-    _linesHost = new QWidget(_scroll);
-    _linesLayout = new QVBoxLayout(_linesHost);
-    _linesLayout->setContentsMargins(0, 0, 0, 0);
-    _linesLayout->setSpacing(0);
-    _scroll->setWidget(_linesHost);
-    _linesHost->setAutoFillBackground(false);
-    layout->addWidget(_scroll, 1);
+    _linesModel = new CartLinesModel(this);
+    _lines = new CartLinesView(_linesModel, this);
+    connect(_lines, &CartLinesView::stepRequested, this, [this](const QString& id, int change) {
+        _container.read(cartProvider)->updateQuantity(id, change);
+    });
+    connect(_lines, &CartLinesView::removeRequested, this,
+            [this](const QString& id) { _container.read(cartProvider)->removeItem(id); });
+    layout->addWidget(_lines, 1);
 
     _emptyCart = new QWidget(this);
     _emptyCart->setObjectName(QStringLiteral("emptyCartPlaceholder"));
@@ -131,6 +115,12 @@ OrderCartView::OrderCartView(ProviderContainer& container, bool embedded, QWidge
 
     layout->addWidget(_buildFooter());
 
+    if (embedded) {
+        // Told once, by the panel that stays with the menu; a panel in a sheet comes and goes.
+        connect(_container.read(orderCartControllerProvider).get(),
+                &OrderCartController::editingEndedElsewhere, this,
+                [this](const ScreenMessage& message) { showScreenMessage(window(), message); });
+    }
     const auto refresh = [this](auto&&) { _refresh(); };
     _container.listen(cartProvider, this, refresh);
     _container.listen(selectedTableProvider, this, refresh);
@@ -341,78 +331,6 @@ QWidget* OrderCartView::_buildFooter() {
     return footer;
 }
 
-QWidget* OrderCartView::_buildCartItem(const CartItem& line, QWidget* parent) {
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("cartLine_%1").arg(line.lineId));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; }")
-                            .arg(card->objectName(), ScreenColors::css(AppTheme::cardColor())));
-    auto* layout = new QHBoxLayout(card);
-    layout->setContentsMargins(16, 12, 16, 12);
-    layout->setSpacing(12);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(3);
-    auto* name = new QLabel(line.displayName(), card);
-    name->setObjectName(QStringLiteral("lineName"));
-    name->setWordWrap(true);
-    setLabelStyle(name, AppTheme::textPrimary(), 15, 600);
-    texts->addWidget(name);
-    if (!line.addons.isEmpty()) {
-        auto* addons = new QLabel(cartLineAddonsText(line), card);
-        addons->setObjectName(QStringLiteral("lineAddons"));
-        addons->setWordWrap(true);
-        setLabelStyle(addons, ScreenColors::neutral(), 12);
-        texts->addWidget(addons);
-    }
-    auto* price = new QLabel(cartLinePriceText(line), card);
-    price->setObjectName(QStringLiteral("linePrice"));
-    setLabelStyle(price, ScreenColors::accent(), 13, 600);
-    texts->addWidget(price);
-    const QList<CartLinePill> pills = cartLinePills(line);
-    if (!pills.isEmpty()) {
-        auto* pillRow = new QHBoxLayout;
-        pillRow->setSpacing(6);
-        for (const CartLinePill& p : pills) {
-            auto* pill = new Pill(p.text, pillColor(p.kind), Pill::Style::tinted, card);
-            pill->setObjectName(QStringLiteral("linePill"));
-            pill->setTextSize(10);
-            pillRow->addWidget(pill);
-        }
-        pillRow->addStretch();
-        texts->addLayout(pillRow);
-    }
-    layout->addLayout(texts, 1);
-
-    const bool locked = line.isLocked;
-    const QString id = line.lineId;
-    auto* minus =
-        stepperButton(QStringLiteral("remove"), QStringLiteral("lineMinus_%1").arg(id), card);
-    auto* quantity = new QLabel(QString::number(line.quantity), card);
-    quantity->setObjectName(QStringLiteral("lineQty_%1").arg(id));
-    quantity->setAlignment(Qt::AlignCenter);
-    quantity->setMinimumWidth(28);
-    setLabelStyle(quantity, AppTheme::textPrimary(), 15, 700);
-    auto* plus = stepperButton(QStringLiteral("add"), QStringLiteral("linePlus_%1").arg(id), card);
-    minus->setEnabled(!locked);
-    plus->setEnabled(!locked);
-    connect(minus, &QToolButton::clicked, this,
-            [this, id] { _container.read(cartProvider)->updateQuantity(id, -1); });
-    connect(plus, &QToolButton::clicked, this,
-            [this, id] { _container.read(cartProvider)->updateQuantity(id, 1); });
-    layout->addWidget(minus, 0, Qt::AlignVCenter);
-    layout->addWidget(quantity, 0, Qt::AlignVCenter);
-    layout->addWidget(plus, 0, Qt::AlignVCenter);
-
-    auto* row = new SwipeToDeleteRow(card, !locked, parent);
-    row->setObjectName(QStringLiteral("cartLineRow_%1").arg(id));
-    connect(row, &SwipeToDeleteRow::dismissed, this, [this, id] {
-        // Removing the line rebuilds the list, which deletes this row: leave its handler first.
-        QTimer::singleShot(0, this, [this, id] { _container.read(cartProvider)->removeItem(id); });
-    });
-    return row;
-}
-
 void OrderCartView::_refresh() {
     ProviderContainer& c = _container;
     const QList<CartItem> lines = c.read(cartProvider)->state();
@@ -433,36 +351,56 @@ void OrderCartView::_refresh() {
         _editingTitle->setText(QStringLiteral("Editing Order #%1").arg(editing->id));
     }
 
-    for (QPushButton* b : {_dineIn, _takeaway}) {
-        const bool active = b->text() == orderType;
-        b->setProperty("active", active);
-        b->setIcon(AppIcons::icon(b == _dineIn ? QStringLiteral("restaurant")
-                                               : QStringLiteral("takeout_dining"),
-                                  active ? QColor(Qt::white) : ScreenColors::neutral(), 18));
-        b->setStyleSheet(active ? QStringLiteral("QPushButton { border-radius: 9px; padding: 8px; "
-                                                 "}")
-                                : QStringLiteral("QPushButton { background: transparent; border: "
-                                                 "none; color: %1; border-radius: 9px; padding: "
-                                                 "8px; } QPushButton:hover { background: %2; }")
-                                      .arg(ScreenColors::css(ScreenColors::neutral()),
-                                           ScreenColors::css(ScreenColors::withAlpha(
-                                               ScreenColors::neutral(), 0.12))));
+    // Styles are set when what they show changes: each one re-polishes its widget, and the
+    // panel refreshes at every change of the cart.
+    if (orderType != _shownOrderType) {
+        _shownOrderType = orderType;
+        for (QPushButton* b : {_dineIn, _takeaway}) {
+            const bool active = b->text() == orderType;
+            b->setProperty("active", active);
+            b->setIcon(AppIcons::icon(b == _dineIn ? QStringLiteral("restaurant")
+                                                   : QStringLiteral("takeout_dining"),
+                                      active ? QColor(Qt::white) : ScreenColors::neutral(), 18));
+            b->setStyleSheet(
+                active ? QStringLiteral("QPushButton { border-radius: 9px; padding: 8px; }")
+                       : QStringLiteral("QPushButton { background: transparent; border: "
+                                        "none; color: %1; border-radius: 9px; padding: "
+                                        "8px; } QPushButton:hover { background: %2; }")
+                             .arg(ScreenColors::css(ScreenColors::neutral()),
+                                  ScreenColors::css(
+                                      ScreenColors::withAlpha(ScreenColors::neutral(), 0.12))));
+        }
     }
 
+    TableRowTone tone = TableRowTone::table;
     if (orderType == OrderCartController::takeaway) {
+        tone = TableRowTone::takeaway;
         _tableLabel->setText(QStringLiteral("No table needed for takeaway"));
-        setLabelStyle(_tableLabel, ScreenColors::neutral(), 13, 500);
         _tableLink->hide();
     } else if (!table) {
+        tone = TableRowTone::missing;
         _tableLabel->setText(QStringLiteral("No Table Selected ⚠️"));
-        setLabelStyle(_tableLabel, ScreenColors::red(), 13, 700);
         _tableLink->setText(QStringLiteral("(Assign)"));
         _tableLink->show();
     } else {
         _tableLabel->setText(QStringLiteral("Table ") + table->tableNumber);
-        setLabelStyle(_tableLabel, ScreenColors::accent(), 13, 700);
         _tableLink->setText(QStringLiteral("(Change)"));
         _tableLink->show();
+    }
+    if (tone != _tableRowTone) {
+        _tableRowTone = tone;
+        switch (tone) {
+        case TableRowTone::takeaway:
+            setLabelStyle(_tableLabel, ScreenColors::neutral(), 13, 500);
+            break;
+        case TableRowTone::missing:
+            setLabelStyle(_tableLabel, ScreenColors::red(), 13, 700);
+            break;
+        case TableRowTone::table:
+        case TableRowTone::none:
+            setLabelStyle(_tableLabel, ScreenColors::accent(), 13, 700);
+            break;
+        }
     }
     const std::optional<QString> zonePill =
         orderType == OrderCartController::takeaway
@@ -479,31 +417,8 @@ void OrderCartView::_refresh() {
 
 void OrderCartView::_refreshLines() {
     const QList<CartItem> lines = _container.read(cartProvider)->state();
-    if (_shownLines == lines) {
-        return;
-    }
-    _shownLines = lines;
-    while (QLayoutItem* item = _linesLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        // Shown now: a layout shows a new child of a visible parent only on a later pass, and
-        // the panel would paint one frame without its lines.
-        if (i > 0) {
-            QFrame* rule = divider(_linesHost);
-            _linesLayout->addWidget(rule);
-            rule->show();
-        }
-        QWidget* row = _buildCartItem(lines.at(i), _linesHost);
-        _linesLayout->addWidget(row);
-        row->show();
-    }
-    _linesLayout->addStretch(1);
-    _scroll->setVisible(!lines.isEmpty());
+    _linesModel->setLines(lines);
+    _lines->setVisible(!lines.isEmpty());
     _emptyCart->setVisible(lines.isEmpty());
 }
 
@@ -523,8 +438,11 @@ void OrderCartView::_refreshFooter() {
     if (zone) {
         _zoneLabel->setText(zone->label);
         _zoneValue->setText(zone->value);
-        setLabelStyle(_zoneValue, zone->increase ? ScreenColors::orange() : ScreenColors::green(),
-                      14, 600);
+        if (zone->increase != _shownZoneIncrease) {
+            _shownZoneIncrease = zone->increase;
+            setLabelStyle(_zoneValue,
+                          zone->increase ? ScreenColors::orange() : ScreenColors::green(), 14, 600);
+        }
     }
     _calculatingRow->setVisible(figures.calculating);
     _total->setText(formatRupees(figures.total));
@@ -542,8 +460,11 @@ void OrderCartView::_refreshFooter() {
         _actionButton->setAccessibleName(QString());
         _actionButton->setText(editing ? QStringLiteral("Update Order")
                                        : QStringLiteral("Place Order"));
-        _actionButton->setIcon(AppIcons::icon(
-            editing ? QStringLiteral("sync") : QStringLiteral("check_circle"), Qt::white, 20));
+        if (_actionButton->icon().isNull() || editing != _shownEditingIcon) {
+            _shownEditingIcon = editing;
+            _actionButton->setIcon(AppIcons::icon(
+                editing ? QStringLiteral("sync") : QStringLiteral("check_circle"), Qt::white, 20));
+        }
     }
     _actionButton->setEnabled(!lines.isEmpty() && !processing);
 }

@@ -3,17 +3,16 @@
 #include <QFrame>
 #include <QList>
 #include <QPointer>
+#include <QString>
 
 #include <optional>
 
-#include "features/pos/models/cart_item.h"
-
+class CartLinesModel;
+class CartLinesView;
 class ProviderContainer;
 class QLabel;
 class QPushButton;
-class QScrollArea;
 class QToolButton;
-class QVBoxLayout;
 class Pill;
 
 // The panel of the current order: order type, table, cart lines with steppers, the priced
@@ -33,7 +32,6 @@ private:
     QWidget* _buildOrderTypeToggle();
     QWidget* _buildHeader();
     QWidget* _buildFooter();
-    QWidget* _buildCartItem(const CartItem& line, QWidget* parent);
 
     void _refresh();
     void _refreshLines();
@@ -43,6 +41,13 @@ private:
 
     ProviderContainer& _container;
     const bool _embedded;
+
+    // What the styled parts show now.
+    enum class TableRowTone { none, takeaway, missing, table };
+    QString _shownOrderType;
+    TableRowTone _tableRowTone = TableRowTone::none;
+    std::optional<bool> _shownZoneIncrease;
+    bool _shownEditingIcon = false;
 
     QWidget* _pendingBanner = nullptr;
     QLabel* _pendingText = nullptr;
@@ -54,11 +59,8 @@ private:
     QPushButton* _tableLink = nullptr;
     Pill* _zonePill = nullptr;
     QLabel* _lineCount = nullptr;
-    QScrollArea* _scroll = nullptr;
-    QWidget* _linesHost = nullptr;
-    QVBoxLayout* _linesLayout = nullptr;
-    // The lines the rows show; a change elsewhere (a quote arriving) leaves the rows alone.
-    std::optional<QList<CartItem>> _shownLines;
+    CartLinesModel* _linesModel = nullptr;
+    CartLinesView* _lines = nullptr;
     QWidget* _emptyCart = nullptr;
 
     QLabel* _subtotal = nullptr;

@@ -4,54 +4,22 @@
 
 #include <QAbstractItemView>
 #include <QPainter>
-#include <QTextLayout>
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/screen_ui.h"
 #include "features/pos/controllers/order_lines_model.h"
+#include "features/pos/views/line_list.h"
 
 namespace {
+
+using line_list::drawLines;
+using line_list::sized;
+using line_list::wrapped;
 
 constexpr int kPadding = 10; // above and below a line
 constexpr int kBadge = 36;
 constexpr int kGap = 12;
 constexpr int kTextGap = 2;
-
-QFont sized(QFont font, int pixelSize, QFont::Weight weight) {
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
-// `text` in lines of `width`, broken between words (inside a word too long for a line); with
-// `maxLines`, the last one is cut with "…" when more is left.
-QStringList wrapped(const QString& text, const QFont& font, int width, int maxLines = 0) {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (maxLines > 0 && lines.size() == maxLines - 1) {
-            lines << QFontMetrics(font).elidedText(text.mid(line.textStart()), Qt::ElideRight,
-                                                   width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
-}
-
-void drawLines(QPainter* painter, const QStringList& lines, const QRect& area, int lineSpacing) {
-    for (int i = 0; i < lines.size(); ++i) {
-        painter->drawText(
-            QRect(area.left(), area.top() + i * lineSpacing, area.width(), lineSpacing),
-            Qt::AlignLeft | Qt::AlignTop, lines.at(i));
-    }
-}
 
 } // namespace
 

@@ -28,6 +28,7 @@
 #include "features/pos/providers/menu_provider.h"
 #include "features/pos/providers/order_service.h"
 #include "features/pos/providers/selected_table_provider.h"
+#include "features/pos/views/line_list.h"
 #include "features/pos/views/order_line_delegate.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/bottom_sheet.h"
@@ -547,17 +548,8 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
         // only the lines on screen to draw.
         auto* lines = new QListView(panel);
         lines->setObjectName(QStringLiteral("inspectorItems"));
-        lines->setStyleSheet(QStringLiteral("QListView#inspectorItems { background: transparent; "
-                                            "border: none; }"));
-        lines->setFrameShape(QFrame::NoFrame);
-        lines->setSelectionMode(QAbstractItemView::NoSelection);
+        line_list::configure(lines);
         lines->setFocusPolicy(Qt::NoFocus);
-        lines->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        lines->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-        lines->setResizeMode(QListView::Adjust);
-        lines->setLayoutMode(QListView::Batched);
-        lines->setBatchSize(50);
-        lines->viewport()->setAutoFillBackground(false);
         auto* model = new OrderLinesModel(lines);
         model->setLines(state.order->items);
         lines->setItemDelegate(new OrderLineDelegate(lines));

@@ -1,0 +1,171 @@
+#include "features/pos/views/cart_lines_view.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+#include "features/pos/controllers/cart_lines_model.h"
+#include "features/pos/views/line_list.h"
+
+using Stepper = CartLineDelegate::Stepper;
+
+namespace {
+
+// Rows that one layout may measure at once: a few milliseconds of text layout.
+constexpr qsizetype kMeasuredAtOnce = 100;
+
+} // namespace
+
+CartLinesView::CartLinesView(CartLinesModel* model, QWidget* parent) : QListView(parent) {
+    setObjectName(QStringLiteral("cartLines"));
+    line_list::configure(this);
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
+    setItemDelegate(new CartLineDelegate(this));
+    setModel(model);
+}
+
+void CartLinesView::doItemsLayout() {
+    const auto* lines = static_cast<const CartLinesModel*>(model());
+    const int width = viewport()->width();
+    const bool measured = lines && lines->unmeasuredRows(width) <= kMeasuredAtOnce;
+    setLayoutMode(measured ? QListView::SinglePass : QListView::Batched);
+    QListView::doItemsLayout();
+}
+
+QRect CartLinesView::stepperRect(int row, Stepper stepper) const {
+    const QModelIndex index = model()->index(row, 0);
+    return CartLineDelegate::stepperRect(visualRect(index), row == 0, stepper);
+}
+
+bool CartLinesView::_locked(const QModelIndex& row) const {
+    return row.data(CartLinesModel::LockedRole).toBool();
+}
+
+void CartLinesView::_updateRow(const QModelIndex& row) {
+    if (row.isValid()) {
+        viewport()->update(visualRect(row));
+    }
+}
+
+CartLinesView::HoveredStepper CartLinesView::_stepperAt(const QPoint& point) const {
+    const QModelIndex row = indexAt(point);
+    if (!row.isValid() || _locked(row)) {
+        return {};
+    }
+    for (const Stepper stepper : {Stepper::minus, Stepper::plus}) {
+        if (stepperRect(row.row(), stepper).contains(point)) {
+            return {QPersistentModelIndex(row), stepper};
+        }
+    }
+    return {};
+}
+
+void CartLinesView::_setHovered(const HoveredStepper& hovered) {
+    if (hovered.row == _hovered.row && hovered.stepper == _hovered.stepper) {
+        return;
+    }
+    const QModelIndex before = _hovered.row;
+    _hovered = hovered;
+    _updateRow(before);
+    _updateRow(_hovered.row);
+    viewport()->setCursor(_hovered.row.isValid() ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+bool CartLinesView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Leave) {
+        _setHovered({});
+    }
+    return QListView::viewportEvent(event);
+}
+
+void CartLinesView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    const QModelIndex row = indexAt(point);
+    if (row.isValid()) {
+        setCurrentIndex(row);
+    }
+    _pressed = _stepperAt(point);
+    if (!_pressed.row.isValid() && row.isValid() && !_locked(row)) {
+        _swipe.press(row, point.x());
+    }
+    event->accept();
+}
+
+void CartLinesView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    if (_swipe.move(point.x())) {
+        _updateRow(_swipe.row());
+    } else {
+        _setHovered(_stepperAt(point));
+    }
+    event->accept();
+}
+
+void CartLinesView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    const HoveredStepper pressed = _pressed;
+    _pressed = {};
+    const QModelIndex swiped = _swipe.row();
+    const QModelIndex dismissed = _swipe.release(viewport()->width());
+    _updateRow(swiped);
+    event->accept();
+    if (dismissed.isValid()) {
+        Q_EMIT removeRequested(dismissed.data(CartLinesModel::LineIdRole).toString());
+        return;
+    }
+    const HoveredStepper released = _stepperAt(point);
+    if (pressed.row.isValid() && released.row == pressed.row &&
+        released.stepper == pressed.stepper) {
+        Q_EMIT stepRequested(pressed.row.data(CartLinesModel::LineIdRole).toString(),
+                             pressed.stepper == Stepper::plus ? 1 : -1);
+    }
+}
+
+void CartLinesView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A quick second tap on a stepper is one more step, as on a button.
+    mousePressEvent(event);
+}
+
+void CartLinesView::keyPressEvent(QKeyEvent* event) {
+    const QModelIndex row = currentIndex();
+    const bool editable = row.isValid() && !_locked(row);
+    const QString lineId = row.data(CartLinesModel::LineIdRole).toString();
+    switch (event->key()) {
+    case Qt::Key_Delete:
+    case Qt::Key_Backspace:
+        if (editable) {
+            Q_EMIT removeRequested(lineId);
+        }
+        event->accept();
+        return;
+    case Qt::Key_Plus:
+    case Qt::Key_Minus:
+        if (editable) {
+            Q_EMIT stepRequested(lineId, event->key() == Qt::Key_Plus ? 1 : -1);
+        }
+        event->accept();
+        return;
+    default:
+        QListView::keyPressEvent(event);
+    }
+}
+
+void CartLinesView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                const QList<int>& roles) {
+    QListView::dataChanged(topLeft, bottomRight, roles);
+    // A row's height follows its texts; figures alone leave the rows where they are.
+    const bool figuresOnly = !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int r) {
+        return r == CartLinesModel::QuantityRole || r == CartLinesModel::PriceRole;
+    });
+    if (!figuresOnly) {
+        scheduleDelayedItemsLayout();
+    }
+}
