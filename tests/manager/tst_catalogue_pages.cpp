@@ -31,6 +31,7 @@
 #include "platform/widgets/pill.h"
 #include "platform/widgets/recycling_grid.h"
 #include "support/widget_lookup.h"
+#include "support/width_theme_rows.h"
 
 namespace {
 
@@ -243,6 +244,53 @@ private Q_SLOTS:
         QTRY_COMPARE(f.snack(), QStringLiteral("Table deleted"));
         QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM restaurant_tables")), 0);
         table_management::_statusFilterProvider.set(*f.container, std::nullopt);
+    }
+
+    // Enter saves the Add Table sheet; opened again at once, the sheet's buttons stay clear of
+    // "Table created!"; a dialog's fields keep their places when its red line appears.
+    void formsKeepTheirControlsClearAndInPlace_data() { addWidthThemeRows('-', {860, 1600}); }
+    void formsKeepTheirControlsClearAndInPlace() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        f.start(QSize(width, 800));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        f.page(7);
+        f.click(QStringLiteral("addTableButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("tableSheet")));
+        f.type(QStringLiteral("tableNumberField"), QStringLiteral("T1"));
+        QTest::keyClick(f.find<QLineEdit>(QStringLiteral("tableNumberField")), Qt::Key_Return);
+        QTRY_COMPARE(f.snack(), QStringLiteral("Table created!"));
+        QTRY_VERIFY(!f.find(QStringLiteral("tableSheet")));
+        QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM restaurant_tables")), 1);
+        f.click(QStringLiteral("addTableButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("tableSheet")));
+        QTest::qWait(30);
+        QFrame* bar = SnackBarHost::of(f.shell.get())->currentBar();
+        QVERIFY(bar && bar->isVisible());
+        for (const char* name : {"tableSheetCancelButton", "tableSheetConfirmButton"}) {
+            QWidget* button = f.find(QString::fromLatin1(name));
+            QVERIFY2(!bar->geometry().intersects(
+                         QRect(button->mapTo(f.shell.get(), QPoint(0, 0)), button->size())),
+                     name);
+        }
+        QVERIFY(savePosScreenshot(*f.shell, QStringLiteral("catalogue-table-sheet-snack-") + tag));
+        f.click(QStringLiteral("tableSheetCancelButton"));
+        f.dismissSnack();
+
+        f.page(5);
+        f.click(QStringLiteral("addCategoryButton"));
+        QTRY_VERIFY(f.dialog(QStringLiteral("categoryDialog")));
+        QTest::qWait(30);
+        QWidget* field = f.find(QStringLiteral("categoryNameField"));
+        const QPoint place = field->mapTo(f.shell.get(), QPoint(0, 0));
+        f.click(QStringLiteral("formSaveButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("formError")));
+        QTest::qWait(30);
+        QCOMPARE(field->mapTo(f.shell.get(), QPoint(0, 0)), place);
+        QVERIFY(
+            savePosScreenshot(*f.shell, QStringLiteral("catalogue-category-dialog-error-") + tag));
+        applyPosTheme(ThemeMode::light);
     }
 
     void menuItemsAreCreatedWithOptionsAndAddOnsStayFindable() {
