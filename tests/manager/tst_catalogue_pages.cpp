@@ -621,6 +621,65 @@ private Q_SLOTS:
         applyPosTheme(ThemeMode::light);
     }
 
+    // A pictured tile shows its category and, unavailable, the veil with "Unavailable" above
+    // the picture; a file that is no picture shows the page's own placeholder.
+    void picturedTilesShowTheirCategoryAndVeil_data() { addWidthThemeRows('-', {860, 1600}); }
+    void picturedTilesShowTheirCategoryAndVeil() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        f.start(QSize(width, 800));
+        QImage picture(120, 90, QImage::Format_RGB32);
+        picture.fill(QColor(0xD9, 0x77, 0x06));
+        const QString good = f.storeDir.filePath(QStringLiteral("thali.png"));
+        QVERIFY(picture.save(good));
+        const QString broken = f.storeDir.filePath(QStringLiteral("broken.png"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not a picture") > 0);
+        file.close();
+        f.local->insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
+        f.local->insert(QStringLiteral("menu_items"), {{"id", 1},
+                                                       {"name", "Thali"},
+                                                       {"base_price", 200},
+                                                       {"category_id", 1},
+                                                       {"image_path", good},
+                                                       {"is_available", 0}});
+        f.local->insert(QStringLiteral("menu_items"), {{"id", 2},
+                                                       {"name", "Dal"},
+                                                       {"base_price", 120},
+                                                       {"category_id", 1},
+                                                       {"image_path", broken}});
+        f.page(6);
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemTile_1")) &&
+                    f.find(QStringLiteral("menuItemTile_2")));
+        QTest::qWait(450); // laid out, and the entrance has ended
+        // The colour drawn just inside a pill's left end: the pill's own when it is on top.
+        const auto drawnAt = [](QWidget* tile, const char* name) {
+            QWidget* pill = visibleChild(tile, QString::fromLatin1(name));
+            if (!pill) {
+                return QColor();
+            }
+            const QImage shot = tile->grab().toImage();
+            const QPoint inside = pill->mapTo(tile, QPoint(5, pill->height() / 2));
+            return shot.pixelColor(inside * shot.devicePixelRatio());
+        };
+        QWidget* thali = f.find(QStringLiteral("menuItemTile_1"));
+        QVERIFY(visibleChild(thali, QStringLiteral("menuImage")));
+        const QColor category = drawnAt(thali, "menuItemCategory");
+        QVERIFY2(category.isValid() && category.red() < 120, qPrintable(category.name()));
+        const QColor unavailable = drawnAt(thali, "unavailableBadge");
+        QVERIFY2(unavailable.red() > 200 && unavailable.green() < 100,
+                 qPrintable(unavailable.name()));
+        QWidget* dal = f.find(QStringLiteral("menuItemTile_2"));
+        QVERIFY(visibleChild(dal, QStringLiteral("menuItemImagePlaceholder")));
+        QVERIFY(!visibleChild(dal, QStringLiteral("menuImage")));
+        QVERIFY(drawnAt(dal, "menuItemCategory").red() < 120);
+        QVERIFY(!visibleChild(dal, QStringLiteral("unavailableBadge")));
+        QVERIFY(savePosScreenshot(*f.shell, QStringLiteral("menu-mgmt-pictures-") +
+                                                QString::fromLatin1(QTest::currentDataTag())));
+        applyPosTheme(ThemeMode::light);
+    }
+
     // Every catalogue page asks before it deletes with the red badge, the text centred and a
     // filled red "Delete" beside "Cancel"; cancelled, nothing goes.
     void deleteConfirmationsShowTheRedBadge_data() {
