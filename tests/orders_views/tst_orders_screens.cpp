@@ -978,8 +978,12 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(ThemeMode, mode);
         applyPosTheme(mode);
-        runTask(_f->local->repository.createTable(
-            QJsonObject{{"table_number", "Patio 12"}, {"capacity", 4}}));
+        for (const char* number : {"Patio 12", "VIP1", "🍕 1"}) {
+            runTask(_f->local->repository.createTable(
+                QJsonObject{{"table_number", QString::fromUtf8(number)}, {"capacity", 4}}));
+        }
+        _f->place(QStringLiteral("VIP1"));
+        _f->place(QStringLiteral("🍕 1"));
         const OrderData preparing = _f->place(QStringLiteral("Patio 12"));
         runTask(_f->local->repository.updateOrderStatus(preparing.id, QStringLiteral("Preparing")));
         const OrderData partial = _f->place(QStringLiteral("T2"));
@@ -1029,7 +1033,19 @@ private Q_SLOTS:
         QVERIFY(circle);
         QCOMPARE(circle->text(), QStringLiteral("Patio 12"));
         QVERIFY(circle->shownPixelSize() >= 9);
-        QVERIFY(shownWhole(circle));
+        // Every table number whole, on the tiles here and on the cards of a narrow window.
+        const auto numbersWhole = [this] {
+            int shown = 0;
+            for (auto* number :
+                 _window->findChildren<FigureLabel*>(QStringLiteral("orderTableCircle"))) {
+                if (number->isVisible()) {
+                    ++shown;
+                    QVERIFY2(shownWhole(number), qPrintable(number->shownText()));
+                }
+            }
+            QVERIFY(shown >= 4);
+        };
+        numbersWhole();
         checkWhole(find(QStringLiteral("orderDetailPanel")));
         // The chip rows show a scroll bar only when they are too long; at 1600 both fit.
         for (auto* row : _window->findChildren<SidewaysScrollArea*>()) {
@@ -1040,6 +1056,12 @@ private Q_SLOTS:
             *_window, QStringLiteral("orders_%1_%2")
                           .arg(width)
                           .arg(QString::fromLatin1(QTest::currentDataTag()).section(u'_', 1))));
+        if (width == 860) {
+            _window->resize(800, 800);
+            QTRY_VERIFY(find(QStringLiteral("orderCard_%1").arg(preparing.id)));
+            QTest::qWait(30);
+            numbersWhole();
+        }
     }
 
     void paymentSheetScreenshots_data() { addWidthThemeRows('_', {860, 1600}); }
