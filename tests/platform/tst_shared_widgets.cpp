@@ -14,6 +14,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/theme_applier.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDir>
@@ -561,6 +562,19 @@ private Q_SLOTS:
         QVERIFY(combo.shownText().endsWith(QStringLiteral("…")));
         QVERIFY(name.startsWith(combo.shownText().chopped(1)));
         QVERIFY(name.at(combo.shownText().size() - 1) == u' '); // cut before a space
+        // Its open list grows a little for it, never to the screen's width.
+        QWidget window;
+        window.resize(1600, 800);
+        combo.setParent(&window);
+        combo.addItem(QStringLiteral("Mains"));
+        window.show();
+        combo.showPopup();
+        QWidget* list = combo.view()->window();
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY2(list->width() <= combo.width() + FormComboBox::popupRoom,
+                 qPrintable(QString::number(list->width())));
+        combo.hidePopup();
+        combo.setParent(nullptr);
         ChoiceChip chip(name);
         QVERIFY(chip.sizeHint().width() <= 260);
         chip.resize(chip.sizeHint());
