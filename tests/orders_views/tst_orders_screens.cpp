@@ -312,8 +312,11 @@ private Q_SLOTS:
         QTRY_COMPARE(history().orders.size(), 20);
         QTRY_VERIFY(!history().isLoading);
         // Scrolling near the end loads the next page, once.
-        QScrollBar* bar = find<QScrollArea>(QStringLiteral("ordersList"))->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
+        auto* list = find<QScrollArea>(QStringLiteral("ordersList"));
+        QScrollBar* bar = list->verticalScrollBar();
+        // The bar has taken its room from the list before the tiles are watched.
+        QTRY_VERIFY(bar->maximum() > 0 && bar->isVisible() &&
+                    list->widget()->width() == list->viewport()->width());
         // A page is laid out without moving or resizing the orders listed above it.
         GeometryChanges firstTile;
         find(QStringLiteral("orderTile_%1").arg(history().orders.first().id))
@@ -923,8 +926,9 @@ private Q_SLOTS:
         dismissSnacks();
         QTRY_VERIFY(find<Pill>(QStringLiteral("statusPill")) &&
                     find<Pill>(QStringLiteral("statusPill"))->text() == u"COMPLETED");
+        // The list's tile follows its own re-read, which may come after the detail's.
         for (const char* gone : {"paymentPill", "detailEditButton", "detailPayButton"}) {
-            QVERIFY2(!find(QString::fromLatin1(gone)), gone);
+            QTRY_VERIFY2(!find(QString::fromLatin1(gone)), gone);
         }
         QCOMPARE(text(QStringLiteral("orderDetailTitle")),
                  QStringLiteral("Order OFF-%1").arg(order.id));
