@@ -2,14 +2,12 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/printer/views/receipt_logo_preview.h"
-#include "core/widgets/screen_ui.h"
 #include "platform/files/file_picker.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/snack_bar.h"
