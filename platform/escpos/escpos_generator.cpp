@@ -242,6 +242,25 @@ QByteArray EscPosGenerator::text(const QString& text, const EscPosStyles& styles
     return out;
 }
 
+QByteArray EscPosGenerator::textInColumn(const QString& text, int width,
+                                         const EscPosStyles& styles) const {
+    if (width < 1 || width > 12) {
+        throw EscPosError("Column width must be 1 to 12 (got " + std::to_string(width) + ")");
+    }
+    checkStyles(styles);
+    const int cellDots = fontDots(styles.font) * styles.width;
+    const int capacity = std::max(lineWidthDots() * width / 12 / cellDots, 1);
+    QList<QByteArray> lines;
+    for (const QByteArray& paragraph : encode(text).split(LF)) {
+        lines += wrap(paragraph, capacity);
+    }
+    QByteArray out = _styleOn(styles, true);
+    out += lines.join(LF);
+    out.append(LF);
+    out += _styleOff(styles, true);
+    return out;
+}
+
 QByteArray EscPosGenerator::row(const QList<EscPosColumn>& columns, int minGap) const {
     int total = 0;
     for (const EscPosColumn& column : columns) {

@@ -109,6 +109,10 @@ public:
     // GS ! (width-1)<<4|(height-1), ESC t n; it is undone in the same order with ESC a 0,
     // ESC M 0, ESC E 0, ESC - 0, GS B 0, GS ! 0 and ESC t (the generator's table, else 0).
     QByteArray text(const QString& text, const EscPosStyles& styles = {}, int linesAfter = 0) const;
+    // The text as text() prints it, kept to the cells of a first column `width` twelfths wide
+    // (1 to 12): a longer text breaks at the last blank that fits, else inside the word, and at
+    // LF, each piece on a line of its own. A text that fits prints as text() does.
+    QByteArray textInColumn(const QString& text, int width, const EscPosStyles& styles = {}) const;
     // Columns of `width` twelfths adding up to 12, else EscPosError. Each column holds the whole
     // characters of its font and size that fit before its boundary; its text is padded with
     // blanks to that many and aligned by its style, the style commands (all but ESC a) around

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include "platform/widgets/snack_bar.h"
 
 namespace {
 
@@ -58,9 +62,43 @@ BottomSheet::BottomSheet(QWidget* window, QWidget* content, BottomSheetOptions o
     _layoutPanel();
     raise();
     show();
+    _layoutPanel(); // shown, the content knows its polished size
     content->setFocus(Qt::OtherFocusReason);
     if (!content->hasFocus()) {
         setFocus(Qt::OtherFocusReason);
+    }
+    // The keyboard stays in the sheet, so that Escape reaches it: a step that deletes the
+    // focused control would hand the keyboard to the page behind.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+        if (!now || (now->window() == _window && !isAncestorOf(now))) {
+            QTimer::singleShot(0, this, &BottomSheet::_keepFocus);
+        }
+    });
+    _announce();
+}
+
+void BottomSheet::_keepFocus() {
+    const QWidget* focus = QApplication::focusWidget();
+    if (_closing || !isVisible() || QApplication::activeWindow() != _window ||
+        (focus && (focus->window() != _window || isAncestorOf(focus)))) {
+        return;
+    }
+    // The last sheet opened over the window takes it.
+    const QList<BottomSheet*> sheets =
+        _window->findChildren<BottomSheet*>(QString(), Qt::FindDirectChildrenOnly);
+    for (auto it = sheets.crbegin(); it != sheets.crend(); ++it) {
+        if ((*it)->isVisible() && !(*it)->isClosing()) {
+            if (*it == this) {
+                setFocus(Qt::OtherFocusReason);
+            }
+            return;
+        }
+    }
+}
+
+void BottomSheet::_announce() {
+    if (_window) {
+        SnackBarHost::placeAgainIn(_window);
     }
 }
 
@@ -91,6 +129,7 @@ void BottomSheet::close() {
     if (_window) {
         _window->removeEventFilter(this);
     }
+    _announce();
     Q_EMIT closed();
     deleteLater();
 }
@@ -101,9 +140,12 @@ bool BottomSheet::eventFilter(QObject* watched, QEvent* event) {
     }
     if (watched == _window && event->type() == QEvent::Resize) {
         setGeometry(_window->rect());
+        _dialogTop.reset(); // a dialog takes the middle of the new size
         _layoutPanel();
+        _announce();
     } else if (watched == _content && event->type() == QEvent::LayoutRequest) {
         _layoutPanel(); // the content's height may have changed
+        _announce();
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -144,8 +186,16 @@ void BottomSheet::_layoutDialogPanel() {
         c->hasHeightForWidth() ? c->heightForWidth(panelWidth) : c->sizeHint().height();
     panelHeight =
         std::min(panelHeight, std::min(roomHeight, _options.maxHeight.value_or(roomHeight)));
-    _panel->setGeometry((width() - panelWidth) / 2, (height() - panelHeight) / 2, panelWidth,
-                        panelHeight);
+    int top = (height() - panelHeight) / 2;
+    if (_dialogTop) {
+        // It grows downward, and moves up only when the bottom would leave the window.
+        const int inset = std::min(_options.verticalInset, top);
+        top = std::clamp(*_dialogTop, inset, std::max(inset, height() - inset - panelHeight));
+    }
+    if (isVisible()) {
+        _dialogTop = top;
+    }
+    _panel->setGeometry((width() - panelWidth) / 2, top, panelWidth, panelHeight);
 }
 
 void BottomSheet::paintEvent(QPaintEvent*) {

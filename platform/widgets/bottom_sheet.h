@@ -22,7 +22,9 @@ struct BottomSheetOptions {
     bool dismissible = true;
     // A dialog instead of a sheet: the panel stands in the middle of the window, rounded all
     // round, at least `sideInset` from its sides and `verticalInset` from its top and bottom;
-    // its height is its content's (scroll inside the content when it may be taller).
+    // its height is its content's (scroll inside the content when it may be taller). Once shown,
+    // its top stays where it is while its content grows or shrinks (a line that appears must
+    // not move the fields under the pointer), moving up only as far as the window needs.
     bool centered = false;
     int sideInset = 24;
     int verticalInset = 24;
@@ -67,10 +69,15 @@ private:
     BottomSheet(QWidget* window, QWidget* content, BottomSheetOptions options);
     void _layoutPanel();
     void _layoutDialogPanel();
+    // Tells the window's snack bar that the sheets changed.
+    void _announce();
+    // Takes the keyboard back when it went nowhere while this is the top sheet.
+    void _keepFocus();
 
     QPointer<QWidget> _window;
     QFrame* _panel;
     QWidget* _content;
     BottomSheetOptions _options;
+    std::optional<int> _dialogTop; // kept until the window is resized
     bool _closing = false;
 };

@@ -26,6 +26,13 @@ QString FormComboBox::shownText() const {
     return elideAtWord(option.currentText, fontMetrics(), _textRoom(option));
 }
 
+void FormComboBox::showPopup() {
+    // The list would take the width of its longest choice, up to the whole screen.
+    QWidget* list = view()->window();
+    list->setMaximumWidth(width() + popupRoom);
+    QComboBox::showPopup();
+}
+
 void FormComboBox::wheelEvent(QWheelEvent* event) {
     if (!hasFocus()) {
         event->ignore(); // the form's scroll area takes it

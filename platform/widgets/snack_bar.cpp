@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,6 +10,8 @@
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
+
+#include "platform/widgets/bottom_sheet.h"
 
 namespace {
 
@@ -114,6 +117,20 @@ void SnackBarHost::_showNext() {
     Q_EMIT shown(*_current);
 }
 
+void SnackBarHost::placeAgainIn(QWidget* window) {
+    if (!window) {
+        return;
+    }
+    if (auto* host = window->findChild<SnackBarHost*>(QString(), Qt::FindDirectChildrenOnly)) {
+        host->_place();
+    }
+}
+
+int SnackBarHost::_heightFor(int width) const {
+    const int height = _bar->heightForWidth(width);
+    return height > 0 ? height : _bar->sizeHint().height();
+}
+
 void SnackBarHost::_place() {
     if (!_bar || !_window || !_current) {
         return;
@@ -122,37 +139,97 @@ void SnackBarHost::_place() {
     const bool floating = _current->behavior == SnackBarBehavior::floating;
     const int width =
         floating ? std::min(area.width() - 2 * kFloatingMargin, kFloatingMaxWidth) : area.width();
-    const int height =
-        _bar->heightForWidth(width) > 0 ? _bar->heightForWidth(width) : _bar->sizeHint().height();
-    const int x = (area.width() - width) / 2;
-    const int y = area.height() - height - (floating ? kFloatingMargin : 0);
-    QRect bar(x, y, width, height);
-    const QWidget* clear = _current->keepClear;
-    if (floating && clear && clear->isVisible() && clear->window() == _window) {
-        const QRect avoid(clear->mapTo(_window, QPoint(0, 0)), clear->size());
-        if (bar.intersects(avoid)) {
-            bar = _placedClearOf(avoid, area, bar);
-        }
-    }
-    _bar->setGeometry(bar);
+    const int height = _heightFor(width);
+    const QRect usual((area.width() - width) / 2,
+                      area.height() - height - (floating ? kFloatingMargin : 0), width, height);
+    _bar->setGeometry(_placedClear(usual, floating));
+    _bar->raise(); // also over a sheet opened after it
 }
 
-QRect SnackBarHost::_placedClearOf(const QRect& avoid, const QRect& area, const QRect& bar) const {
-    // Beside the control, centred in the wider free side, when that side is wide enough.
-    const int leftRoom = avoid.left() - 2 * kFloatingMargin;
-    const int rightRoom = area.width() - avoid.right() - 1 - 2 * kFloatingMargin;
-    const int room = std::max(leftRoom, rightRoom);
-    if (room >= kFloatingMinWidth) {
-        const int width = std::min(room, kFloatingMaxWidth);
-        const int height = _bar->heightForWidth(width) > 0 ? _bar->heightForWidth(width)
-                                                           : _bar->sizeHint().height();
-        const int left = leftRoom >= rightRoom ? 0 : avoid.right() + 1;
-        const int span = leftRoom >= rightRoom ? avoid.left() : area.width() - left;
-        return {left + (span - width) / 2, area.height() - height - kFloatingMargin, width, height};
+SnackBarHost::KeptClear SnackBarHost::_keptClear() const {
+    // Each as far as it shows.
+    const auto shownRect = [this](const QWidget* widget) {
+        QRect rect(widget->mapTo(_window, QPoint(0, 0)), widget->size());
+        for (const QWidget* p = widget->parentWidget(); p && p != _window; p = p->parentWidget()) {
+            rect &= QRect(p->mapTo(_window, QPoint(0, 0)), p->size());
+        }
+        return rect;
+    };
+    KeptClear kept;
+    const QWidget* clear = _current->keepClear;
+    if (clear && clear->isVisible() && clear->window() == _window) {
+        kept.controls << shownRect(clear);
     }
-    // Else above it, where there is room.
-    const int y = avoid.top() - bar.height() - kFloatingMargin;
-    return y >= 0 ? QRect(bar.x(), y, bar.width(), bar.height()) : bar;
+    for (const BottomSheet* sheet :
+         _window->findChildren<BottomSheet*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!sheet->isVisible() || sheet->isClosing()) {
+            continue;
+        }
+        kept.panels << shownRect(sheet->panel());
+        for (const QAbstractButton* button : sheet->panel()->findChildren<QAbstractButton*>()) {
+            const QRect rect = button->isVisible() ? shownRect(button) : QRect();
+            if (!rect.isEmpty()) {
+                kept.controls << rect;
+            }
+        }
+    }
+    return kept;
+}
+
+QRect SnackBarHost::_placedClear(const QRect& usual, bool floating) const {
+    const KeptClear kept = _keptClear();
+    const QList<QRect>& controls = kept.controls;
+    const QList<QRect>& panels = kept.panels;
+    const auto covers = [&controls](const QRect& bar) {
+        return std::any_of(controls.cbegin(), controls.cend(),
+                           [&bar](const QRect& control) { return bar.intersects(control); });
+    };
+    if (!covers(usual)) {
+        return usual;
+    }
+    QRect covered;
+    for (const QRect& control : controls) {
+        if (usual.intersects(control)) {
+            covered |= control;
+        }
+    }
+    const QRect area = _window->rect();
+    const int margin = floating ? kFloatingMargin : 0;
+    QList<QRect> candidates;
+    if (floating) {
+        // Beside what it would cover (beside its whole sheet), centred in the wider free side,
+        // when that side is wide enough for a bar.
+        QRect beside = covered;
+        for (const QRect& panel : panels) {
+            if (panel.intersects(covered)) {
+                beside |= QRect(panel.left(), covered.top(), panel.width(), covered.height());
+            }
+        }
+        const int leftRoom = beside.left() - 2 * kFloatingMargin;
+        const int rightRoom = area.width() - beside.right() - 1 - 2 * kFloatingMargin;
+        const int room = std::max(leftRoom, rightRoom);
+        if (room >= kFloatingMinWidth) {
+            const int width = std::min(room, kFloatingMaxWidth);
+            const int height = _heightFor(width);
+            const int left = leftRoom >= rightRoom ? 0 : beside.right() + 1;
+            const int span = leftRoom >= rightRoom ? beside.left() : area.width() - left;
+            candidates << QRect(left + (span - width) / 2, area.height() - height - margin, width,
+                                height);
+        }
+    }
+    for (const QRect& panel : panels) {
+        if (panel.intersects(covered)) {
+            candidates << usual.translated(0, panel.top() - margin - usual.bottom() - 1);
+        }
+    }
+    candidates << usual.translated(0, covered.top() - margin - usual.bottom() - 1);
+    candidates << usual.translated(0, margin - usual.top());
+    for (const QRect& candidate : candidates) {
+        if (area.contains(candidate) && !covers(candidate)) {
+            return candidate;
+        }
+    }
+    return usual;
 }
 
 bool SnackBarHost::eventFilter(QObject* watched, QEvent* event) {

@@ -7,11 +7,11 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 class QFrame;
 class QLabel;
-class QRect;
 class QTimer;
 class QWidget;
 
@@ -41,12 +41,17 @@ void showSnackBar(const QWidget* anchor, SnackBarRequest request);
 
 // One per window: shows one snack bar at a time at the bottom of the window, the others wait
 // their turn in the order they came. Survives the widget that asked for a bar, so a message
-// can follow the closing of the sheet that sent it. UI thread only.
+// can follow the closing of the sheet that sent it. A bar never covers the buttons of an open
+// sheet or dialog, nor its request's keepClear control: it goes beside them, else above the
+// sheet, else above them, else to the top of the window. UI thread only.
 class SnackBarHost final : public QObject {
     Q_OBJECT
 public:
     // The host of `anchor`'s window, created on first use.
     static SnackBarHost* of(const QWidget* anchor);
+    // Places the bar shown in `window` again, above everything else there: a sheet opened,
+    // changed its size or closed.
+    static void placeAgainIn(QWidget* window);
 
     void enqueue(SnackBarRequest request);
     // The bar on screen, or none.
@@ -66,8 +71,16 @@ private:
     explicit SnackBarHost(QWidget* window);
     void _showNext();
     void _place();
-    // Where a bar that would cover `avoid` goes instead.
-    QRect _placedClearOf(const QRect& avoid, const QRect& area, const QRect& bar) const;
+    int _heightFor(int width) const;
+    // What a bar must leave clear: the request's control and the open sheets' buttons, and
+    // the panels of those sheets, in the window's coordinates.
+    struct KeptClear {
+        QList<QRect> controls;
+        QList<QRect> panels;
+    };
+    KeptClear _keptClear() const;
+    // Where the bar goes when `usual` would cover a control it must leave clear.
+    QRect _placedClear(const QRect& usual, bool floating) const;
 
     QPointer<QWidget> _window;
     QFrame* _bar = nullptr;

@@ -21,6 +21,7 @@
 
 #include "core/network/api_exception.h"
 #include "core/printer/receipt_layouts.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/entrance_animation.h"
 #include "core/widgets/form_dialog.h"
 #include "features/admin/controllers/inventory_controller.h"
@@ -869,7 +870,10 @@ private Q_SLOTS:
                                           "view over the old town; service charge applies."},
                           {"default_adjustment_type", "fixed_amount"},
                           {"default_adjustment_value", 50}},
-              QJsonObject{{"name", "Main Hall"}, {"default_adjustment_type", "none"}}}) {
+              QJsonObject{{"name", "Main Hall"}, {"default_adjustment_type", "none"}},
+              QJsonObject{{"name", "Staff Canteen"},
+                          {"default_adjustment_type", "fixed_amount"},
+                          {"default_adjustment_value", -1000}}}) {
             runTask(_local->repository.createPricingZone(z));
         }
         startShell({}, size);
@@ -881,15 +885,30 @@ private Q_SLOTS:
         type("ingredientNameField", "Tomatoes");
         QVERIFY(screenshot("inventory-dialog-" + tag));
         click("formCancelButton");
-        click(QStringLiteral("restockButton_%1").arg(ingredientId("Paneer")));
+        // A long name: the title is cut with "…" inside the dialog, never clipped.
+        const QString oil = QStringLiteral("Cooking Oil (Sunflower, refined, 15 l tins)");
+        click(QStringLiteral("restockButton_%1").arg(ingredientId(oil)));
         QTRY_VERIFY(find("restockDialog"));
         QVERIFY(screenshot("inventory-restock-" + tag));
+        auto* title = find<ElidedLabel>("formDialogTitle");
+        QCOMPARE(title->fullText(), QStringLiteral("Restock ") + oil);
+        QVERIFY2(title->text().endsWith(u'…'), qPrintable(title->text()));
+        QVERIFY(title->fontMetrics().horizontalAdvance(title->text()) <=
+                title->contentsRect().width());
+        QVERIFY(
+            find("restockDialog")
+                ->rect()
+                .contains(QRect(title->mapTo(find("restockDialog"), QPoint(0, 0)), title->size())));
         click("formCancelButton");
         QTRY_VERIFY(!find("restockDialog"));
 
         openPage(kZonesPage);
         QTRY_VERIFY(find(QStringLiteral("zoneCard_%1").arg(zoneId("Garden"))));
         QVERIFY(screenshot("zones-" + tag));
+        QCOMPARE(find(QStringLiteral("zoneCard_%1").arg(zoneId("Staff Canteen")))
+                     ->findChild<Pill*>(QStringLiteral("zoneBadge"))
+                     ->text(),
+                 QStringLiteral("\u2212₹1,000"));
         menu(QStringLiteral("zoneMenu_%1").arg(zoneId("Rooftop Lounge")), "edit");
         QTRY_VERIFY(find("zoneDialog"));
         QVERIFY(screenshot("zones-dialog-" + tag));

@@ -21,6 +21,7 @@
 #include <QToolButton>
 
 #include "core/storage/offline_order_store.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/figure_label.h"
 #include "core/widgets/insight_charts.h"
 #include "features/admin/providers/branch_provider.h"
@@ -282,6 +283,17 @@ private Q_SLOTS:
         for (FigureLabel* figure :
              dashboard()->findChildren<FigureLabel*>(QStringLiteral("kpiValue"))) {
             QVERIFY2(shownWhole(figure), qPrintable(figure->text()));
+        }
+        // Their badges are whole too: beside the icon, or under it in a narrow card.
+        for (ElidedLabel* badge :
+             dashboard()->findChildren<ElidedLabel*>(QStringLiteral("kpiBadge"))) {
+            QCOMPARE(badge->text(), badge->fullText());
+            // The row of the icon and the badge shows both whole.
+            const QWidget* row = badge->parentWidget();
+            for (const QWidget* part : row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                QVERIFY(row->rect().contains(part->geometry()));
+            }
+            QVERIFY(row->height() >= row->heightForWidth(row->width()));
         }
         // The lower cards: rings, top sellers, category revenue and staff.
         auto* scroll = dashboard()->findChild<QScrollArea*>();

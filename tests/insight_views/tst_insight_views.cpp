@@ -22,6 +22,7 @@
 #include <QtCharts/QStackedBarSeries>
 
 #include "core/utils/performance_utils.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/figure_label.h"
 #include "core/widgets/insight_charts.h"
 #include "features/admin/providers/reports_provider.h"
@@ -784,6 +785,15 @@ private Q_SLOTS:
                      QStringLiteral("^(rankedAmount|rankedDetail|legendFigure)$")))) {
                 QVERIFY2(amount->width() >= amount->sizeHint().width(), qPrintable(amount->text()));
             }
+            // A ring keeps a readable size and its titles: its legend goes under it when the
+            // card is too narrow for both side by side.
+            for (auto* ring : tab->findChildren<reports_view::ReportRing*>()) {
+                const QSize chart = ring->chart()->size();
+                QVERIFY2(std::min(chart.width(), chart.height()) >=
+                             reports_view::ReportRing::smallestRingRoom,
+                         qPrintable(ring->objectName()));
+                QVERIFY(!ring->chart()->labels().first().isEmpty());
+            }
             QVERIFY(savePosScreenshot(window, QStringLiteral("insight-reports-big-%1-%2")
                                                   .arg(names.at(index))
                                                   .arg(QTest::currentDataTag())));
@@ -836,11 +846,16 @@ private Q_SLOTS:
             QCOMPARE(card->parentWidget()->y(), kpis.first()->parentWidget()->y());
             QVERIFY(std::abs(card->width() - kpis.first()->width()) <= 1);
         }
-        // A badge gives way inside its pill.
-        for (const QLabel* badge : view->findChildren<QLabel*>(QStringLiteral("kpiBadge"))) {
+        // A badge goes under its icon rather than being cut; only a text longer than the card
+        // gives way inside its pill.
+        for (const ElidedLabel* badge :
+             view->findChildren<ElidedLabel*>(QStringLiteral("kpiBadge"))) {
             QVERIFY2(badge->fontMetrics().horizontalAdvance(badge->text()) <=
                          badge->contentsRect().width(),
                      qPrintable(badge->text()));
+            if (!badge->fullText().startsWith(u'1')) {
+                QCOMPARE(badge->text(), badge->fullText());
+            }
         }
         for (FigureLabel* figure : view->findChildren<FigureLabel*>()) {
             QVERIFY2(shownWhole(figure), qPrintable(figure->text()));

@@ -31,6 +31,7 @@
 #include "platform/widgets/pill.h"
 #include "platform/widgets/recycling_grid.h"
 #include "support/widget_lookup.h"
+#include "support/width_theme_rows.h"
 
 namespace {
 
@@ -243,6 +244,53 @@ private Q_SLOTS:
         QTRY_COMPARE(f.snack(), QStringLiteral("Table deleted"));
         QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM restaurant_tables")), 0);
         table_management::_statusFilterProvider.set(*f.container, std::nullopt);
+    }
+
+    // Enter saves the Add Table sheet; opened again at once, the sheet's buttons stay clear of
+    // "Table created!"; a dialog's fields keep their places when its red line appears.
+    void formsKeepTheirControlsClearAndInPlace_data() { addWidthThemeRows('-', {860, 1600}); }
+    void formsKeepTheirControlsClearAndInPlace() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        f.start(QSize(width, 800));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        f.page(7);
+        f.click(QStringLiteral("addTableButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("tableSheet")));
+        f.type(QStringLiteral("tableNumberField"), QStringLiteral("T1"));
+        QTest::keyClick(f.find<QLineEdit>(QStringLiteral("tableNumberField")), Qt::Key_Return);
+        QTRY_COMPARE(f.snack(), QStringLiteral("Table created!"));
+        QTRY_VERIFY(!f.find(QStringLiteral("tableSheet")));
+        QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM restaurant_tables")), 1);
+        f.click(QStringLiteral("addTableButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("tableSheet")));
+        QTest::qWait(30);
+        QFrame* bar = SnackBarHost::of(f.shell.get())->currentBar();
+        QVERIFY(bar && bar->isVisible());
+        for (const char* name : {"tableSheetCancelButton", "tableSheetConfirmButton"}) {
+            QWidget* button = f.find(QString::fromLatin1(name));
+            QVERIFY2(!bar->geometry().intersects(
+                         QRect(button->mapTo(f.shell.get(), QPoint(0, 0)), button->size())),
+                     name);
+        }
+        QVERIFY(savePosScreenshot(*f.shell, QStringLiteral("catalogue-table-sheet-snack-") + tag));
+        f.click(QStringLiteral("tableSheetCancelButton"));
+        f.dismissSnack();
+
+        f.page(5);
+        f.click(QStringLiteral("addCategoryButton"));
+        QTRY_VERIFY(f.dialog(QStringLiteral("categoryDialog")));
+        QTest::qWait(30);
+        QWidget* field = f.find(QStringLiteral("categoryNameField"));
+        const QPoint place = field->mapTo(f.shell.get(), QPoint(0, 0));
+        f.click(QStringLiteral("formSaveButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("formError")));
+        QTest::qWait(30);
+        QCOMPARE(field->mapTo(f.shell.get(), QPoint(0, 0)), place);
+        QVERIFY(
+            savePosScreenshot(*f.shell, QStringLiteral("catalogue-category-dialog-error-") + tag));
+        applyPosTheme(ThemeMode::light);
     }
 
     void menuItemsAreCreatedWithOptionsAndAddOnsStayFindable() {
@@ -570,6 +618,65 @@ private Q_SLOTS:
         QCOMPARE(
             visibleChild<QLabel>(f.find(card.arg(1)), QStringLiteral("managedItemPrice"))->text(),
             QStringLiteral("₹9999999.99"));
+        applyPosTheme(ThemeMode::light);
+    }
+
+    // A pictured tile shows its category and, unavailable, the veil with "Unavailable" above
+    // the picture; a file that is no picture shows the page's own placeholder.
+    void picturedTilesShowTheirCategoryAndVeil_data() { addWidthThemeRows('-', {860, 1600}); }
+    void picturedTilesShowTheirCategoryAndVeil() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        f.start(QSize(width, 800));
+        QImage picture(120, 90, QImage::Format_RGB32);
+        picture.fill(QColor(0xD9, 0x77, 0x06));
+        const QString good = f.storeDir.filePath(QStringLiteral("thali.png"));
+        QVERIFY(picture.save(good));
+        const QString broken = f.storeDir.filePath(QStringLiteral("broken.png"));
+        QFile file(broken);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write("not a picture") > 0);
+        file.close();
+        f.local->insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
+        f.local->insert(QStringLiteral("menu_items"), {{"id", 1},
+                                                       {"name", "Thali"},
+                                                       {"base_price", 200},
+                                                       {"category_id", 1},
+                                                       {"image_path", good},
+                                                       {"is_available", 0}});
+        f.local->insert(QStringLiteral("menu_items"), {{"id", 2},
+                                                       {"name", "Dal"},
+                                                       {"base_price", 120},
+                                                       {"category_id", 1},
+                                                       {"image_path", broken}});
+        f.page(6);
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemTile_1")) &&
+                    f.find(QStringLiteral("menuItemTile_2")));
+        QTest::qWait(450); // laid out, and the entrance has ended
+        // The colour drawn just inside a pill's left end: the pill's own when it is on top.
+        const auto drawnAt = [](QWidget* tile, const char* name) {
+            QWidget* pill = visibleChild(tile, QString::fromLatin1(name));
+            if (!pill) {
+                return QColor();
+            }
+            const QImage shot = tile->grab().toImage();
+            const QPoint inside = pill->mapTo(tile, QPoint(5, pill->height() / 2));
+            return shot.pixelColor(inside * shot.devicePixelRatio());
+        };
+        QWidget* thali = f.find(QStringLiteral("menuItemTile_1"));
+        QVERIFY(visibleChild(thali, QStringLiteral("menuImage")));
+        const QColor category = drawnAt(thali, "menuItemCategory");
+        QVERIFY2(category.isValid() && category.red() < 120, qPrintable(category.name()));
+        const QColor unavailable = drawnAt(thali, "unavailableBadge");
+        QVERIFY2(unavailable.red() > 200 && unavailable.green() < 100,
+                 qPrintable(unavailable.name()));
+        QWidget* dal = f.find(QStringLiteral("menuItemTile_2"));
+        QVERIFY(visibleChild(dal, QStringLiteral("menuItemImagePlaceholder")));
+        QVERIFY(!visibleChild(dal, QStringLiteral("menuImage")));
+        QVERIFY(drawnAt(dal, "menuItemCategory").red() < 120);
+        QVERIFY(!visibleChild(dal, QStringLiteral("unavailableBadge")));
+        QVERIFY(savePosScreenshot(*f.shell, QStringLiteral("menu-mgmt-pictures-") +
+                                                QString::fromLatin1(QTest::currentDataTag())));
         applyPosTheme(ThemeMode::light);
     }
 

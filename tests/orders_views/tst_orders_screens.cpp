@@ -312,8 +312,11 @@ private Q_SLOTS:
         QTRY_COMPARE(history().orders.size(), 20);
         QTRY_VERIFY(!history().isLoading);
         // Scrolling near the end loads the next page, once.
-        QScrollBar* bar = find<QScrollArea>(QStringLiteral("ordersList"))->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
+        auto* list = find<QScrollArea>(QStringLiteral("ordersList"));
+        QScrollBar* bar = list->verticalScrollBar();
+        // The bar has taken its room from the list before the tiles are watched.
+        QTRY_VERIFY(bar->maximum() > 0 && bar->isVisible() &&
+                    list->widget()->width() == list->viewport()->width());
         // A page is laid out without moving or resizing the orders listed above it.
         GeometryChanges firstTile;
         find(QStringLiteral("orderTile_%1").arg(history().orders.first().id))
@@ -503,6 +506,131 @@ private Q_SLOTS:
                  QStringLiteral("Fixed discount cannot exceed the remaining amount."));
         QCOMPARE(find<QLineEdit>(QStringLiteral("paymentTenderedField"))->text(), QString());
         QCOMPARE(text(QStringLiteral("paymentPayableValue")), QStringLiteral("₹115.50"));
+    }
+
+    // Whatever the operator types or picks, the controls above the footer keep their places:
+    // the change box, the discount line and its error, and the tender or reference section
+    // each keep their room.
+    void paymentSheetControlsStayPut_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("860") << 860;
+        QTest::newRow("1600") << 1600;
+    }
+    void paymentSheetControlsStayPut() {
+        QFETCH(int, width);
+        const OrderData order = runTask(_f->local->repository.createOrderFromCart(
+            {testLine(1, QStringLiteral("Thali"), 1, 110)}, QStringLiteral("Dine-in"),
+            QStringLiteral("T1"))); // 115.50 with the tax
+        showOrders(QSize(width, 800));
+        PaymentSheet::open(_window.get(), c(), order, [] {});
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        QTest::qWait(30);
+        const QStringList names{
+            QStringLiteral("paymentOrderLine"),     QStringLiteral("paymentSummary"),
+            QStringLiteral("paymentMethod_Card"),   QStringLiteral("discountType_fixed"),
+            QStringLiteral("paymentDiscountField"), QStringLiteral("paymentConfirmButton")};
+        const auto places = [&] {
+            QStringList shown;
+            for (const QString& name : names) {
+                QWidget* w = find(name);
+                shown << (w ? QStringLiteral("%1 %2,%3")
+                                  .arg(name)
+                                  .arg(w->mapTo(_window.get(), QPoint(0, 0)).x())
+                                  .arg(w->mapTo(_window.get(), QPoint(0, 0)).y())
+                            : name + QStringLiteral(" hidden"));
+            }
+            return shown;
+        };
+        const QStringList before = places();
+        const auto step = [&](const char* what, const std::function<void()>& act) {
+            act();
+            QTest::qWait(30); // the sheet has taken any new height
+            QVERIFY2(places() == before,
+                     qPrintable(QString::fromLatin1(what) + QStringLiteral(": ") +
+                                places().join(QStringLiteral("; "))));
+        };
+        step("change box", [&] {
+            type(QStringLiteral("paymentTenderedField"), QStringLiteral("500"));
+            QVERIFY(find(QStringLiteral("paymentChangeBox")));
+        });
+        step("discount error", [&] {
+            type(QStringLiteral("paymentDiscountField"), QStringLiteral("abc"));
+            QVERIFY(find(QStringLiteral("paymentDiscountError")));
+        });
+        step("discount line", [&] {
+            type(QStringLiteral("paymentDiscountField"), QStringLiteral("10"));
+            QVERIFY(!find(QStringLiteral("paymentDiscountError")));
+            QCOMPARE(text(QStringLiteral("paymentDiscountValue")), QStringLiteral("-₹11.55"));
+        });
+        step("reference", [&] {
+            tap(QStringLiteral("paymentMethod_Card"));
+            QVERIFY(find(QStringLiteral("paymentReferenceField")));
+        });
+        step("tender again", [&] {
+            tap(QStringLiteral("paymentMethod_Cash"));
+            QVERIFY(find(QStringLiteral("paymentChangeBox")));
+        });
+        step("nothing payable", [&] {
+            tap(QStringLiteral("discountType_fixed"));
+            type(QStringLiteral("paymentDiscountField"), QStringLiteral("115.5"));
+            QVERIFY(!find(QStringLiteral("paymentTenderedField")));
+        });
+    }
+
+    // A tap on a table of a long grid selects it where it is: the grid keeps its place, so a
+    // second tap lands on the same table.
+    void transferGridKeepsItsPlace() {
+        const OrderData order = _f->place(QStringLiteral("T1"));
+        for (int i = 5; i <= 40; ++i) {
+            runTask(_f->local->repository.createTable(
+                QJsonObject{{"table_number", QStringLiteral("T%1").arg(i)}, {"capacity", 4}}));
+        }
+        c().invalidate(tablesProvider);
+        showOrders(QSize(860, 700));
+        TransferOrderSheet::open(_window.get(), c(), order.id, _f->table(QStringLiteral("T1")),
+                                 [] {});
+        const RestaurantTable t20 = _f->table(QStringLiteral("T20"));
+        const QString cell = QStringLiteral("transferTable_%1").arg(t20.id);
+        QTRY_VERIFY(find(cell));
+        QScrollBar* bar =
+            find<QScrollArea>(QStringLiteral("transferTableScroll"))->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 200);
+        bar->setValue(bar->maximum() / 2);
+        QTest::qWait(30);
+        const int value = bar->value();
+        const QPoint place = find(cell)->mapTo(_window.get(), QPoint(0, 0));
+        tap(cell);
+        QTRY_VERIFY(find<QPushButton>(QStringLiteral("transferConfirmButton"))->isEnabled());
+        QTest::qWait(30);
+        QCOMPARE(bar->value(), value);
+        QCOMPARE(find(cell)->mapTo(_window.get(), QPoint(0, 0)), place);
+        tap(cell); // the same table again
+        QCOMPARE(bar->value(), value);
+        auto* sheet = _window->findChild<TransferOrderSheet*>();
+        QCOMPARE(sheet->controller()->selectedTable()->id, t20.id);
+    }
+
+    // Escape closes the split sheet reached from the payment sheet, as it closes every sheet.
+    void splitSheetClosesWithEscape() {
+        const OrderData order = _f->place(QStringLiteral("T1"));
+        showOrders(QSize(1280, 800));
+        _window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        PaymentSheet::open(_window.get(), c(), order, [] {});
+        click(QStringLiteral("paymentSplitButton"));
+        QTRY_VERIFY(find(QStringLiteral("billSplitSheet")));
+        QTRY_VERIFY(!_window->findChild<PaymentSheet*>());
+        // Wherever the keyboard is after a step: the chosen card is gone with its step.
+        tap(QStringLiteral("splitMode_custom"));
+        QTRY_VERIFY(find(QStringLiteral("splitConfirmButton")));
+        click(QStringLiteral("splitBackButton"));
+        QTRY_VERIFY(find(QStringLiteral("splitMode_equal")));
+        BottomSheet* sheet = BottomSheet::of(find(QStringLiteral("billSplitSheet")));
+        QTRY_VERIFY(QApplication::focusWidget() &&
+                    (QApplication::focusWidget() == sheet ||
+                     sheet->isAncestorOf(QApplication::focusWidget())));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!find(QStringLiteral("billSplitSheet")));
     }
 
     // The split sheet, reached from the payment sheet, against the loopback backend.
@@ -798,8 +926,9 @@ private Q_SLOTS:
         dismissSnacks();
         QTRY_VERIFY(find<Pill>(QStringLiteral("statusPill")) &&
                     find<Pill>(QStringLiteral("statusPill"))->text() == u"COMPLETED");
+        // The list's tile follows its own re-read, which may come after the detail's.
         for (const char* gone : {"paymentPill", "detailEditButton", "detailPayButton"}) {
-            QVERIFY2(!find(QString::fromLatin1(gone)), gone);
+            QTRY_VERIFY2(!find(QString::fromLatin1(gone)), gone);
         }
         QCOMPARE(text(QStringLiteral("orderDetailTitle")),
                  QStringLiteral("Order OFF-%1").arg(order.id));
@@ -853,8 +982,12 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(ThemeMode, mode);
         applyPosTheme(mode);
-        runTask(_f->local->repository.createTable(
-            QJsonObject{{"table_number", "Patio 12"}, {"capacity", 4}}));
+        for (const char* number : {"Patio 12", "VIP1", "🍕 1"}) {
+            runTask(_f->local->repository.createTable(
+                QJsonObject{{"table_number", QString::fromUtf8(number)}, {"capacity", 4}}));
+        }
+        _f->place(QStringLiteral("VIP1"));
+        _f->place(QStringLiteral("🍕 1"));
         const OrderData preparing = _f->place(QStringLiteral("Patio 12"));
         runTask(_f->local->repository.updateOrderStatus(preparing.id, QStringLiteral("Preparing")));
         const OrderData partial = _f->place(QStringLiteral("T2"));
@@ -904,7 +1037,19 @@ private Q_SLOTS:
         QVERIFY(circle);
         QCOMPARE(circle->text(), QStringLiteral("Patio 12"));
         QVERIFY(circle->shownPixelSize() >= 9);
-        QVERIFY(shownWhole(circle));
+        // Every table number whole, on the tiles here and on the cards of a narrow window.
+        const auto numbersWhole = [this] {
+            int shown = 0;
+            for (auto* number :
+                 _window->findChildren<FigureLabel*>(QStringLiteral("orderTableCircle"))) {
+                if (number->isVisible()) {
+                    ++shown;
+                    QVERIFY2(shownWhole(number), qPrintable(number->shownText()));
+                }
+            }
+            QVERIFY(shown >= 4);
+        };
+        numbersWhole();
         checkWhole(find(QStringLiteral("orderDetailPanel")));
         // The chip rows show a scroll bar only when they are too long; at 1600 both fit.
         for (auto* row : _window->findChildren<SidewaysScrollArea*>()) {
@@ -915,15 +1060,22 @@ private Q_SLOTS:
             *_window, QStringLiteral("orders_%1_%2")
                           .arg(width)
                           .arg(QString::fromLatin1(QTest::currentDataTag()).section(u'_', 1))));
+        if (width == 860) {
+            _window->resize(800, 800);
+            QTRY_VERIFY(find(QStringLiteral("orderCard_%1").arg(preparing.id)));
+            QTest::qWait(30);
+            numbersWhole();
+        }
     }
 
-    void paymentSheetScreenshots_data() { screenshots_data(); }
+    void paymentSheetScreenshots_data() { addWidthThemeRows('_', {860, 1600}); }
     void paymentSheetScreenshots() {
+        QFETCH(int, width);
         QFETCH(ThemeMode, mode);
         applyPosTheme(mode);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const OrderData order = _f->place(QStringLiteral("T1"));
-        showOrders(QSize(1280, 800));
+        showOrders(QSize(width, 800));
         PaymentSheet::open(_window.get(), c(), order, [] {});
         QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
         const auto shoot = [&](const char* state) {
@@ -931,6 +1083,7 @@ private Q_SLOTS:
             QVERIFY(savePosScreenshot(
                 *_window, QStringLiteral("payment_sheet_%1_%2").arg(QLatin1String(state), tag)));
         };
+        shoot("opened");
         type(QStringLiteral("paymentDiscountField"), QStringLiteral("10"));
         click(QStringLiteral("quickTender_500"));
         QTRY_VERIFY(find(QStringLiteral("paymentChangeBox")));

@@ -353,6 +353,40 @@ private Q_SLOTS:
         }
     }
 
+    // A text kept to a first column breaks at words inside it, on both papers; one that fits
+    // prints exactly as a text line.
+    void textInColumnBreaksAtWords() {
+        const QString name = QStringLiteral("Wedding Banquet Package for the whole family");
+        struct Case {
+            EscPosPaperSize paper;
+            int width;
+            QList<QByteArray> lines;
+        };
+        const QList<Case> cases{
+            {EscPosPaperSize::mm58, 7, {"Wedding Banquet", "Package for the", "whole family"}},
+            {EscPosPaperSize::mm80, 8, {"Wedding Banquet Package for the", "whole family"}},
+            {EscPosPaperSize::mm58, 12, {"Wedding Banquet Package for the", "whole family"}},
+        };
+        for (const Case& c : cases) {
+            const EscPosGenerator generator(c.paper);
+            PrinterModel printer;
+            printer.run(generator.textInColumn(name, c.width));
+            QVERIFY2(printer.error.isEmpty(), qPrintable(printer.error));
+            QCOMPARE(printer.lines.size(), c.lines.size());
+            for (qsizetype i = 0; i < c.lines.size(); ++i) {
+                QCOMPARE(printer.lines.at(i).text, c.lines.at(i));
+            }
+            QCOMPARE(generator.textInColumn(QStringLiteral("Paneer Tikka"), c.width),
+                     generator.text(QStringLiteral("Paneer Tikka")));
+        }
+        const EscPosGenerator narrow(EscPosPaperSize::mm58);
+        QCOMPARE(narrow.textInColumn(QStringLiteral("Masala Chai with Cardamom"), 7,
+                                     EscPosStyles().withBold()),
+                 hex("1b4501") + "Masala Chai with" + hex("0a") + "Cardamom" + hex("0a 1b4500"));
+        QVERIFY_THROWS_EXCEPTION(EscPosError, narrow.textInColumn(name, 0));
+        QVERIFY_THROWS_EXCEPTION(EscPosError, narrow.textInColumn(name, 13));
+    }
+
     void rowGapKeepsNeighboursApart() {
         const EscPosGenerator narrow(EscPosPaperSize::mm58);
         const EscPosStyles right = EscPosStyles().withAlign(EscPosAlign::Right);

@@ -14,6 +14,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/theme_applier.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QVBoxLayout>
@@ -160,6 +162,102 @@ private Q_SLOTS:
         QTRY_VERIFY(!host->current());
         QCOMPARE(snackBarToneColor(SnackBarTone::success, window.palette()),
                  QColor(0x22, 0xC5, 0x5E));
+    }
+
+    // A bar never covers the buttons of an open sheet or dialog, whether it came before or
+    // after the sheet opened: it goes beside them, above the sheet, above them, or to the top.
+    void snackBarsLeaveSheetButtonsClear_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<bool>("centered");
+        QTest::addColumn<int>("contentHeight");
+        QTest::addColumn<bool>("barFirst");
+        QTest::addColumn<int>("behavior");
+        const int floating = int(SnackBarBehavior::floating);
+        const int fixed = int(SnackBarBehavior::fixed);
+        QTest::newRow("wide sheet") << QSize(1600, 800) << false << 300 << false << floating;
+        QTest::newRow("narrow sheet") << QSize(860, 800) << false << 300 << false << floating;
+        QTest::newRow("narrow sheet, bar first")
+            << QSize(860, 800) << false << 300 << true << floating;
+        QTest::newRow("tall sheet") << QSize(860, 700) << false << 900 << true << floating;
+        QTest::newRow("fixed bar") << QSize(860, 800) << false << 300 << false << fixed;
+        QTest::newRow("tall dialog") << QSize(860, 600) << true << 900 << true << floating;
+    }
+    void snackBarsLeaveSheetButtonsClear() {
+        QFETCH(QSize, window);
+        QFETCH(bool, centered);
+        QFETCH(int, contentHeight);
+        QFETCH(bool, barFirst);
+        QFETCH(int, behavior);
+        QWidget host;
+        host.resize(window);
+        host.show();
+        const auto showBar = [&] {
+            showSnackBar(&host, {QStringLiteral("Table created!"), SnackBarTone::success,
+                                 SnackBarBehavior(behavior)});
+        };
+        if (barFirst) {
+            showBar();
+        }
+        auto* form = new QWidget;
+        auto* column = new QVBoxLayout(form);
+        auto* fields = new QScrollArea(form);
+        fields->setWidget(content(contentHeight));
+        fields->setWidgetResizable(true);
+        column->addWidget(fields, 1);
+        auto* buttons = new QHBoxLayout;
+        auto* cancel = new QPushButton(QStringLiteral("Cancel"), form);
+        auto* create = new QPushButton(QStringLiteral("Create"), form);
+        buttons->addWidget(cancel, 1);
+        buttons->addWidget(create, 2);
+        column->addLayout(buttons);
+        BottomSheetOptions options;
+        options.maxWidth = 600;
+        options.centered = centered;
+        options.scrollControlled = true;
+        BottomSheet* sheet = BottomSheet::open(&host, form, options);
+        if (!barFirst) {
+            showBar();
+        }
+        QFrame* bar = SnackBarHost::of(&host)->currentBar();
+        QVERIFY(bar && bar->isVisible());
+        for (QPushButton* button : {cancel, create}) {
+            const QRect place(button->mapTo(&host, QPoint(0, 0)), button->size());
+            QVERIFY2(!bar->geometry().intersects(place), qPrintable(button->text()));
+        }
+        QVERIFY(host.rect().contains(bar->geometry()));
+        // Above the sheet's veil, not under it.
+        QVERIFY(host.children().indexOf(bar) > host.children().indexOf(sheet));
+        // The sheet gone, the bar goes back to its usual place.
+        sheet->close();
+        QCOMPARE(bar->geometry().bottom(),
+                 host.height() - 1 - (behavior == int(SnackBarBehavior::floating) ? 16 : 0));
+    }
+
+    // A dialog keeps its top where it opened when a line appears in it: it grows downward.
+    void dialogsGrowDownward() {
+        QWidget host;
+        host.resize(1000, 800);
+        host.show();
+        auto* form = new QWidget;
+        auto* column = new QVBoxLayout(form);
+        column->addWidget(content(200));
+        auto* error = new QLabel(QStringLiteral("Enter the table number."), form);
+        error->hide();
+        column->addWidget(error);
+        BottomSheet* dialog = BottomSheet::open(&host, form, {.centered = true});
+        const QRect opened = dialog->panel()->geometry();
+        QCOMPARE(opened.center().y(), host.rect().center().y());
+        error->show();
+        QTRY_VERIFY(dialog->panel()->height() > opened.height());
+        QCOMPARE(dialog->panel()->y(), opened.y());
+        error->hide();
+        QTRY_COMPARE(dialog->panel()->height(), opened.height());
+        QCOMPARE(dialog->panel()->y(), opened.y());
+        // Grown past the window's bottom, it moves up only as far as it must.
+        column->addWidget(content(500));
+        QTRY_COMPARE(dialog->panel()->geometry().bottom(), 800 - 24 - 1);
+        host.resize(1000, 900); // a new size: in the middle again
+        QCOMPARE(dialog->panel()->geometry().center().y(), host.rect().center().y());
     }
 
     void dateRangeInitialDays_data() {
@@ -464,6 +562,19 @@ private Q_SLOTS:
         QVERIFY(combo.shownText().endsWith(QStringLiteral("…")));
         QVERIFY(name.startsWith(combo.shownText().chopped(1)));
         QVERIFY(name.at(combo.shownText().size() - 1) == u' '); // cut before a space
+        // Its open list grows a little for it, never to the screen's width.
+        QWidget window;
+        window.resize(1600, 800);
+        combo.setParent(&window);
+        combo.addItem(QStringLiteral("Mains"));
+        window.show();
+        combo.showPopup();
+        QWidget* list = combo.view()->window();
+        QTRY_VERIFY(list->isVisible());
+        QVERIFY2(list->width() <= combo.width() + FormComboBox::popupRoom,
+                 qPrintable(QString::number(list->width())));
+        combo.hidePopup();
+        combo.setParent(nullptr);
         ChoiceChip chip(name);
         QVERIFY(chip.sizeHint().width() <= 260);
         chip.resize(chip.sizeHint());

@@ -348,8 +348,11 @@ private Q_SLOTS:
         QTest::newRow("half rounds up") << "percentage" << 12.5 << "+13%";
         QTest::newRow("fixed") << "fixed_amount" << 20.0 << "+₹20";
         QTest::newRow("fixed 49.5") << "fixed_amount" << 49.5 << "+₹50";
-        QTest::newRow("negative") << "percentage" << -10.0 << "+-10%";
-        QTest::newRow("negative half away from zero") << "fixed_amount" << -2.5 << "+₹-3";
+        QTest::newRow("negative") << "percentage" << -10.0 << "\u221210%";
+        QTest::newRow("negative half away from zero") << "fixed_amount" << -2.5 << "\u2212₹3";
+        QTest::newRow("negative thousands") << "fixed_amount" << -1000.0 << "\u2212₹1,000";
+        QTest::newRow("thousands") << "fixed_amount" << 1500.0 << "+₹1,500";
+        QTest::newRow("small negative is none") << "percentage" << -0.4 << "+0%";
         QTest::newRow("none") << "none" << 10.0 << "Standard";
     }
     void adjustmentLabels() {

@@ -1,9 +1,11 @@
 #include "features/pos/views/table_selection_view.h"
 #include "pos_catalogue_fixture.h"
 #include "scripted_order_service.h"
+#include "support/figure_checks.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
 #include "support/widget_lookup.h"
+#include "support/width_theme_rows.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -160,6 +162,37 @@ private Q_SLOTS:
                  QStringLiteral("6 seats"));
         QVERIFY(find(QStringLiteral("tableCard_10"))->width() <= 108);
         QCOMPARE(find(QStringLiteral("tableCard_10"))->height(), 88);
+    }
+
+    // A longer number widens its badge, then is drawn smaller: never cut to "…", on the cards
+    // and in the inspector.
+    void tableNumbersStayWhole_data() { addWidthThemeRows('-'); }
+    void tableNumbersStayWhole() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        _catalogue.tables[5].tableNumber = QStringLiteral("🍕 1");
+        _catalogue.tables[6].tableNumber = QStringLiteral("VIP1");
+        _catalogue.tables[4].tableNumber = QStringLiteral("Patio 12");
+        make(width);
+        tapCard(31);
+        QTRY_VERIFY(find(QStringLiteral("inspectorTitle")));
+        QTest::qWait(30);
+        QStringList numbers;
+        for (auto* badge :
+             _window->findChildren<FigureLabel*>(QStringLiteral("tableNumberBadge"))) {
+            if (badge->isVisibleTo(_window.get())) {
+                numbers << badge->text();
+                QVERIFY2(shownWhole(badge), qPrintable(badge->shownText()));
+                QVERIFY(badge->shownPixelSize() >= 9);
+            }
+        }
+        for (const char* number : {"🍕 1", "VIP1", "Patio 12"}) {
+            QVERIFY2(numbers.contains(QString::fromUtf8(number)), number);
+        }
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("pos-table-numbers-") +
+                                                QString::fromLatin1(QTest::currentDataTag())));
+        applyPosTheme(ThemeMode::light);
     }
 
     void tapByWidthAndMode_data() {

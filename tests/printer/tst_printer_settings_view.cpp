@@ -23,6 +23,7 @@
 #include "features/offline_desktop/data/offline_local_files.h"
 #include "features/offline_desktop/providers/offline_desktop_session.h"
 #include "platform/files/file_picker.h"
+#include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/pill.h"
 #include "platform/widgets/snack_bar.h"
 #include "platform/widgets/toggle_switch.h"
@@ -512,8 +513,10 @@ private Q_SLOTS:
     void render_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<ThemeMode>("mode");
-        QTest::newRow("wide-light") << QSize(1280, 800) << ThemeMode::light;
-        QTest::newRow("wide-dark") << QSize(1280, 800) << ThemeMode::dark;
+        QTest::newRow("wide-light") << QSize(1600, 800) << ThemeMode::light;
+        QTest::newRow("wide-dark") << QSize(1600, 800) << ThemeMode::dark;
+        QTest::newRow("860-light") << QSize(860, 800) << ThemeMode::light;
+        QTest::newRow("860-dark") << QSize(860, 800) << ThemeMode::dark;
         QTest::newRow("narrow-light") << QSize(800, 1000) << ThemeMode::light;
         QTest::newRow("narrow-dark") << QSize(800, 1000) << ThemeMode::dark;
     }
@@ -540,9 +543,13 @@ private Q_SLOTS:
         click(QStringLiteral("brandingEditButton"));
         auto* dialog = find<OfflineBrandingDialog>("offlineBrandingDialog");
         QVERIFY(dialog);
+        // Framed over the dimmed page, as every dialog.
+        BottomSheet* frame = BottomSheet::of(dialog);
+        QVERIFY(frame && frame->options().centered);
+        QCOMPARE(frame->geometry(), _window->rect());
         QTest::qWait(20);
-        QVERIFY(savePosScreenshot(*dialog, "printer-branding-dialog-" + tag));
-        dialog->reject();
+        QVERIFY(savePosScreenshot(*_window, "printer-branding-dialog-" + tag));
+        dialog->closeWith(false);
         applyPosTheme(ThemeMode::light);
     }
 

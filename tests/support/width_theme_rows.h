@@ -1,15 +1,19 @@
 #pragma once
 
+#include <initializer_list>
+
 #include <QTest>
 
 #include "core/theme/app_theme.h"
 
 // Data rows "width" × "mode" for the widths where layouts change (just above the wide
-// breakpoint, between, wide) in both themes, tagged "<width><separator>light|dark".
-inline void addWidthThemeRows(char separator) {
+// breakpoint, between, wide, unless others are given) in both themes, tagged
+// "<width><separator>light|dark".
+inline void addWidthThemeRows(char separator,
+                              std::initializer_list<int> widths = {860, 1000, 1600}) {
     QTest::addColumn<int>("width");
     QTest::addColumn<ThemeMode>("mode");
-    for (int width : {860, 1000, 1600}) {
+    for (int width : widths) {
         QTest::addRow("%d%clight", width, separator) << width << ThemeMode::light;
         QTest::addRow("%d%cdark", width, separator) << width << ThemeMode::dark;
     }

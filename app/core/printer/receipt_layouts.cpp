@@ -336,6 +336,12 @@ public:
         }
     }
 
+    // An item's name in the description column, broken at words onto as many lines as it
+    // needs: the printer would break it inside a word at the paper's edge.
+    QByteArray name(const QString& name) const {
+        return _generator.textInColumn(name, _descriptionWidth);
+    }
+
     QByteArray heads() const {
         return spacedRow(
             _generator,
@@ -397,7 +403,7 @@ QByteArray buildBill(const EscPosGenerator& generator, const QByteArray& header,
     out += generator.hr();
     for (qsizetype i = 0; i < items.size(); ++i) {
         const MergedBillItem& item = items.at(i);
-        out += generator.text(item.name);
+        out += table.name(item.name);
         out += table.row(figures.at(i));
         for (const QJsonObject& addon : item.addons) {
             out += generator.text(
@@ -465,12 +471,12 @@ QByteArray buildSplitBill(const EscPosGenerator& generator, const QByteArray& he
     out += generator.hr();
     if (byItems) {
         for (qsizetype i = 0; i < assignedLines.size(); ++i) {
-            out += generator.text(lineDisplayName(*assignedLines.at(i)));
+            out += table.name(lineDisplayName(*assignedLines.at(i)));
             out += table.row(figures.at(i));
         }
     } else {
         for (const OrderItemData& line : order.items) {
-            out += generator.text(lineDisplayName(line));
+            out += table.name(lineDisplayName(line));
             out += figureRow(generator, 8, QStringLiteral("  Full price:"),
                              Fmt::money(line.lineSubtotal));
         }

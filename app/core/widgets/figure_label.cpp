@@ -1,7 +1,9 @@
 #include "core/widgets/figure_label.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
+
+#include <cmath>
 
 namespace {
 // The smallest text a figure is drawn with; below it, a figure would rather be cut than
@@ -22,13 +24,21 @@ QSize FigureLabel::minimumSizeHint() const {
 
 QFont FigureLabel::_shownFont() const {
     QFont shown = font();
-    const int needed = QFontMetrics(shown).horizontalAdvance(text());
-    const QRect room = contentsRect();
-    if (needed <= room.width() || needed <= 0) {
+    // In whole pixels rounded up: a text a fraction wider than its room is cut when drawn.
+    const auto needed = [this](const QFont& f) {
+        return int(std::ceil(QFontMetricsF(f).horizontalAdvance(text())));
+    };
+    const int room = contentsRect().width();
+    const int whole = needed(shown);
+    if (whole <= room || whole <= 0) {
         return shown;
     }
     const int size = shown.pixelSize() > 0 ? shown.pixelSize() : QFontMetrics(shown).height();
-    shown.setPixelSize(std::max(kSmallestPixelSize, size * room.width() / needed));
+    // Text does not scale exactly with its size: step down until it fits.
+    shown.setPixelSize(std::max(kSmallestPixelSize, size * room / whole));
+    while (shown.pixelSize() > kSmallestPixelSize && needed(shown) > room) {
+        shown.setPixelSize(shown.pixelSize() - 1);
+    }
     return shown;
 }
 
@@ -36,12 +46,14 @@ int FigureLabel::shownPixelSize() const {
     return _shownFont().pixelSize();
 }
 
+QString FigureLabel::shownText() const {
+    // Past the smallest size the text is cut, and shows that it is.
+    return QFontMetrics(_shownFont()).elidedText(text(), Qt::ElideRight, contentsRect().width());
+}
+
 void FigureLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(_shownFont());
     painter.setPen(palette().color(foregroundRole()));
-    // Past the smallest size the text is cut, and shows that it is.
-    const QString shown =
-        QFontMetrics(painter.font()).elidedText(text(), Qt::ElideRight, contentsRect().width());
-    painter.drawText(contentsRect(), int(alignment()) | Qt::AlignVCenter, shown);
+    painter.drawText(contentsRect(), int(alignment()) | Qt::AlignVCenter, shownText());
 }

@@ -13,6 +13,8 @@ public:
     QSize minimumSizeHint() const override;
     // The pixel size the text is drawn at for the current width.
     int shownPixelSize() const;
+    // The text as drawn at the current width: whole, or cut with "…" past the smallest size.
+    QString shownText() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

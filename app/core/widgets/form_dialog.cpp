@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/screen_ui.h"
 #include "platform/widgets/bottom_sheet.h"
 
@@ -136,7 +137,9 @@ FormDialog::FormDialog(const QString& objectName, const QString& iconName, const
     if (!iconName.isEmpty()) {
         header->addWidget(circularIcon(iconName, this, QStringLiteral("formDialogIcon")));
     }
-    auto* titleLabel = styledLabel(title, "titleLarge", this);
+    // A long name in the title ("Restock ...") is cut with "…", never clipped.
+    auto* titleLabel = new ElidedLabel(title, this);
+    titleLabel->setProperty("textStyle", QStringLiteral("titleLarge"));
     titleLabel->setObjectName(QStringLiteral("formDialogTitle"));
     header->addWidget(titleLabel, 1);
     layout->addLayout(header);

@@ -35,6 +35,7 @@ public:
                         bool number = false);
     static QWidget* fieldBlock(const QString& label, QWidget* field, QWidget* parent);
 
+    QPushButton* cancelButton() const { return _cancelButton; }
     QPushButton* saveButton() const { return _saveButton; }
     bool isSaving() const { return _saving; }
     void setSaving(bool saving);

@@ -2,42 +2,30 @@
 
 #include <QDebug>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/printer/views/receipt_logo_preview.h"
-#include "core/widgets/screen_ui.h"
 #include "platform/files/file_picker.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/snack_bar.h"
 
 OfflineBrandingDialog::OfflineBrandingDialog(ProviderContainer& container, OfflineBrandingForm form,
                                              std::shared_ptr<DownloadCache> downloads,
-                                             QWidget* parent)
-    : QDialog(parent)
+                                             QWidget* page)
+    : FormDialog(QStringLiteral("offlineBrandingDialog"), QString(),
+                 QStringLiteral("Offline Receipt Branding"), QStringLiteral("Save"))
     , _container(container)
     , _form(std::move(form))
+    , _page(page)
     , _preview(new ReceiptLogoPreview(std::move(downloads), this))
-    , _nameField(new QLineEdit(this))
     , _chooseButton(new QPushButton(this))
-    , _removeButton(new QPushButton(this))
-    , _cancelButton(new QPushButton(QStringLiteral("Cancel"), this))
-    , _saveButton(new QPushButton(QStringLiteral("Save"), this))
-    , _saveSpinner(progressIndicator(_saveButton, 16, Qt::white)) {
-    setObjectName(QStringLiteral("offlineBrandingDialog"));
+    , _removeButton(new QPushButton(this)) {
     setWindowTitle(QStringLiteral("Offline Receipt Branding"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setFixedWidth(dialogWidth);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 22, 24, 18);
-    layout->setSpacing(14);
-    auto* title = styledLabel(QStringLiteral("Offline Receipt Branding"), "titleLarge", this);
-    title->setObjectName(QStringLiteral("brandingDialogTitle"));
-    layout->addWidget(title);
+    cancelButton()->setObjectName(QStringLiteral("brandingCancelButton"));
+    saveButton()->setObjectName(QStringLiteral("brandingSaveButton"));
 
     auto* logoRow = new QHBoxLayout;
     logoRow->setSpacing(14);
@@ -51,33 +39,13 @@ OfflineBrandingDialog::OfflineBrandingDialog(ProviderContainer& container, Offli
     _removeButton->setProperty("variant", QStringLiteral("outlined"));
     logoButtons->addWidget(_chooseButton);
     logoButtons->addWidget(_removeButton);
+    logoButtons->addStretch(1);
     logoRow->addLayout(logoButtons);
     logoRow->addStretch(1);
-    layout->addLayout(logoRow);
-
-    auto* nameLabel = styledLabel(QStringLiteral("Restaurant Name"), "labelLarge", this);
-    layout->addWidget(nameLabel);
-    _nameField->setObjectName(QStringLiteral("brandingNameField"));
+    fieldsLayout()->addLayout(logoRow);
+    _nameField = addField(fieldsLayout(), QStringLiteral("Restaurant Name"),
+                          QStringLiteral("brandingNameField"));
     _nameField->setText(_form.name);
-    nameLabel->setBuddy(_nameField);
-    layout->addWidget(_nameField);
-
-    auto* actions = new QHBoxLayout;
-    actions->setSpacing(8);
-    actions->addStretch(1);
-    _cancelButton->setObjectName(QStringLiteral("brandingCancelButton"));
-    _cancelButton->setProperty("variant", QStringLiteral("text"));
-    _saveButton->setObjectName(QStringLiteral("brandingSaveButton"));
-    _saveButton->setMinimumWidth(84);
-    actions->addWidget(_cancelButton);
-    actions->addWidget(_saveButton);
-    layout->addSpacing(4);
-    layout->addLayout(actions);
-    _saveSpinner->setObjectName(QStringLiteral("brandingSaveSpinner"));
-    auto* saveInside = new QHBoxLayout(_saveButton);
-    saveInside->setContentsMargins(0, 0, 0, 0);
-    saveInside->addWidget(_saveSpinner, 0, Qt::AlignCenter);
-    _saveSpinner->hide();
 
     connect(_nameField, &QLineEdit::textChanged, this, [this](const QString& text) {
         _form.name = text;
@@ -88,9 +56,12 @@ OfflineBrandingDialog::OfflineBrandingDialog(ProviderContainer& container, Offli
         _form.remove();
         _refresh();
     });
-    connect(_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    connect(_saveButton, &QPushButton::clicked, this, [this] { _save(); });
+    connect(this, &FormDialog::saveRequested, this, [this] { _save(); });
     _refresh();
+}
+
+void OfflineBrandingDialog::open() {
+    openOver(_page, dialogWidth);
 }
 
 void OfflineBrandingDialog::_refresh() {
@@ -98,10 +69,8 @@ void OfflineBrandingDialog::_refresh() {
                       PrinterSettingsText::logoLetter(_form.name));
     _chooseButton->setText(_form.chooseButtonText());
     _removeButton->setVisible(_form.showsRemove());
-    _cancelButton->setEnabled(!_form.saving);
-    _saveButton->setEnabled(!_form.saving);
-    _saveButton->setText(_form.saving ? QString() : QStringLiteral("Save"));
-    _saveSpinner->setVisible(_form.saving);
+    cancelButton()->setEnabled(!_form.saving);
+    setSaving(_form.saving);
 }
 
 QCoro::Task<> OfflineBrandingDialog::_chooseLogo() {
@@ -123,7 +92,7 @@ QCoro::Task<> OfflineBrandingDialog::_save() {
         co_return; // a blank name: nothing happens and the dialog stays open
     }
     QPointer<OfflineBrandingDialog> self(this);
-    QPointer<QWidget> anchor(parentWidget());
+    QPointer<QWidget> anchor(_page);
     ProviderContainer& container = _container;
     _form.saving = true;
     _refresh();
@@ -140,6 +109,6 @@ QCoro::Task<> OfflineBrandingDialog::_save() {
     self->_form.saving = false;
     self->_refresh();
     if (outcome.status == BrandingSaveStatus::saved) {
-        self->accept();
+        self->closeWith(true);
     }
 }

@@ -1,5 +1,7 @@
 #include "features/admin/models/pricing_zone.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,15 +61,17 @@ PricingZone PricingZone::fromJson(const QJsonObject& json) {
 }
 
 QString PricingZone::adjustmentLabel() const {
-    // std::round takes halves away from zero; adding 0.0 keeps "-0" from showing.
-    const QString value = QString::number(std::round(defaultAdjustmentValue) + 0.0, 'f', 0);
-    if (defaultAdjustmentType == kPercentage) {
-        return QStringLiteral("+%1%").arg(value);
+    if (defaultAdjustmentType != kPercentage && defaultAdjustmentType != kFixedAmount) {
+        return QStringLiteral("Standard");
     }
-    if (defaultAdjustmentType == kFixedAmount) {
-        return QStringLiteral("+₹%1").arg(value);
-    }
-    return QStringLiteral("Standard");
+    // std::round takes halves away from zero. A discount reads with a minus sign ("−₹1,000"),
+    // not as "+₹-1000".
+    const double rounded = std::round(defaultAdjustmentValue);
+    const QString sign = rounded < 0 ? QStringLiteral("\u2212") : QStringLiteral("+");
+    const QString value =
+        QLocale(QLocale::English, QLocale::UnitedStates).toString(std::abs(rounded), 'f', 0);
+    return defaultAdjustmentType == kPercentage ? sign + value + u'%'
+                                                : sign + QStringLiteral("₹") + value;
 }
 
 PricingZoneItemPrice PricingZoneItemPrice::fromJson(const QJsonObject& json,

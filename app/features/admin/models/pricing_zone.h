@@ -30,7 +30,7 @@ struct PricingZone {
     // Throws JsonParseError for an "id" that is no integer, an "is_active" that is no flag,
     // or a text field of another kind.
     static PricingZone fromJson(const QJsonObject& json);
-    // The zone's badge: "+10%", "+₹20" or "Standard".
+    // The zone's badge: "+10%", "+₹20", "−₹1,000" (a discount) or "Standard".
     QString adjustmentLabel() const;
     bool operator==(const PricingZone&) const = default;
 };

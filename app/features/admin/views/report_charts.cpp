@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QResizeEvent>
 
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
@@ -116,7 +117,12 @@ PaymentVolumeBarChart::PaymentVolumeBarChart(const QList<PaymentMethodReport>& r
 ReportRing::ReportRing(const QList<Entry>& entries, int holeRadius, int thickness, int height,
                        bool titleFromFivePercent, int legendLimit, int gap, bool legendMayShrink,
                        QWidget* parent)
-    : QWidget(parent), _chart(new InsightRingChart(holeRadius, thickness, this)), _legend(nullptr) {
+    : QWidget(parent)
+    , _chart(new InsightRingChart(holeRadius, thickness, this))
+    , _legend(nullptr)
+    , _height(height)
+    , _gap(gap)
+    , _legendMayShrink(legendMayShrink) {
     setFixedHeight(height);
     double total = 0;
     for (const Entry& entry : entries) {
@@ -132,9 +138,11 @@ ReportRing::ReportRing(const QList<Entry>& entries, int holeRadius, int thicknes
     _chart->setSections(sections);
 
     auto* row = new QHBoxLayout(this);
+    _row = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(gap);
     auto* legend = new QWidget(this);
+    _legendBox = legend;
     legend->setObjectName(QStringLiteral("ringLegend"));
     _legend = new QVBoxLayout(legend);
     _legend->setContentsMargins(0, 0, 0, 0);
@@ -153,6 +161,24 @@ ReportRing::ReportRing(const QList<Entry>& entries, int holeRadius, int thicknes
         row->addWidget(_chart, 1);
         row->addWidget(legend, 0);
     }
+}
+
+void ReportRing::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Beside the legend while the ring keeps a readable size there, else above it.
+    const int legendWidth =
+        _legendMayShrink ? (width() - _gap) / 2 : _legendBox->sizeHint().width();
+    const bool stacked = width() - _gap - legendWidth < smallestRingRoom;
+    if (stacked == isStacked()) {
+        return;
+    }
+    _row->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    _row->setAlignment(_legendBox, stacked ? Qt::AlignHCenter : Qt::Alignment());
+    setFixedHeight(stacked ? _height + _gap + _legendBox->sizeHint().height() : _height);
+}
+
+bool ReportRing::isStacked() const {
+    return _row->direction() == QBoxLayout::TopToBottom;
 }
 
 QStringList ReportRing::legendTexts() const {

@@ -7,6 +7,7 @@
 
 class InsightBarChart;
 class InsightRingChart;
+class QBoxLayout;
 class QVBoxLayout;
 
 // The charts and lists inside the report cards. Each takes the whole list of its tab and draws
@@ -64,9 +65,14 @@ private:
 class ReportRing final : public QWidget {
     Q_OBJECT
 public:
+    // Below this width beside its legend, the ring goes above the legend.
+    static constexpr int smallestRingRoom = 80;
+
     InsightRingChart* chart() const { return _chart; }
     // The legend rows' texts, top to bottom.
     QStringList legendTexts() const;
+    // Whether the legend stands under the ring (a narrow card) rather than beside it.
+    bool isStacked() const;
 
     // Order types: every type titled, all in the legend as "Dine In (3)".
     static ReportRing* orderTypes(const QList<OrderTypeBreakdown>& rows, QWidget* parent);
@@ -76,6 +82,9 @@ public:
     static ReportRing* staffOrders(const QList<StaffPerformance>& rows, QWidget* parent);
     // Amount per payment method: every method titled, all in the legend as "Cash (₹1.2K)".
     static ReportRing* paymentShare(const QList<PaymentMethodReport>& rows, QWidget* parent);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Entry {
@@ -93,6 +102,11 @@ private:
 
     InsightRingChart* _chart;
     QVBoxLayout* _legend;
+    QBoxLayout* _row = nullptr;
+    QWidget* _legendBox = nullptr;
+    int _height;
+    int _gap;
+    bool _legendMayShrink;
 };
 
 // Ranked rows with progress bars.

@@ -29,6 +29,7 @@
 #include "features/analytics/views/dashboard_charts.h"
 #include "features/analytics/views/dashboard_figures.h"
 #include "platform/widgets/circular_progress_indicator.h"
+#include "platform/widgets/wrap_row.h"
 
 using namespace dashboard_figures;
 using namespace dashboard_view;
@@ -48,6 +49,9 @@ public:
     }
     QSize sizeHint() const override { return _child->sizeHint(); }
     QSize minimumSizeHint() const override { return _child->minimumSizeHint(); }
+    // A narrow card is taller: its badge goes under the icon.
+    bool hasHeightForWidth() const override { return _child->hasHeightForWidth(); }
+    int heightForWidth(int width) const override { return _child->heightForWidth(width); }
     void setOffset(double fraction) {
         _offset = fraction;
         _place();
@@ -105,8 +109,10 @@ QFrame* kpiCard(const KpiData& data, QWidget* parent) {
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* top = new QHBoxLayout;
-    top->addWidget(accentIconTile(data.icon, data.accent, 16, 8, 0.12, card));
+    // The badge stands at the far right beside the icon, or under it when a narrow card has no
+    // room for it there, rather than being cut.
+    auto* top = new WrapRow(8, card);
+    top->add(accentIconTile(data.icon, data.accent, 16, 8, 0.12, card));
     auto* badge = new ElidedLabel(data.badge, card);
     badge->setObjectName(QStringLiteral("kpiBadge"));
     badge->setProperty("badgeColour", data.accent);
@@ -116,8 +122,8 @@ QFrame* kpiCard(const KpiData& data, QWidget* parent) {
                        "padding: 3px 8px;")
             .arg(data.accent.name(),
                  ScreenColors::withAlpha(data.accent, 0.08).name(QColor::HexArgb)));
-    top->addWidget(badge, 1, Qt::AlignTop | Qt::AlignRight);
-    column->addLayout(top);
+    top->addAtEnd(badge);
+    column->addWidget(top);
     column->addSpacing(12);
     // An amount is drawn smaller rather than cut.
     auto* value = new FigureLabel(data.value, card);

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -32,6 +33,12 @@ QLayout* CatalogueFormSheet::buildFooter(const QString& buttonPrefix, const QStr
     connect(_cancel, &QPushButton::clicked, this, [this] { BottomSheet::closeSheetOf(this); });
     connect(_confirm, &QPushButton::clicked, this, [this] { _save(); });
     return footer;
+}
+
+void CatalogueFormSheet::saveOnEnter() {
+    for (QLineEdit* field : findChildren<QLineEdit*>()) {
+        connect(field, &QLineEdit::returnPressed, this, [this] { _save(); });
+    }
 }
 
 void CatalogueFormSheet::_setSaving(bool saving) {

@@ -25,6 +25,8 @@ protected:
     // `<buttonPrefix><saveName>Button`.
     QLayout* buildFooter(const QString& buttonPrefix, const QString& saveName,
                          const QString& saveText);
+    // Enter in any of its text fields saves, as in the form dialogs; after the fields exist.
+    void saveOnEnter();
 
     // The save; runs on the UI thread, the sheet alive when it starts.
     virtual QCoro::Task<FormSaveOutcome> submit() = 0;

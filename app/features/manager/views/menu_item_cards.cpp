@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -236,7 +235,7 @@ ManagedMenuItemTile::ManagedMenuItemTile(std::shared_ptr<DownloadCache> download
     _image = new MenuItemImage(_downloads, kTileRadius - 1, this);
     _image->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     _overlay = new MenuItemImageOverlay(_image);
-    _image->installEventFilter(this); // the overlay covers the picture
+    _image->setOverlay(_overlay);
     layout->addWidget(_image, 1);
 
     _name = new ElidedLabel(QString(), this);
@@ -281,13 +280,6 @@ void ManagedMenuItemTile::_arrangeControls() {
     const int room = width() - 12 - 6 - 2 - controls;
     _controls->setDirection(room >= _price->sizeHint().width() ? QBoxLayout::LeftToRight
                                                                : QBoxLayout::TopToBottom);
-}
-
-bool ManagedMenuItemTile::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _image && event->type() == QEvent::Resize) {
-        _overlay->setGeometry(_image->rect());
-    }
-    return ManagedMenuItemCard::eventFilter(watched, event);
 }
 
 void ManagedMenuItemTile::bind(const QJsonObject& row, bool canManage) {

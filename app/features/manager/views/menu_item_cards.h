@@ -79,7 +79,6 @@ public:
     void bind(const QJsonObject& row, bool canManage) override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

@@ -51,6 +51,30 @@ MenuItemImage::MenuItemImage(std::shared_ptr<DownloadCache> downloads, int topRa
     _stack->setContentsMargins(0, 0, 0, 0);
     _stack->addWidget(_placeholder);
     _stack->addWidget(_picture);
+    connect(_picture, &MenuImage::imageChanged, this, &MenuItemImage::_showCurrent);
+}
+
+void MenuItemImage::setOverlay(QWidget* overlay) {
+    _overlay = overlay;
+    overlay->setParent(this);
+    overlay->setGeometry(rect());
+    overlay->show();
+    overlay->raise();
+}
+
+void MenuItemImage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (_overlay) {
+        _overlay->setGeometry(rect());
+    }
+}
+
+void MenuItemImage::_showCurrent() {
+    // The stack raises the page it shows; the overlay goes back above it.
+    _stack->setCurrentWidget(_picture->hasImage() ? static_cast<QWidget*>(_picture) : _placeholder);
+    if (_overlay) {
+        _overlay->raise();
+    }
 }
 
 void MenuItemImage::setImage(const std::optional<QString>& path, bool available) {
@@ -62,7 +86,7 @@ void MenuItemImage::setImage(const std::optional<QString>& path, bool available)
         picture = web || QFileInfo::exists(*path);
     }
     _picture->setPath(picture ? path : std::nullopt);
-    _stack->setCurrentWidget(picture ? static_cast<QWidget*>(_picture) : _placeholder);
+    _showCurrent();
 }
 
 QWidget* buildMenuItemImage(const std::shared_ptr<DownloadCache>& downloads,

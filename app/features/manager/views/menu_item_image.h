@@ -31,19 +31,29 @@ class QStackedLayout;
 
 // An item's picture for the management screens: a web address ("http://", "https://", any
 // case) through the download cache; another path names a local file, shown when it exists;
-// no path, or a missing file, gives the placeholder at once. Shown again for another item as a
-// list scrolls.
+// no path, a missing file, or one that is no picture gives the placeholder (also while a
+// download runs). Shown again for another item as a list scrolls. An overlay given to it
+// covers it, above the picture and the placeholder alike.
 class MenuItemImage final : public QWidget {
     Q_OBJECT
 public:
     MenuItemImage(std::shared_ptr<DownloadCache> downloads, int topRadius,
                   QWidget* parent = nullptr);
     void setImage(const std::optional<QString>& path, bool available);
+    // `overlay` becomes a child that covers the whole area, on top.
+    void setOverlay(QWidget* overlay);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The picture when there is one to show, else the placeholder; the overlay stays on top.
+    void _showCurrent();
+
     MenuItemImagePlaceholder* _placeholder;
     MenuImage* _picture;
     QStackedLayout* _stack;
+    QWidget* _overlay = nullptr;
 };
 
 // A MenuItemImage showing `path`.

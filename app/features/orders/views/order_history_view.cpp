@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,8 +22,8 @@
 #include "core/utils/responsive.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/entrance_animation.h"
-#include "core/widgets/figure_label.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/table_number_badge.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/orders/controllers/order_actions.h"
 #include "features/orders/controllers/order_history_logic.h"
@@ -413,36 +412,23 @@ void OrderHistoryView::_fadeIn(QWidget* entry, qsizetype index) {
 
 QWidget* OrderHistoryView::_buildTableCircle(const OrderData& order, int diameter,
                                              QWidget* parent) {
-    QLabel* circle = nullptr;
-    const bool hasTable = order.tableNumber.has_value();
-    if (hasTable) {
-        // A longer number stretches the circle into a bar up to twice as wide, then is drawn
-        // smaller: "Patio 12" stays readable.
-        circle = new FigureLabel(*order.tableNumber, parent);
-        QFont font = circle->font();
-        font.setPixelSize(kCircleTextSize);
-        font.setWeight(QFont::ExtraBold);
-        const int needed =
-            QFontMetrics(font).horizontalAdvance(*order.tableNumber) + 2 * kCirclePadding;
-        circle->setFixedSize(std::clamp(needed, diameter, 2 * diameter), diameter);
-        circle->setContentsMargins(kCirclePadding, 0, kCirclePadding, 0);
-    } else {
-        circle = new QLabel(parent);
-        circle->setFixedSize(diameter, diameter);
-        circle->setPixmap(AppIcons::pixmap(QStringLiteral("shopping_bag"), ScreenColors::neutral(),
-                                           diameter / 2, circle->devicePixelRatioF()));
+    if (order.tableNumber) {
+        return tableNumberBadge(*order.tableNumber,
+                                {QStringLiteral("orderTableCircle"), diameter, diameter / 2,
+                                 kCircleTextSize, kCirclePadding, ScreenColors::indigo(),
+                                 ScreenColors::withAlpha(ScreenColors::indigo(), 0.1)},
+                                parent);
     }
+    auto* circle = new QLabel(parent);
     circle->setObjectName(QStringLiteral("orderTableCircle"));
+    circle->setFixedSize(diameter, diameter);
     circle->setAlignment(Qt::AlignCenter);
-    circle->setStyleSheet(
-        QStringLiteral("QLabel#orderTableCircle { background-color: %1; color: "
-                       "%2; border-radius: %3px; font-weight: 800; "
-                       "font-size: %4px; }")
-            .arg(css(hasTable ? ScreenColors::withAlpha(ScreenColors::indigo(), 0.1)
-                              : QColor(128, 128, 128, 20)),
-                 css(ScreenColors::indigo()))
-            .arg(diameter / 2)
-            .arg(kCircleTextSize));
+    circle->setPixmap(AppIcons::pixmap(QStringLiteral("shopping_bag"), ScreenColors::neutral(),
+                                       diameter / 2, circle->devicePixelRatioF()));
+    circle->setStyleSheet(QStringLiteral("QLabel#orderTableCircle { background-color: %1; "
+                                         "border-radius: %2px; }")
+                              .arg(css(QColor(128, 128, 128, 20)))
+                              .arg(diameter / 2));
     return circle;
 }
 

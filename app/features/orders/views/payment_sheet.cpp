@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include "core/theme/app_icons.h"
@@ -37,6 +38,13 @@ QLabel* summaryLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     setLabelStyle(label, ScreenColors::neutral(), 14);
     return label;
+}
+
+// A part that comes and goes keeps its room, so that nothing around it moves.
+void keepRoomWhenHidden(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
 }
 
 } // namespace
@@ -156,6 +164,7 @@ QWidget* PaymentSheet::_buildSummary() {
     _discountRow = row(QStringLiteral("Manual discount"), _discountValue,
                        QStringLiteral("paymentDiscountValue"));
     setLabelStyle(_discountValue, kDiscountGreen, 14, 600);
+    keepRoomWhenHidden(_discountRow);
     row(QStringLiteral("Payable now"), _payableValue, QStringLiteral("paymentPayableValue"));
     setLabelStyle(_payableValue, ScreenColors::indigo(), 17, 900);
     return box;
@@ -231,11 +240,12 @@ QWidget* PaymentSheet::_buildDiscount() {
     _discountField->setTextMargins(26, 0, 0, 0);
     _discountIcon->move(12, 10);
     layout->addWidget(_discountField);
-    _discountError = new QLabel(section);
+    // A blank keeps the line's height while no message shows.
+    _discountError = new QLabel(QStringLiteral(" "), section);
     _discountError->setObjectName(QStringLiteral("paymentDiscountError"));
     setLabelStyle(_discountError, ScreenColors::red(), 12, 500);
+    keepRoomWhenHidden(_discountError);
     layout->addWidget(_discountError);
-    layout->addStretch(1); // a line that goes leaves its room below, never between lines
     connect(_discountField, &QLineEdit::textChanged, this, [this](const QString& text) {
         // A discount that passes through the whole amount hides the tender and shows it again
         // between two keystrokes; the typing must stay in this field meanwhile.
@@ -247,10 +257,10 @@ QWidget* PaymentSheet::_buildDiscount() {
 }
 
 QWidget* PaymentSheet::_buildTender() {
+    // The tender and the reference take turns in the room of the taller, so that choosing a
+    // method moves nothing.
     auto* holder = new QWidget;
-    auto* holderLayout = new QVBoxLayout(holder);
-    holderLayout->setContentsMargins(0, 0, 0, 0);
-    holderLayout->setSpacing(0);
+    _tenderOrReference = new QStackedLayout(holder);
 
     _tenderSection = new QWidget(holder);
     auto* layout = new QVBoxLayout(_tenderSection);
@@ -305,9 +315,10 @@ QWidget* PaymentSheet::_buildTender() {
     _changeValue->setObjectName(QStringLiteral("paymentChangeValue"));
     setLabelStyle(_changeValue, kDiscountGreen, 17, 900);
     changeLayout->addWidget(_changeValue);
+    keepRoomWhenHidden(_changeBox);
     layout->addWidget(_changeBox);
     layout->addStretch(1);
-    holderLayout->addWidget(_tenderSection);
+    _tenderOrReference->addWidget(_tenderSection);
 
     _referenceSection = new QWidget(holder);
     auto* referenceLayout = new QVBoxLayout(_referenceSection);
@@ -319,8 +330,8 @@ QWidget* PaymentSheet::_buildTender() {
     _referenceField->setObjectName(QStringLiteral("paymentReferenceField"));
     _referenceField->setPlaceholderText(QStringLiteral("Optional"));
     referenceLayout->addWidget(_referenceField);
-    holderLayout->addWidget(_referenceSection);
-    holderLayout->addStretch(1);
+    referenceLayout->addStretch(1);
+    _tenderOrReference->addWidget(_referenceSection);
 
     connect(_tenderedField, &QLineEdit::textChanged, this,
             [this](const QString& text) { _controller->setTenderedText(text); });
@@ -364,15 +375,16 @@ void PaymentSheet::_refresh() {
     _discountIcon->setPixmap(
         AppIcons::pixmap(percentage ? QStringLiteral("percent") : QStringLiteral("currency_rupee"),
                          ScreenColors::neutral(), 16, _discountIcon->devicePixelRatioF()));
-    _discountError->setText(figures.discountError.value_or(QString()));
+    if (figures.discountError) {
+        _discountError->setText(*figures.discountError);
+    }
     _discountError->setVisible(figures.discountError.has_value());
     // The texts are the operator's: a chip writes the field only when it differs.
     if (_tenderedField->text() != form.tenderedText) {
         _tenderedField->setText(form.tenderedText);
     }
     const bool tenderWasShown = _tenderSection->isVisibleTo(this);
-    _tenderSection->setVisible(figures.showsTender);
-    _referenceSection->setVisible(!figures.showsTender);
+    _tenderOrReference->setCurrentWidget(figures.showsTender ? _tenderSection : _referenceSection);
     // The tender takes the keyboard when it appears (the sheet hands its focus on to it when
     // it opens), but never from a discount being typed.
     setFocusProxy(figures.showsTender ? _tenderedField : nullptr);

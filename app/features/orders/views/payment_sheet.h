@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollBar;
+class QStackedLayout;
 class TapFrame;
 
 // Settles what is still owed on one order in a single payment: method, optional manual
@@ -81,6 +82,7 @@ private:
     QLabel* _discountIcon = nullptr;
     QLineEdit* _discountField = nullptr;
     QLabel* _discountError = nullptr;
+    QStackedLayout* _tenderOrReference = nullptr;
     QWidget* _tenderSection = nullptr;
     QLineEdit* _tenderedField = nullptr;
     QFrame* _changeBox = nullptr;

@@ -19,8 +19,6 @@
 
 using OrderViewParts::css;
 
-namespace {} // namespace
-
 QColor TransferOrderSheet::_statusColor(const QString& status) {
     if (status == u"Available") {
         return QColor(0x4C, 0xAF, 0x50);
@@ -84,6 +82,7 @@ TransferOrderSheet::TransferOrderSheet(ProviderContainer& container, qint64 orde
     setLabelStyle(_empty, ScreenColors::neutral(), 14);
     _tableStates->addWidget(_empty);
     auto* scroll = plainScroll(_tableStates);
+    scroll->setObjectName(QStringLiteral("transferTableScroll"));
     _grid = new QWidget(scroll);
     _grid->setObjectName(QStringLiteral("transferTableGrid"));
     auto* tiles = new TileGridLayout(_grid);
@@ -145,12 +144,8 @@ TransferOrderSheet::TransferOrderSheet(ProviderContainer& container, qint64 orde
             [this] { BottomSheet::closeSheetOf(this); });
     connect(_transferButton, &QPushButton::clicked, this, &TransferOrderSheet::_handleTransfer);
     connect(_controller, &TransferOrderController::changed, this, [this] {
-        const std::optional<RestaurantTable>& selected = _controller->selectedTable();
-        if ((selected ? std::optional<qint64>(selected->id) : std::nullopt) != _shownSelection) {
-            _rebuildGrid(); // the cells show the selection
-        } else {
-            _refresh();
-        }
+        _styleCells(); // in place: the grid keeps its scroll and the pointer its table
+        _refresh();
     });
     _container.listen(tablesProvider, this, [this](auto&&) { _rebuildGrid(); });
     _rebuildGrid();
@@ -165,6 +160,7 @@ void TransferOrderSheet::_rebuildGrid() {
         }
         delete item;
     }
+    _cells.clear();
     const AsyncValue<QList<RestaurantTable>> tables = _container.read(tablesProvider);
     if (tables.isLoading() && !tables.hasValue()) {
         _tableStates->setCurrentWidget(_loading);
@@ -177,59 +173,73 @@ void TransferOrderSheet::_rebuildGrid() {
         if (candidates.isEmpty()) {
             _tableStates->setCurrentWidget(_empty);
         } else {
-            const std::optional<RestaurantTable>& selected = _controller->selectedTable();
-            _shownSelection = selected ? std::optional<qint64>(selected->id) : std::nullopt;
             for (const RestaurantTable& table : candidates) {
-                const bool isSelected = selected && selected->id == table.id;
-                const QColor status = _statusColor(table.status);
-                auto* cell = new TapFrame(_grid);
-                cell->setObjectName(QStringLiteral("transferTable_%1").arg(table.id));
-                cell->setStyleSheet(
-                    QStringLiteral("QFrame#%1 { background-color: %2; border: 2px solid %3; "
-                                   "border-radius: 14px; }")
-                        .arg(cell->objectName(),
-                             css(isSelected ? ScreenColors::indigo() : AppTheme::cardColor()),
-                             css(isSelected ? ScreenColors::indigo()
-                                            : ScreenColors::withAlpha(status, 0.3))));
-                auto* cellLayout = new QVBoxLayout(cell);
+                Cell cell{table, new TapFrame(_grid), nullptr, nullptr, nullptr};
+                cell.frame->setObjectName(QStringLiteral("transferTable_%1").arg(table.id));
+                auto* cellLayout = new QVBoxLayout(cell.frame);
                 cellLayout->setContentsMargins(4, 6, 4, 6);
                 cellLayout->setSpacing(4);
                 cellLayout->addStretch(1);
-                auto* number = new QLabel(table.tableNumber, cell);
-                number->setAlignment(Qt::AlignCenter);
-                setLabelStyle(number, isSelected ? QColor(Qt::white) : AppTheme::textPrimary(), 20,
-                              800);
-                cellLayout->addWidget(number);
-                auto* statusBox = new QLabel(table.status, cell);
-                statusBox->setObjectName(QStringLiteral("transferTableStatus"));
-                statusBox->setAlignment(Qt::AlignCenter);
-                statusBox->setStyleSheet(
-                    QStringLiteral("QLabel#transferTableStatus { background-color: %1; color: "
-                                   "%2; border-radius: 6px; padding: 1px 6px; font-size: 10px; "
-                                   "font-weight: 700; }")
-                        .arg(css(isSelected ? QColor(255, 255, 255, 51)
-                                            : ScreenColors::withAlpha(status, 0.1)),
-                             css(isSelected ? QColor(Qt::white) : status)));
-                cellLayout->addWidget(statusBox, 0, Qt::AlignHCenter);
+                cell.number = new QLabel(table.tableNumber, cell.frame);
+                cell.number->setAlignment(Qt::AlignCenter);
+                cellLayout->addWidget(cell.number);
+                cell.status = new QLabel(table.status, cell.frame);
+                cell.status->setObjectName(QStringLiteral("transferTableStatus"));
+                cell.status->setAlignment(Qt::AlignCenter);
+                cellLayout->addWidget(cell.status, 0, Qt::AlignHCenter);
                 if (table.isOccupied() && table.activeOrderTotal) {
-                    auto* total = new QLabel(formatRupees(*table.activeOrderTotal, 0), cell);
-                    total->setObjectName(QStringLiteral("transferTableTotal"));
-                    total->setAlignment(Qt::AlignCenter);
-                    setLabelStyle(
-                        total, isSelected ? QColor(255, 255, 255, 179) : QColor(0xFF, 0x98, 0x00),
-                        11, 600);
-                    cellLayout->addWidget(total);
+                    cell.total = new QLabel(formatRupees(*table.activeOrderTotal, 0), cell.frame);
+                    cell.total->setObjectName(QStringLiteral("transferTableTotal"));
+                    cell.total->setAlignment(Qt::AlignCenter);
+                    cellLayout->addWidget(cell.total);
                 }
                 cellLayout->addStretch(1);
-                connect(cell, &TapFrame::clicked, this,
+                connect(cell.frame, &TapFrame::clicked, this,
                         [this, table] { _controller->select(table); });
-                tiles->addWidget(cell);
-                cell->show();
+                tiles->addWidget(cell.frame);
+                cell.frame->show();
+                _cells.append(cell);
             }
+            _styleCells();
             _tableStates->setCurrentWidget(_gridScroll);
         }
     }
     _refresh();
+}
+
+void TransferOrderSheet::_styleCells() {
+    const std::optional<RestaurantTable>& selected = _controller->selectedTable();
+    const std::optional<qint64> selectedId =
+        selected ? std::optional<qint64>(selected->id) : std::nullopt;
+    for (Cell& cell : _cells) {
+        const bool isSelected = selectedId == cell.table.id;
+        if (cell.styled && *cell.styled == isSelected) {
+            continue;
+        }
+        cell.styled = isSelected;
+        const QColor status = _statusColor(cell.table.status);
+        cell.frame->setStyleSheet(
+            QStringLiteral("QFrame#%1 { background-color: %2; border: 2px solid %3; "
+                           "border-radius: 14px; }")
+                .arg(cell.frame->objectName(),
+                     css(isSelected ? ScreenColors::indigo() : AppTheme::cardColor()),
+                     css(isSelected ? ScreenColors::indigo()
+                                    : ScreenColors::withAlpha(status, 0.3))));
+        setLabelStyle(cell.number, isSelected ? QColor(Qt::white) : AppTheme::textPrimary(), 20,
+                      800);
+        cell.status->setStyleSheet(
+            QStringLiteral("QLabel#transferTableStatus { background-color: %1; color: "
+                           "%2; border-radius: 6px; padding: 1px 6px; font-size: 10px; "
+                           "font-weight: 700; }")
+                .arg(css(isSelected ? QColor(255, 255, 255, 51)
+                                    : ScreenColors::withAlpha(status, 0.1)),
+                     css(isSelected ? QColor(Qt::white) : status)));
+        if (cell.total) {
+            setLabelStyle(cell.total,
+                          isSelected ? QColor(255, 255, 255, 179) : QColor(0xFF, 0x98, 0x00), 11,
+                          600);
+        }
+    }
 }
 
 void TransferOrderSheet::_refresh() {

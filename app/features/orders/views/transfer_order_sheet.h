@@ -5,6 +5,7 @@
 
 #include <QCoro/QCoroTask>
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -15,6 +16,7 @@ class ProviderContainer;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
+class TapFrame;
 class QVBoxLayout;
 
 // Moves an order to another table: the tables that can take it as a grid, a notice when the
@@ -38,8 +40,20 @@ public:
     static QColor _statusColor(const QString& status);
 
 private:
+    // One candidate table of the grid and the parts its selection restyles.
+    struct Cell {
+        RestaurantTable table;
+        TapFrame* frame;
+        QLabel* number;
+        QLabel* status;
+        QLabel* total; // none without a running total
+        std::optional<bool> styled{};
+    };
+
     void _refresh();
     void _rebuildGrid();
+    // Styles the cells whose selection changed.
+    void _styleCells();
     void _handleTransfer();
     static QCoro::Task<> _finishTransfer(QPointer<TransferOrderSheet> sheet,
                                          QCoro::Task<TransferOrderController::Outcome> running);
@@ -53,7 +67,7 @@ private:
     QLabel* _empty;
     QWidget* _grid;
     QWidget* _gridScroll;
-    std::optional<qint64> _shownSelection;
+    QList<Cell> _cells;
     QWidget* _mergeNotice;
     QLabel* _mergeText;
     QPushButton* _cancelButton;

@@ -69,9 +69,8 @@ void MenuImage::setPath(const std::optional<QString>& path) {
     ++_generation;
     _path = trimmed;
     _resolved = true;
-    _image = QImage();
+    _setImage(QImage());
     _source = QStringLiteral("placeholder");
-    update();
     if (trimmed.isEmpty()) {
         return;
     }
@@ -123,8 +122,12 @@ QCoro::Task<> MenuImage::_download(QPointer<MenuImage> target, quint64 generatio
 }
 
 void MenuImage::_setImage(const QImage& image) {
+    const bool changed = image.isNull() != _image.isNull() || !image.isNull();
     _image = image;
     update();
+    if (changed) {
+        Q_EMIT imageChanged();
+    }
 }
 
 void MenuImage::paintEvent(QPaintEvent*) {

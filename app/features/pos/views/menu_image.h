@@ -32,6 +32,10 @@ public:
     // What was made of the path: "placeholder", "network" or "file".
     QString source() const { return _source; }
 
+Q_SIGNALS:
+    // A picture came (a download ended) or went.
+    void imageChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -19,7 +19,9 @@
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/elided_label.h"
+#include "core/widgets/figure_label.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/table_number_badge.h"
 #include "features/orders/views/transfer_order_sheet.h"
 #include "features/pos/controllers/order_lines_model.h"
 #include "features/pos/controllers/table_floor.h"
@@ -67,18 +69,10 @@ private:
 // The number of a table in a rounded badge: a circle on cards, a rounded square elsewhere.
 QLabel* numberBadge(const QString& number, const QColor& text, const QColor& fill, int size,
                     int radius, QWidget* parent) {
-    auto* label = new ElidedLabel(number, parent);
-    label->setObjectName(QStringLiteral("tableNumberBadge"));
-    label->setAlignment(Qt::AlignCenter);
-    label->setFixedSize(size, size);
-    label->setContentsMargins(4, 0, 4, 0); // a long number is cut inside the round corners
-    label->setStyleSheet(QStringLiteral("QLabel#tableNumberBadge { background-color: %1; color: "
-                                        "%2; border-radius: %3px; font-size: %4px; "
-                                        "font-weight: 800; }")
-                             .arg(ScreenColors::css(fill), ScreenColors::css(text))
-                             .arg(radius)
-                             .arg(size >= 44 ? 17 : 14));
-    return label;
+    return tableNumberBadge(
+        number,
+        {QStringLiteral("tableNumberBadge"), size, radius, size >= 44 ? 17 : 14, 4, text, fill},
+        parent);
 }
 
 QString statusLine(const RestaurantTable& table) {
