@@ -297,13 +297,17 @@ private Q_SLOTS:
         QCOMPARE(kept.tableNumber, moved.tableNumber);
         QCOMPARE(kept.guestName, moved.guestName);
 
-        // "t3" and "T3" are two tables there: a move between them recomputes both.
+        // "t3" and "T3" name one table, as uniqueness has it: both rows follow its orders.
         const OrderData other = placeSimple(f, QStringLiteral("t3"));
-        QCOMPARE(f.tableStatus(QStringLiteral("t3")), QStringLiteral("Occupied"));
+        QCOMPARE(f.tableStatus(QStringLiteral("T3")), QStringLiteral("Occupied"));
         QVERIFY(runTask(f.repository.updateOrderFromCart(
             other.id, {testLine(1, QStringLiteral("Tea"), 1, 10)}, QStringLiteral("T3"))));
-        QCOMPARE(f.tableStatus(QStringLiteral("t3")), QStringLiteral("Available"));
+        QCOMPARE(f.tableStatus(QStringLiteral("t3")), QStringLiteral("Occupied"));
         QCOMPARE(f.tableStatus(QStringLiteral("T3")), QStringLiteral("Occupied"));
+        QVERIFY(runTask(f.repository.updateOrderStatus(other.id, QStringLiteral("Served"))));
+        runTask(f.repository.completePayment(other.id, QStringLiteral("cash")));
+        QCOMPARE(f.tableStatus(QStringLiteral("t3")), QStringLiteral("Available"));
+        QCOMPARE(f.tableStatus(QStringLiteral("T3")), QStringLiteral("Available"));
 
         QVERIFY(!runTask(f.repository.updateOrderFromCart(9999, {})));
         QVERIFY(!runTask(f.repository.updateOrderStatus(9999, QStringLiteral("Served"))));

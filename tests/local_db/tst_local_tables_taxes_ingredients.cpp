@@ -1,4 +1,5 @@
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
+#include "features/pos/controllers/table_floor.h"
 #include "local_db/local_db_fixture.h"
 #include "platform/sql/sql_exception.h"
 #include "support/task_runner.h"
@@ -72,8 +73,8 @@ private Q_SLOTS:
         addOrder(f, QStringLiteral("t2"), QStringLiteral("Completed"), 70);
         addOrder(f, QStringLiteral("T1"), QStringLiteral("served"), 30.5);
         addOrder(f, QStringLiteral("T1"), QStringLiteral("Cancelled"), 99);
-        // Orders refer to tables by exact number: "t1" is another table.
-        addOrder(f, QStringLiteral("t1"), QStringLiteral("Pending"), 1000);
+        // "t1 " names T1, as uniqueness compares numbers.
+        addOrder(f, QStringLiteral("t1 "), QStringLiteral("Pending"), 1000);
 
         const QList<QJsonObject> tables = runTask(f.repository._loadTableRows());
         QCOMPARE(tableNumbers(tables), QStringList({"T1", "t10", "t2"}));
@@ -90,7 +91,7 @@ private Q_SLOTS:
                               {"default_adjustment_value", 25.0}}));
 
         const QJsonObject t1 = tableNamed(tables, QStringLiteral("T1"));
-        QCOMPARE(t1.value(QStringLiteral("active_order_total")).toDouble(), 30.5);
+        QCOMPARE(t1.value(QStringLiteral("active_order_total")).toDouble(), 1030.5);
         QVERIFY(!t1.contains(QStringLiteral("pricing_zone")));
         QCOMPARE(t1.value(QStringLiteral("capacity")).toInteger(), 4);
         QCOMPARE(t1.value(QStringLiteral("status")).toString(), QStringLiteral("Available"));
@@ -232,6 +233,37 @@ private Q_SLOTS:
         addOrder(f, QStringLiteral("T2"), QStringLiteral("Preparing"), 10);
         runTask(f.repository.createTable(QJsonObject{{"table_number", "T2"}}));
         QCOMPARE(f.tableStatus(QStringLiteral("T2")), QStringLiteral("Occupied"));
+    }
+
+    void aTableNumberNamesOneTableWhateverItsCase() {
+        LocalDbFixture f;
+        runTask(f.repository.createTable(QJsonObject{{"table_number", "T1"}}));
+        const OrderData order = runTask(
+            f.repository.createOrderFromCart({testLine(1, QStringLiteral("Tea"), 2, 50)},
+                                             QStringLiteral("Dine-in"), QStringLiteral("T1")));
+        // Deleted while the order is pending, then made again in another case.
+        runTask(f.repository.deleteTable(
+            f.scalar(QStringLiteral("SELECT id FROM restaurant_tables")).toLongLong()));
+        runTask(f.repository.createTable(QJsonObject{{"table_number", "t1"}}));
+        QCOMPARE(writeFailure(f.repository.createTable(QJsonObject{{"table_number", " T1 "}})),
+                 QStringLiteral("A table numbered \"t1\" already exists."));
+        QCOMPARE(f.tableStatus(QStringLiteral("t1")), QStringLiteral("Occupied"));
+        const QJsonObject listed = runTask(f.repository._loadTableRows()).first();
+        QCOMPARE(listed.value(QStringLiteral("active_order_total")).toDouble(), order.totalPrice);
+        QCOMPARE(listed.value(QStringLiteral("active_order_ids")).toArray(),
+                 QJsonArray({order.id}));
+        const RestaurantTable table = runTask(f.repository.getTables()).first();
+        QVERIFY(isActiveOrderForTable(order, table));
+
+        // An edit that keeps the number in another case keeps the table's orders.
+        runTask(f.repository.updateTable(table.id, QJsonObject{{"table_number", "T1"}}));
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Occupied"));
+        // The order's writes keep the table in step, whatever case either is written in.
+        QVERIFY(runTask(f.repository.updateOrderFromCart(
+            order.id, {testLine(1, QStringLiteral("Tea"), 1, 50)}, QStringLiteral("t1"))));
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Occupied"));
+        QVERIFY(runTask(f.repository.updateOrderStatus(order.id, QStringLiteral("Cancelled"))));
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Available"));
     }
 
     void taxWritesStoreFlagsOnlyForTrueOrOne_data() {

@@ -139,8 +139,18 @@ public:
     static std::optional<OrderData> _getOrderDetailWithExecutor(SqlExecutor& executor,
                                                                 qint64 orderId);
     static void _saveOrderWithExecutor(SqlExecutor& executor, const OrderData& order);
+    // Stores the tables named by the number (tableNumberKey) "Occupied" while an active order
+    // carries that number, else "Available". A blank number is a takeaway: nothing changes.
     static void _syncTableOccupancy(SqlExecutor& executor,
                                     const std::optional<QString>& tableNumber);
+    // An active (pending, preparing or served) order as its table sees it.
+    struct _ActiveOrder {
+        qint64 id = 0;
+        double total = 0;
+    };
+    // The active orders by the key of their table number (tableNumberKey), each list oldest
+    // first; takeaway orders left out. Open orders are few: their partial index holds them all.
+    static QHash<QString, QList<_ActiveOrder>> _activeOrdersByTable(SqlExecutor& executor);
     // The order of a row: its payload when that reads, else its columns; none when neither does.
     static std::optional<OrderData> _orderFromRow(const SqlRow& row);
     // The order as the row's columns tell it: no lines, no bill splits, no payment details.

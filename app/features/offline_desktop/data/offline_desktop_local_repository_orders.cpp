@@ -95,10 +95,6 @@ QList<OrderData> ordersInRange(const SqlRows& rows, const DateRange& range,
     return orders;
 }
 
-QString normalizedTable(const std::optional<QString>& table) {
-    return table.value_or(QString()).trimmed();
-}
-
 // Whatever screen asks, a paid, completed or cancelled order keeps its lines and figures.
 void refuseSettledOrderChange(const OrderData& order) {
     if (const std::optional<QString> refusal = SettledOrder::changeRefusal(order)) {
@@ -174,23 +170,22 @@ void OfflineDesktopLocalRepository::_saveOrderWithExecutor(SqlExecutor& executor
 
 void OfflineDesktopLocalRepository::_syncTableOccupancy(SqlExecutor& executor,
                                                         const std::optional<QString>& tableNumber) {
-    const QString table = normalizedTable(tableNumber);
-    if (table.isEmpty()) {
+    const QString key = tableNumberKey(tableNumber.value_or(QString()));
+    if (key.isEmpty()) {
         return; // takeaway
     }
-    // Whether one open order exists is all the rule needs; counting them all would grow with
-    // every order a table ever kept open.
-    const bool active =
-        _firstIntFromRow(executor.rawQuery(QStringLiteral("SELECT EXISTS (SELECT 1 FROM "
-                                                          "local_orders WHERE table_number = ? "
-                                                          "AND ") +
-                                               OfflineDesktopDatabase::kActiveOrderCondition +
-                                               QStringLiteral(") AS active"),
-                                           {table}),
-                         QStringLiteral("active")) > 0;
-    executor.rawUpdate(
-        QStringLiteral("UPDATE restaurant_tables SET status = ? WHERE table_number = ?"),
-        {active ? QStringLiteral("Occupied") : QStringLiteral("Available"), table});
+    const bool active = _activeOrdersByTable(executor).contains(key);
+    // Tables are few; the key is compared here, as uniqueness compares it.
+    for (const SqlRow& row :
+         executor.rawQuery(QStringLiteral("SELECT id, table_number FROM restaurant_tables"))) {
+        if (tableNumberKey(
+                _textOf(row.value(QStringLiteral("table_number"))).value_or(QString())) == key) {
+            executor.rawUpdate(
+                QStringLiteral("UPDATE restaurant_tables SET status = ? WHERE id = ?"),
+                {active ? QStringLiteral("Occupied") : QStringLiteral("Available"),
+                 row.value(QStringLiteral("id"))});
+        }
+    }
 }
 
 std::optional<OrderData> OfflineDesktopLocalRepository::_orderFromRow(const SqlRow& row) {
@@ -332,9 +327,8 @@ QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderFromCart(
             }
             _saveOrderWithExecutor(executor, order);
             _syncTableOccupancy(executor, found->tableNumber);
-            // Compared with case: a move from "t1" to "T1" names two tables, and both must be
-            // recomputed.
-            if (normalizedTable(order.tableNumber) != normalizedTable(found->tableNumber)) {
+            if (tableNumberKey(order.tableNumber.value_or(QString())) !=
+                tableNumberKey(found->tableNumber.value_or(QString()))) {
                 _syncTableOccupancy(executor, order.tableNumber);
             }
             return true;

@@ -1,8 +1,6 @@
 // Floor plan, taxes and stock items of the local repository.
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 
-#include <algorithm>
-
 #include <QDateTime>
 #include <QJsonArray>
 
@@ -22,7 +20,9 @@ QString trimmedText(const QJsonObject& values, const char* key) {
     return _textOf(field(values, key)).value_or(QString()).trimmed();
 }
 
-QJsonObject _tableRowToMap(const SqlRow& row) {
+// A table row as a map; `active` holds the active orders that carry its number.
+QJsonObject _tableRowToMap(const SqlRow& row,
+                           const QList<OfflineDesktopLocalRepository::_ActiveOrder>& active) {
     auto value = [&row](const char* column) { return row.value(QLatin1String(column)); };
     QJsonObject table{
         {QStringLiteral("id"), toJsonValue(value("id"))},
@@ -38,22 +38,16 @@ QJsonObject _tableRowToMap(const SqlRow& row) {
         {QStringLiteral("width"), toJsonValue(value("width"))},
         {QStringLiteral("height"), toJsonValue(value("height"))},
     };
-    const QVariant total = value("active_order_total");
-    if (total.isValid() && !total.isNull()) {
-        table.insert(QStringLiteral("active_order_total"), toJsonValue(total));
+    if (!active.isEmpty()) {
+        double total = 0;
         // Which orders make the total, so that a screen can name them.
-        QList<qint64> ids;
-        for (const QString& id : value("active_order_ids").toString().split(u',')) {
-            if (const auto parsed = _asNullableInt(id.trimmed())) {
-                ids << *parsed;
-            }
+        QJsonArray ids;
+        for (const OfflineDesktopLocalRepository::_ActiveOrder& order : active) {
+            total += order.total;
+            ids.append(order.id);
         }
-        std::sort(ids.begin(), ids.end());
-        QJsonArray idArray;
-        for (const qint64 id : ids) {
-            idArray.append(id);
-        }
-        table.insert(QStringLiteral("active_order_ids"), idArray);
+        table.insert(QStringLiteral("active_order_total"), total);
+        table.insert(QStringLiteral("active_order_ids"), ids);
     }
     if (const auto zoneId = _asNullableInt(value("pricing_zone_snapshot_id"))) {
         table.insert(
@@ -89,13 +83,10 @@ QVariantMap tableValues(const QJsonObject& values) {
 
 // The ids of the active orders that carry the table number, oldest first.
 QList<qint64> activeOrderIds(SqlExecutor& executor, const QString& tableNumber) {
-    const SqlRows rows = executor.rawQuery(
-        QStringLiteral("SELECT id FROM local_orders WHERE table_number = ? AND ") +
-            OfflineDesktopDatabase::kActiveOrderCondition + QStringLiteral(" ORDER BY id ASC"),
-        {tableNumber});
     QList<qint64> ids;
-    for (const SqlRow& row : rows) {
-        ids << _asNullableInt(row.value(QStringLiteral("id"))).value_or(0);
+    for (const auto& order : OfflineDesktopLocalRepository::_activeOrdersByTable(executor).value(
+             tableNumberKey(tableNumber))) {
+        ids << order.id;
     }
     return ids;
 }
@@ -110,15 +101,14 @@ QString orderNumbers(const QList<qint64>& ids) {
 
 // The refusals the database would give, worded for the operator and checked first.
 void checkTableValues(SqlExecutor& executor, const QVariantMap& row, std::optional<qint64> ownId) {
-    // Orders find their table by its trimmed number, and operators do not tell "T1" from "t1":
-    // numbers are compared trimmed and without case (beyond ASCII, which SQL's NOCASE is not).
-    const QString number = row.value(QStringLiteral("table_number")).toString().trimmed();
+    // Operators do not tell "T1" from "t1", and orders find their table by the same key.
+    const QString number = tableNumberKey(row.value(QStringLiteral("table_number")).toString());
     const SqlRows others = executor.rawQuery(
         QStringLiteral("SELECT table_number FROM restaurant_tables WHERE id != ?"),
         {QVariant::fromValue(ownId.value_or(0))});
     for (const SqlRow& other : others) {
         const QString taken = other.value(QStringLiteral("table_number")).toString();
-        if (taken.trimmed().compare(number, Qt::CaseInsensitive) == 0) {
+        if (tableNumberKey(taken) == number) {
             throw CatalogueRequestError(
                 QStringLiteral("A table numbered \"%1\" already exists.").arg(taken));
         }
@@ -166,35 +156,50 @@ QVariantMap ingredientValues(const QJsonObject& values) {
 
 // ---- Tables ----
 
+QHash<QString, QList<OfflineDesktopLocalRepository::_ActiveOrder>>
+OfflineDesktopLocalRepository::_activeOrdersByTable(SqlExecutor& executor) {
+    QHash<QString, QList<_ActiveOrder>> orders;
+    executor.forEachRow(
+        QStringLiteral("SELECT id, table_number, total_price FROM local_orders "
+                       "INDEXED BY %1 WHERE %2 ORDER BY id ASC")
+            .arg(OfflineDesktopDatabase::kActiveOrderIndex,
+                 OfflineDesktopDatabase::kActiveOrderCondition),
+        {}, [&orders](const SqlRow& row) {
+            const QString key = tableNumberKey(
+                _textOf(row.value(QStringLiteral("table_number"))).value_or(QString()));
+            if (!key.isEmpty()) {
+                orders[key] << _ActiveOrder{
+                    _asNullableInt(row.value(QStringLiteral("id"))).value_or(0),
+                    _asDouble(row.value(QStringLiteral("total_price")))};
+            }
+        });
+    return orders;
+}
+
 QCoro::Task<QList<QJsonObject>> OfflineDesktopLocalRepository::_loadTableRows() {
     auto db = co_await _db();
-    // The active-orders filter is written exactly as the partial index on local_orders declares
-    // it, so the totals read only the open orders.
-    const QString sql =
-        QStringLiteral("SELECT t.id, t.table_number, t.capacity, t.status, t.shape, t.zone, "
-                       "t.pricing_zone_id, t.position_x, t.position_y, t.width, t.height, "
-                       "p.id AS pricing_zone_snapshot_id, p.name AS pricing_zone_name, "
-                       "p.is_active AS pricing_zone_is_active, "
-                       "p.default_adjustment_type AS pricing_zone_default_adjustment_type, "
-                       "p.default_adjustment_value AS pricing_zone_default_adjustment_value, "
-                       "active_orders.active_order_total AS active_order_total, "
-                       "active_orders.active_order_ids AS active_order_ids "
-                       "FROM restaurant_tables t "
-                       "LEFT JOIN pricing_zones p ON p.id = t.pricing_zone_id "
-                       "LEFT JOIN (SELECT table_number, SUM(total_price) AS active_order_total, "
-                       "GROUP_CONCAT(id) AS active_order_ids "
-                       "FROM local_orders WHERE ") +
-        OfflineDesktopDatabase::kActiveOrderCondition +
-        QStringLiteral(" GROUP BY table_number) active_orders "
-                       "ON active_orders.table_number = t.table_number "
-                       "ORDER BY t.table_number COLLATE NOCASE ASC");
-    const SqlRows rows = co_await db->rawQuery(sql);
-    QList<QJsonObject> tables;
-    tables.reserve(rows.size());
-    for (const SqlRow& row : rows) {
-        tables << _tableRowToMap(row);
-    }
-    co_return tables;
+    auto reading = db->read([](SqlExecutor& executor) {
+        // The orders are matched to their tables here, by the key that also keeps numbers unique.
+        const QHash<QString, QList<_ActiveOrder>> active = _activeOrdersByTable(executor);
+        QList<QJsonObject> tables;
+        executor.forEachRow(
+            QStringLiteral(
+                "SELECT t.id, t.table_number, t.capacity, t.status, t.shape, t.zone, "
+                "t.pricing_zone_id, t.position_x, t.position_y, t.width, t.height, "
+                "p.id AS pricing_zone_snapshot_id, p.name AS pricing_zone_name, "
+                "p.is_active AS pricing_zone_is_active, "
+                "p.default_adjustment_type AS pricing_zone_default_adjustment_type, "
+                "p.default_adjustment_value AS pricing_zone_default_adjustment_value "
+                "FROM restaurant_tables t LEFT JOIN pricing_zones p ON p.id = t.pricing_zone_id "
+                "ORDER BY t.table_number COLLATE NOCASE ASC"),
+            {}, [&](const SqlRow& row) {
+                const QString key = tableNumberKey(
+                    _textOf(row.value(QStringLiteral("table_number"))).value_or(QString()));
+                tables << _tableRowToMap(row, active.value(key));
+            });
+        return tables;
+    });
+    co_return co_await reading;
 }
 
 QCoro::Task<void> OfflineDesktopLocalRepository::createTable(QJsonObject values) {
@@ -227,7 +232,7 @@ QCoro::Task<void> OfflineDesktopLocalRepository::updateTable(qint64 id, QJsonObj
         }
         const QString oldNumber = current.first().value(QStringLiteral("table_number")).toString();
         const QString newNumber = row.value(QStringLiteral("table_number")).toString();
-        if (newNumber != oldNumber) {
+        if (tableNumberKey(newNumber) != tableNumberKey(oldNumber)) {
             // Orders find their table by its number: renamed, the table would lose them.
             const QList<qint64> active = activeOrderIds(executor, oldNumber);
             if (!active.isEmpty()) {

@@ -89,7 +89,7 @@ QCoro::Task<RestaurantTable> OrderPills::_resolveOrderTable(ProviderContainer& c
         }
     }
     for (const RestaurantTable& table : tables) {
-        if (table.tableNumber == *order.tableNumber) {
+        if (tableNumberKey(table.tableNumber) == tableNumberKey(*order.tableNumber)) {
             co_return table;
         }
     }

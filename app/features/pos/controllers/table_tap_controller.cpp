@@ -153,7 +153,7 @@ QCoro::Task<std::optional<OrderData>> TableTapController::fetchActiveOrder(Resta
     const std::shared_ptr<OrderService> service = _container->read(orderServiceProvider);
     for (int page = 1; page <= kMaxActiveOrderPages; ++page) {
         OrderListQuery query;
-        query.search = number; // narrows the listing; the match below is exact
+        query.search = number; // narrows the listing; the match below decides
         query.status = kActiveStatuses;
         query.page = page;
         const OrderListing listing = co_await service->fetchOrders(query);

@@ -31,9 +31,8 @@ public:
     // The edited order, else the first loaded order of the order history, that is the table's
     // active order; never waits.
     std::optional<OrderData> cachedActiveOrder(const RestaurantTable& table) const;
-    // Searches the active orders, every page, for the table's active order (an exact match of
-    // the trimmed table number). A blank table number has none. Service failures reach the
-    // caller.
+    // Searches the active orders, every page, for the table's active order
+    // (isActiveOrderForTable). A blank table number has none. Service failures reach the caller.
     QCoro::Task<std::optional<OrderData>> fetchActiveOrder(RestaurantTable table);
     // The cached active order, else the fetched one.
     QCoro::Task<std::optional<OrderData>> findActiveOrder(RestaurantTable table);
