@@ -1,6 +1,7 @@
 #include "core/utils/iso_date_time.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 #include "features/offline_desktop/data/offline_desktop_pricing_service.h"
+#include "features/orders/models/partial_order.h"
 #include "features/orders/models/settled_order.h"
 #include "local_db/local_db_fixture.h"
 #include "platform/sql/sql_exception.h"
@@ -688,6 +689,144 @@ private Q_SLOTS:
         runTask(f.repository.createTable(QJsonObject{{"table_number", "T7"}}));
         QCOMPARE(runTask(f.repository.getTables()).first().activeOrderTotal,
                  std::optional<double>(170.0));
+    }
+
+    // One field that cannot be read costs that field alone: the lines, payment and figures are
+    // read, the time is today's on every read, and writes keep the stored time as it was.
+    void anUnreadableTimeLeavesTheRestOfTheOrderRead() {
+        LocalDbFixture f;
+        addTables(f, {"T1"});
+        const OrderData placed = place(f,
+                                       {testLine(1, QStringLiteral("Thali"), 2, 200),
+                                        testLine(2, QStringLiteral("Tea"), 3, 20)},
+                                       QStringLiteral("T1"));
+        f.rows(QStringLiteral("UPDATE local_orders SET created_at = 'garbage', payload_json = "
+                              "json_set(payload_json, '$.created_at', 'garbage') WHERE id = ?"),
+               {placed.id});
+        const auto storedTimes = [&] {
+            return f.rows(QStringLiteral("SELECT created_at, payload_json ->> '$.created_at' AS "
+                                         "payload_time FROM local_orders WHERE id = ?"),
+                          {placed.id});
+        };
+        const SqlRows garbage{{{"created_at", "garbage"}, {"payload_time", "garbage"}}};
+
+        const OrderData read = *runTask(f.repository.getOrderDetail(placed.id));
+        QCOMPARE(read.items, placed.items);
+        QCOMPARE(read.totalPrice, placed.totalPrice);
+        QCOMPARE(read.createdAt, QDate::currentDate().startOfDay());
+        QVERIFY(!read.readInPart);
+        QCOMPARE(*runTask(f.repository.getOrderDetail(placed.id)), read);
+        const LocalOrderPage today =
+            runTask(f.repository.getOrders({.dateFrom = QDate::currentDate().toString(Qt::ISODate),
+                                            .dateTo = QDate::currentDate().toString(Qt::ISODate)}));
+        QCOMPARE(today.orders, QList<OrderData>{read});
+
+        // An edit replaces the lines and keeps the time as stored.
+        QVERIFY(runTask(f.repository.updateOrderFromCart(
+            placed.id, {testLine(2, QStringLiteral("Tea"), 1, 20)})));
+        QCOMPARE(runTask(f.repository.getOrderDetail(placed.id))->items.size(), 1);
+        QCOMPARE(storedTimes(), garbage);
+        // So does a payment, whose details are stored with the order.
+        QVERIFY(runTask(f.repository.completePayment(placed.id, QStringLiteral("card")))
+                    .value(QStringLiteral("success"))
+                    .toBool());
+        const OrderData paid = *runTask(f.repository.getOrderDetail(placed.id));
+        QCOMPARE(paid.offlinePaymentMethod, std::optional<QString>(QStringLiteral("card")));
+        QCOMPARE(paid.status, QStringLiteral("Completed"));
+        QCOMPARE(paid.createdAt, read.createdAt);
+        QCOMPARE(storedTimes(), garbage);
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Available"));
+
+        // A time that only the payload lost is the column's, and is written back whole.
+        const OrderData other = placeSimple(f, QStringLiteral("T1"));
+        f.rows(QStringLiteral("UPDATE local_orders SET payload_json = json_set(payload_json, "
+                              "'$.created_at', 42) WHERE id = ?"),
+               {other.id});
+        QCOMPARE(runTask(f.repository.getOrderDetail(other.id))->createdAt, other.createdAt);
+        QVERIFY(runTask(f.repository.updateOrderStatus(other.id, QStringLiteral("Served"))));
+        verifyColumnsMatchPayload(f, other.id);
+    }
+
+    // A payload that cannot be read whole is shown and paid from what was read, but its lines
+    // are never replaced, and what could not be read stays as stored.
+    void aPayloadReadInPartIsNeverReplaced_data() {
+        QTest::addColumn<QString>("damage"); // SQL giving the new payload from the stored one
+        QTest::addColumn<bool>("patched");   // the payload is JSON, and writes update its fields
+        QTest::addColumn<int>("lines");      // the lines still read
+        QTest::newRow("no JSON") << "'not json {'" << false << 0;
+        QTest::newRow("empty object") << "'{}'" << false << 0;
+        QTest::newRow("items a text") << "json_set(payload_json, '$.items', 'oops')" << true << 0;
+        QTest::newRow("an item a text") << "json_set(payload_json, '$.items[1]', 'x')" << true << 1;
+        QTest::newRow("an item without quantity")
+            << "json_remove(payload_json, '$.items[0].quantity')" << true << 1;
+        QTest::newRow("bill splits an object")
+            << "json_set(payload_json, '$.bill_splits', json('{}'))" << true << 2;
+        QTest::newRow("payment method a number")
+            << "json_set(payload_json, '$.offline_payment_method', 5)" << true << 2;
+    }
+    void aPayloadReadInPartIsNeverReplaced() {
+        QFETCH(QString, damage);
+        QFETCH(bool, patched);
+        QFETCH(int, lines);
+        LocalDbFixture f;
+        addTables(f, {"T1"});
+        const OrderData placed = place(f,
+                                       {testLine(1, QStringLiteral("Thali"), 2, 200),
+                                        testLine(2, QStringLiteral("Tea"), 3, 20)},
+                                       QStringLiteral("T1"));
+        f.rows(QStringLiteral("UPDATE local_orders SET payload_json = %1 WHERE id = ?").arg(damage),
+               {placed.id});
+        const auto payload = [&] {
+            return f
+                .scalar(QStringLiteral("SELECT payload_json FROM local_orders WHERE id = ?"),
+                        {placed.id})
+                .toString();
+        };
+        const QString damaged = payload();
+
+        const OrderData read = *runTask(f.repository.getOrderDetail(placed.id));
+        QVERIFY(read.readInPart);
+        QCOMPARE(read.items.size(), lines);
+        QCOMPARE(read.totalPrice, placed.totalPrice);
+        QCOMPARE(read.createdAt, placed.createdAt);
+        QCOMPARE(read.status, QStringLiteral("Pending"));
+        QCOMPARE(runTask(f.repository.getOrders()).orders, QList<OrderData>{read});
+
+        try {
+            runTask(f.repository.updateOrderFromCart(placed.id,
+                                                     {testLine(3, QStringLiteral("Dal"), 1, 90)}));
+            QFAIL("the edit was stored");
+        } catch (const PartialOrderError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("Order OFF-%1 cannot be edited: some of its saved details "
+                                    "could not be read. It can still be paid.")
+                         .arg(placed.id));
+        }
+        QCOMPARE(payload(), damaged);
+        QCOMPARE(*runTask(f.repository.getOrderDetail(placed.id)), read);
+
+        // Served, then paid: each write changes what it changes and keeps the rest as stored.
+        QVERIFY(runTask(f.repository.updateOrderStatus(placed.id, QStringLiteral("Served"))));
+        const QJsonObject result = runTask(f.repository.completePayment(
+            placed.id, QStringLiteral("upi"), 500.0, std::nullopt, QStringLiteral("fixed"), 10.0));
+        QVERIFY(result.value(QStringLiteral("success")).toBool());
+        QCOMPARE(result.value(QStringLiteral("change")).toDouble(), 500 - (placed.totalPrice - 10));
+        const OrderData paid = *runTask(f.repository.getOrderDetail(placed.id));
+        QCOMPARE(paid.status, QStringLiteral("Completed"));
+        QCOMPARE(paid.paymentStatus, std::optional<QString>(QStringLiteral("Paid")));
+        QCOMPARE(paid.totalPrice, placed.totalPrice - 10);
+        QCOMPARE(paid.items.size(), lines);
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Available"));
+        if (!patched) {
+            QCOMPARE(payload(), damaged);
+            return;
+        }
+        verifyColumnsMatchPayload(f, placed.id);
+        const QJsonObject before = QJsonDocument::fromJson(damaged.toUtf8()).object();
+        const QJsonObject after = QJsonDocument::fromJson(payload().toUtf8()).object();
+        for (const char* kept : {"items", "bill_splits"}) {
+            QCOMPARE(after.value(QLatin1String(kept)), before.value(QLatin1String(kept)));
+        }
     }
 };
 

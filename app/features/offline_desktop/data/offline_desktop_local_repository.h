@@ -105,7 +105,8 @@ public:
     QCoro::Task<OrderData> createOrderFromCart(QList<CartItem> items, QString orderType,
                                                std::optional<QString> tableNumber);
     // Replaces the order's lines and totals; a table, guest name or phone that is given replaces
-    // the order's own. False when no order has the id.
+    // the order's own. False when no order has the id. Throws SettledOrderError for a settled
+    // order and PartialOrderError for one read in part, changing nothing.
     QCoro::Task<bool> updateOrderFromCart(qint64 orderId, QList<CartItem> items,
                                           std::optional<QString> tableNumber = std::nullopt,
                                           std::optional<QString> guestName = std::nullopt,
@@ -151,9 +152,11 @@ public:
     // The active orders by the key of their table number (tableNumberKey), each list oldest
     // first; takeaway orders left out. Open orders are few: their partial index holds them all.
     static QHash<QString, QList<_ActiveOrder>> _activeOrdersByTable(SqlExecutor& executor);
-    // The order of a row: its payload when that reads, else its columns; none when neither does.
+    // The order of a row, each field of its payload read on its own (see local_order_rows.h);
+    // never none.
     static std::optional<OrderData> _orderFromRow(const SqlRow& row);
-    // The order as the row's columns tell it: no lines, no bill splits, no payment details.
+    // The order as the row's columns tell it: no lines, no bill splits, no payment details; an
+    // unreadable creation time reads as unreadableOrderTime().
     static OrderData _orderFromColumns(const SqlRow& row);
     static OrderItemData _orderItemFromCart(const CartItem& line, int position);
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QPointer>
 
+#include "core/utils/screen_message.h"
 #include "features/orders/models/order_data.h"
 #include "features/pos/models/cart_item.h"
 #include "features/pos/models/restaurant_table.h"
@@ -25,8 +26,9 @@ public:
     // table's active order for editing (an occupied table) or restore its draft. A cart built
     // before any table was chosen follows the table. A failed draft save ends the tap there.
     // A tap that arrives while another one runs waits for it; of several waiting taps only
-    // the last runs, so the end state is always one whole tap's.
-    QCoro::Task<> handleTableTap(RestaurantTable table);
+    // the last runs, so the end state is always one whole tap's. An active order read in part is
+    // not loaded: the tap answers why (the last run tap's answer; none for a waiting tap).
+    QCoro::Task<std::optional<ScreenMessage>> handleTableTap(RestaurantTable table);
 
     // The edited order, else the first loaded order of the order history, that is the table's
     // active order; never waits.
@@ -40,8 +42,11 @@ public:
     bool isTapRunning() const { return _tapRunning; }
 
 private:
-    QCoro::Task<> _runTap(RestaurantTable table);
-    QCoro::Task<> _loadActiveOrder(RestaurantTable table, QList<CartItem> carried);
+    QCoro::Task<std::optional<ScreenMessage>> _runTap(RestaurantTable table);
+    QCoro::Task<std::optional<ScreenMessage>> _loadActiveOrder(RestaurantTable table,
+                                                               QList<CartItem> carried);
+    // Loads the order into the cart for editing; an order read in part is refused.
+    std::optional<ScreenMessage> _editOrder(const OrderData& order, const QList<CartItem>& carried);
     bool _alive() const;
 
     QPointer<ProviderContainer> _container;
