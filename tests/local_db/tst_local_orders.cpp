@@ -60,6 +60,16 @@ QList<qint64> ids(const QList<OrderData>& orders) {
     return result;
 }
 
+// The message of a write that must fail; empty when it succeeds.
+template <typename Write> QString writeFailure(Write write) {
+    try {
+        write();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
+
 // The payload and the columns of an order row must tell the same story.
 void verifyColumnsMatchPayload(LocalDbFixture& f, qint64 id) {
     const SqlRow row =
@@ -201,7 +211,12 @@ private Q_SLOTS:
         QFETCH(double, total);
         LocalDbFixture f;
         for (const QJsonObject& row : taxes) {
-            addTax(f, row);
+            // A rate below 0 is refused on its way in; older files may still hold one.
+            if (row.value(QStringLiteral("rate")).toDouble() < 0) {
+                f.insert(QStringLiteral("taxes"), row.toVariantMap());
+            } else {
+                addTax(f, row);
+            }
         }
         const OrderData order = place(f, lines);
         QCOMPARE(order.taxAmount, tax);
@@ -487,29 +502,80 @@ private Q_SLOTS:
     void figuresBeyondAnyBillAreNotStored_data() {
         QTest::addColumn<int>("quantity");
         QTest::addColumn<double>("unitPrice");
+        QTest::addColumn<QString>("refusal");
         const double inf = std::numeric_limits<double>::infinity();
-        QTest::newRow("price 1e308 twice") << 2 << 1e308;
-        QTest::newRow("price infinite") << 1 << inf;
-        QTest::newRow("price not a number") << 1 << std::numeric_limits<double>::quiet_NaN();
-        QTest::newRow("total just over") << 1 << 10'000'000.01;
-        QTest::newRow("quantity over") << 1'000'001 << 1.0;
-        QTest::newRow("negative price beyond") << 1 << -1e9;
+        const QString beyond =
+            QStringLiteral("The order was not saved: its amounts must lie within "
+                           "₹1,00,00,000.00 and its quantities within 10,00,000.");
+        QTest::newRow("price 1e308 twice") << 2 << 1e308 << beyond;
+        QTest::newRow("price infinite") << 1 << inf << beyond;
+        QTest::newRow("price not a number")
+            << 1 << std::numeric_limits<double>::quiet_NaN()
+            << QStringLiteral("The order was not saved: one of its amounts is not a number.");
+        QTest::newRow("total just over") << 1 << 10'000'000.01 << beyond;
+        QTest::newRow("quantity over") << 1'000'001 << 1.0 << beyond;
+        QTest::newRow("negative price beyond") << 1 << -1e9 << beyond;
     }
     void figuresBeyondAnyBillAreNotStored() {
         QFETCH(int, quantity);
         QFETCH(double, unitPrice);
+        QFETCH(QString, refusal);
         LocalDbFixture f;
         addTables(f, {"T1"});
         const QList<CartItem> lines{testLine(1, QStringLiteral("Tea"), quantity, unitPrice)};
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, place(f, lines, QStringLiteral("T1")));
+        QCOMPARE(writeFailure([&] { place(f, lines, QStringLiteral("T1")); }), refusal);
         QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM local_orders")).toInt(), 0);
         QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Available"));
 
         const OrderData order = placeSimple(f, QStringLiteral("T1"), 100);
         const SqlRows before = f.rows(QStringLiteral("SELECT * FROM local_orders"));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 runTask(f.repository.updateOrderFromCart(order.id, lines)));
+        QCOMPARE(writeFailure([&] { runTask(f.repository.updateOrderFromCart(order.id, lines)); }),
+                 refusal);
         QCOMPARE(f.rows(QStringLiteral("SELECT * FROM local_orders")), before);
+    }
+
+    // A tax stored before rates were bounded would price the order beyond any bill: the
+    // placement and the edit fail naming it, and nothing is stored.
+    void aTaxBeyondItsBoundsIsNamedWhenAnOrderIsPriced() {
+        LocalDbFixture f;
+        addTables(f, {"T1"});
+        const OrderData order = placeSimple(f, QStringLiteral("T1"));
+        f.insert(QStringLiteral("taxes"),
+                 {{"name", "Old GST"}, {"rate", 1e308}, {"type", "percentage"}, {"is_active", 1}});
+        const QString refusal =
+            QStringLiteral("The order was not saved: the tax \"Old GST\" has a rate out of "
+                           "range. A percentage rate must be between 0 and 100.");
+        const SqlRows before = f.rows(QStringLiteral("SELECT * FROM local_orders"));
+        QCOMPARE(writeFailure([&] { placeSimple(f, QStringLiteral("T1")); }), refusal);
+        QCOMPARE(writeFailure([&] {
+                     runTask(f.repository.updateOrderFromCart(
+                         order.id, {testLine(1, QStringLiteral("Tea"), 2, 10)}));
+                 }),
+                 refusal);
+        QCOMPARE(f.rows(QStringLiteral("SELECT * FROM local_orders")), before);
+        // Inactive, it prices nothing and refuses nothing.
+        f.rows(QStringLiteral("UPDATE taxes SET is_active = 0"));
+        placeSimple(f, QStringLiteral("T1"));
+    }
+
+    void aPercentageDiscountBeyondAHundredIsRefused() {
+        LocalDbFixture f;
+        const OrderData order = placeSimple(f, std::nullopt, 100);
+        const SqlRows before = f.rows(QStringLiteral("SELECT * FROM local_orders"));
+        QCOMPARE(runTask(f.repository.completePayment(order.id, QStringLiteral("Cash"), 100.0,
+                                                      std::nullopt, QStringLiteral("percentage"),
+                                                      101.0)),
+                 QJsonObject(
+                     {{"success", false}, {"message", "Discount percentage cannot exceed 100%."}}));
+        QCOMPARE(f.rows(QStringLiteral("SELECT * FROM local_orders")), before);
+        QCOMPARE(
+            runTask(f.repository.completePayment(order.id, QStringLiteral("Cash"), 0.0,
+                                                 std::nullopt, QStringLiteral("percentage"), 100.0))
+                .value(QStringLiteral("order"))
+                .toObject()
+                .value(QStringLiteral("total_price"))
+                .toDouble(),
+            0.0);
     }
 
     void paymentFiguresBeyondAnyBillAreRefused() {

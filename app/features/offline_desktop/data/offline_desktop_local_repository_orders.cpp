@@ -2,6 +2,9 @@
 // of the order history and the reports.
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QDateTime>
 #include <QUuid>
 
@@ -87,24 +90,55 @@ void refuseLineChange(const OrderData& order) {
 // beyond any restaurant's bill, would be stored for good and shown as ₹0.00 or as hundreds of
 // digits on every screen that lists the order. Prices may be negative: a zone may lower them.
 std::optional<QString> figuresProblem(const OrderData& order) {
-    const auto money = [](double value) { return number_bounds::signedAmount.contains(value); };
-    const auto given = [](const std::optional<double>& value, NumberBounds bounds) {
-        return !value || bounds.contains(*value);
-    };
-    // A discount value of 0 or less is kept as given and discounts nothing.
-    bool fits = money(order.totalPrice) && money(order.paidAmount) && money(order.subtotal) &&
-                money(order.taxAmount) && money(order.discountTotal) &&
-                given(order.offlineAmountTendered, number_bounds::amount) &&
-                given(order.offlinePaymentDiscountValue, number_bounds::signedAmount);
-    for (const OrderItemData& item : order.items) {
-        fits = fits && money(item.price) && money(item.lineSubtotal) &&
-               number_bounds::quantity.contains(item.quantity);
+    // Each figure with its range; a discount value of 0 or less is kept as given and discounts
+    // nothing.
+    QList<std::pair<double, NumberBounds>> figures{
+        {order.totalPrice, number_bounds::signedAmount},
+        {order.paidAmount, number_bounds::signedAmount},
+        {order.subtotal, number_bounds::signedAmount},
+        {order.taxAmount, number_bounds::signedAmount},
+        {order.discountTotal, number_bounds::signedAmount}};
+    if (order.offlineAmountTendered) {
+        figures.append({*order.offlineAmountTendered, number_bounds::amount});
     }
-    if (fits) {
+    if (order.offlinePaymentDiscountValue) {
+        figures.append({*order.offlinePaymentDiscountValue, number_bounds::signedAmount});
+    }
+    for (const OrderItemData& item : order.items) {
+        figures.append({item.price, number_bounds::signedAmount});
+        figures.append({item.lineSubtotal, number_bounds::signedAmount});
+        figures.append({double(item.quantity), number_bounds::quantity});
+    }
+    const auto notANumber = [](const auto& figure) { return std::isnan(figure.first); };
+    if (std::any_of(figures.cbegin(), figures.cend(), notANumber)) {
+        return QStringLiteral("The order was not saved: one of its amounts is not a number.");
+    }
+    const auto fits = [](const auto& figure) { return figure.second.contains(figure.first); };
+    if (std::all_of(figures.cbegin(), figures.cend(), fits)) {
         return std::nullopt;
     }
     return QStringLiteral("The order was not saved: its amounts must lie within ₹1,00,00,000.00 "
                           "and its quantities within 10,00,000.");
+}
+
+// The active taxes an order is priced by, refused when one applies a rate its form would not
+// accept (a file written before rates were bounded): such a tax would price the order beyond any
+// bill.
+QList<QJsonObject> pricingTaxes(SqlExecutor& executor) {
+    const QList<QJsonObject> taxes = OfflineDesktopLocalRepository::_getActiveTaxes(executor);
+    for (const QJsonObject& tax : taxes) {
+        const TaxRule rule = OfflineDesktopLocalRepository::taxRuleFromRow(tax);
+        const NumberField rate = number_fields::taxRate(rule.isPercentage);
+        if (rule.rate > 0 && !rate.bounds.contains(rule.rate)) {
+            throw std::runtime_error(
+                QStringLiteral("The order was not saved: the tax \"%1\" has a rate out of "
+                               "range. %2")
+                    .arg(_textOf(tax.value(QStringLiteral("name"))).value_or(QString()),
+                         rate.outOfRange)
+                    .toStdString());
+        }
+    }
+    return taxes;
 }
 
 std::optional<StoredOrder> readStoredOrderById(SqlExecutor& executor, qint64 orderId) {
@@ -230,9 +264,13 @@ OfflineDesktopLocalRepository::createOrderFromCart(QList<CartItem> items, QStrin
     auto saving = db->transaction([order](SqlExecutor& executor) mutable {
         // Taxes are read inside the write, so the order is priced by the taxes in force when
         // it is stored.
-        const TaxTotals totals = cartTaxTotals(order.subtotal, _getActiveTaxes(executor));
+        const TaxTotals totals = cartTaxTotals(order.subtotal, pricingTaxes(executor));
         order.totalPrice = totals.total;
         order.taxAmount = totals.taxAmount;
+        // Checked before the row is made: a figure that is no number would be stored as NULL.
+        if (const std::optional<QString> problem = figuresProblem(order)) {
+            throw std::runtime_error(problem->toStdString());
+        }
         QVariantMap columns = storedOrderValues(order, StoredOrder{});
         columns.insert(QStringLiteral("payload_json"), QStringLiteral("{}"));
         order.id = executor.insert(QStringLiteral("local_orders"), columns);
@@ -257,7 +295,7 @@ QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderFromCart(
             const OrderData& found = stored->order;
             refuseLineChange(found);
             const double subtotal = cartValue(items);
-            const TaxTotals totals = cartTaxTotals(subtotal, _getActiveTaxes(executor));
+            const TaxTotals totals = cartTaxTotals(subtotal, pricingTaxes(executor));
             OrderData order = found;
             order.tableNumber = tableNumber ? tableNumber : found.tableNumber;
             order.guestName = guestName ? guestName : found.guestName;
@@ -318,6 +356,11 @@ QCoro::Task<QJsonObject> OfflineDesktopLocalRepository::completePayment(
         }
         if (order.status.trimmed().toLower() == u"cancelled") {
             return failure(kCancelledMessage);
+        }
+        // The sheet's rule: a percentage beyond 100 is refused, not taken as 100.
+        if (paymentDiscountType.value_or(QString()) == u"percentage" &&
+            paymentDiscountValue.value_or(0) > 100) {
+            return failure(PaymentSettlement::percentageTooHighMessage);
         }
         // The payment sheet's rule, so what is stored is what was shown.
         const PaymentSettlement settlement =

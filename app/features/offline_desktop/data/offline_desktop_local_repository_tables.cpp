@@ -66,9 +66,11 @@ QJsonObject _tableRowToMap(const SqlRow& row,
 }
 
 QVariantMap tableValues(const QJsonObject& values) {
+    const qint64 capacity = _asNullableInt(field(values, "capacity")).value_or(4);
+    requireInField(number_fields::tableCapacity(), double(capacity));
     return {
         {QStringLiteral("table_number"), trimmedText(values, "table_number")},
-        {QStringLiteral("capacity"), _asNullableInt(field(values, "capacity")).value_or(4)},
+        {QStringLiteral("capacity"), capacity},
         {QStringLiteral("status"), textOr(values, "status", QStringLiteral("Available"))},
         {QStringLiteral("shape"), textOr(values, "shape", QStringLiteral("square"))},
         {QStringLiteral("zone"), orNull(_trimmedOrNone(field(values, "zone")))},
@@ -129,10 +131,13 @@ void keepOccupiedWhileActive(SqlExecutor& executor, QVariantMap& row) {
 }
 
 QVariantMap taxValues(const QJsonObject& values) {
+    const QString type = textOr(values, "type", QStringLiteral("percentage"));
+    // Pricing reads the type in lower case.
+    const NumberField rate = number_fields::taxRate(type.toLower() == u"percentage");
     return {
         {QStringLiteral("name"), trimmedText(values, "name")},
-        {QStringLiteral("rate"), _asDouble(field(values, "rate"))},
-        {QStringLiteral("type"), textOr(values, "type", QStringLiteral("percentage"))},
+        {QStringLiteral("rate"), _fieldNumber(values.value(QLatin1String("rate")), rate, 0)},
+        {QStringLiteral("type"), type},
         {QStringLiteral("is_active"), _isTrueOrOne(field(values, "is_active")) ? 1 : 0},
         {QStringLiteral("is_inclusive"), _isTrueOrOne(field(values, "is_inclusive")) ? 1 : 0},
         {QStringLiteral("description"), orNull(_trimmedOrNone(field(values, "description")))},
@@ -145,10 +150,16 @@ QVariantMap ingredientValues(const QJsonObject& values) {
         {QStringLiteral("name"), trimmedText(values, "name")},
         {QStringLiteral("sku"), orNull(_trimmedOrNone(field(values, "sku")))},
         {QStringLiteral("unit"), textOr(values, "unit", QStringLiteral("pcs"))},
-        {QStringLiteral("stock_quantity"), _asDouble(field(values, "stock_quantity"))},
-        {QStringLiteral("low_stock_threshold"), _asDouble(field(values, "low_stock_threshold"))},
+        {QStringLiteral("stock_quantity"),
+         _fieldNumber(values.value(QLatin1String("stock_quantity")), number_fields::stockQuantity(),
+                      0)},
+        {QStringLiteral("low_stock_threshold"),
+         _fieldNumber(values.value(QLatin1String("low_stock_threshold")),
+                      number_fields::lowStockThreshold(), 0)},
         {QStringLiteral("cost_per_unit"),
-         cost.isUndefined() || cost.isNull() ? QVariant() : QVariant(_asDouble(fromJson(cost)))},
+         cost.isUndefined() || cost.isNull()
+             ? QVariant()
+             : QVariant(_fieldNumber(cost, number_fields::costPerUnit(), 0))},
     };
 }
 
@@ -323,15 +334,31 @@ QCoro::Task<void> OfflineDesktopLocalRepository::deleteIngredient(qint64 id) {
 QCoro::Task<void> OfflineDesktopLocalRepository::restockIngredient(qint64 id,
                                                                    std::optional<double> unitCost,
                                                                    double quantity) {
-    auto db = co_await _db();
-    // One statement, so two restocks at once both count.
-    QString sql = QStringLiteral("UPDATE ingredients SET stock_quantity = stock_quantity + ?");
-    QVariantList args{quantity};
+    requireInField(number_fields::restockQuantity(), quantity);
     if (unitCost) {
-        sql += QStringLiteral(", cost_per_unit = ?");
-        args << *unitCost;
+        requireInField(number_fields::restockUnitCost(), *unitCost);
     }
-    sql += QStringLiteral(" WHERE id = ?");
-    args << QVariant::fromValue(id);
-    co_await db->rawUpdate(sql, args);
+    auto db = co_await _db();
+    // Read and written in one transaction, so two restocks at once both count.
+    auto restocking = db->transaction([id, unitCost, quantity](SqlExecutor& executor) {
+        const SqlRows rows = executor.rawQuery(
+            QStringLiteral("SELECT stock_quantity FROM ingredients WHERE id = ? LIMIT 1"),
+            idArgument(id));
+        if (rows.isEmpty()) {
+            return;
+        }
+        // The stock it would give must be one the ingredient's form can save.
+        const double stock = _asDouble(rows.first().value(QStringLiteral("stock_quantity")));
+        requireInField(number_fields::stockQuantity(), stock + quantity);
+        QString sql = QStringLiteral("UPDATE ingredients SET stock_quantity = ?");
+        QVariantList args{stock + quantity};
+        if (unitCost) {
+            sql += QStringLiteral(", cost_per_unit = ?");
+            args << *unitCost;
+        }
+        sql += QStringLiteral(" WHERE id = ?");
+        args << QVariant::fromValue(id);
+        executor.rawUpdate(sql, args);
+    });
+    co_await restocking;
 }
