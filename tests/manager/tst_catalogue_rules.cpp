@@ -522,6 +522,13 @@ private Q_SLOTS:
         const MenuFileText broken = readMenuFile(write("latin1.json", "{\"name\": \"Caf\xe9\"}"));
         QVERIFY(broken.text);
         QVERIFY(broken.text->contains(QChar::ReplacementCharacter));
+        QCOMPARE(broken.replacedCount, 1);
+        // A replacement character the file itself holds is not counted.
+        QCOMPARE(
+            readMenuFile(write("mixed.json", "{\"name\": \"\xef\xbf\xbd Caf\xe9\"}")).replacedCount,
+            1);
+        QCOMPARE(readMenuFile(write("clean.json", "{\"name\": \"\xef\xbf\xbd\"}")).replacedCount,
+                 0);
         // A byte-order mark names the encoding; UTF-16 without one is refused with the reason.
         const QString menu = QStringLiteral(R"({"items": [{"name": "Café ₹"}]})");
         const auto utf16 = [&menu](bool bigEndian, bool marked) {

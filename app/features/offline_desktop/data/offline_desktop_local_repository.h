@@ -17,6 +17,7 @@
 #include "features/admin/models/inventory_models.h"
 #include "features/admin/models/pricing_zone.h"
 #include "features/manager/providers/managed_menu_item_draft.h"
+#include "features/offline_desktop/data/offline_menu_import.h"
 #include "features/orders/models/order_data.h"
 #include "features/pos/models/cart_item.h"
 #include "features/pos/models/category.h"
@@ -37,18 +38,13 @@ struct RangeTallyQuery;
 class RangeTallyCache;
 } // namespace offline_local
 
-namespace offline_menu_import {
-struct _ImportedOfflineMenuItem;
-}
-
-// What a menu import did: the number of items inserted or updated, the prices below 0 that
-// were imported as 0, and the items left out for a value out of range.
+// What a menu import did: the number of items inserted or updated, and what it changed in the
+// values it read or left out.
 struct MenuImportResult {
     int count = 0;
-    int negativePriceCount = 0;
-    int outOfRangeItemCount = 0;
-    // "" when nothing needs saying; else a sentence for the operator.
-    QString warning() const;
+    offline_menu_import::ImportChanges changes;
+    // "" when nothing needs saying; else sentences for the operator.
+    QString warning() const { return changes.notes(); }
 };
 
 // One page of the order history: at most 20 orders, newest first.
