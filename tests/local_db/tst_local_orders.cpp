@@ -44,6 +44,14 @@ OrderData place(LocalDbFixture& f, const QList<CartItem>& lines,
     return runTask(f.repository.createOrderFromCart(lines, type, table));
 }
 
+// Two thalis and three teas at T1.
+OrderData placeTwoLines(LocalDbFixture& f) {
+    return place(
+        f,
+        {testLine(1, QStringLiteral("Thali"), 2, 200), testLine(2, QStringLiteral("Tea"), 3, 20)},
+        QStringLiteral("T1"));
+}
+
 OrderData placeSimple(LocalDbFixture& f, const std::optional<QString>& table, double price = 100) {
     return place(f, {testLine(1, QStringLiteral("Tea"), 1, price)}, table);
 }
@@ -762,10 +770,7 @@ private Q_SLOTS:
     void anUnreadableTimeLeavesTheRestOfTheOrderRead() {
         LocalDbFixture f;
         addTables(f, {"T1"});
-        const OrderData placed = place(f,
-                                       {testLine(1, QStringLiteral("Thali"), 2, 200),
-                                        testLine(2, QStringLiteral("Tea"), 3, 20)},
-                                       QStringLiteral("T1"));
+        const OrderData placed = placeTwoLines(f);
         f.rows(QStringLiteral("UPDATE local_orders SET created_at = 'garbage', payload_json = "
                               "json_set(payload_json, '$.created_at', 'garbage') WHERE id = ?"),
                {placed.id});
@@ -836,10 +841,7 @@ private Q_SLOTS:
         QFETCH(int, lines);
         LocalDbFixture f;
         addTables(f, {"T1"});
-        const OrderData placed = place(f,
-                                       {testLine(1, QStringLiteral("Thali"), 2, 200),
-                                        testLine(2, QStringLiteral("Tea"), 3, 20)},
-                                       QStringLiteral("T1"));
+        const OrderData placed = placeTwoLines(f);
         f.rows(QStringLiteral("UPDATE local_orders SET payload_json = %1 WHERE id = ?").arg(damage),
                {placed.id});
         const auto payload = [&] {
