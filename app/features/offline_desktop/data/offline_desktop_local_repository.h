@@ -140,14 +140,18 @@ public:
     // carries that number, else "Available". A blank number is a takeaway: nothing changes.
     static void _syncTableOccupancy(SqlExecutor& executor,
                                     const std::optional<QString>& tableNumber);
-    // An active (pending, preparing or served) order as its table sees it.
-    struct _ActiveOrder {
-        qint64 id = 0;
+    // The active (pending, preparing or served) orders of one table: their running total and
+    // their ids, ascending.
+    struct _ActiveOrders {
         double total = 0;
+        QList<qint64> ids;
     };
-    // The active orders by the key of their table number (tableNumberKey), each list oldest
-    // first; takeaway orders left out. Open orders are few: their partial index holds them all.
-    static QHash<QString, QList<_ActiveOrder>> _activeOrdersByTable(SqlExecutor& executor);
+    // The active orders by the key of their table number (tableNumberKey); takeaway orders left
+    // out. Grouped in SQL by the number as written, then merged by key: the few groups are read,
+    // not every open order.
+    static QHash<QString, _ActiveOrders> _activeOrdersByTable(SqlExecutor& executor);
+    // Whether an active order carries the table number (tableNumberKey).
+    static bool _hasActiveOrder(SqlExecutor& executor, const QString& tableNumber);
     // The order of a row, each field of its payload read on its own (see local_order_rows.h);
     // never none.
     static std::optional<OrderData> _orderFromRow(const SqlRow& row);

@@ -201,7 +201,7 @@ void OfflineDesktopLocalRepository::_syncTableOccupancy(SqlExecutor& executor,
     if (key.isEmpty()) {
         return; // takeaway
     }
-    const bool active = _activeOrdersByTable(executor).contains(key);
+    const bool active = _hasActiveOrder(executor, *tableNumber);
     // Tables are few; the key is compared here, as uniqueness compares it.
     for (const SqlRow& row :
          executor.rawQuery(QStringLiteral("SELECT id, table_number FROM restaurant_tables"))) {

@@ -1,6 +1,8 @@
 // Floor plan, taxes and stock items of the local repository.
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 
+#include <algorithm>
+
 #include <QDateTime>
 #include <QJsonArray>
 
@@ -21,8 +23,9 @@ QString trimmedText(const QJsonObject& values, const char* key) {
 }
 
 // A table row as a map; `active` holds the active orders that carry its number.
-QJsonObject _tableRowToMap(const SqlRow& row,
-                           const QList<OfflineDesktopLocalRepository::_ActiveOrder>& active) {
+QJsonObject
+_tableRowToMap(const SqlRow& row,
+               const std::optional<OfflineDesktopLocalRepository::_ActiveOrders>& active) {
     auto value = [&row](const char* column) { return row.value(QLatin1String(column)); };
     QJsonObject table{
         {QStringLiteral("id"), toJsonValue(value("id"))},
@@ -38,15 +41,13 @@ QJsonObject _tableRowToMap(const SqlRow& row,
         {QStringLiteral("width"), toJsonValue(value("width"))},
         {QStringLiteral("height"), toJsonValue(value("height"))},
     };
-    if (!active.isEmpty()) {
-        double total = 0;
+    if (active) {
+        table.insert(QStringLiteral("active_order_total"), active->total);
         // Which orders make the total, so that a screen can name them.
         QJsonArray ids;
-        for (const OfflineDesktopLocalRepository::_ActiveOrder& order : active) {
-            total += order.total;
-            ids.append(order.id);
+        for (const qint64 id : active->ids) {
+            ids.append(id);
         }
-        table.insert(QStringLiteral("active_order_total"), total);
         table.insert(QStringLiteral("active_order_ids"), ids);
     }
     if (const auto zoneId = _asNullableInt(value("pricing_zone_snapshot_id"))) {
@@ -85,12 +86,9 @@ QVariantMap tableValues(const QJsonObject& values) {
 
 // The ids of the active orders that carry the table number, oldest first.
 QList<qint64> activeOrderIds(SqlExecutor& executor, const QString& tableNumber) {
-    QList<qint64> ids;
-    for (const auto& order : OfflineDesktopLocalRepository::_activeOrdersByTable(executor).value(
-             tableNumberKey(tableNumber))) {
-        ids << order.id;
-    }
-    return ids;
+    return OfflineDesktopLocalRepository::_activeOrdersByTable(executor)
+        .value(tableNumberKey(tableNumber))
+        .ids;
 }
 
 QString orderNumbers(const QList<qint64>& ids) {
@@ -167,31 +165,71 @@ QVariantMap ingredientValues(const QJsonObject& values) {
 
 // ---- Tables ----
 
-QHash<QString, QList<OfflineDesktopLocalRepository::_ActiveOrder>>
+QHash<QString, OfflineDesktopLocalRepository::_ActiveOrders>
 OfflineDesktopLocalRepository::_activeOrdersByTable(SqlExecutor& executor) {
-    QHash<QString, QList<_ActiveOrder>> orders;
+    QHash<QString, _ActiveOrders> tables;
     executor.forEachRow(
-        QStringLiteral("SELECT id, table_number, total_price FROM local_orders "
-                       "INDEXED BY %1 WHERE %2 ORDER BY id ASC")
+        QStringLiteral("SELECT table_number, SUM(total_price) AS total, GROUP_CONCAT(id) AS ids "
+                       "FROM local_orders INDEXED BY %1 WHERE %2 GROUP BY table_number")
             .arg(OfflineDesktopDatabase::kActiveOrderIndex,
                  OfflineDesktopDatabase::kActiveOrderCondition),
-        {}, [&orders](const SqlRow& row) {
+        {}, [&tables](const SqlRow& row) {
             const QString key = tableNumberKey(
                 _textOf(row.value(QStringLiteral("table_number"))).value_or(QString()));
-            if (!key.isEmpty()) {
-                orders[key] << _ActiveOrder{
-                    _asNullableInt(row.value(QStringLiteral("id"))).value_or(0),
-                    _asDouble(row.value(QStringLiteral("total_price")))};
+            if (key.isEmpty()) {
+                return;
+            }
+            _ActiveOrders& orders = tables[key];
+            orders.total += _asDouble(row.value(QStringLiteral("total")));
+            for (const QString& id : row.value(QStringLiteral("ids")).toString().split(u',')) {
+                if (const auto parsed = _asNullableInt(id.trimmed())) {
+                    orders.ids << *parsed;
+                }
             }
         });
-    return orders;
+    for (_ActiveOrders& orders : tables) {
+        std::sort(orders.ids.begin(), orders.ids.end());
+    }
+    return tables;
+}
+
+bool OfflineDesktopLocalRepository::_hasActiveOrder(SqlExecutor& executor,
+                                                    const QString& tableNumber) {
+    const QString key = tableNumberKey(tableNumber);
+    if (key.isEmpty()) {
+        return false;
+    }
+    // The number as written first: one look into the index of open orders.
+    const QString exists =
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM local_orders INDEXED BY %1 WHERE "
+                       "table_number = ? AND %2) AS active")
+            .arg(OfflineDesktopDatabase::kActiveOrderIndex,
+                 OfflineDesktopDatabase::kActiveOrderCondition);
+    if (_firstIntFromRow(executor.rawQuery(exists, {tableNumber.trimmed()}),
+                         QStringLiteral("active")) > 0) {
+        return true;
+    }
+    // Else any other way of writing it, among the few numbers open orders carry.
+    bool found = false;
+    executor.forEachRow(
+        QStringLiteral("SELECT DISTINCT table_number FROM local_orders "
+                       "INDEXED BY %1 WHERE %2")
+            .arg(OfflineDesktopDatabase::kActiveOrderIndex,
+                 OfflineDesktopDatabase::kActiveOrderCondition),
+        {}, [&](const SqlRow& row) {
+            found =
+                found ||
+                tableNumberKey(
+                    _textOf(row.value(QStringLiteral("table_number"))).value_or(QString())) == key;
+        });
+    return found;
 }
 
 QCoro::Task<QList<QJsonObject>> OfflineDesktopLocalRepository::_loadTableRows() {
     auto db = co_await _db();
     auto reading = db->read([](SqlExecutor& executor) {
         // The orders are matched to their tables here, by the key that also keeps numbers unique.
-        const QHash<QString, QList<_ActiveOrder>> active = _activeOrdersByTable(executor);
+        const QHash<QString, _ActiveOrders> active = _activeOrdersByTable(executor);
         QList<QJsonObject> tables;
         executor.forEachRow(
             QStringLiteral(
@@ -206,7 +244,10 @@ QCoro::Task<QList<QJsonObject>> OfflineDesktopLocalRepository::_loadTableRows() 
             {}, [&](const SqlRow& row) {
                 const QString key = tableNumberKey(
                     _textOf(row.value(QStringLiteral("table_number"))).value_or(QString()));
-                tables << _tableRowToMap(row, active.value(key));
+                const auto orders = active.constFind(key);
+                tables << _tableRowToMap(row, orders == active.cend()
+                                                  ? std::nullopt
+                                                  : std::optional<_ActiveOrders>(*orders));
             });
         return tables;
     });
