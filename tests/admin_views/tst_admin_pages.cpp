@@ -196,6 +196,8 @@ private Q_SLOTS:
         QCOMPARE(stats.totalItems, 4);
         QCOMPARE(stats.lowStock, 2); // at the threshold counts, 0 and 0 included
         QCOMPARE(inventoryValueText(stats.inventoryValue), QStringLiteral("₹12501"));
+        QCOMPARE(inventoryValueText(std::numeric_limits<double>::infinity()),
+                 QStringLiteral("Out of range"));
         QCOMPARE(ingredientStockLine(ingredient(2, "Dal", 5, 5, std::nullopt, "kg")),
                  QStringLiteral("5.0 kg · LOW STOCK"));
         QCOMPARE(ingredientStockLine(ingredient(3, "Oil", 12.5, 2, std::nullopt, "l")),
@@ -538,6 +540,65 @@ private Q_SLOTS:
         click("confirmDeleteButton");
         QTRY_VERIFY(find("inventoryEmpty"));
         QCOMPARE(statValue("statTotalItems"), QStringLiteral("0"));
+    }
+
+    // Figures kept from before they were bounded: elided inside their card with every action in
+    // reach, a total too large to hold never shown as ₹0, and a restock past the bound refused.
+    void storedFiguresBeyondTheBoundsShowSafely_data() { screenshots_data(); }
+    void storedFiguresBeyondTheBoundsShowSafely() {
+        QFETCH(ThemeMode, mode);
+        QFETCH(QSize, size);
+        applyPosTheme(mode);
+        for (const auto& [name, stock] :
+             QList<std::pair<QString, double>>{{"Saffron", 1e308}, {"Rice", 1'000'000}}) {
+            _local->insert(QStringLiteral("ingredients"), {{"name", name},
+                                                           {"unit", "kg"},
+                                                           {"stock_quantity", stock},
+                                                           {"low_stock_threshold", 5},
+                                                           {"cost_per_unit", 90},
+                                                           {"created_at", "2024-03-05T10:00:00Z"}});
+        }
+        startShell({}, size);
+        openPage(kInventoryPage);
+        const qint64 saffron = ingredientId("Saffron");
+        const QString card = QStringLiteral("ingredientCard_%1").arg(saffron);
+        QTRY_VERIFY(find(card));
+        QCOMPARE(statValue("statInventoryValue"), QStringLiteral("Out of range"));
+        const QRect inside = find(card)->rect();
+        for (const QString& control : {QStringLiteral("restockButton_%1").arg(saffron),
+                                       QStringLiteral("ingredientMenu_%1").arg(saffron)}) {
+            QWidget* button = find(control);
+            QVERIFY2(button, qPrintable(control));
+            QVERIFY2(inside.contains(QRect(button->mapTo(find(card), QPoint()), button->size())),
+                     qPrintable(control));
+        }
+        QVERIFY(find(card)->width() <= _shell->width());
+        QVERIFY(
+            screenshot("inventory-out-of-bounds-" + QString::fromLatin1(QTest::currentDataTag())));
+
+        // Rice is at the bound: one more is refused with the field's sentence, nothing stored.
+        const qint64 rice = ingredientId("Rice");
+        click(QStringLiteral("restockButton_%1").arg(rice));
+        QTRY_VERIFY(find("restockDialog"));
+        type("restockQuantityField", "1");
+        click("formSaveButton");
+        QTRY_COMPARE(snack(), QStringLiteral("Stock Qty must be from 0 to 10,00,000."));
+        SnackBarHost::of(_shell.get())->dismissCurrent();
+        QVERIFY(find("restockDialog"));
+        QCOMPARE(_local->scalar("SELECT stock_quantity FROM ingredients WHERE id = ?", {rice}),
+                 QVariant(1'000'000.0));
+        click("formCancelButton");
+        QTRY_VERIFY(!find("restockDialog"));
+
+        // Edit opens on the stored figure, and Delete takes the ingredient away.
+        menu(QStringLiteral("ingredientMenu_%1").arg(saffron), "edit");
+        QTRY_VERIFY(find("ingredientDialog"));
+        click("formCancelButton");
+        QTRY_VERIFY(!find("ingredientDialog"));
+        menu(QStringLiteral("ingredientMenu_%1").arg(saffron), "delete");
+        click("confirmDeleteButton");
+        QTRY_VERIFY(!find(card));
+        QTRY_COMPARE(statValue("statInventoryValue"), QStringLiteral("₹90000000"));
     }
 
     void failuresAreShownAndTheDialogStaysOpen() {

@@ -1,6 +1,7 @@
 #include "core/utils/iso_date_time.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 #include "features/offline_desktop/data/offline_desktop_pricing_service.h"
+#include "features/orders/models/partial_order.h"
 #include "features/orders/models/settled_order.h"
 #include "local_db/local_db_fixture.h"
 #include "platform/sql/sql_exception.h"
@@ -43,6 +44,14 @@ OrderData place(LocalDbFixture& f, const QList<CartItem>& lines,
     return runTask(f.repository.createOrderFromCart(lines, type, table));
 }
 
+// Two thalis and three teas at T1.
+OrderData placeTwoLines(LocalDbFixture& f) {
+    return place(
+        f,
+        {testLine(1, QStringLiteral("Thali"), 2, 200), testLine(2, QStringLiteral("Tea"), 3, 20)},
+        QStringLiteral("T1"));
+}
+
 OrderData placeSimple(LocalDbFixture& f, const std::optional<QString>& table, double price = 100) {
     return place(f, {testLine(1, QStringLiteral("Tea"), 1, price)}, table);
 }
@@ -57,6 +66,16 @@ QList<qint64> ids(const QList<OrderData>& orders) {
         result << order.id;
     }
     return result;
+}
+
+// The message of a write that must fail; empty when it succeeds.
+template <typename Write> QString writeFailure(Write write) {
+    try {
+        write();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
 }
 
 // The payload and the columns of an order row must tell the same story.
@@ -200,7 +219,12 @@ private Q_SLOTS:
         QFETCH(double, total);
         LocalDbFixture f;
         for (const QJsonObject& row : taxes) {
-            addTax(f, row);
+            // A rate below 0 is refused on its way in; older files may still hold one.
+            if (row.value(QStringLiteral("rate")).toDouble() < 0) {
+                f.insert(QStringLiteral("taxes"), row.toVariantMap());
+            } else {
+                addTax(f, row);
+            }
         }
         const OrderData order = place(f, lines);
         QCOMPARE(order.taxAmount, tax);
@@ -297,13 +321,17 @@ private Q_SLOTS:
         QCOMPARE(kept.tableNumber, moved.tableNumber);
         QCOMPARE(kept.guestName, moved.guestName);
 
-        // "t3" and "T3" are two tables there: a move between them recomputes both.
+        // "t3" and "T3" name one table, as uniqueness has it: both rows follow its orders.
         const OrderData other = placeSimple(f, QStringLiteral("t3"));
-        QCOMPARE(f.tableStatus(QStringLiteral("t3")), QStringLiteral("Occupied"));
+        QCOMPARE(f.tableStatus(QStringLiteral("T3")), QStringLiteral("Occupied"));
         QVERIFY(runTask(f.repository.updateOrderFromCart(
             other.id, {testLine(1, QStringLiteral("Tea"), 1, 10)}, QStringLiteral("T3"))));
-        QCOMPARE(f.tableStatus(QStringLiteral("t3")), QStringLiteral("Available"));
+        QCOMPARE(f.tableStatus(QStringLiteral("t3")), QStringLiteral("Occupied"));
         QCOMPARE(f.tableStatus(QStringLiteral("T3")), QStringLiteral("Occupied"));
+        QVERIFY(runTask(f.repository.updateOrderStatus(other.id, QStringLiteral("Served"))));
+        runTask(f.repository.completePayment(other.id, QStringLiteral("cash")));
+        QCOMPARE(f.tableStatus(QStringLiteral("t3")), QStringLiteral("Available"));
+        QCOMPARE(f.tableStatus(QStringLiteral("T3")), QStringLiteral("Available"));
 
         QVERIFY(!runTask(f.repository.updateOrderFromCart(9999, {})));
         QVERIFY(!runTask(f.repository.updateOrderStatus(9999, QStringLiteral("Served"))));
@@ -482,29 +510,80 @@ private Q_SLOTS:
     void figuresBeyondAnyBillAreNotStored_data() {
         QTest::addColumn<int>("quantity");
         QTest::addColumn<double>("unitPrice");
+        QTest::addColumn<QString>("refusal");
         const double inf = std::numeric_limits<double>::infinity();
-        QTest::newRow("price 1e308 twice") << 2 << 1e308;
-        QTest::newRow("price infinite") << 1 << inf;
-        QTest::newRow("price not a number") << 1 << std::numeric_limits<double>::quiet_NaN();
-        QTest::newRow("total just over") << 1 << 10'000'000.01;
-        QTest::newRow("quantity over") << 1'000'001 << 1.0;
-        QTest::newRow("negative price beyond") << 1 << -1e9;
+        const QString beyond =
+            QStringLiteral("The order was not saved: its amounts must lie within "
+                           "₹1,00,00,000.00 and its quantities within 10,00,000.");
+        QTest::newRow("price 1e308 twice") << 2 << 1e308 << beyond;
+        QTest::newRow("price infinite") << 1 << inf << beyond;
+        QTest::newRow("price not a number")
+            << 1 << std::numeric_limits<double>::quiet_NaN()
+            << QStringLiteral("The order was not saved: one of its amounts is not a number.");
+        QTest::newRow("total just over") << 1 << 10'000'000.01 << beyond;
+        QTest::newRow("quantity over") << 1'000'001 << 1.0 << beyond;
+        QTest::newRow("negative price beyond") << 1 << -1e9 << beyond;
     }
     void figuresBeyondAnyBillAreNotStored() {
         QFETCH(int, quantity);
         QFETCH(double, unitPrice);
+        QFETCH(QString, refusal);
         LocalDbFixture f;
         addTables(f, {"T1"});
         const QList<CartItem> lines{testLine(1, QStringLiteral("Tea"), quantity, unitPrice)};
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, place(f, lines, QStringLiteral("T1")));
+        QCOMPARE(writeFailure([&] { place(f, lines, QStringLiteral("T1")); }), refusal);
         QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM local_orders")).toInt(), 0);
         QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Available"));
 
         const OrderData order = placeSimple(f, QStringLiteral("T1"), 100);
         const SqlRows before = f.rows(QStringLiteral("SELECT * FROM local_orders"));
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 runTask(f.repository.updateOrderFromCart(order.id, lines)));
+        QCOMPARE(writeFailure([&] { runTask(f.repository.updateOrderFromCart(order.id, lines)); }),
+                 refusal);
         QCOMPARE(f.rows(QStringLiteral("SELECT * FROM local_orders")), before);
+    }
+
+    // A tax stored before rates were bounded would price the order beyond any bill: the
+    // placement and the edit fail naming it, and nothing is stored.
+    void aTaxBeyondItsBoundsIsNamedWhenAnOrderIsPriced() {
+        LocalDbFixture f;
+        addTables(f, {"T1"});
+        const OrderData order = placeSimple(f, QStringLiteral("T1"));
+        f.insert(QStringLiteral("taxes"),
+                 {{"name", "Old GST"}, {"rate", 1e308}, {"type", "percentage"}, {"is_active", 1}});
+        const QString refusal =
+            QStringLiteral("The order was not saved: the tax \"Old GST\" has a rate out of "
+                           "range. A percentage rate must be between 0 and 100.");
+        const SqlRows before = f.rows(QStringLiteral("SELECT * FROM local_orders"));
+        QCOMPARE(writeFailure([&] { placeSimple(f, QStringLiteral("T1")); }), refusal);
+        QCOMPARE(writeFailure([&] {
+                     runTask(f.repository.updateOrderFromCart(
+                         order.id, {testLine(1, QStringLiteral("Tea"), 2, 10)}));
+                 }),
+                 refusal);
+        QCOMPARE(f.rows(QStringLiteral("SELECT * FROM local_orders")), before);
+        // Inactive, it prices nothing and refuses nothing.
+        f.rows(QStringLiteral("UPDATE taxes SET is_active = 0"));
+        placeSimple(f, QStringLiteral("T1"));
+    }
+
+    void aPercentageDiscountBeyondAHundredIsRefused() {
+        LocalDbFixture f;
+        const OrderData order = placeSimple(f, std::nullopt, 100);
+        const SqlRows before = f.rows(QStringLiteral("SELECT * FROM local_orders"));
+        QCOMPARE(runTask(f.repository.completePayment(order.id, QStringLiteral("Cash"), 100.0,
+                                                      std::nullopt, QStringLiteral("percentage"),
+                                                      101.0)),
+                 QJsonObject(
+                     {{"success", false}, {"message", "Discount percentage cannot exceed 100%."}}));
+        QCOMPARE(f.rows(QStringLiteral("SELECT * FROM local_orders")), before);
+        QCOMPARE(
+            runTask(f.repository.completePayment(order.id, QStringLiteral("Cash"), 0.0,
+                                                 std::nullopt, QStringLiteral("percentage"), 100.0))
+                .value(QStringLiteral("order"))
+                .toObject()
+                .value(QStringLiteral("total_price"))
+                .toDouble(),
+            0.0);
     }
 
     void paymentFiguresBeyondAnyBillAreRefused() {
@@ -684,6 +763,138 @@ private Q_SLOTS:
         runTask(f.repository.createTable(QJsonObject{{"table_number", "T7"}}));
         QCOMPARE(runTask(f.repository.getTables()).first().activeOrderTotal,
                  std::optional<double>(170.0));
+    }
+
+    // One field that cannot be read costs that field alone: the lines, payment and figures are
+    // read, the time is today's on every read, and writes keep the stored time as it was.
+    void anUnreadableTimeLeavesTheRestOfTheOrderRead() {
+        LocalDbFixture f;
+        addTables(f, {"T1"});
+        const OrderData placed = placeTwoLines(f);
+        f.rows(QStringLiteral("UPDATE local_orders SET created_at = 'garbage', payload_json = "
+                              "json_set(payload_json, '$.created_at', 'garbage') WHERE id = ?"),
+               {placed.id});
+        const auto storedTimes = [&] {
+            return f.rows(QStringLiteral("SELECT created_at, payload_json ->> '$.created_at' AS "
+                                         "payload_time FROM local_orders WHERE id = ?"),
+                          {placed.id});
+        };
+        const SqlRows garbage{{{"created_at", "garbage"}, {"payload_time", "garbage"}}};
+
+        const OrderData read = *runTask(f.repository.getOrderDetail(placed.id));
+        QCOMPARE(read.items, placed.items);
+        QCOMPARE(read.totalPrice, placed.totalPrice);
+        QCOMPARE(read.createdAt, QDate::currentDate().startOfDay());
+        QVERIFY(!read.readInPart);
+        QCOMPARE(*runTask(f.repository.getOrderDetail(placed.id)), read);
+        const LocalOrderPage today =
+            runTask(f.repository.getOrders({.dateFrom = QDate::currentDate().toString(Qt::ISODate),
+                                            .dateTo = QDate::currentDate().toString(Qt::ISODate)}));
+        QCOMPARE(today.orders, QList<OrderData>{read});
+
+        // An edit replaces the lines and keeps the time as stored.
+        QVERIFY(runTask(f.repository.updateOrderFromCart(
+            placed.id, {testLine(2, QStringLiteral("Tea"), 1, 20)})));
+        QCOMPARE(runTask(f.repository.getOrderDetail(placed.id))->items.size(), 1);
+        QCOMPARE(storedTimes(), garbage);
+        // So does a payment, whose details are stored with the order.
+        QVERIFY(runTask(f.repository.completePayment(placed.id, QStringLiteral("card")))
+                    .value(QStringLiteral("success"))
+                    .toBool());
+        const OrderData paid = *runTask(f.repository.getOrderDetail(placed.id));
+        QCOMPARE(paid.offlinePaymentMethod, std::optional<QString>(QStringLiteral("card")));
+        QCOMPARE(paid.status, QStringLiteral("Completed"));
+        QCOMPARE(paid.createdAt, read.createdAt);
+        QCOMPARE(storedTimes(), garbage);
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Available"));
+
+        // A time that only the payload lost is the column's, and is written back whole.
+        const OrderData other = placeSimple(f, QStringLiteral("T1"));
+        f.rows(QStringLiteral("UPDATE local_orders SET payload_json = json_set(payload_json, "
+                              "'$.created_at', 42) WHERE id = ?"),
+               {other.id});
+        QCOMPARE(runTask(f.repository.getOrderDetail(other.id))->createdAt, other.createdAt);
+        QVERIFY(runTask(f.repository.updateOrderStatus(other.id, QStringLiteral("Served"))));
+        verifyColumnsMatchPayload(f, other.id);
+    }
+
+    // A payload that cannot be read whole is shown and paid from what was read, but its lines
+    // are never replaced, and what could not be read stays as stored.
+    void aPayloadReadInPartIsNeverReplaced_data() {
+        QTest::addColumn<QString>("damage"); // SQL giving the new payload from the stored one
+        QTest::addColumn<bool>("patched");   // the payload is JSON, and writes update its fields
+        QTest::addColumn<int>("lines");      // the lines still read
+        QTest::newRow("no JSON") << "'not json {'" << false << 0;
+        QTest::newRow("empty object") << "'{}'" << false << 0;
+        QTest::newRow("items a text") << "json_set(payload_json, '$.items', 'oops')" << true << 0;
+        QTest::newRow("an item a text") << "json_set(payload_json, '$.items[1]', 'x')" << true << 1;
+        QTest::newRow("an item without quantity")
+            << "json_remove(payload_json, '$.items[0].quantity')" << true << 1;
+        QTest::newRow("bill splits an object")
+            << "json_set(payload_json, '$.bill_splits', json('{}'))" << true << 2;
+        QTest::newRow("payment method a number")
+            << "json_set(payload_json, '$.offline_payment_method', 5)" << true << 2;
+    }
+    void aPayloadReadInPartIsNeverReplaced() {
+        QFETCH(QString, damage);
+        QFETCH(bool, patched);
+        QFETCH(int, lines);
+        LocalDbFixture f;
+        addTables(f, {"T1"});
+        const OrderData placed = placeTwoLines(f);
+        f.rows(QStringLiteral("UPDATE local_orders SET payload_json = %1 WHERE id = ?").arg(damage),
+               {placed.id});
+        const auto payload = [&] {
+            return f
+                .scalar(QStringLiteral("SELECT payload_json FROM local_orders WHERE id = ?"),
+                        {placed.id})
+                .toString();
+        };
+        const QString damaged = payload();
+
+        const OrderData read = *runTask(f.repository.getOrderDetail(placed.id));
+        QVERIFY(read.readInPart);
+        QCOMPARE(read.items.size(), lines);
+        QCOMPARE(read.totalPrice, placed.totalPrice);
+        QCOMPARE(read.createdAt, placed.createdAt);
+        QCOMPARE(read.status, QStringLiteral("Pending"));
+        QCOMPARE(runTask(f.repository.getOrders()).orders, QList<OrderData>{read});
+
+        try {
+            runTask(f.repository.updateOrderFromCart(placed.id,
+                                                     {testLine(3, QStringLiteral("Dal"), 1, 90)}));
+            QFAIL("the edit was stored");
+        } catch (const PartialOrderError& e) {
+            QCOMPARE(QString::fromUtf8(e.what()),
+                     QStringLiteral("Order OFF-%1 cannot be edited: some of its saved details "
+                                    "could not be read. It can still be paid.")
+                         .arg(placed.id));
+        }
+        QCOMPARE(payload(), damaged);
+        QCOMPARE(*runTask(f.repository.getOrderDetail(placed.id)), read);
+
+        // Served, then paid: each write changes what it changes and keeps the rest as stored.
+        QVERIFY(runTask(f.repository.updateOrderStatus(placed.id, QStringLiteral("Served"))));
+        const QJsonObject result = runTask(f.repository.completePayment(
+            placed.id, QStringLiteral("upi"), 500.0, std::nullopt, QStringLiteral("fixed"), 10.0));
+        QVERIFY(result.value(QStringLiteral("success")).toBool());
+        QCOMPARE(result.value(QStringLiteral("change")).toDouble(), 500 - (placed.totalPrice - 10));
+        const OrderData paid = *runTask(f.repository.getOrderDetail(placed.id));
+        QCOMPARE(paid.status, QStringLiteral("Completed"));
+        QCOMPARE(paid.paymentStatus, std::optional<QString>(QStringLiteral("Paid")));
+        QCOMPARE(paid.totalPrice, placed.totalPrice - 10);
+        QCOMPARE(paid.items.size(), lines);
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Available"));
+        if (!patched) {
+            QCOMPARE(payload(), damaged);
+            return;
+        }
+        verifyColumnsMatchPayload(f, placed.id);
+        const QJsonObject before = QJsonDocument::fromJson(damaged.toUtf8()).object();
+        const QJsonObject after = QJsonDocument::fromJson(payload().toUtf8()).object();
+        for (const char* kept : {"items", "bill_splits"}) {
+            QCOMPARE(after.value(QLatin1String(kept)), before.value(QLatin1String(kept)));
+        }
     }
 };
 

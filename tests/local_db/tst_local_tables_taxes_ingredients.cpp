@@ -1,4 +1,5 @@
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
+#include "features/pos/controllers/table_floor.h"
 #include "local_db/local_db_fixture.h"
 #include "platform/sql/sql_exception.h"
 #include "support/task_runner.h"
@@ -8,6 +9,10 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QUuid>
+
+#include <functional>
+#include <limits>
+#include <tuple>
 
 namespace {
 
@@ -72,8 +77,8 @@ private Q_SLOTS:
         addOrder(f, QStringLiteral("t2"), QStringLiteral("Completed"), 70);
         addOrder(f, QStringLiteral("T1"), QStringLiteral("served"), 30.5);
         addOrder(f, QStringLiteral("T1"), QStringLiteral("Cancelled"), 99);
-        // Orders refer to tables by exact number: "t1" is another table.
-        addOrder(f, QStringLiteral("t1"), QStringLiteral("Pending"), 1000);
+        // "t1 " names T1, as uniqueness compares numbers.
+        addOrder(f, QStringLiteral("t1 "), QStringLiteral("Pending"), 1000);
 
         const QList<QJsonObject> tables = runTask(f.repository._loadTableRows());
         QCOMPARE(tableNumbers(tables), QStringList({"T1", "t10", "t2"}));
@@ -90,7 +95,7 @@ private Q_SLOTS:
                               {"default_adjustment_value", 25.0}}));
 
         const QJsonObject t1 = tableNamed(tables, QStringLiteral("T1"));
-        QCOMPARE(t1.value(QStringLiteral("active_order_total")).toDouble(), 30.5);
+        QCOMPARE(t1.value(QStringLiteral("active_order_total")).toDouble(), 1030.5);
         QVERIFY(!t1.contains(QStringLiteral("pricing_zone")));
         QCOMPARE(t1.value(QStringLiteral("capacity")).toInteger(), 4);
         QCOMPARE(t1.value(QStringLiteral("status")).toString(), QStringLiteral("Available"));
@@ -234,6 +239,37 @@ private Q_SLOTS:
         QCOMPARE(f.tableStatus(QStringLiteral("T2")), QStringLiteral("Occupied"));
     }
 
+    void aTableNumberNamesOneTableWhateverItsCase() {
+        LocalDbFixture f;
+        runTask(f.repository.createTable(QJsonObject{{"table_number", "T1"}}));
+        const OrderData order = runTask(
+            f.repository.createOrderFromCart({testLine(1, QStringLiteral("Tea"), 2, 50)},
+                                             QStringLiteral("Dine-in"), QStringLiteral("T1")));
+        // Deleted while the order is pending, then made again in another case.
+        runTask(f.repository.deleteTable(
+            f.scalar(QStringLiteral("SELECT id FROM restaurant_tables")).toLongLong()));
+        runTask(f.repository.createTable(QJsonObject{{"table_number", "t1"}}));
+        QCOMPARE(writeFailure(f.repository.createTable(QJsonObject{{"table_number", " T1 "}})),
+                 QStringLiteral("A table numbered \"t1\" already exists."));
+        QCOMPARE(f.tableStatus(QStringLiteral("t1")), QStringLiteral("Occupied"));
+        const QJsonObject listed = runTask(f.repository._loadTableRows()).first();
+        QCOMPARE(listed.value(QStringLiteral("active_order_total")).toDouble(), order.totalPrice);
+        QCOMPARE(listed.value(QStringLiteral("active_order_ids")).toArray(),
+                 QJsonArray({order.id}));
+        const RestaurantTable table = runTask(f.repository.getTables()).first();
+        QVERIFY(isActiveOrderForTable(order, table));
+
+        // An edit that keeps the number in another case keeps the table's orders.
+        runTask(f.repository.updateTable(table.id, QJsonObject{{"table_number", "T1"}}));
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Occupied"));
+        // The order's writes keep the table in step, whatever case either is written in.
+        QVERIFY(runTask(f.repository.updateOrderFromCart(
+            order.id, {testLine(1, QStringLiteral("Tea"), 1, 50)}, QStringLiteral("t1"))));
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Occupied"));
+        QVERIFY(runTask(f.repository.updateOrderStatus(order.id, QStringLiteral("Cancelled"))));
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Available"));
+    }
+
     void taxWritesStoreFlagsOnlyForTrueOrOne_data() {
         QTest::addColumn<QJsonValue>("flag");
         QTest::addColumn<int>("stored");
@@ -357,6 +393,114 @@ private Q_SLOTS:
 
         runTask(f.repository.restockIngredient(id + 1, 1.0, 100)); // missing: nothing happens
         QCOMPARE(runTask(f.repository.getIngredients()).size(), 1);
+
+        // Restocks that would take the stock past what its form can save are refused.
+        runTask(f.repository.restockIngredient(id, std::nullopt, 999'989.5));
+        QCOMPARE(writeFailure(f.repository.restockIngredient(id, std::nullopt, 1)),
+                 QStringLiteral("Stock Qty must be from 0 to 10,00,000."));
+        QCOMPARE(runTask(f.repository.getIngredients()).first().stockQuantity, 1'000'000.0);
+    }
+
+    // Whoever calls them, the catalogue's stores refuse what the forms refuse, with the forms'
+    // sentences, and store nothing; a number given as text is read and bounded the same.
+    void catalogueWritesKeepTheFormsBounds() {
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        const QString stock = QStringLiteral("Stock Qty must be from 0 to 10,00,000.");
+        const QString percentRate = QStringLiteral("A percentage rate must be between 0 and 100.");
+        const QString price =
+            QStringLiteral("Enter a valid price: a number from 0 to 1,00,00,000.");
+        using Write = std::function<QCoro::Task<void>(OfflineDesktopLocalRepository&)>;
+        const auto ingredient = [](QJsonObject values) -> Write {
+            values.insert(QStringLiteral("name"), QStringLiteral("Rice"));
+            return
+                [values](OfflineDesktopLocalRepository& r) { return r.createIngredient(values); };
+        };
+        const auto draft = [](double price, int prep, QList<double> options = {}) -> Write {
+            ManagedMenuItemDraft item;
+            item.name = QStringLiteral("Dal");
+            item.categoryId = 1;
+            item.price = price;
+            item.prepTimeMinutes = prep;
+            for (const double option : options) {
+                item.variations << MenuItemVariation{std::nullopt, QStringLiteral("Full"), option,
+                                                     true, 0};
+            }
+            item.hasVariations = !options.isEmpty();
+            return [item](OfflineDesktopLocalRepository& r) { return r.saveMenuItem(item); };
+        };
+        const QList<std::tuple<const char*, Write, QString, const char*>> cases{
+            {"stock 1e308", ingredient({{"stock_quantity", 1e308}}), stock, "ingredients"},
+            {"stock as text", ingredient({{"stock_quantity", "1e308"}}), stock, "ingredients"},
+            {"stock infinite", ingredient({{"stock_quantity", inf}}), stock, "ingredients"},
+            {"stock no number", ingredient({{"stock_quantity", nan}}),
+             QStringLiteral("Stock Qty must be a number."), "ingredients"},
+            {"threshold below 0", ingredient({{"low_stock_threshold", -1}}),
+             QStringLiteral("Low Threshold must be from 0 to 10,00,000."), "ingredients"},
+            {"cost 1e308", ingredient({{"cost_per_unit", 1e308}}),
+             QStringLiteral("Cost per Unit must be from 0 to 1,00,00,000."), "ingredients"},
+            {"restock 1e308",
+             [](OfflineDesktopLocalRepository& r) { return r.restockIngredient(1, 5.0, 1e308); },
+             QStringLiteral("Quantity to Add must be from 0 to 10,00,000."), "ingredients"},
+            {"restock cost 1e308",
+             [](OfflineDesktopLocalRepository& r) { return r.restockIngredient(1, 1e308, 1); },
+             QStringLiteral("Unit Cost must be from 0 to 1,00,00,000."), "ingredients"},
+            {"tax 1e308",
+             [](OfflineDesktopLocalRepository& r) {
+                 return r.createTax(QJsonObject{{"name", "GST"}, {"rate", 1e308}});
+             },
+             percentRate, "taxes"},
+            {"tax 101 in any case",
+             [](OfflineDesktopLocalRepository& r) {
+                 return r.createTax(
+                     QJsonObject{{"name", "GST"}, {"rate", 101}, {"type", "Percentage"}});
+             },
+             percentRate, "taxes"},
+            {"fixed tax 1e308",
+             [](OfflineDesktopLocalRepository& r) {
+                 return r.createTax(
+                     QJsonObject{{"name", "Fee"}, {"rate", 1e308}, {"type", "fixed"}});
+             },
+             QStringLiteral("A fixed rate must be an amount from 0 to 1,00,00,000 rupees."),
+             "taxes"},
+            {"zone 1e308",
+             [](OfflineDesktopLocalRepository& r) {
+                 return r.createPricingZone(QJsonObject{{"name", "Patio"},
+                                                        {"default_adjustment_type", "percentage"},
+                                                        {"default_adjustment_value", 1e308}});
+             },
+             QStringLiteral("Adjustment must be from -100 to 1,000."), "pricing_zones"},
+            {"fixed zone 1e308",
+             [](OfflineDesktopLocalRepository& r) {
+                 return r.createPricingZone(QJsonObject{{"name", "Patio"},
+                                                        {"default_adjustment_type", "fixed_amount"},
+                                                        {"default_adjustment_value", -1e308}});
+             },
+             QStringLiteral("Adjustment must be from -1,00,00,000 to 1,00,00,000."),
+             "pricing_zones"},
+            {"capacity 99999999999",
+             [](OfflineDesktopLocalRepository& r) {
+                 return r.createTable(
+                     QJsonObject{{"table_number", "T1"}, {"capacity", 99999999999.0}});
+             },
+             QStringLiteral("Enter a capacity from 0 to 1,000 seats."), "restaurant_tables"},
+            {"price 1e308", draft(1e308, 15), price, "menu_items"},
+            {"option price below 0", draft(10, 15, {20, -1}),
+             QStringLiteral("Enter a valid price for option 2: a number from 0 to 1,00,00,000."),
+             "menu_items"},
+            {"prep time beyond a day", draft(10, 5000),
+             QStringLiteral("Enter a prep time in whole minutes, from 0 to 1,440."), "menu_items"},
+        };
+        for (const auto& [name, write, refusal, table] : cases) {
+            LocalDbFixture f;
+            f.insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
+            f.insert(QStringLiteral("ingredients"),
+                     {{"id", 1}, {"name", "Salt"}, {"stock_quantity", 1}, {"cost_per_unit", 2}});
+            const QString all = QStringLiteral("SELECT * FROM ") + QLatin1String(table);
+            const SqlRows before = f.rows(all);
+            QCOMPARE(writeFailure(write(f.repository)), refusal);
+            QVERIFY2(f.rows(all) == before, name);
+        }
     }
 };
 

@@ -350,7 +350,7 @@ private Q_SLOTS:
         QCOMPARE(tea.price, 0.0); // negative, imported as 0
         QCOMPARE(tea.variationTypeName, std::optional<QString>(QStringLiteral("Size")));
         QCOMPARE(tea.prepTimeMinutes, std::optional<qint64>(4));
-        QCOMPARE(result.negativePriceCount, 1);
+        QCOMPARE(result.changes.negativePriceCount, 1);
     }
 
     void addonRulesAreNormalisedAndMadeConsistent() {
@@ -387,7 +387,7 @@ private Q_SLOTS:
             compact(addons.at(3).toObject()),
             QStringLiteral(
                 R"({"id":-2005,"is_available":true,"name":"Sauce","pivot":{"default_quantity":1,"is_required":false,"max_quantity":4,"min_quantity":1,"price_override":3},"price":0})"));
-        QCOMPARE(result.negativePriceCount, 1);
+        QCOMPARE(result.changes.negativePriceCount, 1);
     }
 
     // Each item carries one value at the edge of its range or just beyond it; beyond, the
@@ -437,8 +437,8 @@ private Q_SLOTS:
         QCOMPARE(names(result.items), imported
                                           ? QStringList({"Uncategorized/Tea", "Uncategorized/Edge"})
                                           : QStringList({"Uncategorized/Tea"}));
-        QCOMPARE(result.outOfRangeItemCount, imported ? 0 : 1);
-        QCOMPARE(result.negativePriceCount, imported ? 2 : 1);
+        QCOMPARE(result.changes.outOfRangeItemCount, imported ? 0 : 1);
+        QCOMPARE(result.changes.negativePriceCount, imported ? 2 : 1);
     }
 
     void importNotesReachTheResultAndAFileOfOnlyHugeValuesSaysWhy() {
@@ -460,10 +460,55 @@ private Q_SLOTS:
             _readMenuImport(onlyHuge);
             QFAIL("a file of only out-of-range items was read");
         } catch (const MenuImportFormatError& e) {
-            QCOMPARE(e.message(), importNotes(0, 1));
+            QCOMPARE(e.message(), ImportChanges{.outOfRangeItemCount = 1}.notes());
         }
-        QCOMPARE(importNotes(0, 0), QString());
-        QCOMPARE(importNotes(1, 0), QStringLiteral("1 negative price was imported as 0."));
+        QCOMPARE(ImportChanges{}.notes(), QString());
+        QCOMPARE(ImportChanges{.negativePriceCount = 1}.notes(),
+                 QStringLiteral("1 negative price was imported as 0."));
+    }
+
+    // The parsing rules stay, and every value they changed or replaced is counted and told.
+    void valuesTheImportChangedAreCounted_data() {
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("note");
+        const QString unreadable =
+            QStringLiteral("1 price that is not a number was imported as 0.");
+        const QString reread =
+            QStringLiteral("1 price was not written as a plain number; check what it was read as.");
+        const QString unwhole =
+            QStringLiteral("1 preparation time or add-on quantity was not a whole number and was "
+                           "rounded down or left out.");
+        QTest::newRow("NaN") << R"("price": "NaN")" << 0.0 << unreadable;
+        QTest::newRow("Infinity") << R"("price": "Infinity")" << 0.0 << unreadable;
+        QTest::newRow("abc") << R"("price": "abc")" << 0.0 << unreadable;
+        QTest::newRow("a flag") << R"("price": true)" << 0.0 << unreadable;
+        QTest::newRow("option abc")
+            << R"("price": 5, "variations": [{"name": "L", "price": "abc"}])" << 5.0 << unreadable;
+        QTest::newRow("European decimals") << R"("price": "1.200,50")" << 1.2005 << reread;
+        QTest::newRow("decimal comma") << R"("price": "12,5")" << 125.0 << reread;
+        QTest::newRow("add-on price")
+            << R"("addons": [{"name": "C", "price": "1 000"}])" << 0.0 << reread;
+        QTest::newRow("prep time 2.5") << R"("prep_time_minutes": 2.5)" << 0.0 << unwhole;
+        QTest::newRow("prep time as text") << R"("prep_time_minutes": "20.5")" << 0.0 << unwhole;
+        QTest::newRow("add-on quantity 2.5")
+            << R"("addons": [{"name": "C", "max_quantity": 2.5}])" << 0.0 << unwhole;
+        // Read as written: nothing to tell.
+        QTest::newRow("thousands") << R"("price": "1,250.50")" << 1250.5 << QString();
+        QTest::newRow("lakhs") << R"("price": "₹1,00,000")" << 100000.0 << QString();
+        QTest::newRow("currency") << R"("price": "Rs. 250 only")" << 250.0 << QString();
+        QTest::newRow("blank") << R"("price": " ")" << 0.0 << QString();
+        QTest::newRow("whole prep time") << R"("prep_time_minutes": 20.0)" << 0.0 << QString();
+    }
+    void valuesTheImportChangedAreCounted() {
+        QFETCH(QString, fields);
+        QFETCH(double, price);
+        QFETCH(QString, note);
+        const NormalizedMenuImport result =
+            _readMenuImport(QStringLiteral(R"({"items": [{"name": "Tea", %1}]})").arg(fields));
+        QCOMPARE(result.items.size(), 1);
+        QCOMPARE(result.items.first().price, price);
+        QCOMPARE(result.changes.notes(), note);
     }
 
     void importWritesCategoriesTypesAndItemsInOrder() {
@@ -482,7 +527,7 @@ private Q_SLOTS:
             {"name": "DRINKS", "items": [{"name": "Lassi", "price": -60, "is_available": "0"}]}]})");
         const MenuImportResult result = runTask(f.repository.importMenuItemsFromJson(file));
         QCOMPARE(result.count, 4);
-        QCOMPARE(result.negativePriceCount, 1);
+        QCOMPARE(result.changes.negativePriceCount, 1);
         QCOMPARE(result.warning(), QStringLiteral("1 negative price was imported as 0."));
 
         QCOMPARE(

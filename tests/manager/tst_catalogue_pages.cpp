@@ -242,8 +242,32 @@ private Q_SLOTS:
                     .contains(QStringLiteral("Table T1 has an active order: OFF-%1.").arg(order)));
         f.click(QStringLiteral("confirmDeleteButton"));
         QTRY_COMPARE(f.snack(), QStringLiteral("Table deleted"));
+        f.dismissSnack();
         QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM restaurant_tables")), 0);
         table_management::_statusFilterProvider.set(*f.container, std::nullopt);
+
+        // "t1" is the same number as the order's "T1": made again, it is the order's table.
+        f.click(QStringLiteral("addTableButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("tableSheet")));
+        f.type(QStringLiteral("tableNumberField"), QStringLiteral("t1"));
+        f.click(QStringLiteral("tableSheetConfirmButton"));
+        QTRY_COMPARE(f.snack(), QStringLiteral("Table created!"));
+        f.dismissSnack();
+        const qint64 again = f.id(QStringLiteral("SELECT id FROM restaurant_tables"));
+        QCOMPARE(f.local->tableStatus(QStringLiteral("t1")), QStringLiteral("Occupied"));
+        QTRY_VERIFY(f.find(QStringLiteral("managedTableCard_%1").arg(again)));
+        QTRY_COMPARE(f.find(QStringLiteral("managedTableCard_%1").arg(again))
+                         ->findChild<QLabel*>(QStringLiteral("tableStatusBadge"))
+                         ->text(),
+                     QStringLiteral("OCCUPIED"));
+        f.page(4);
+        QTRY_VERIFY(f.find(QStringLiteral("tableCard_%1").arg(again)));
+        f.tap(QStringLiteral("tableCard_%1").arg(again));
+        QTRY_VERIFY(f.find<Pill>(QStringLiteral("inspectorTotalPill")));
+        QCOMPARE(f.find<Pill>(QStringLiteral("inspectorStatusPill"))->text(),
+                 QStringLiteral("Occupied"));
+        QCOMPARE(f.find<Pill>(QStringLiteral("inspectorTotalPill"))->text(),
+                 QStringLiteral("₹100"));
     }
 
     // Enter saves the Add Table sheet; opened again at once, the sheet's buttons stay clear of

@@ -180,6 +180,28 @@ private Q_SLOTS:
         QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM local_orders")), 1);
     }
 
+    // One item imported, and what the import changed in it said in the same message.
+    void anImportTellsWhatItChanged() {
+        f.start();
+        QFile file(f.storeDir.filePath(QStringLiteral("menu.json")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("{\"items\": [{\"name\": \"Caf\xe9 Latte\", \"price\": \"abc\", "
+                   "\"prep_time_minutes\": 2.5}]}");
+        file.close();
+        f.picker->json = file.fileName();
+        f.page(6);
+        f.click(QStringLiteral("importJsonButton"));
+        QTRY_COMPARE(f.snack(),
+                     QStringLiteral("Imported or updated 1 menu item from JSON. 1 price that is "
+                                    "not a number was imported as 0. 1 preparation time or add-on "
+                                    "quantity was not a whole number and was rounded down or left "
+                                    "out. 1 stretch of the file that was not UTF-8 was imported "
+                                    "as \"\uFFFD\"."));
+        QCOMPARE(
+            f.local->rows(QStringLiteral("SELECT base_price, prep_time_minutes FROM menu_items")),
+            SqlRows({{{"base_price", 0.0}, {"prep_time_minutes", 2LL}}}));
+    }
+
     // Both menu grids with a menu of 2,000 items, scrolled into its middle, light and dark, from
     // a window just wide enough for the cart panel to a wide one: every price shown on a card
     // is whole at its own size and every badge is whole, the largest prices included.

@@ -311,7 +311,7 @@ private Q_SLOTS:
         form.removeVariation(0);
         QCOMPARE(form.draft().effectivePrice(), 12.5);
 
-        form.prepTimeText = QStringLiteral("20.5");
+        form.prepTimeText = QStringLiteral("");
         QCOMPARE(form.draft().prepTimeMinutes, 15);
         form.prepTimeText = QStringLiteral("25");
         QCOMPARE(form.draft().prepTimeMinutes, 25);
@@ -321,11 +321,15 @@ private Q_SLOTS:
         form.prepTimeText = QStringLiteral("1440");
         QCOMPARE(form.validationError(), std::nullopt);
         QCOMPARE(form.draft().prepTimeMinutes, 1440);
-        for (const char* minutes : {"1441", "99999999999", "-1"}) {
+        // Neither is a text that is no whole number, such as "2.5": it is not saved as 15.
+        for (const char* minutes : {"1441", "99999999999", "-1", "2.5", "20.5", "abc"}) {
             form.prepTimeText = QString::fromLatin1(minutes);
-            QCOMPARE(form.validationError(),
-                     std::optional<QString>("Enter a prep time from 0 to 1,440 minutes."));
+            QCOMPARE(
+                form.validationError(),
+                std::optional<QString>("Enter a prep time in whole minutes, from 0 to 1,440."));
         }
+        form.prepTimeText = QStringLiteral(" ");
+        QCOMPARE(form.validationError(), std::nullopt);
         form.prepTimeText = QStringLiteral("15");
         form.hasVariations = false;
         for (const char* price : {"10000000.01", "1e308", "99999999999", "nan"}) {
@@ -518,6 +522,13 @@ private Q_SLOTS:
         const MenuFileText broken = readMenuFile(write("latin1.json", "{\"name\": \"Caf\xe9\"}"));
         QVERIFY(broken.text);
         QVERIFY(broken.text->contains(QChar::ReplacementCharacter));
+        QCOMPARE(broken.replacedCount, 1);
+        // A replacement character the file itself holds is not counted.
+        QCOMPARE(
+            readMenuFile(write("mixed.json", "{\"name\": \"\xef\xbf\xbd Caf\xe9\"}")).replacedCount,
+            1);
+        QCOMPARE(readMenuFile(write("clean.json", "{\"name\": \"\xef\xbf\xbd\"}")).replacedCount,
+                 0);
         // A byte-order mark names the encoding; UTF-16 without one is refused with the reason.
         const QString menu = QStringLiteral(R"({"items": [{"name": "Café ₹"}]})");
         const auto utf16 = [&menu](bool bigEndian, bool marked) {

@@ -421,7 +421,7 @@ private Q_SLOTS:
         QCOMPARE(OrderPills::_statusColor(QStringLiteral("On hold")), AppTheme::textSecondary());
     }
 
-    void orderTablesAreFoundByExactNumber() {
+    void orderTablesAreFoundByTheirNumberExactlyFirst() {
         RestaurantTable t1;
         t1.id = 7;
         t1.tableNumber = QStringLiteral("T1");
@@ -438,10 +438,13 @@ private Q_SLOTS:
             })});
         OrderData o = order(1);
         QCOMPARE(runTask(OrderPills::_resolveOrderTable(container, o)).id, 7);
-        o.tableNumber = QStringLiteral("T1 ");
+        // Else the number as tables are told apart: trimmed, without regard to case.
+        o.tableNumber = QStringLiteral(" T1 ");
+        QCOMPARE(runTask(OrderPills::_resolveOrderTable(container, o)).id, 8);
+        o.tableNumber = QStringLiteral("T11");
         const RestaurantTable unknown = runTask(OrderPills::_resolveOrderTable(container, o));
         QCOMPARE(unknown.id, 0);
-        QCOMPARE(unknown.tableNumber, QStringLiteral("T1 "));
+        QCOMPARE(unknown.tableNumber, QStringLiteral("T11"));
         QCOMPARE(unknown.status, QStringLiteral("Occupied"));
         QCOMPARE(unknown.capacity, 0);
         o.tableNumber = QStringLiteral("   ");

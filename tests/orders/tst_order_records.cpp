@@ -319,6 +319,29 @@ private Q_SLOTS:
     void readFailures() {
         QFETCH(QJsonObject, json);
         QVERIFY_THROWS_EXCEPTION(JsonParseError, OrderData::fromJson(json));
+        // Read field by field, the one damaged field is named and the others are read.
+        QStringList unreadable;
+        const OrderData read = OrderData::fromJsonFieldByField(json, unreadable);
+        QCOMPARE(unreadable.size(), 1);
+        if (unreadable.first() != u"status") {
+            QCOMPARE(read.status, QStringLiteral("Pending"));
+        }
+        if (unreadable.first() != u"id") {
+            QCOMPARE(read.id, 42);
+        }
+    }
+
+    // A list keeps the elements that read.
+    void aFieldByFieldReadKeepsTheLinesThatRead() {
+        const QJsonObject json =
+            order(R"("created_at":"garbage","items":[{"id":5,"menu_item_id":7,"quantity":2},"x",)"
+                  R"({"id":6,"menu_item_id":8,"quantity":1}])");
+        QStringList unreadable;
+        const OrderData read = OrderData::fromJsonFieldByField(json, unreadable);
+        QCOMPARE(unreadable, QStringList({"created_at", "items"}));
+        QCOMPARE(read.items.size(), 2);
+        QCOMPARE(read.items.at(1).id, 6);
+        QVERIFY(!read.createdAt.isValid());
     }
 
     void copyWithKeepsWhatIsNotGiven() {

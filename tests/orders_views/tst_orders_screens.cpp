@@ -33,6 +33,7 @@
 #include "features/orders/views/order_history_view.h"
 #include "features/orders/views/payment_sheet.h"
 #include "features/orders/views/transfer_order_sheet.h"
+#include "features/pos/controllers/order_cart_controller.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
 #include "features/pos/providers/order_provider.h"
@@ -948,6 +949,101 @@ private Q_SLOTS:
         QCOMPARE(stored.paidAmount, 483.0);
         QCOMPARE(stored.items.size(), 2);
         QCOMPARE(stored.status, QStringLiteral("Completed"));
+    }
+
+    // Orders a crash or another tool left damaged: the one whose time cannot be read keeps its
+    // lines and is edited as any other; one whose payload is no JSON and one whose lines are no
+    // list are shown and paid, but every Edit (the panel, the sheet, the table) is refused.
+    void damagedOrdersAreShownButEditedOnlyWhenReadWhole() {
+        const qint64 thali = importThali();
+        const OrderData timeless = _f->place(QStringLiteral("T1"));
+        const OrderData garbled = _f->place(QStringLiteral("T2"));
+        const OrderData lineless = _f->place(QStringLiteral("T3"));
+        const auto damage = [&](const OrderData& order, const char* sql) {
+            _f->local->rows(QString::fromLatin1(sql), {order.id});
+        };
+        damage(timeless, "UPDATE local_orders SET created_at = 'garbage', payload_json = "
+                         "json_set(payload_json, '$.created_at', 'garbage') WHERE id = ?");
+        damage(garbled, "UPDATE local_orders SET payload_json = 'not json {' WHERE id = ?");
+        damage(lineless, "UPDATE local_orders SET payload_json = json_set(payload_json, "
+                         "'$.items', 'oops') WHERE id = ?");
+        const auto refusal = [](const OrderData& order) {
+            return QStringLiteral("Order OFF-%1 cannot be edited: some of its saved details "
+                                  "could not be read. It can still be paid.")
+                .arg(order.id);
+        };
+        QVERIFY(showShell(QSize(1280, 800)));
+        offlineDesktopShellIndexProvider.set(c(), 3);
+        for (const OrderData& order : {timeless, garbled, lineless}) {
+            QTRY_VERIFY(find(QStringLiteral("orderTile_%1").arg(order.id)));
+        }
+        for (const OrderData& order : {garbled, lineless}) {
+            tap(QStringLiteral("orderTile_%1").arg(order.id));
+            QTRY_COMPARE(text(QStringLiteral("orderDetailTitle")),
+                         QStringLiteral("Order OFF-%1").arg(order.id));
+            QTRY_COMPARE(text(QStringLiteral("totalValue")), QStringLiteral("₹483.00"));
+            click(QStringLiteral("detailEditButton"));
+            QTRY_COMPARE(snack(), refusal(order));
+            QCOMPARE(SnackBarHost::of(_window.get())->current()->tone, SnackBarTone::error);
+            dismissSnacks();
+            QCOMPARE(c().read(offlineDesktopShellIndexProvider), 3);
+            QVERIFY(!c().read(editingOrderProvider));
+        }
+        // The table's Update Order refuses it too, and leaves nothing in the cart to update.
+        offlineDesktopShellIndexProvider.set(c(), 4);
+        tap(QStringLiteral("tableCard_%1").arg(_f->table(QStringLiteral("T3")).id));
+        click(QStringLiteral("inspectorOrderButton"));
+        QTRY_COMPARE(snack(), refusal(lineless));
+        dismissSnacks();
+        QVERIFY(!c().read(editingOrderProvider));
+        QVERIFY(c().read(cartProvider)->state().isEmpty());
+
+        // The order with an unreadable time: its lines load, and an update keeps its time.
+        offlineDesktopShellIndexProvider.set(c(), 3);
+        tap(QStringLiteral("orderTile_%1").arg(timeless.id));
+        QTRY_COMPARE(text(QStringLiteral("orderDetailTitle")),
+                     QStringLiteral("Order OFF-%1").arg(timeless.id));
+        click(QStringLiteral("detailEditButton"));
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), 0);
+        QCOMPARE(c().read(editingOrderProvider)->id, timeless.id);
+        const auto units = [](const auto& lines) {
+            int count = 0;
+            for (const auto& line : lines) {
+                count += line.quantity;
+            }
+            return count;
+        };
+        QCOMPARE(units(c().read(cartProvider)->state()), 3);
+        tap(QStringLiteral("menuItemCard_%1").arg(thali));
+        QTRY_COMPARE(units(c().read(cartProvider)->state()), 4);
+        click(QStringLiteral("placeOrderButton"));
+        QTRY_COMPARE(snack(), OrderCartController::updatedMessage);
+        dismissSnacks();
+        QCOMPARE(units(_f->stored(timeless.id).items), 4);
+        QCOMPARE(_f->stored(timeless.id).createdAt, QDate::currentDate().startOfDay());
+        QCOMPARE(
+            _f->local->scalar(QStringLiteral("SELECT created_at FROM local_orders WHERE id = ?"),
+                              {timeless.id}),
+            QVariant(QStringLiteral("garbage")));
+
+        // The unreadable payload is paid as any order; its payload stays as it was.
+        quickPayWithoutChange(_f->table(QStringLiteral("T2")));
+        dismissSnacks();
+        QCOMPARE(_f->stored(garbled.id).paymentStatus,
+                 std::optional<QString>(QStringLiteral("Paid")));
+        QCOMPARE(
+            _f->local->scalar(QStringLiteral("SELECT payload_json FROM local_orders WHERE id = ?"),
+                              {garbled.id}),
+            QVariant(QStringLiteral("not json {")));
+
+        // Narrow: the detail sheet refuses it and stays open.
+        showOrders(QSize(800, 700));
+        tap(QStringLiteral("orderCard_%1").arg(lineless.id));
+        QTRY_VERIFY(find(QStringLiteral("orderDetailSheet")));
+        click(QStringLiteral("detailEditButton"));
+        QTRY_COMPARE(snack(), refusal(lineless));
+        QVERIFY(find(QStringLiteral("orderDetailSheet")));
+        QVERIFY(!c().read(editingOrderProvider));
     }
 
     // Table Mgmt and the dashboard, visited before, follow an order placed on the POS page and

@@ -148,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(tableCountLabel(3), QStringLiteral("3 tables"));
     }
 
-    void activeOrderMatchesExactly_data() {
+    void activeOrderMatchesByTableNumberKey_data() {
         QTest::addColumn<QString>("tableNumber");
         QTest::addColumn<QString>("orderTable");
         QTest::addColumn<QString>("status");
@@ -165,6 +165,13 @@ private Q_SLOTS:
         QTest::newRow("completed") << "5"
                                    << "5"
                                    << "Completed" << false;
+        // One table whatever the case, as table numbers are unique.
+        QTest::newRow("other case") << "t1"
+                                    << " T1"
+                                    << "Pending" << true;
+        QTest::newRow("other case beyond ASCII") << "É1"
+                                                 << "é1"
+                                                 << "Served" << true;
         QTest::newRow("substring only") << "1"
                                         << "11"
                                         << "Pending" << false;
@@ -175,7 +182,7 @@ private Q_SLOTS:
                                         << ""
                                         << "Pending" << false;
     }
-    void activeOrderMatchesExactly() {
+    void activeOrderMatchesByTableNumberKey() {
         QFETCH(QString, tableNumber);
         QFETCH(QString, orderTable);
         QFETCH(QString, status);

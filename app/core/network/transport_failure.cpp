@@ -1,6 +1,7 @@
 #include "core/network/transport_failure.h"
 
 #include "core/network/api_exception.h"
+#include "core/utils/bounded_number.h"
 
 QByteArray ApiRequestInfo::header(const QByteArray& name) const {
     for (const auto& [key, value] : headers) {
@@ -85,6 +86,8 @@ QString failureMessageFor(const std::exception_ptr& error, const QString& otherw
         return failureMessageFor(failure);
     } catch (const ApiException& api) {
         return api.message();
+    } catch (const NumberFieldError& refused) {
+        return QString::fromUtf8(refused.what());
     } catch (...) {
     }
     return otherwise;

@@ -85,8 +85,9 @@ private:
 // kind ("Request timed out. Please try again.", "No internet connection.", "Something went
 // wrong. Please try again.").
 QString failureMessageFor(const TransportFailure& failure);
-// The same for any error: a transport failure as above, an ApiException's message, else
-// `otherwise` ("An unexpected error occurred." unless the caller has its own text).
+// The same for any error: a transport failure as above, an ApiException's message, the
+// sentence of a number a store refused (NumberFieldError), else `otherwise` ("An unexpected
+// error occurred." unless the caller has its own text).
 QString
 failureMessageFor(const std::exception_ptr& error,
                   const QString& otherwise = QStringLiteral("An unexpected error occurred."));

@@ -67,3 +67,98 @@ QString boundsText(NumberBounds bounds) {
     return QStringLiteral("from %1 to %2")
         .arg(groupedIndian(qint64(bounds.minimum)), groupedIndian(qint64(bounds.maximum)));
 }
+
+std::optional<QString> NumberField::refusal(const NumberReading& reading) const {
+    switch (reading.status) {
+    case NumberReading::Status::number:
+        return std::nullopt;
+    case NumberReading::Status::outOfRange:
+        return outOfRange;
+    case NumberReading::Status::notANumber:
+        break;
+    }
+    return notANumber;
+}
+
+std::optional<QString> NumberField::refusal(double value) const {
+    if (std::isnan(value)) {
+        return notANumber;
+    }
+    return bounds.contains(value) ? std::nullopt : std::optional<QString>(outOfRange);
+}
+
+void requireInField(const NumberField& field, double value) {
+    if (const std::optional<QString> refusal = field.refusal(value)) {
+        throw NumberFieldError(*refusal);
+    }
+}
+
+namespace number_fields {
+
+NumberField labelled(const QString& label, NumberBounds bounds) {
+    return {bounds, label + QStringLiteral(" must be ") + boundsText(bounds) + u'.',
+            label + QStringLiteral(" must be a number.")};
+}
+
+NumberField stockQuantity() {
+    return labelled(QStringLiteral("Stock Qty"), number_bounds::quantity);
+}
+
+NumberField lowStockThreshold() {
+    return labelled(QStringLiteral("Low Threshold"), number_bounds::quantity);
+}
+
+NumberField costPerUnit() {
+    return labelled(QStringLiteral("Cost per Unit"), number_bounds::amount);
+}
+
+NumberField restockQuantity() {
+    return labelled(QStringLiteral("Quantity to Add"), number_bounds::quantity);
+}
+
+NumberField restockUnitCost() {
+    return labelled(QStringLiteral("Unit Cost"), number_bounds::amount);
+}
+
+NumberField zoneAdjustment(bool percentage) {
+    return labelled(QStringLiteral("Adjustment"), percentage ? number_bounds::priceChangePercentage
+                                                             : number_bounds::signedAmount);
+}
+
+NumberField tableCapacity() {
+    const QString sentence =
+        QStringLiteral("Enter a capacity %1 seats.").arg(boundsText(number_bounds::capacity));
+    return {number_bounds::capacity, sentence, sentence};
+}
+
+NumberField taxRate(bool percentage) {
+    const QString notANumber = QStringLiteral("Enter the rate as a number, such as 5 or 2.5.");
+    if (percentage) {
+        return {number_bounds::percentage,
+                QStringLiteral("A percentage rate must be between 0 and 100."), notANumber};
+    }
+    return {number_bounds::amount,
+            QStringLiteral("A fixed rate must be an amount %1 rupees.")
+                .arg(boundsText(number_bounds::amount)),
+            notANumber};
+}
+
+NumberField menuItemPrice() {
+    const QString sentence =
+        QStringLiteral("Enter a valid price: a number %1.").arg(boundsText(number_bounds::amount));
+    return {number_bounds::amount, sentence, sentence};
+}
+
+NumberField optionPrice(int number) {
+    const QString sentence = QStringLiteral("Enter a valid price for option %1: a number %2.")
+                                 .arg(QString::number(number), boundsText(number_bounds::amount));
+    return {number_bounds::amount, sentence, sentence};
+}
+
+NumberField prepTime() {
+    const QString sentence = QStringLiteral("Enter a prep time in whole minutes, %1.")
+                                 .arg(boundsText(number_bounds::prepMinutes));
+    return {number_bounds::prepMinutes, sentence, sentence};
+}
+
+} // namespace number_fields

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <stdexcept>
+
 #include <QString>
 
 // The range a number field accepts: finite values from `minimum` to `maximum`, both included,
@@ -46,3 +49,48 @@ NumberReading readNumber(const QString& text, NumberBounds bounds);
 // The range in words for a field's message: "from 0 to 1,00,00,000" (Indian digit grouping,
 // as amounts are shown), or "from 0 to 1,440".
 QString boundsText(NumberBounds bounds);
+
+// A number field of a form and of the store behind it: its range and the sentences that refuse
+// a value. Forms read what is typed through it and stores check what they are given through it,
+// so a value a form refuses is refused by the store, with the same sentence, whoever calls it.
+struct NumberField {
+    NumberBounds bounds;
+    QString outOfRange; // for a number outside the range
+    QString notANumber; // for a text, or a value, that is no number
+
+    NumberReading read(const QString& text) const { return readNumber(text, bounds); }
+    // The sentence refusing the reading; none for a number.
+    std::optional<QString> refusal(const NumberReading& reading) const;
+    // The sentence refusing a value: none when it lies in the range; NaN is no number.
+    std::optional<QString> refusal(double value) const;
+};
+
+// A value a store refused; what() is the field's sentence for the operator.
+class NumberFieldError final : public std::runtime_error {
+public:
+    explicit NumberFieldError(const QString& sentence)
+        : std::runtime_error(sentence.toStdString()) {}
+};
+
+// Throws NumberFieldError with the field's sentence unless `value` lies in its range.
+void requireInField(const NumberField& field, double value);
+
+// The number fields of the catalogue's forms and stores.
+namespace number_fields {
+// "<label> must be from 0 to 10,00,000." and "<label> must be a number."
+NumberField labelled(const QString& label, NumberBounds bounds);
+NumberField stockQuantity();
+NumberField lowStockThreshold();
+NumberField costPerUnit();
+NumberField restockQuantity();
+NumberField restockUnitCost();
+// A pricing zone's adjustment: in percent, else in rupees.
+NumberField zoneAdjustment(bool percentage);
+NumberField tableCapacity();
+// A tax's rate: in percent, else in rupees.
+NumberField taxRate(bool percentage);
+NumberField menuItemPrice();
+// The price of an item's option `number` (from 1).
+NumberField optionPrice(int number);
+NumberField prepTime();
+} // namespace number_fields

@@ -1,5 +1,6 @@
 #include "features/admin/controllers/inventory_controller.h"
 
+#include <cmath>
 #include <exception>
 
 #include <QDebug>
@@ -12,19 +13,16 @@
 #include "platform/providers/provider_container.h"
 
 namespace {
-// A number field of the given range: empty gives `empty`; otherwise the reading.
-NumberReading numberField(const QString& text, NumberBounds bounds, double empty) {
+// A number field: empty gives `empty`; otherwise the reading.
+NumberReading numberField(const QString& text, const NumberField& field, double empty) {
     if (text.trimmed().isEmpty()) {
         return {NumberReading::Status::number, empty};
     }
-    return readNumber(text, bounds);
+    return field.read(text);
 }
 
-FormRefused refusal(const QString& field, const NumberReading& reading, NumberBounds bounds) {
-    if (reading.isOutOfRange()) {
-        return {field + QStringLiteral(" must be ") + boundsText(bounds) + u'.'};
-    }
-    return {field + QStringLiteral(" must be a number.")};
+FormRefused refusal(const NumberField& field, const NumberReading& reading) {
+    return {field.refusal(reading).value_or(QString())};
 }
 
 InventoryOutcome inventoryFailure(const std::exception_ptr& error, const char* operation) {
@@ -47,6 +45,9 @@ InventoryStats inventoryStats(const QList<Ingredient>& ingredients) {
 }
 
 QString inventoryValueText(double value) {
+    if (!std::isfinite(value)) {
+        return QStringLiteral("Out of range");
+    }
     return formatRupees(value, 0);
 }
 
@@ -82,14 +83,14 @@ std::variant<QJsonObject, FormIgnored, FormRefused> IngredientForm::payload() co
     if (trimmedName.isEmpty()) {
         return FormIgnored{};
     }
-    using namespace number_bounds;
-    const NumberReading stockValue = numberField(stock, quantity, 0);
+    const NumberReading stockValue = numberField(stock, number_fields::stockQuantity(), 0);
     if (!stockValue.isNumber()) {
-        return refusal(QStringLiteral("Stock Qty"), stockValue, quantity);
+        return refusal(number_fields::stockQuantity(), stockValue);
     }
-    const NumberReading thresholdValue = numberField(threshold, quantity, 5);
+    const NumberReading thresholdValue =
+        numberField(threshold, number_fields::lowStockThreshold(), 5);
     if (!thresholdValue.isNumber()) {
-        return refusal(QStringLiteral("Low Threshold"), thresholdValue, quantity);
+        return refusal(number_fields::lowStockThreshold(), thresholdValue);
     }
     QJsonObject body{{QStringLiteral("name"), trimmedName},
                      {QStringLiteral("unit"), unit},
@@ -99,9 +100,9 @@ std::variant<QJsonObject, FormIgnored, FormRefused> IngredientForm::payload() co
         body.insert(QStringLiteral("sku"), sku.trimmed());
     }
     if (!cost.trimmed().isEmpty()) {
-        const NumberReading costValue = readNumber(cost, amount);
+        const NumberReading costValue = number_fields::costPerUnit().read(cost);
         if (!costValue.isNumber()) {
-            return refusal(QStringLiteral("Cost per Unit"), costValue, amount);
+            return refusal(number_fields::costPerUnit(), costValue);
         }
         body.insert(QStringLiteral("cost_per_unit"), costValue.value);
     }
@@ -112,23 +113,23 @@ std::variant<RestockForm::Restock, FormIgnored, FormRefused> RestockForm::restoc
     if (quantity.trimmed().isEmpty()) {
         return FormIgnored{};
     }
-    const NumberReading amount = readNumber(quantity, number_bounds::quantity);
+    const NumberReading amount = number_fields::restockQuantity().read(quantity);
     if (!amount.isNumber()) {
         // Nothing to add for a quantity of 0 or less, whatever its size.
         const std::optional<double> typed = readDecimal(quantity);
         if (typed && *typed <= 0) {
             return FormIgnored{};
         }
-        return refusal(QStringLiteral("Quantity to Add"), amount, number_bounds::quantity);
+        return refusal(number_fields::restockQuantity(), amount);
     }
     if (amount.value <= 0) {
         return FormIgnored{};
     }
     Restock restock{amount.value, std::nullopt};
     if (!unitCost.trimmed().isEmpty()) {
-        const NumberReading cost = readNumber(unitCost, number_bounds::amount);
+        const NumberReading cost = number_fields::restockUnitCost().read(unitCost);
         if (!cost.isNumber()) {
-            return refusal(QStringLiteral("Unit Cost"), cost, number_bounds::amount);
+            return refusal(number_fields::restockUnitCost(), cost);
         }
         restock.unitCost = cost.value;
     }

@@ -23,7 +23,8 @@ struct InventoryStats {
     double inventoryValue = 0; // stock x cost per unit over all ingredients; no cost counts 0
 };
 InventoryStats inventoryStats(const QList<Ingredient>& ingredients);
-// "₹" and the value in whole rupees, without thousands separators.
+// "₹" and the value in whole rupees, without thousands separators; "Out of range" for a total
+// too large to hold (stock kept from before it was bounded), never a wrong figure.
 QString inventoryValueText(double value);
 // "5.0 kg", with " · LOW STOCK" when the ingredient is low on stock.
 QString ingredientStockLine(const Ingredient& ingredient);

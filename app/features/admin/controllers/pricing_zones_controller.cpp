@@ -105,17 +105,12 @@ std::variant<QJsonObject, ZoneForm::Ignored, ZoneForm::Refused> ZoneForm::payloa
         body.insert(QStringLiteral("default_adjustment_value"), 0);
         return body;
     }
-    const NumberBounds bounds = type == QLatin1String("percentage")
-                                    ? number_bounds::priceChangePercentage
-                                    : number_bounds::signedAmount;
+    const NumberField field = number_fields::zoneAdjustment(type == QLatin1String("percentage"));
     const NumberReading value = adjustment.trimmed().isEmpty()
                                     ? NumberReading{NumberReading::Status::number, 0}
-                                    : readNumber(adjustment, bounds);
-    if (value.isOutOfRange()) {
-        return Refused{QStringLiteral("Adjustment must be ") + boundsText(bounds) + u'.'};
-    }
-    if (!value.isNumber()) {
-        return Refused{QStringLiteral("Adjustment must be a number.")};
+                                    : field.read(adjustment);
+    if (const std::optional<QString> refusal = field.refusal(value)) {
+        return Refused{*refusal};
     }
     body.insert(QStringLiteral("default_adjustment_value"), value.value);
     return body;

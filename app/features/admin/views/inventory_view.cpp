@@ -207,7 +207,8 @@ QWidget* InventoryView::_ingredientCard(const Ingredient& ingredient) {
     auto* title = new ElidedLabel(ingredient.name, card);
     title->setObjectName(QStringLiteral("ingredientName"));
     setLabelStyle(title, AppTheme::textPrimary(), 15, 700);
-    auto* stock = new QLabel(ingredientStockLine(ingredient), card);
+    // Elided, so a figure kept from before stock was bounded leaves the card's buttons in view.
+    auto* stock = new ElidedLabel(ingredientStockLine(ingredient), card);
     stock->setObjectName(QStringLiteral("ingredientStock"));
     setLabelStyle(stock, low ? ScreenColors::red() : AppTheme::textSecondary(), 13, low ? 600 : 0);
     texts->addWidget(title);

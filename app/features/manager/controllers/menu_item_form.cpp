@@ -30,12 +30,17 @@ std::optional<double> typedPrice(const QString& text) {
     if (text.trimmed().isEmpty()) {
         return 0.0;
     }
-    const NumberReading reading = readNumber(text, number_bounds::amount);
+    const NumberReading reading = number_fields::menuItemPrice().read(text);
     return reading.isNumber() ? std::optional<double>(reading.value) : std::nullopt;
 }
 
-QString priceRange() {
-    return boundsText(number_bounds::amount);
+// The prep time typed: empty reads as the default; anything else must be whole minutes within
+// the range.
+NumberReading typedPrepTime(const QString& text) {
+    if (text.trimmed().isEmpty()) {
+        return {NumberReading::Status::number, double(kDefaultPrepTime)};
+    }
+    return number_fields::prepTime().read(text);
 }
 
 } // namespace
@@ -162,19 +167,18 @@ std::optional<QString> MenuItemForm::validationError() const {
     }
     const bool priceFromOptions = hasVariations && !variations.isEmpty();
     if (!priceFromOptions && !typedPrice(priceText)) {
-        return QStringLiteral("Enter a valid price: a number %1.").arg(priceRange());
+        return number_fields::menuItemPrice().outOfRange;
     }
     // Hidden option rows are stored as they stand, an unreadable price as 0; only shown ones
     // are checked.
     for (qsizetype i = 0; hasVariations && i < variationPriceTexts.size(); ++i) {
         if (!typedPrice(variationPriceTexts.at(i))) {
-            return QStringLiteral("Enter a valid price for option %1: a number %2.")
-                .arg(QString::number(i + 1), priceRange());
+            return number_fields::optionPrice(int(i) + 1).outOfRange;
         }
     }
-    if (readNumber(prepTimeText, number_bounds::prepMinutes).isOutOfRange()) {
-        return QStringLiteral("Enter a prep time %1 minutes.")
-            .arg(boundsText(number_bounds::prepMinutes));
+    if (const std::optional<QString> refusal =
+            number_fields::prepTime().refusal(typedPrepTime(prepTimeText))) {
+        return refusal;
     }
     return std::nullopt;
 }
@@ -197,9 +201,8 @@ ManagedMenuItemDraft MenuItemForm::draft() const {
     draft.isAddon = addon;
     draft.hasVariations = hasVariations;
     draft.variationTypeId = hasVariations ? variationTypeId : std::nullopt;
-    // A text that is not a whole number ("20.5") gives the default; one out of range is refused
-    // by validationError.
-    const NumberReading prepTime = readNumber(prepTimeText, number_bounds::prepMinutes);
+    // A text that validationError refuses gives the default.
+    const NumberReading prepTime = typedPrepTime(prepTimeText);
     draft.prepTimeMinutes = prepTime.isNumber() ? int(prepTime.value) : kDefaultPrepTime;
     draft.variations = variations;
     draft.addons = addons;

@@ -1,9 +1,12 @@
 #include "features/manager/controllers/menu_item_management.h"
 
+#include <algorithm>
+
 #include <QCoro/QCoroFuture>
 #include <QDebug>
 #include <QFile>
 #include <QStringDecoder>
+#include <QStringEncoder>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "core/utils/app_parser.h"
@@ -122,21 +125,28 @@ MenuFileText readMenuFile(const QString& path) {
     if (bytes.size() > offline_menu_import::kMaxImportBytes) {
         return {std::nullopt, offline_menu_import::kTooLargeMessage}; // grew while being read
     }
-    QString text;
-    if (const std::optional<QStringConverter::Encoding> marked =
-            QStringConverter::encodingForData(bytes)) {
-        QStringDecoder decoder(*marked); // drops the mark
-        text = decoder.decode(bytes);
-    } else if (bytes.contains('\0')) {
-        // UTF-8 text holds no zero bytes; UTF-16 without a mark is full of them.
+    const std::optional<QStringConverter::Encoding> marked =
+        QStringConverter::encodingForData(bytes);
+    // UTF-8 text holds no zero bytes; UTF-16 without a mark is full of them.
+    if (!marked && bytes.contains('\0')) {
         return {std::nullopt, kNotUtf8Message};
-    } else {
-        text = QString::fromUtf8(bytes);
+    }
+    const QStringConverter::Encoding encoding = marked.value_or(QStringConverter::Utf8);
+    QStringDecoder decoder(encoding); // drops a mark
+    QString text = decoder.decode(bytes);
+    int replaced = 0;
+    if (decoder.hasError()) {
+        // Each malformed stretch became one replacement character; those the file held as
+        // characters of their own are not counted.
+        const QByteArray written =
+            QStringEncoder(encoding).encode(QString(QChar::ReplacementCharacter));
+        replaced = int(
+            std::max<qsizetype>(0, text.count(QChar::ReplacementCharacter) - bytes.count(written)));
     }
     if (text.trimmed().isEmpty()) {
         return {std::nullopt, kEmptyFileMessage};
     }
-    return {std::move(text), QString()};
+    return {std::move(text), QString(), replaced};
 }
 
 QCoro::Task<ScreenMessage> importMenuFile(ProviderContainer& container, QString path) {
@@ -147,6 +157,8 @@ QCoro::Task<ScreenMessage> importMenuFile(ProviderContainer& container, QString 
             co_return ScreenMessage{QStringLiteral("Import failed: ") + file.error,
                                     MessageTone::error};
         }
+        const QString replacedNote =
+            offline_menu_import::ImportChanges{.replacedTextCount = file.replacedCount}.notes();
         if (!guard) {
             co_return ScreenMessage{};
         }
@@ -167,9 +179,17 @@ QCoro::Task<ScreenMessage> importMenuFile(ProviderContainer& container, QString 
             guard->invalidate(variationTypesProvider);
         }
         const QString done =
-            QStringLiteral("Imported or updated %1 menu items from JSON.").arg(summary.count);
-        if (!summary.notes.isEmpty()) {
-            co_return ScreenMessage{done + u' ' + summary.notes, MessageTone::warning};
+            summary.count == 1
+                ? QStringLiteral("Imported or updated 1 menu item from JSON.")
+                : QStringLiteral("Imported or updated %1 menu items from JSON.").arg(summary.count);
+        QStringList notes;
+        for (const QString& note : {summary.notes, replacedNote}) {
+            if (!note.isEmpty()) {
+                notes << note;
+            }
+        }
+        if (!notes.isEmpty()) {
+            co_return ScreenMessage{done + u' ' + notes.join(u' '), MessageTone::warning};
         }
         co_return ScreenMessage{done, MessageTone::success};
     } catch (const std::exception& e) {

@@ -63,20 +63,22 @@ inline const QString kNotUtf8Message =
 QCoro::Task<ScreenMessage> deleteMenuItem(ProviderContainer& container, qint64 id);
 
 // The text of a chosen menu file: read and decoded as UTF-8 (malformed sequences become the
-// replacement character), or as UTF-16 or UTF-32 when a byte-order mark says so; or the reason
-// it cannot be imported (UTF-16 without a mark among them). Reads a file no larger than the
-// import accepts, so a huge file is refused without loading it. Blocking: call off the UI
-// thread.
+// replacement character, and are counted), or as UTF-16 or UTF-32 when a byte-order mark says
+// so; or the reason it cannot be imported (UTF-16 without a mark among them). Reads a file no
+// larger than the import accepts, so a huge file is refused without loading it. Blocking: call
+// off the UI thread.
 struct MenuFileText {
     std::optional<QString> text;
     QString error;
+    int replacedCount = 0; // malformed stretches replaced
 };
 MenuFileText readMenuFile(const QString& path);
 
 // Imports the menu file at `path`: reads it on a worker thread, hands the text to the menu
 // item service and has every list that an import can change read again. "Imported or updated
-// N menu items from JSON." (success), followed by the import's notes on values it changed or
-// items it left out (then a warning), or "Import failed: " and the reason (error).
+// N menu items from JSON." ("1 menu item" for one; success), followed by the notes on values the
+// import changed or items it left out (then a warning), or "Import failed: " and the reason
+// (error).
 QCoro::Task<ScreenMessage> importMenuFile(ProviderContainer& container, QString path);
 
 } // namespace menu_item_management

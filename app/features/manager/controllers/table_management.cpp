@@ -73,9 +73,9 @@ std::optional<QString> TableForm::validationError() const {
     if (number.trimmed().isEmpty()) {
         return QStringLiteral("Enter the table number.");
     }
-    if (readNumber(capacityText, number_bounds::capacity).isOutOfRange()) {
-        return QStringLiteral("Enter a capacity %1 seats.")
-            .arg(boundsText(number_bounds::capacity));
+    const NumberField seats = number_fields::tableCapacity();
+    if (const NumberReading reading = seats.read(capacityText); reading.isOutOfRange()) {
+        return seats.refusal(reading);
     }
     return std::nullopt;
 }
@@ -83,7 +83,7 @@ std::optional<QString> TableForm::validationError() const {
 int TableForm::capacity() const {
     // A text that is not a whole number gives 4 seats; one out of range is refused by
     // validationError.
-    const NumberReading seats = readNumber(capacityText, number_bounds::capacity);
+    const NumberReading seats = number_fields::tableCapacity().read(capacityText);
     return seats.isNumber() ? int(seats.value) : 4;
 }
 

@@ -45,20 +45,8 @@ std::optional<QString> TaxForm::validationError() const {
     if (name.trimmed().isEmpty()) {
         return QStringLiteral("Enter the tax's name.");
     }
-    const bool percent = type == u"percentage";
-    const NumberReading rate =
-        readNumber(rateText, percent ? number_bounds::percentage : number_bounds::amount);
-    if (rate.isNumber()) {
-        return std::nullopt;
-    }
-    if (!rate.isOutOfRange()) {
-        return QStringLiteral("Enter the rate as a number, such as 5 or 2.5.");
-    }
-    if (percent) {
-        return QStringLiteral("A percentage rate must be between 0 and 100.");
-    }
-    return QStringLiteral("A fixed rate must be an amount %1 rupees.")
-        .arg(boundsText(number_bounds::amount));
+    const NumberField rate = number_fields::taxRate(type == u"percentage");
+    return rate.refusal(rate.read(rateText));
 }
 
 QJsonObject TaxForm::payload() const {

@@ -188,6 +188,19 @@ std::optional<QString> _trimmedOrNone(const QVariant& value) {
     return text;
 }
 
+double _fieldNumber(const QJsonValue& value, const NumberField& field, double fallback) {
+    if (value.isDouble()) {
+        requireInField(field, value.toDouble());
+        return value.toDouble();
+    }
+    const double number = _asDouble(fromJson(value), std::numeric_limits<double>::quiet_NaN());
+    if (std::isnan(number)) {
+        return fallback;
+    }
+    requireInField(field, number);
+    return number;
+}
+
 qint64 _firstIntFromRow(const SqlRows& rows, const QString& column) {
     if (rows.isEmpty()) {
         return 0;

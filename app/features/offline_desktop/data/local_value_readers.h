@@ -7,11 +7,12 @@
 #include <QString>
 #include <QVariant>
 
+#include "core/utils/bounded_number.h"
 #include "platform/sql/sql_executor.h"
 
 // Lenient readers of the local repository's values: SQL row values, fields of the maps that
 // screens hand in, and JSON values of the menu import (a QJsonValue wrapped in a QVariant reads
-// as that value). None of them throws.
+// as that value). None of them throws, but _fieldNumber.
 namespace offline_local {
 
 // The value's text form: text as is, numbers in their shortest decimal form, flags as
@@ -31,6 +32,11 @@ QString _normalizeText(const QVariant& value);
 bool _isTrueOrOne(const QVariant& value);
 // Trimmed text, or none when missing or blank.
 std::optional<QString> _trimmedOrNone(const QVariant& value);
+
+// The number a write was given for a field: read with _asDouble, `fallback` when absent or no
+// number; unlike the readers above it throws NumberFieldError, with the field's sentence, for a
+// number outside the field's range (a non-finite one included), whoever the caller.
+double _fieldNumber(const QJsonValue& value, const NumberField& field, double fallback);
 
 // The first row's column read with _asNullableInt; 0 for no rows or no value.
 qint64 _firstIntFromRow(const SqlRows& rows, const QString& column);

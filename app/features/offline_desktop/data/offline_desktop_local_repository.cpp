@@ -60,10 +60,6 @@ QCoro::Task<QList<QJsonObject>> OfflineDesktopLocalRepository::getActiveTaxes() 
     co_return taxes;
 }
 
-QString MenuImportResult::warning() const {
-    return offline_menu_import::importNotes(negativePriceCount, outOfRangeItemCount);
-}
-
 const ServiceProvider<OfflineDesktopLocalRepository> offlineDesktopLocalRepositoryProvider{
     "offlineDesktopLocalRepositoryProvider", [](Ref ref) {
         return std::make_shared<OfflineDesktopLocalRepository>(

@@ -17,6 +17,7 @@
 #include "features/admin/models/inventory_models.h"
 #include "features/admin/models/pricing_zone.h"
 #include "features/manager/providers/managed_menu_item_draft.h"
+#include "features/offline_desktop/data/offline_menu_import.h"
 #include "features/orders/models/order_data.h"
 #include "features/pos/models/cart_item.h"
 #include "features/pos/models/category.h"
@@ -37,18 +38,13 @@ struct RangeTallyQuery;
 class RangeTallyCache;
 } // namespace offline_local
 
-namespace offline_menu_import {
-struct _ImportedOfflineMenuItem;
-}
-
-// What a menu import did: the number of items inserted or updated, the prices below 0 that
-// were imported as 0, and the items left out for a value out of range.
+// What a menu import did: the number of items inserted or updated, and what it changed in the
+// values it read or left out.
 struct MenuImportResult {
     int count = 0;
-    int negativePriceCount = 0;
-    int outOfRangeItemCount = 0;
-    // "" when nothing needs saying; else a sentence for the operator.
-    QString warning() const;
+    offline_menu_import::ImportChanges changes;
+    // "" when nothing needs saying; else sentences for the operator.
+    QString warning() const { return changes.notes(); }
 };
 
 // One page of the order history: at most 20 orders, newest first.
@@ -105,7 +101,8 @@ public:
     QCoro::Task<OrderData> createOrderFromCart(QList<CartItem> items, QString orderType,
                                                std::optional<QString> tableNumber);
     // Replaces the order's lines and totals; a table, guest name or phone that is given replaces
-    // the order's own. False when no order has the id.
+    // the order's own. False when no order has the id. Throws SettledOrderError for a settled
+    // order and PartialOrderError for one read in part, changing nothing.
     QCoro::Task<bool> updateOrderFromCart(qint64 orderId, QList<CartItem> items,
                                           std::optional<QString> tableNumber = std::nullopt,
                                           std::optional<QString> guestName = std::nullopt,
@@ -142,11 +139,27 @@ public:
     static std::optional<OrderData> _getOrderDetailWithExecutor(SqlExecutor& executor,
                                                                 qint64 orderId);
     static void _saveOrderWithExecutor(SqlExecutor& executor, const OrderData& order);
+    // Stores the tables named by the number (tableNumberKey) "Occupied" while an active order
+    // carries that number, else "Available". A blank number is a takeaway: nothing changes.
     static void _syncTableOccupancy(SqlExecutor& executor,
                                     const std::optional<QString>& tableNumber);
-    // The order of a row: its payload when that reads, else its columns; none when neither does.
+    // The active (pending, preparing or served) orders of one table: their running total and
+    // their ids, ascending.
+    struct _ActiveOrders {
+        double total = 0;
+        QList<qint64> ids;
+    };
+    // The active orders by the key of their table number (tableNumberKey); takeaway orders left
+    // out. Grouped in SQL by the number as written, then merged by key: the few groups are read,
+    // not every open order.
+    static QHash<QString, _ActiveOrders> _activeOrdersByTable(SqlExecutor& executor);
+    // Whether an active order carries the table number (tableNumberKey).
+    static bool _hasActiveOrder(SqlExecutor& executor, const QString& tableNumber);
+    // The order of a row, each field of its payload read on its own (see local_order_rows.h);
+    // never none.
     static std::optional<OrderData> _orderFromRow(const SqlRow& row);
-    // The order as the row's columns tell it: no lines, no bill splits, no payment details.
+    // The order as the row's columns tell it: no lines, no bill splits, no payment details; an
+    // unreadable creation time reads as unreadableOrderTime().
     static OrderData _orderFromColumns(const SqlRow& row);
     static OrderItemData _orderItemFromCart(const CartItem& line, int position);
 

@@ -76,14 +76,26 @@ QVariantMap categoryValues(const QJsonObject& values) {
 }
 
 QVariantMap zoneValues(const QJsonObject& values) {
+    const QString type =
+        _textOf(field(values, "default_adjustment_type")).value_or(QStringLiteral("none"));
+    // Pricing adjusts by percent for this exact type only.
+    const NumberField adjustment = number_fields::zoneAdjustment(type == u"percentage");
     return {
         {QStringLiteral("name"), _textOf(field(values, "name")).value_or(QString()).trimmed()},
         {QStringLiteral("description"), orNull(_trimmedOrNone(field(values, "description")))},
-        {QStringLiteral("default_adjustment_type"),
-         _textOf(field(values, "default_adjustment_type")).value_or(QStringLiteral("none"))},
+        {QStringLiteral("default_adjustment_type"), type},
         {QStringLiteral("default_adjustment_value"),
-         _asDouble(field(values, "default_adjustment_value"))},
+         _fieldNumber(values.value(QLatin1String("default_adjustment_value")), adjustment, 0)},
     };
+}
+
+// The figures of a draft are the ones its form accepts, whoever saves it.
+void checkDraftFigures(const ManagedMenuItemDraft& draft) {
+    requireInField(number_fields::menuItemPrice(), draft.price);
+    for (qsizetype i = 0; i < draft.variations.size(); ++i) {
+        requireInField(number_fields::optionPrice(int(i) + 1), draft.variations.at(i).price);
+    }
+    requireInField(number_fields::prepTime(), draft.prepTimeMinutes);
 }
 
 qint64 nextSortOrder(SqlExecutor& executor, const QString& table) {
@@ -307,6 +319,7 @@ QCoro::Task<QList<QJsonObject>> OfflineDesktopLocalRepository::getManagedMenuIte
 }
 
 QCoro::Task<void> OfflineDesktopLocalRepository::saveMenuItem(ManagedMenuItemDraft draft) {
+    checkDraftFigures(draft);
     auto db = co_await _db();
     std::optional<SqlRow> existing;
     if (draft.id) {

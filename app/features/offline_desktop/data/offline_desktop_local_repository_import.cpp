@@ -236,7 +236,7 @@ QCoro::Task<MenuImportResult> OfflineDesktopLocalRepository::importMenuItemsFrom
     auto writing = db->transaction(
         [menu](SqlExecutor& executor) { return _writeImportedMenuItems(executor, menu->items); });
     const int count = co_await writing;
-    co_return MenuImportResult{count, menu->negativePriceCount, menu->outOfRangeItemCount};
+    co_return MenuImportResult{count, menu->changes};
 }
 
 QCoro::Task<void> OfflineDesktopLocalRepository::_afterMenuImport() {

@@ -3,20 +3,19 @@
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QDateTime>
-#include <QDebug>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QUuid>
 
 #include "core/utils/bounded_number.h"
 #include "core/utils/iso_date_time.h"
 #include "core/utils/money.h"
 #include "features/offline_desktop/data/local_order_listing.h"
+#include "features/offline_desktop/data/local_order_rows.h"
 #include "features/offline_desktop/data/local_range_tallies.h"
 #include "features/offline_desktop/data/local_value_readers.h"
-#include "features/offline_desktop/data/parsed_order_cache.h"
+#include "features/orders/models/partial_order.h"
 #include "features/orders/models/payment_settlement.h"
 #include "features/orders/models/settled_order.h"
 #include "platform/sql/sql_database.h"
@@ -30,30 +29,11 @@ const QString kPaidMessage = QStringLiteral("Order already paid.");
 const QString kCancelledMessage = QStringLiteral("Order is cancelled.");
 const QString kNotFoundMessage = QStringLiteral("Order not found.");
 
-QVariantMap orderColumns(const OrderData& order) {
-    return {
-        {QStringLiteral("local_uuid"), orNull(order.localUuid)},
-        {QStringLiteral("table_number"), orNull(order.tableNumber)},
-        {QStringLiteral("status"), order.status},
-        {QStringLiteral("payment_status"), orNull(order.paymentStatus)},
-        {QStringLiteral("total_price"), order.totalPrice},
-        {QStringLiteral("paid_amount"), order.paidAmount},
-        {QStringLiteral("subtotal"), order.subtotal},
-        {QStringLiteral("tax_amount"), order.taxAmount},
-        {QStringLiteral("discount_total"), order.discountTotal},
-        {QStringLiteral("order_type"), orNull(order.orderType)},
-        {QStringLiteral("guest_name"), orNull(order.guestName)},
-        {QStringLiteral("guest_phone"), orNull(order.guestPhone)},
-        {QStringLiteral("created_at"), toIsoUtcString(order.createdAt)},
-        {QStringLiteral("is_offline"), order.isOffline ? 1 : 0},
-    };
-}
-
 // The order rows of a date range, newest first. Local dates are found only after the payload is
 // read, so the SQL filter on the UTC text of created_at is widened by a day on each side: any
 // row it leaves out lies outside the range in every time zone. Rows whose time that text cannot
 // place (no time, one that cannot be read, another form) are all read and judged as the order
-// reads them: an unreadable time is the current one.
+// reads them: an unreadable time is today's.
 QCoro::Task<SqlRows> readOrderRows(std::shared_ptr<SqlDatabase> db, DateRange range) {
     QString sql = QStringLiteral("SELECT * FROM local_orders");
     QVariantList args;
@@ -95,14 +75,14 @@ QList<OrderData> ordersInRange(const SqlRows& rows, const DateRange& range,
     return orders;
 }
 
-QString normalizedTable(const std::optional<QString>& table) {
-    return table.value_or(QString()).trimmed();
-}
-
-// Whatever screen asks, a paid, completed or cancelled order keeps its lines and figures.
-void refuseSettledOrderChange(const OrderData& order) {
+// Whatever screen asks, a paid, completed or cancelled order keeps its lines and figures, and
+// the lines of an order read in part are never replaced.
+void refuseLineChange(const OrderData& order) {
     if (const std::optional<QString> refusal = SettledOrder::changeRefusal(order)) {
         throw SettledOrderError(refusal->toStdString());
+    }
+    if (const std::optional<QString> refusal = PartialOrder::editRefusal(order)) {
+        throw PartialOrderError(refusal->toStdString());
     }
 }
 
@@ -110,24 +90,74 @@ void refuseSettledOrderChange(const OrderData& order) {
 // beyond any restaurant's bill, would be stored for good and shown as ₹0.00 or as hundreds of
 // digits on every screen that lists the order. Prices may be negative: a zone may lower them.
 std::optional<QString> figuresProblem(const OrderData& order) {
-    const auto money = [](double value) { return number_bounds::signedAmount.contains(value); };
-    const auto given = [](const std::optional<double>& value, NumberBounds bounds) {
-        return !value || bounds.contains(*value);
-    };
-    // A discount value of 0 or less is kept as given and discounts nothing.
-    bool fits = money(order.totalPrice) && money(order.paidAmount) && money(order.subtotal) &&
-                money(order.taxAmount) && money(order.discountTotal) &&
-                given(order.offlineAmountTendered, number_bounds::amount) &&
-                given(order.offlinePaymentDiscountValue, number_bounds::signedAmount);
-    for (const OrderItemData& item : order.items) {
-        fits = fits && money(item.price) && money(item.lineSubtotal) &&
-               number_bounds::quantity.contains(item.quantity);
+    // Each figure with its range; a discount value of 0 or less is kept as given and discounts
+    // nothing.
+    QList<std::pair<double, NumberBounds>> figures{
+        {order.totalPrice, number_bounds::signedAmount},
+        {order.paidAmount, number_bounds::signedAmount},
+        {order.subtotal, number_bounds::signedAmount},
+        {order.taxAmount, number_bounds::signedAmount},
+        {order.discountTotal, number_bounds::signedAmount}};
+    if (order.offlineAmountTendered) {
+        figures.append({*order.offlineAmountTendered, number_bounds::amount});
     }
-    if (fits) {
+    if (order.offlinePaymentDiscountValue) {
+        figures.append({*order.offlinePaymentDiscountValue, number_bounds::signedAmount});
+    }
+    for (const OrderItemData& item : order.items) {
+        figures.append({item.price, number_bounds::signedAmount});
+        figures.append({item.lineSubtotal, number_bounds::signedAmount});
+        figures.append({double(item.quantity), number_bounds::quantity});
+    }
+    const auto notANumber = [](const auto& figure) { return std::isnan(figure.first); };
+    if (std::any_of(figures.cbegin(), figures.cend(), notANumber)) {
+        return QStringLiteral("The order was not saved: one of its amounts is not a number.");
+    }
+    const auto fits = [](const auto& figure) { return figure.second.contains(figure.first); };
+    if (std::all_of(figures.cbegin(), figures.cend(), fits)) {
         return std::nullopt;
     }
     return QStringLiteral("The order was not saved: its amounts must lie within ₹1,00,00,000.00 "
                           "and its quantities within 10,00,000.");
+}
+
+// The active taxes an order is priced by, refused when one applies a rate its form would not
+// accept (a file written before rates were bounded): such a tax would price the order beyond any
+// bill.
+QList<QJsonObject> pricingTaxes(SqlExecutor& executor) {
+    const QList<QJsonObject> taxes = OfflineDesktopLocalRepository::_getActiveTaxes(executor);
+    for (const QJsonObject& tax : taxes) {
+        const TaxRule rule = OfflineDesktopLocalRepository::taxRuleFromRow(tax);
+        const NumberField rate = number_fields::taxRate(rule.isPercentage);
+        if (rule.rate > 0 && !rate.bounds.contains(rule.rate)) {
+            throw std::runtime_error(
+                QStringLiteral("The order was not saved: the tax \"%1\" has a rate out of "
+                               "range. %2")
+                    .arg(_textOf(tax.value(QStringLiteral("name"))).value_or(QString()),
+                         rate.outOfRange)
+                    .toStdString());
+        }
+    }
+    return taxes;
+}
+
+std::optional<StoredOrder> readStoredOrderById(SqlExecutor& executor, qint64 orderId) {
+    const SqlRows rows = executor.rawQuery(
+        QStringLiteral("SELECT * FROM local_orders WHERE id = ? LIMIT 1"), {orderId});
+    if (rows.isEmpty()) {
+        return std::nullopt;
+    }
+    return offline_local::readStoredOrder(rows.first());
+}
+
+// Writes the order over the row it was read from as `stored`. Thrown inside the caller's
+// transaction, a refusal leaves nothing of the write.
+void saveStoredOrder(SqlExecutor& executor, const OrderData& order, const StoredOrder& stored) {
+    if (const std::optional<QString> problem = figuresProblem(order)) {
+        throw std::runtime_error(problem->toStdString());
+    }
+    executor.update(QStringLiteral("local_orders"), storedOrderValues(order, stored),
+                    QStringLiteral("id = ?"), {order.id});
 }
 
 } // namespace
@@ -152,94 +182,37 @@ std::optional<OrderData> offline_local::_orderInRange(const SqlRow& row, const D
 
 std::optional<OrderData>
 OfflineDesktopLocalRepository::_getOrderDetailWithExecutor(SqlExecutor& executor, qint64 orderId) {
-    const SqlRows rows = executor.rawQuery(
-        QStringLiteral("SELECT * FROM local_orders WHERE id = ? LIMIT 1"), {orderId});
-    if (rows.isEmpty()) {
-        return std::nullopt;
+    if (std::optional<StoredOrder> stored = readStoredOrderById(executor, orderId)) {
+        return std::move(stored->order);
     }
-    return _orderFromRow(rows.first());
+    return std::nullopt;
 }
 
 void OfflineDesktopLocalRepository::_saveOrderWithExecutor(SqlExecutor& executor,
                                                            const OrderData& order) {
-    // Thrown inside the caller's transaction, so nothing of the write stays.
-    if (const std::optional<QString> problem = figuresProblem(order)) {
-        throw std::runtime_error(problem->toStdString());
-    }
-    QVariantMap columns = orderColumns(order);
-    columns.insert(QStringLiteral("payload_json"),
-                   QString::fromUtf8(QJsonDocument(order.toJson()).toJson(QJsonDocument::Compact)));
-    executor.update(QStringLiteral("local_orders"), columns, QStringLiteral("id = ?"), {order.id});
+    StoredOrder whole;
+    whole.payloadIsObject = true;
+    saveStoredOrder(executor, order, whole);
 }
 
 void OfflineDesktopLocalRepository::_syncTableOccupancy(SqlExecutor& executor,
                                                         const std::optional<QString>& tableNumber) {
-    const QString table = normalizedTable(tableNumber);
-    if (table.isEmpty()) {
+    const QString key = tableNumberKey(tableNumber.value_or(QString()));
+    if (key.isEmpty()) {
         return; // takeaway
     }
-    // Whether one open order exists is all the rule needs; counting them all would grow with
-    // every order a table ever kept open.
-    const bool active =
-        _firstIntFromRow(executor.rawQuery(QStringLiteral("SELECT EXISTS (SELECT 1 FROM "
-                                                          "local_orders WHERE table_number = ? "
-                                                          "AND ") +
-                                               OfflineDesktopDatabase::kActiveOrderCondition +
-                                               QStringLiteral(") AS active"),
-                                           {table}),
-                         QStringLiteral("active")) > 0;
-    executor.rawUpdate(
-        QStringLiteral("UPDATE restaurant_tables SET status = ? WHERE table_number = ?"),
-        {active ? QStringLiteral("Occupied") : QStringLiteral("Available"), table});
-}
-
-std::optional<OrderData> OfflineDesktopLocalRepository::_orderFromRow(const SqlRow& row) {
-    // Bytes where the query reads them so: a large payload then skips a round trip through
-    // UTF-16.
-    const QVariant stored = row.value(QStringLiteral("payload_json"));
-    const QByteArray payload =
-        (stored.typeId() == QMetaType::QByteArray ? stored.toByteArray()
-                                                  : stored.toString().toUtf8())
-            .trimmed();
-    if (!payload.isEmpty() && payload != "{}") {
-        if (std::optional<OrderData> kept = ParsedOrderCache::instance().find(payload)) {
-            return kept;
-        }
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(payload, &error);
-        if (error.error == QJsonParseError::NoError && document.isObject()) {
-            try {
-                OrderData order = OrderData::fromJson(document.object());
-                ParsedOrderCache::instance().keep(payload, order);
-                return order;
-            } catch (const std::exception& e) {
-                qDebug() << "Local order payload unreadable, using its columns:" << e.what();
-            }
+    const bool active = _hasActiveOrder(executor, *tableNumber);
+    // Tables are few; the key is compared here, as uniqueness compares it.
+    for (const SqlRow& row :
+         executor.rawQuery(QStringLiteral("SELECT id, table_number FROM restaurant_tables"))) {
+        if (tableNumberKey(
+                _textOf(row.value(QStringLiteral("table_number"))).value_or(QString())) == key) {
+            executor.rawUpdate(
+                QStringLiteral("UPDATE restaurant_tables SET status = ? WHERE id = ?"),
+                {active ? QStringLiteral("Occupied") : QStringLiteral("Available"),
+                 row.value(QStringLiteral("id"))});
         }
     }
-    return _orderFromColumns(row);
-}
-
-OrderData OfflineDesktopLocalRepository::_orderFromColumns(const SqlRow& row) {
-    auto value = [&row](const char* column) { return row.value(QLatin1String(column)); };
-    OrderData order;
-    order.createdAt = parseIsoDateTime(_textOf(value("created_at")).value_or(QString()))
-                          .value_or(QDateTime::currentDateTime());
-    order.id = _asNullableInt(value("id")).value_or(0);
-    order.localUuid = _textOf(value("local_uuid"));
-    order.tableNumber = _textOf(value("table_number"));
-    order.paymentStatus = _textOf(value("payment_status"));
-    order.orderType = _textOf(value("order_type"));
-    order.guestName = _textOf(value("guest_name"));
-    order.guestPhone = _textOf(value("guest_phone"));
-    order.isOffline = _asBool(value("is_offline"), true);
-    order.status = _textOf(value("status")).value_or(QStringLiteral("Pending"));
-    order.totalPrice = _asDouble(value("total_price"));
-    order.paidAmount = _asDouble(value("paid_amount"));
-    order.subtotal = _asDouble(value("subtotal"));
-    order.taxAmount = _asDouble(value("tax_amount"));
-    order.discountTotal = _asDouble(value("discount_total"));
-    return order;
 }
 
 OrderItemData OfflineDesktopLocalRepository::_orderItemFromCart(const CartItem& line,
@@ -291,10 +264,14 @@ OfflineDesktopLocalRepository::createOrderFromCart(QList<CartItem> items, QStrin
     auto saving = db->transaction([order](SqlExecutor& executor) mutable {
         // Taxes are read inside the write, so the order is priced by the taxes in force when
         // it is stored.
-        const TaxTotals totals = cartTaxTotals(order.subtotal, _getActiveTaxes(executor));
+        const TaxTotals totals = cartTaxTotals(order.subtotal, pricingTaxes(executor));
         order.totalPrice = totals.total;
         order.taxAmount = totals.taxAmount;
-        QVariantMap columns = orderColumns(order);
+        // Checked before the row is made: a figure that is no number would be stored as NULL.
+        if (const std::optional<QString> problem = figuresProblem(order)) {
+            throw std::runtime_error(problem->toStdString());
+        }
+        QVariantMap columns = storedOrderValues(order, StoredOrder{});
         columns.insert(QStringLiteral("payload_json"), QStringLiteral("{}"));
         order.id = executor.insert(QStringLiteral("local_orders"), columns);
         _saveOrderWithExecutor(executor, order);
@@ -311,17 +288,18 @@ QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderFromCart(
     auto db = co_await _db();
     auto saving = db->transaction(
         [orderId, items, tableNumber, guestName, guestPhone](SqlExecutor& executor) {
-            const std::optional<OrderData> found = _getOrderDetailWithExecutor(executor, orderId);
-            if (!found) {
+            const std::optional<StoredOrder> stored = readStoredOrderById(executor, orderId);
+            if (!stored) {
                 return false;
             }
-            refuseSettledOrderChange(*found);
+            const OrderData& found = stored->order;
+            refuseLineChange(found);
             const double subtotal = cartValue(items);
-            const TaxTotals totals = cartTaxTotals(subtotal, _getActiveTaxes(executor));
-            OrderData order = *found;
-            order.tableNumber = tableNumber ? tableNumber : found->tableNumber;
-            order.guestName = guestName ? guestName : found->guestName;
-            order.guestPhone = guestPhone ? guestPhone : found->guestPhone;
+            const TaxTotals totals = cartTaxTotals(subtotal, pricingTaxes(executor));
+            OrderData order = found;
+            order.tableNumber = tableNumber ? tableNumber : found.tableNumber;
+            order.guestName = guestName ? guestName : found.guestName;
+            order.guestPhone = guestPhone ? guestPhone : found.guestPhone;
             order.subtotal = subtotal;
             order.taxAmount = totals.taxAmount;
             order.totalPrice = totals.total;
@@ -330,11 +308,10 @@ QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderFromCart(
             for (int i = 0; i < items.size(); ++i) {
                 order.items << _orderItemFromCart(items.at(i), i);
             }
-            _saveOrderWithExecutor(executor, order);
-            _syncTableOccupancy(executor, found->tableNumber);
-            // Compared with case: a move from "t1" to "T1" names two tables, and both must be
-            // recomputed.
-            if (normalizedTable(order.tableNumber) != normalizedTable(found->tableNumber)) {
+            saveStoredOrder(executor, order, *stored);
+            _syncTableOccupancy(executor, found.tableNumber);
+            if (tableNumberKey(order.tableNumber.value_or(QString())) !=
+                tableNumberKey(found.tableNumber.value_or(QString()))) {
                 _syncTableOccupancy(executor, order.tableNumber);
             }
             return true;
@@ -345,13 +322,14 @@ QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderFromCart(
 QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderStatus(qint64 orderId, QString status) {
     auto db = co_await _db();
     auto saving = db->transaction([orderId, status](SqlExecutor& executor) {
-        std::optional<OrderData> order = _getOrderDetailWithExecutor(executor, orderId);
-        if (!order) {
+        std::optional<StoredOrder> stored = readStoredOrderById(executor, orderId);
+        if (!stored) {
             return false;
         }
-        order->status = status;
-        _saveOrderWithExecutor(executor, *order);
-        _syncTableOccupancy(executor, order->tableNumber);
+        OrderData order = stored->order;
+        order.status = status;
+        saveStoredOrder(executor, order, *stored);
+        _syncTableOccupancy(executor, order.tableNumber);
         return true;
     });
     co_return co_await saving;
@@ -367,44 +345,50 @@ QCoro::Task<QJsonObject> OfflineDesktopLocalRepository::completePayment(
             return QJsonObject{{QStringLiteral("success"), false},
                                {QStringLiteral("message"), message}};
         };
-        std::optional<OrderData> order = _getOrderDetailWithExecutor(executor, orderId);
-        if (!order) {
+        std::optional<StoredOrder> stored = readStoredOrderById(executor, orderId);
+        if (!stored) {
             return failure(kNotFoundMessage);
         }
+        OrderData order = stored->order;
         // A second payment would take the discount again from the already reduced total.
-        if (order->paymentStatus.value_or(QString()).trimmed().toLower() == u"paid") {
+        if (order.paymentStatus.value_or(QString()).trimmed().toLower() == u"paid") {
             return failure(kPaidMessage);
         }
-        if (order->status.trimmed().toLower() == u"cancelled") {
+        if (order.status.trimmed().toLower() == u"cancelled") {
             return failure(kCancelledMessage);
+        }
+        // The sheet's rule: a percentage beyond 100 is refused, not taken as 100.
+        if (paymentDiscountType.value_or(QString()) == u"percentage" &&
+            paymentDiscountValue.value_or(0) > 100) {
+            return failure(PaymentSettlement::percentageTooHighMessage);
         }
         // The payment sheet's rule, so what is stored is what was shown.
         const PaymentSettlement settlement =
-            PaymentSettlement::ofOrder(*order, paymentDiscountType, paymentDiscountValue);
+            PaymentSettlement::ofOrder(order, paymentDiscountType, paymentDiscountValue);
         const double discount = settlement.discount;
         const double payable = settlement.payable;
         const double change = amountTendered && *amountTendered > payable
                                   ? roundMoney(*amountTendered - payable)
                                   : 0.0;
 
-        order->status = QStringLiteral("Completed");
-        order->paymentStatus = QStringLiteral("Paid");
-        const double paidAfter = settlement.paidAfter(*order);
-        order->totalPrice = settlement.totalAfter(*order);
-        order->paidAmount = paidAfter;
-        order->discountTotal = roundMoney(order->discountTotal + discount);
-        order->offlinePaymentMethod = paymentMethod;
-        order->offlineAmountTendered = amountTendered;
-        order->offlineTransactionId = transactionId;
-        order->offlinePaymentDiscountType = paymentDiscountType;
-        order->offlinePaymentDiscountValue = paymentDiscountValue;
-        if (const std::optional<QString> problem = figuresProblem(*order)) {
+        order.status = QStringLiteral("Completed");
+        order.paymentStatus = QStringLiteral("Paid");
+        const double paidAfter = settlement.paidAfter(order);
+        order.totalPrice = settlement.totalAfter(order);
+        order.paidAmount = paidAfter;
+        order.discountTotal = roundMoney(order.discountTotal + discount);
+        order.offlinePaymentMethod = paymentMethod;
+        order.offlineAmountTendered = amountTendered;
+        order.offlineTransactionId = transactionId;
+        order.offlinePaymentDiscountType = paymentDiscountType;
+        order.offlinePaymentDiscountValue = paymentDiscountValue;
+        if (const std::optional<QString> problem = figuresProblem(order)) {
             return failure(*problem);
         }
-        _saveOrderWithExecutor(executor, *order);
-        _syncTableOccupancy(executor, order->tableNumber);
+        saveStoredOrder(executor, order, *stored);
+        _syncTableOccupancy(executor, order.tableNumber);
         return QJsonObject{{QStringLiteral("success"), true},
-                           {QStringLiteral("order"), order->toJson()},
+                           {QStringLiteral("order"), order.toJson()},
                            {QStringLiteral("change"), change}};
     });
     co_return co_await paying;

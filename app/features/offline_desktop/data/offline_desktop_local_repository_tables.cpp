@@ -22,7 +22,10 @@ QString trimmedText(const QJsonObject& values, const char* key) {
     return _textOf(field(values, key)).value_or(QString()).trimmed();
 }
 
-QJsonObject _tableRowToMap(const SqlRow& row) {
+// A table row as a map; `active` holds the active orders that carry its number.
+QJsonObject
+_tableRowToMap(const SqlRow& row,
+               const std::optional<OfflineDesktopLocalRepository::_ActiveOrders>& active) {
     auto value = [&row](const char* column) { return row.value(QLatin1String(column)); };
     QJsonObject table{
         {QStringLiteral("id"), toJsonValue(value("id"))},
@@ -38,22 +41,14 @@ QJsonObject _tableRowToMap(const SqlRow& row) {
         {QStringLiteral("width"), toJsonValue(value("width"))},
         {QStringLiteral("height"), toJsonValue(value("height"))},
     };
-    const QVariant total = value("active_order_total");
-    if (total.isValid() && !total.isNull()) {
-        table.insert(QStringLiteral("active_order_total"), toJsonValue(total));
+    if (active) {
+        table.insert(QStringLiteral("active_order_total"), active->total);
         // Which orders make the total, so that a screen can name them.
-        QList<qint64> ids;
-        for (const QString& id : value("active_order_ids").toString().split(u',')) {
-            if (const auto parsed = _asNullableInt(id.trimmed())) {
-                ids << *parsed;
-            }
+        QJsonArray ids;
+        for (const qint64 id : active->ids) {
+            ids.append(id);
         }
-        std::sort(ids.begin(), ids.end());
-        QJsonArray idArray;
-        for (const qint64 id : ids) {
-            idArray.append(id);
-        }
-        table.insert(QStringLiteral("active_order_ids"), idArray);
+        table.insert(QStringLiteral("active_order_ids"), ids);
     }
     if (const auto zoneId = _asNullableInt(value("pricing_zone_snapshot_id"))) {
         table.insert(
@@ -72,9 +67,11 @@ QJsonObject _tableRowToMap(const SqlRow& row) {
 }
 
 QVariantMap tableValues(const QJsonObject& values) {
+    const qint64 capacity = _asNullableInt(field(values, "capacity")).value_or(4);
+    requireInField(number_fields::tableCapacity(), double(capacity));
     return {
         {QStringLiteral("table_number"), trimmedText(values, "table_number")},
-        {QStringLiteral("capacity"), _asNullableInt(field(values, "capacity")).value_or(4)},
+        {QStringLiteral("capacity"), capacity},
         {QStringLiteral("status"), textOr(values, "status", QStringLiteral("Available"))},
         {QStringLiteral("shape"), textOr(values, "shape", QStringLiteral("square"))},
         {QStringLiteral("zone"), orNull(_trimmedOrNone(field(values, "zone")))},
@@ -89,15 +86,9 @@ QVariantMap tableValues(const QJsonObject& values) {
 
 // The ids of the active orders that carry the table number, oldest first.
 QList<qint64> activeOrderIds(SqlExecutor& executor, const QString& tableNumber) {
-    const SqlRows rows = executor.rawQuery(
-        QStringLiteral("SELECT id FROM local_orders WHERE table_number = ? AND ") +
-            OfflineDesktopDatabase::kActiveOrderCondition + QStringLiteral(" ORDER BY id ASC"),
-        {tableNumber});
-    QList<qint64> ids;
-    for (const SqlRow& row : rows) {
-        ids << _asNullableInt(row.value(QStringLiteral("id"))).value_or(0);
-    }
-    return ids;
+    return OfflineDesktopLocalRepository::_activeOrdersByTable(executor)
+        .value(tableNumberKey(tableNumber))
+        .ids;
 }
 
 QString orderNumbers(const QList<qint64>& ids) {
@@ -110,15 +101,14 @@ QString orderNumbers(const QList<qint64>& ids) {
 
 // The refusals the database would give, worded for the operator and checked first.
 void checkTableValues(SqlExecutor& executor, const QVariantMap& row, std::optional<qint64> ownId) {
-    // Orders find their table by its trimmed number, and operators do not tell "T1" from "t1":
-    // numbers are compared trimmed and without case (beyond ASCII, which SQL's NOCASE is not).
-    const QString number = row.value(QStringLiteral("table_number")).toString().trimmed();
+    // Operators do not tell "T1" from "t1", and orders find their table by the same key.
+    const QString number = tableNumberKey(row.value(QStringLiteral("table_number")).toString());
     const SqlRows others = executor.rawQuery(
         QStringLiteral("SELECT table_number FROM restaurant_tables WHERE id != ?"),
         {QVariant::fromValue(ownId.value_or(0))});
     for (const SqlRow& other : others) {
         const QString taken = other.value(QStringLiteral("table_number")).toString();
-        if (taken.trimmed().compare(number, Qt::CaseInsensitive) == 0) {
+        if (tableNumberKey(taken) == number) {
             throw CatalogueRequestError(
                 QStringLiteral("A table numbered \"%1\" already exists.").arg(taken));
         }
@@ -139,10 +129,13 @@ void keepOccupiedWhileActive(SqlExecutor& executor, QVariantMap& row) {
 }
 
 QVariantMap taxValues(const QJsonObject& values) {
+    const QString type = textOr(values, "type", QStringLiteral("percentage"));
+    // Pricing reads the type in lower case.
+    const NumberField rate = number_fields::taxRate(type.toLower() == u"percentage");
     return {
         {QStringLiteral("name"), trimmedText(values, "name")},
-        {QStringLiteral("rate"), _asDouble(field(values, "rate"))},
-        {QStringLiteral("type"), textOr(values, "type", QStringLiteral("percentage"))},
+        {QStringLiteral("rate"), _fieldNumber(values.value(QLatin1String("rate")), rate, 0)},
+        {QStringLiteral("type"), type},
         {QStringLiteral("is_active"), _isTrueOrOne(field(values, "is_active")) ? 1 : 0},
         {QStringLiteral("is_inclusive"), _isTrueOrOne(field(values, "is_inclusive")) ? 1 : 0},
         {QStringLiteral("description"), orNull(_trimmedOrNone(field(values, "description")))},
@@ -155,10 +148,16 @@ QVariantMap ingredientValues(const QJsonObject& values) {
         {QStringLiteral("name"), trimmedText(values, "name")},
         {QStringLiteral("sku"), orNull(_trimmedOrNone(field(values, "sku")))},
         {QStringLiteral("unit"), textOr(values, "unit", QStringLiteral("pcs"))},
-        {QStringLiteral("stock_quantity"), _asDouble(field(values, "stock_quantity"))},
-        {QStringLiteral("low_stock_threshold"), _asDouble(field(values, "low_stock_threshold"))},
+        {QStringLiteral("stock_quantity"),
+         _fieldNumber(values.value(QLatin1String("stock_quantity")), number_fields::stockQuantity(),
+                      0)},
+        {QStringLiteral("low_stock_threshold"),
+         _fieldNumber(values.value(QLatin1String("low_stock_threshold")),
+                      number_fields::lowStockThreshold(), 0)},
         {QStringLiteral("cost_per_unit"),
-         cost.isUndefined() || cost.isNull() ? QVariant() : QVariant(_asDouble(fromJson(cost)))},
+         cost.isUndefined() || cost.isNull()
+             ? QVariant()
+             : QVariant(_fieldNumber(cost, number_fields::costPerUnit(), 0))},
     };
 }
 
@@ -166,35 +165,93 @@ QVariantMap ingredientValues(const QJsonObject& values) {
 
 // ---- Tables ----
 
+QHash<QString, OfflineDesktopLocalRepository::_ActiveOrders>
+OfflineDesktopLocalRepository::_activeOrdersByTable(SqlExecutor& executor) {
+    QHash<QString, _ActiveOrders> tables;
+    executor.forEachRow(
+        QStringLiteral("SELECT table_number, SUM(total_price) AS total, GROUP_CONCAT(id) AS ids "
+                       "FROM local_orders INDEXED BY %1 WHERE %2 GROUP BY table_number")
+            .arg(OfflineDesktopDatabase::kActiveOrderIndex,
+                 OfflineDesktopDatabase::kActiveOrderCondition),
+        {}, [&tables](const SqlRow& row) {
+            const QString key = tableNumberKey(
+                _textOf(row.value(QStringLiteral("table_number"))).value_or(QString()));
+            if (key.isEmpty()) {
+                return;
+            }
+            _ActiveOrders& orders = tables[key];
+            orders.total += _asDouble(row.value(QStringLiteral("total")));
+            for (const QString& id : row.value(QStringLiteral("ids")).toString().split(u',')) {
+                if (const auto parsed = _asNullableInt(id.trimmed())) {
+                    orders.ids << *parsed;
+                }
+            }
+        });
+    for (_ActiveOrders& orders : tables) {
+        std::sort(orders.ids.begin(), orders.ids.end());
+    }
+    return tables;
+}
+
+bool OfflineDesktopLocalRepository::_hasActiveOrder(SqlExecutor& executor,
+                                                    const QString& tableNumber) {
+    const QString key = tableNumberKey(tableNumber);
+    if (key.isEmpty()) {
+        return false;
+    }
+    // The number as written first: one look into the index of open orders.
+    const QString exists =
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM local_orders INDEXED BY %1 WHERE "
+                       "table_number = ? AND %2) AS active")
+            .arg(OfflineDesktopDatabase::kActiveOrderIndex,
+                 OfflineDesktopDatabase::kActiveOrderCondition);
+    if (_firstIntFromRow(executor.rawQuery(exists, {tableNumber.trimmed()}),
+                         QStringLiteral("active")) > 0) {
+        return true;
+    }
+    // Else any other way of writing it, among the few numbers open orders carry.
+    bool found = false;
+    executor.forEachRow(
+        QStringLiteral("SELECT DISTINCT table_number FROM local_orders "
+                       "INDEXED BY %1 WHERE %2")
+            .arg(OfflineDesktopDatabase::kActiveOrderIndex,
+                 OfflineDesktopDatabase::kActiveOrderCondition),
+        {}, [&](const SqlRow& row) {
+            found =
+                found ||
+                tableNumberKey(
+                    _textOf(row.value(QStringLiteral("table_number"))).value_or(QString())) == key;
+        });
+    return found;
+}
+
 QCoro::Task<QList<QJsonObject>> OfflineDesktopLocalRepository::_loadTableRows() {
     auto db = co_await _db();
-    // The active-orders filter is written exactly as the partial index on local_orders declares
-    // it, so the totals read only the open orders.
-    const QString sql =
-        QStringLiteral("SELECT t.id, t.table_number, t.capacity, t.status, t.shape, t.zone, "
-                       "t.pricing_zone_id, t.position_x, t.position_y, t.width, t.height, "
-                       "p.id AS pricing_zone_snapshot_id, p.name AS pricing_zone_name, "
-                       "p.is_active AS pricing_zone_is_active, "
-                       "p.default_adjustment_type AS pricing_zone_default_adjustment_type, "
-                       "p.default_adjustment_value AS pricing_zone_default_adjustment_value, "
-                       "active_orders.active_order_total AS active_order_total, "
-                       "active_orders.active_order_ids AS active_order_ids "
-                       "FROM restaurant_tables t "
-                       "LEFT JOIN pricing_zones p ON p.id = t.pricing_zone_id "
-                       "LEFT JOIN (SELECT table_number, SUM(total_price) AS active_order_total, "
-                       "GROUP_CONCAT(id) AS active_order_ids "
-                       "FROM local_orders WHERE ") +
-        OfflineDesktopDatabase::kActiveOrderCondition +
-        QStringLiteral(" GROUP BY table_number) active_orders "
-                       "ON active_orders.table_number = t.table_number "
-                       "ORDER BY t.table_number COLLATE NOCASE ASC");
-    const SqlRows rows = co_await db->rawQuery(sql);
-    QList<QJsonObject> tables;
-    tables.reserve(rows.size());
-    for (const SqlRow& row : rows) {
-        tables << _tableRowToMap(row);
-    }
-    co_return tables;
+    auto reading = db->read([](SqlExecutor& executor) {
+        // The orders are matched to their tables here, by the key that also keeps numbers unique.
+        const QHash<QString, _ActiveOrders> active = _activeOrdersByTable(executor);
+        QList<QJsonObject> tables;
+        executor.forEachRow(
+            QStringLiteral(
+                "SELECT t.id, t.table_number, t.capacity, t.status, t.shape, t.zone, "
+                "t.pricing_zone_id, t.position_x, t.position_y, t.width, t.height, "
+                "p.id AS pricing_zone_snapshot_id, p.name AS pricing_zone_name, "
+                "p.is_active AS pricing_zone_is_active, "
+                "p.default_adjustment_type AS pricing_zone_default_adjustment_type, "
+                "p.default_adjustment_value AS pricing_zone_default_adjustment_value "
+                "FROM restaurant_tables t LEFT JOIN pricing_zones p ON p.id = t.pricing_zone_id "
+                "ORDER BY t.table_number COLLATE NOCASE ASC"),
+            {}, [&](const SqlRow& row) {
+                const QString key = tableNumberKey(
+                    _textOf(row.value(QStringLiteral("table_number"))).value_or(QString()));
+                const auto orders = active.constFind(key);
+                tables << _tableRowToMap(row, orders == active.cend()
+                                                  ? std::nullopt
+                                                  : std::optional<_ActiveOrders>(*orders));
+            });
+        return tables;
+    });
+    co_return co_await reading;
 }
 
 QCoro::Task<void> OfflineDesktopLocalRepository::createTable(QJsonObject values) {
@@ -227,7 +284,7 @@ QCoro::Task<void> OfflineDesktopLocalRepository::updateTable(qint64 id, QJsonObj
         }
         const QString oldNumber = current.first().value(QStringLiteral("table_number")).toString();
         const QString newNumber = row.value(QStringLiteral("table_number")).toString();
-        if (newNumber != oldNumber) {
+        if (tableNumberKey(newNumber) != tableNumberKey(oldNumber)) {
             // Orders find their table by its number: renamed, the table would lose them.
             const QList<qint64> active = activeOrderIds(executor, oldNumber);
             if (!active.isEmpty()) {
@@ -318,15 +375,31 @@ QCoro::Task<void> OfflineDesktopLocalRepository::deleteIngredient(qint64 id) {
 QCoro::Task<void> OfflineDesktopLocalRepository::restockIngredient(qint64 id,
                                                                    std::optional<double> unitCost,
                                                                    double quantity) {
-    auto db = co_await _db();
-    // One statement, so two restocks at once both count.
-    QString sql = QStringLiteral("UPDATE ingredients SET stock_quantity = stock_quantity + ?");
-    QVariantList args{quantity};
+    requireInField(number_fields::restockQuantity(), quantity);
     if (unitCost) {
-        sql += QStringLiteral(", cost_per_unit = ?");
-        args << *unitCost;
+        requireInField(number_fields::restockUnitCost(), *unitCost);
     }
-    sql += QStringLiteral(" WHERE id = ?");
-    args << QVariant::fromValue(id);
-    co_await db->rawUpdate(sql, args);
+    auto db = co_await _db();
+    // Read and written in one transaction, so two restocks at once both count.
+    auto restocking = db->transaction([id, unitCost, quantity](SqlExecutor& executor) {
+        const SqlRows rows = executor.rawQuery(
+            QStringLiteral("SELECT stock_quantity FROM ingredients WHERE id = ? LIMIT 1"),
+            idArgument(id));
+        if (rows.isEmpty()) {
+            return;
+        }
+        // The stock it would give must be one the ingredient's form can save.
+        const double stock = _asDouble(rows.first().value(QStringLiteral("stock_quantity")));
+        requireInField(number_fields::stockQuantity(), stock + quantity);
+        QString sql = QStringLiteral("UPDATE ingredients SET stock_quantity = ?");
+        QVariantList args{stock + quantity};
+        if (unitCost) {
+            sql += QStringLiteral(", cost_per_unit = ?");
+            args << *unitCost;
+        }
+        sql += QStringLiteral(" WHERE id = ?");
+        args << QVariant::fromValue(id);
+        executor.rawUpdate(sql, args);
+    });
+    co_await restocking;
 }

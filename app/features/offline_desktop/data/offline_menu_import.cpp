@@ -5,6 +5,7 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QRegularExpression>
 
 #include "core/utils/bounded_number.h"
 #include "features/offline_desktop/data/local_value_readers.h"
@@ -69,42 +70,52 @@ QByteArray compactJson(const QJsonArray& list) {
 }
 
 // A price read from the file; below 0 it is imported as 0 and counted, above the amount range
-// it marks the item as out of range.
-double importedPrice(std::optional<double> price, ImportedItemTally& tally) {
-    if (!price) {
+// it marks the item as out of range. A value that gave no number, or one read from another form
+// than written, is counted.
+double importedPrice(const ImportedPriceReading& price, ImportedItemTally& tally) {
+    tally.changes.rereadPriceCount += price.reread ? 1 : 0;
+    if (!price.number) {
+        tally.changes.unreadablePriceCount += price.unreadable ? 1 : 0;
         return 0;
     }
-    if (*price < 0) {
-        ++tally.negativePriceCount;
+    if (*price.number < 0) {
+        ++tally.changes.negativePriceCount;
         return 0;
     }
-    if (!number_bounds::amount.contains(*price)) {
+    if (!number_bounds::amount.contains(*price.number)) {
         tally.outOfRange = true;
         return 0;
     }
-    return *price;
+    return *price.number;
 }
 
-std::optional<double> importedOptionalPrice(std::optional<double> price, ImportedItemTally& tally) {
-    if (!price) {
+// An add-on's price override: one that gives no number leaves the add-on's own price, as an
+// absent one does.
+std::optional<double> importedOptionalPrice(const ImportedPriceReading& price,
+                                            ImportedItemTally& tally) {
+    if (!price.number) {
         return std::nullopt;
     }
     return importedPrice(price, tally);
 }
 
 // A whole number as wholeNumber reads it (a real truncated, text of digits parsed), none when
-// it is not one; one beyond `bounds` marks the item as out of range, whatever its size.
+// it is not one; one beyond `bounds` marks the item as out of range, whatever its size. A value
+// that was not whole (truncated, or text left out) is counted.
 std::optional<qint64> boundedWholeNumber(const QJsonValue& value, NumberBounds bounds,
                                          ImportedItemTally& tally) {
     double whole = 0;
     if (value.isDouble()) {
         whole = std::trunc(value.toDouble());
+        tally.changes.unwholeNumberCount += whole != value.toDouble() ? 1 : 0;
     } else {
-        const NumberReading reading = readNumber(_normalizeImportedString(value), bounds);
+        const QString text = _normalizeImportedString(value);
+        const NumberReading reading = readNumber(text, bounds);
         if (reading.isOutOfRange()) {
             tally.outOfRange = true;
         }
         if (!reading.isNumber()) {
+            tally.changes.unwholeNumberCount += !text.isEmpty() && !reading.isOutOfRange() ? 1 : 0;
             return std::nullopt;
         }
         whole = reading.value;
@@ -296,30 +307,55 @@ NormalizedMenuImport _readMenuImport(QString text) {
     NormalizedMenuImport normalized =
         _normalizeImportedMenuItems(_decodeMenuImportPayload(std::move(text)));
     if (normalized.items.isEmpty()) {
-        throw MenuImportFormatError(normalized.outOfRangeItemCount > 0
-                                        ? importNotes(0, normalized.outOfRangeItemCount)
-                                        : kNoItemsMessage);
+        const int leftOut = normalized.changes.outOfRangeItemCount;
+        throw MenuImportFormatError(
+            leftOut > 0 ? ImportChanges{.outOfRangeItemCount = leftOut}.notes() : kNoItemsMessage);
     }
     return normalized;
 }
 
-QString importNotes(int negativePriceCount, int outOfRangeItemCount) {
+ImportChanges& ImportChanges::operator+=(const ImportChanges& other) {
+    negativePriceCount += other.negativePriceCount;
+    unreadablePriceCount += other.unreadablePriceCount;
+    rereadPriceCount += other.rereadPriceCount;
+    unwholeNumberCount += other.unwholeNumberCount;
+    outOfRangeItemCount += other.outOfRangeItemCount;
+    replacedTextCount += other.replacedTextCount;
+    return *this;
+}
+
+QString ImportChanges::notes() const {
     QStringList notes;
-    if (outOfRangeItemCount == 1) {
-        notes << QStringLiteral("1 item was not imported: a price above ₹1,00,00,000, a "
-                                "preparation time outside 0 to 1,440 minutes or an add-on "
-                                "quantity above 10,00,000.");
-    } else if (outOfRangeItemCount > 1) {
-        notes << QStringLiteral("%1 items were not imported: a price above ₹1,00,00,000, a "
-                                "preparation time outside 0 to 1,440 minutes or an add-on "
-                                "quantity above 10,00,000.")
-                     .arg(outOfRangeItemCount);
-    }
-    if (negativePriceCount == 1) {
-        notes << QStringLiteral("1 negative price was imported as 0.");
-    } else if (negativePriceCount > 1) {
-        notes << QStringLiteral("%1 negative prices were imported as 0.").arg(negativePriceCount);
-    }
+    // The sentence for one, or for `count` (the count stands for %1).
+    const auto note = [&notes](int count, const QString& one, const QString& many) {
+        if (count == 1) {
+            notes << one;
+        } else if (count > 1) {
+            notes << many.arg(count);
+        }
+    };
+    note(outOfRangeItemCount,
+         QStringLiteral("1 item was not imported: a price above ₹1,00,00,000, a preparation time "
+                        "outside 0 to 1,440 minutes or an add-on quantity above 10,00,000."),
+         QStringLiteral("%1 items were not imported: a price above ₹1,00,00,000, a preparation "
+                        "time outside 0 to 1,440 minutes or an add-on quantity above 10,00,000."));
+    note(negativePriceCount, QStringLiteral("1 negative price was imported as 0."),
+         QStringLiteral("%1 negative prices were imported as 0."));
+    note(unreadablePriceCount, QStringLiteral("1 price that is not a number was imported as 0."),
+         QStringLiteral("%1 prices that are not numbers were imported as 0."));
+    note(rereadPriceCount,
+         QStringLiteral("1 price was not written as a plain number; check what it was read as."),
+         QStringLiteral("%1 prices were not written as plain numbers; check what they were read "
+                        "as."));
+    note(unwholeNumberCount,
+         QStringLiteral("1 preparation time or add-on quantity was not a whole number and was "
+                        "rounded down or left out."),
+         QStringLiteral("%1 preparation times or add-on quantities were not whole numbers and "
+                        "were rounded down or left out."));
+    note(replacedTextCount,
+         QStringLiteral("1 stretch of the file that was not UTF-8 was imported as \"\uFFFD\"."),
+         QStringLiteral("%1 stretches of the file that were not UTF-8 were imported as "
+                        "\"\uFFFD\"."));
     return notes.join(u' ');
 }
 
@@ -342,16 +378,21 @@ bool _normalizeImportedBool(const QJsonValue& value, bool fallback) {
 }
 
 std::optional<double> _normalizeImportedPrice(const QJsonValue& value) {
+    return _readImportedPrice(value).number;
+}
+
+ImportedPriceReading _readImportedPrice(const QJsonValue& value) {
     if (isAbsentOrNull(value)) {
-        return std::nullopt;
+        return {};
     }
     if (value.isDouble()) {
-        return value.toDouble();
+        return {value.toDouble()};
     }
     const QString text = _normalizeImportedString(value);
     if (text.isEmpty()) {
-        return std::nullopt;
+        return {};
     }
+    const ImportedPriceReading unreadable{std::nullopt, true};
     // Start at the first digit, so the dot of "Rs." is not read as a decimal point. A point
     // right before that digit counts unless it ends a word ("Rs.5"); a minus sign before it
     // makes the number negative.
@@ -363,7 +404,7 @@ std::optional<double> _normalizeImportedPrice(const QJsonValue& value) {
         }
     }
     if (start < 0) {
-        return std::nullopt;
+        return unreadable;
     }
     if (start > 0 && text.at(start - 1) == u'.' && (start == 1 || !text.at(start - 2).isLetter())) {
         --start;
@@ -372,18 +413,24 @@ std::optional<double> _normalizeImportedPrice(const QJsonValue& value) {
         --start;
     }
     QString number;
+    qsizetype end = start; // just after the last character kept
     for (qsizetype i = start; i < text.size(); ++i) {
         const char16_t c = text.at(i).unicode();
         if ((c >= u'0' && c <= u'9') || c == u'.' || c == u'-') {
             number.append(QChar(c));
+            end = i + 1;
         }
     }
     bool ok = false;
     const double parsed = number.toDouble(&ok);
     if (!ok || !std::isfinite(parsed)) {
-        return std::nullopt;
+        return unreadable;
     }
-    return parsed;
+    // What the number was read from, as written: plain, or grouped by commas in threes or the
+    // Indian way (1,00,000).
+    static const QRegularExpression plain(QStringLiteral(
+        "^-?(?:\\d+|\\d{1,3}(?:,\\d{3})+|\\d{1,2}(?:,\\d{2})*,\\d{3})?(?:\\.\\d+)?$"));
+    return {parsed, false, !plain.match(QStringView(text).mid(start, end - start)).hasMatch()};
 }
 
 QString _slugifyImportedText(const QString& text) {
@@ -452,7 +499,7 @@ QJsonArray _normalizeImportedVariations(const QJsonValue& value, ImportedItemTal
             {QStringLiteral("id"), id ? QJsonValue(*id) : QJsonValue(QJsonValue::Null)},
             {QStringLiteral("name"), name},
             {QStringLiteral("price"),
-             importedPrice(_normalizeImportedPrice(entry.value(QLatin1String("price"))), tally)},
+             importedPrice(_readImportedPrice(entry.value(QLatin1String("price"))), tally)},
             {QStringLiteral("is_available"),
              _normalizeImportedBool(entry.value(QLatin1String("is_available")), true)},
             {QStringLiteral("sort_order"), sortOrder.value_or(i)},
@@ -488,10 +535,10 @@ QJsonArray _normalizeImportedAddons(const QJsonValue& value, int itemIndex,
         const qint64 id = wholeNumber(entry.value(QLatin1String("id")))
                               .value_or(-((qint64(itemIndex) + 1) * 1000 + i + 1));
         const double price =
-            importedPrice(_normalizeImportedPrice(entry.value(QLatin1String("price"))), tally);
+            importedPrice(_readImportedPrice(entry.value(QLatin1String("price"))), tally);
         const double priceOverride =
-            importedOptionalPrice(
-                _normalizeImportedPrice(pivot.value(QLatin1String("price_override"))), tally)
+            importedOptionalPrice(_readImportedPrice(pivot.value(QLatin1String("price_override"))),
+                                  tally)
                 .value_or(price);
         const auto quantity = [&](const char* key) {
             return boundedWholeNumber(rule(key), kAddonQuantity, tally);
@@ -557,13 +604,11 @@ std::optional<_ImportedOfflineMenuItem> _normalizeImportedMenuItem(const QJsonOb
     const QJsonValue priceValue = entry.contains(QLatin1String("base_price"))
                                       ? entry.value(QLatin1String("base_price"))
                                       : entry.value(QLatin1String("price"));
-    const std::optional<double> price = _normalizeImportedPrice(priceValue);
-    if (price) {
+    const ImportedPriceReading price = _readImportedPrice(priceValue);
+    if (price.number || !item.hasVariations) {
         item.price = importedPrice(price, tally);
-    } else if (item.hasVariations) {
-        item.price = variations.first().toObject().value(QLatin1String("price")).toDouble();
     } else {
-        item.price = 0;
+        item.price = variations.first().toObject().value(QLatin1String("price")).toDouble();
     }
 
     const QJsonValue typeName = entry.value(QLatin1String("variation_type_name"));
@@ -583,10 +628,10 @@ std::optional<_ImportedOfflineMenuItem> _normalizeImportedMenuItem(const QJsonOb
     item.prepTimeMinutes = boundedWholeNumber(entry.value(QLatin1String("prep_time_minutes")),
                                               number_bounds::prepMinutes, tally);
     if (tally.outOfRange) {
-        ++result.outOfRangeItemCount;
+        ++result.changes.outOfRangeItemCount;
         return std::nullopt;
     }
-    result.negativePriceCount += tally.negativePriceCount;
+    result.changes += tally.changes;
     return item;
 }
 

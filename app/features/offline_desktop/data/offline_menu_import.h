@@ -51,24 +51,32 @@ struct _ImportedOfflineMenuItem {
     bool hasVariations = false;
 };
 
-// What reading one item noticed: prices below 0 (imported as 0), and whether a value lies
-// beyond what a restaurant ever enters (a price above ₹1,00,00,000, a preparation time outside
-// a day, an add-on quantity above 10,00,000), which leaves the item out.
+// What an import changed in the values it read, or left out, for its message.
+struct ImportChanges {
+    int negativePriceCount = 0;   // prices below 0, imported as 0
+    int unreadablePriceCount = 0; // prices with no number in them ("NaN", "abc"), imported as 0
+    int rereadPriceCount = 0;     // prices not written as plain numbers ("1.200,50" as 1.2005)
+    int unwholeNumberCount = 0;   // prep times and add-on quantities rounded down or left out
+    int outOfRangeItemCount = 0;  // items left out for a value out of range
+    int replacedTextCount = 0;    // stretches of the file that were not UTF-8, replaced
+    ImportChanges& operator+=(const ImportChanges& other);
+    // The sentences telling the operator what changed; "" when nothing did.
+    QString notes() const;
+};
+
+// What reading one item noticed, and whether a value lies beyond what a restaurant ever enters
+// (a price above ₹1,00,00,000, a preparation time outside a day, an add-on quantity above
+// 10,00,000), which leaves the item out.
 struct ImportedItemTally {
-    int negativePriceCount = 0;
+    ImportChanges changes; // counted only for an item that is imported
     bool outOfRange = false;
 };
 
 struct NormalizedMenuImport {
     QList<_ImportedOfflineMenuItem> items;
-    // Prices below 0 in the file (items, variations, add-ons, overrides), imported as 0.
-    int negativePriceCount = 0;
-    // Items left out for a value out of range; their negative prices are not counted.
-    int outOfRangeItemCount = 0;
+    // Of the items imported, what was changed; and the items left out for a value out of range.
+    ImportChanges changes;
 };
-
-// The sentences telling the operator what an import changed or left out; "" when nothing.
-QString importNotes(int negativePriceCount, int outOfRangeItemCount);
 
 // A file's menu, decoded and normalised; throws MenuImportFormatError with one of the messages
 // above, also when no item can be imported (with the note on the items left out, when values
@@ -121,6 +129,15 @@ bool _normalizeImportedBool(const QJsonValue& value, bool fallback);
 // The number in a price text: a currency prefix ("Rs.", "₹", "INR") is skipped, then every
 // character but digits, "." and "-" is dropped. None for null, blank or no number.
 std::optional<double> _normalizeImportedPrice(const QJsonValue& value);
+// The same reading, and what it did to the value written.
+struct ImportedPriceReading {
+    std::optional<double> number;
+    bool unreadable = false; // a value was written, but no number could be read from it
+    // The number was read from text that is not a plain decimal (grouped by commas in threes
+    // or the Indian way): characters inside it were dropped, as the comma of "1.200,50".
+    bool reread = false;
+};
+ImportedPriceReading _readImportedPrice(const QJsonValue& value);
 QString _slugifyImportedText(const QString& text);
 
 } // namespace offline_menu_import

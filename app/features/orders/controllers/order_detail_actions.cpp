@@ -9,6 +9,7 @@
 #include "features/auth/providers/auth_provider.h"
 #include "features/orders/controllers/order_actions.h"
 #include "features/orders/controllers/order_pills.h"
+#include "features/orders/models/partial_order.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/order_provider.h"
 #include "features/pos/providers/order_service.h"
@@ -20,6 +21,9 @@ OrderDetailActions::_loadOrderIntoCart(ProviderContainer& container, OrderData o
     if (checkPermission && !OrderPermissions::of(container.read(authStateProvider)).canEditOrders) {
         co_return ScreenMessage{QStringLiteral("You do not have permission to update orders"),
                                 MessageTone::error};
+    }
+    if (const std::optional<QString> refusal = PartialOrder::editRefusal(order)) {
+        co_return ScreenMessage{*refusal, MessageTone::error};
     }
     QPointer<ProviderContainer> alive(&container);
     editingOrderProvider.set(container, order);

@@ -18,7 +18,8 @@ public:
 
     // Loads the order into the cart for editing, selects its table (when it has a table number,
     // even a blank one) and shows the POS page. With `checkPermission`, a user without
-    // "manage_pos" gets the refusal instead. Completes after the table lookup.
+    // "manage_pos" gets the refusal instead, as does an order read in part. Completes after the
+    // table lookup.
     static QCoro::Task<std::optional<ScreenMessage>>
     _loadOrderIntoCart(ProviderContainer& container, OrderData order, bool checkPermission);
 

@@ -88,8 +88,14 @@ QCoro::Task<RestaurantTable> OrderPills::_resolveOrderTable(ProviderContainer& c
             tables.clear(); // a failed list counts as an empty one
         }
     }
+    // The number as written first: older files may hold both "T1" and "t1".
     for (const RestaurantTable& table : tables) {
         if (table.tableNumber == *order.tableNumber) {
+            co_return table;
+        }
+    }
+    for (const RestaurantTable& table : tables) {
+        if (tableNumberKey(table.tableNumber) == tableNumberKey(*order.tableNumber)) {
             co_return table;
         }
     }

@@ -29,9 +29,9 @@ public:
     // is not cancelled.
     static bool _showsPaymentPill(const OrderData& order);
 
-    // The table an order is served at, by its exact table number, from the current table list
-    // (waiting for it when it has not loaded or is empty). Never fails: no table number, a
-    // failed list or an unknown number give the placeholder table.
+    // The table an order is served at, by its table number (tableNumberKey), from the current
+    // table list (waiting for it when it has not loaded or is empty). Never fails: no table
+    // number, a failed list or an unknown number give the placeholder table.
     static QCoro::Task<RestaurantTable> _resolveOrderTable(ProviderContainer& container,
                                                            OrderData order);
     // The placeholder: id 0, the order's table number ("" without one), capacity 0, status

@@ -27,7 +27,7 @@ std::optional<QString> discountErrorOf(const PaymentForm& form, double outstandi
         return QStringLiteral("Enter a valid discount value.");
     }
     if (form.discountType == kPercentage && *value > 100) {
-        return QStringLiteral("Discount percentage cannot exceed 100%.");
+        return PaymentSettlement::percentageTooHighMessage;
     }
     if (form.discountType != kPercentage && *value > outstanding + 0.009) {
         return QStringLiteral("Fixed discount cannot exceed the remaining amount.");

@@ -27,46 +27,109 @@ template <typename T> void replaceIfGiven(std::optional<T>& field, const std::op
 }
 } // namespace
 
-OrderData OrderData::fromJson(const QJsonObject& json) {
+namespace {
+
+// Reads the fields of an order's JSON. Without a list of unreadable fields the first field that
+// cannot be read throws; with one, each such field is named there and keeps its default, and a
+// list keeps the elements that read.
+class FieldReader {
+public:
+    FieldReader(const QJsonObject& json, QStringList* unreadable)
+        : _json(json), _unreadable(unreadable) {}
+
+    template <typename T, typename Read> void read(T& target, const char* key, Read read) {
+        try {
+            target = read(_json.value(QLatin1String(key)), QLatin1String(key));
+        } catch (const JsonParseError&) {
+            if (!_unreadable) {
+                throw;
+            }
+            *_unreadable << QLatin1String(key);
+        }
+    }
+
+    template <typename T> void readList(QList<T>& target, const char* key) {
+        const QJsonValue value = _json.value(QLatin1String(key));
+        if (!_unreadable) {
+            for (const QJsonObject& element : json_read::objectList(value, QLatin1String(key))) {
+                target.append(T::fromJson(element));
+            }
+            return;
+        }
+        if (json_values::isAbsent(value)) {
+            return;
+        }
+        bool whole = value.isArray();
+        const QJsonArray elements = value.toArray();
+        for (const QJsonValue& element : elements) {
+            try {
+                if (!element.isObject()) {
+                    throw JsonParseError(QString());
+                }
+                target.append(T::fromJson(element.toObject()));
+            } catch (const JsonParseError&) {
+                whole = false;
+            }
+        }
+        if (!whole) {
+            *_unreadable << QLatin1String(key);
+        }
+    }
+
+private:
+    const QJsonObject& _json;
+    QStringList* _unreadable;
+};
+
+QDateTime requireTime(const QJsonValue& value, const QString& key) {
+    const QString text = json_read::requireText(value, key);
+    const auto parsed = parseIsoDateTime(text);
+    if (!parsed) {
+        throw JsonParseError(
+            QStringLiteral("Field \"created_at\" is not an ISO-8601 time: %1").arg(text));
+    }
+    return *parsed;
+}
+
+OrderData readOrder(const QJsonObject& json, QStringList* unreadable) {
     using namespace json_read;
     auto field = [&json](const char* key) { return json.value(QLatin1String(key)); };
-    auto text = [&](const char* key) { return optionalText(field(key), QLatin1String(key)); };
+    FieldReader reader(json, unreadable);
     OrderData order;
-    order.id = requireInteger(field("id"), QStringLiteral("id"));
-    order.localUuid = text("local_uuid");
+    reader.read(order.id, "id", requireInteger);
+    reader.read(order.localUuid, "local_uuid", optionalText);
     order.isOffline = isTrue(field("is_offline"));
-    order.offlinePaymentMethod = text("offline_payment_method");
+    reader.read(order.offlinePaymentMethod, "offline_payment_method", optionalText);
     order.offlineAmountTendered = optionalLenientReal(field("offline_amount_tendered"));
-    order.offlineTransactionId = text("offline_transaction_id");
-    order.offlinePaymentDiscountType = text("offline_payment_discount_type");
+    reader.read(order.offlineTransactionId, "offline_transaction_id", optionalText);
+    reader.read(order.offlinePaymentDiscountType, "offline_payment_discount_type", optionalText);
     order.offlinePaymentDiscountValue =
         optionalLenientReal(field("offline_payment_discount_value"));
     order.tableNumber = looseText(field("table_number"));
-    order.status = requireText(field("status"), QStringLiteral("status"));
-    order.paymentStatus = text("payment_status");
+    reader.read(order.status, "status", requireText);
+    reader.read(order.paymentStatus, "payment_status", optionalText);
     order.totalPrice = AppParser::toDouble(field("total_price"));
     order.paidAmount = AppParser::toDouble(field("paid_amount"));
     order.subtotal = AppParser::toDouble(field("subtotal"));
     order.taxAmount = AppParser::toDouble(field("tax_amount"));
     order.discountTotal = AppParser::toDouble(field("discount_total"));
-    order.orderType = text("order_type");
-    const QString createdAt = requireText(field("created_at"), QStringLiteral("created_at"));
-    const auto parsed = parseIsoDateTime(createdAt);
-    if (!parsed) {
-        throw JsonParseError(
-            QStringLiteral("Field \"created_at\" is not an ISO-8601 time: %1").arg(createdAt));
-    }
-    order.createdAt = *parsed;
-    for (const QJsonObject& item : objectList(field("items"), QStringLiteral("items"))) {
-        order.items.append(OrderItemData::fromJson(item));
-    }
-    for (const QJsonObject& split :
-         objectList(field("bill_splits"), QStringLiteral("bill_splits"))) {
-        order.billSplits.append(BillSplitData::fromJson(split));
-    }
-    order.guestName = text("guest_name");
-    order.guestPhone = text("guest_phone");
+    reader.read(order.orderType, "order_type", optionalText);
+    reader.read(order.createdAt, "created_at", requireTime);
+    reader.readList(order.items, "items");
+    reader.readList(order.billSplits, "bill_splits");
+    reader.read(order.guestName, "guest_name", optionalText);
+    reader.read(order.guestPhone, "guest_phone", optionalText);
     return order;
+}
+
+} // namespace
+
+OrderData OrderData::fromJson(const QJsonObject& json) {
+    return readOrder(json, nullptr);
+}
+
+OrderData OrderData::fromJsonFieldByField(const QJsonObject& json, QStringList& unreadable) {
+    return readOrder(json, &unreadable);
 }
 
 QJsonObject OrderData::toJson() const {

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "features/orders/models/bill_split_data.h"
 #include "features/orders/models/order_item_data.h"
@@ -61,11 +62,19 @@ struct OrderData {
     QList<BillSplitData> billSplits;
     std::optional<QString> guestName;
     std::optional<QString> guestPhone;
+    // Some of the stored order could not be read (its lines, its payment details, or all of it):
+    // it is shown and paid from what was read, but never edited, as an edit would replace what
+    // was not read. Not part of the JSON form.
+    bool readInPart = false;
 
     // Throws JsonParseError for a missing or mistyped "id", "status" or "created_at", a
     // "created_at" that is no ISO-8601 time, a list element that is not an object, or an
     // optional field of another kind.
     static OrderData fromJson(const QJsonObject& json);
+    // Reads each field on its own, so that one field that cannot be read leaves the others read:
+    // the key of each such field is added to `unreadable` and the field keeps its default. A list
+    // keeps the elements that read and is named when one does not. Never throws.
+    static OrderData fromJsonFieldByField(const QJsonObject& json, QStringList& unreadable);
     // Every key, times in UTC with milliseconds and "Z".
     QJsonObject toJson() const;
     OrderData copyWith(const OrderDataChanges& changes) const;

@@ -10,6 +10,10 @@
 // payment sheet and the stored payment follow, so the sheet never shows a figure other than
 // the one stored.
 struct PaymentSettlement {
+    // Both the sheet and the store refuse a percentage discount beyond 100 with this sentence.
+    static inline const QString percentageTooHighMessage =
+        QStringLiteral("Discount percentage cannot exceed 100%.");
+
     double discount = 0; // rounded to two decimals, never more than is due
     double payable = 0;  // due minus the discount, rounded, never below 0
 

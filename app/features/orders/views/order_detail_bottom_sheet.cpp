@@ -165,8 +165,13 @@ QCoro::Task<> OrderDetailBottomSheet::_loadOrderIntoCart(QPointer<OrderDetailBot
                                                          OrderData order) {
     // The button is offered only with "manage_pos".
     auto loading = OrderDetailActions::_loadOrderIntoCart(container, order, false);
-    co_await std::move(loading);
-    if (sheet) {
+    const std::optional<ScreenMessage> refusal = co_await std::move(loading);
+    if (!sheet) {
+        co_return;
+    }
+    if (refusal) {
+        showScreenMessage(sheet, *refusal);
+    } else {
         sheet->_close();
     }
 }

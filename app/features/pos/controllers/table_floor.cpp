@@ -107,8 +107,8 @@ TableStatusKind tableStatusKind(const QString& status) {
 }
 
 bool isActiveOrderForTable(const OrderData& order, const RestaurantTable& table) {
-    const QString number = table.tableNumber.trimmed();
-    if (number.isEmpty() || !order.tableNumber || order.tableNumber->trimmed() != number) {
+    const QString number = tableNumberKey(table.tableNumber);
+    if (number.isEmpty() || !order.tableNumber || tableNumberKey(*order.tableNumber) != number) {
         return false;
     }
     const QString status = order.status.toLower();

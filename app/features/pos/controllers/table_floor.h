@@ -45,6 +45,6 @@ QString seatsLabel(int capacity);
 enum class TableStatusKind { available, occupied, reserved, other };
 TableStatusKind tableStatusKind(const QString& status);
 
-// Whether `order` is the table's active order: the table's trimmed number is not empty and
-// equals the order's trimmed number, and the order is pending, preparing or served (any case).
+// Whether `order` is the table's active order: the table's number is not blank and names the
+// order's table (tableNumberKey), and the order is pending, preparing or served (any case).
 bool isActiveOrderForTable(const OrderData& order, const RestaurantTable& table);

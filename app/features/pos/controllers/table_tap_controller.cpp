@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include "core/routing/shell_navigation.h"
+#include "features/orders/models/partial_order.h"
 #include "features/pos/controllers/table_floor.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
@@ -25,19 +26,22 @@ bool TableTapController::_alive() const {
     return _container && !_container->isDisposed();
 }
 
-QCoro::Task<> TableTapController::handleTableTap(RestaurantTable table) {
+QCoro::Task<std::optional<ScreenMessage>>
+TableTapController::handleTableTap(RestaurantTable table) {
     if (_tapRunning) {
         _waitingTap = std::move(table);
-        co_return;
+        co_return std::nullopt;
     }
     const auto self = shared_from_this();
     _tapRunning = true;
+    std::optional<ScreenMessage> answer;
     std::optional<RestaurantTable> next = std::move(table);
     while (next && _alive()) {
         RestaurantTable current = *next;
         _waitingTap.reset();
+        answer.reset();
         try {
-            co_await _runTap(current);
+            answer = co_await _runTap(current);
         } catch (const std::exception& e) {
             qDebug().noquote() << "Table Tap Error:" << e.what();
         }
@@ -45,9 +49,10 @@ QCoro::Task<> TableTapController::handleTableTap(RestaurantTable table) {
     }
     _waitingTap.reset();
     _tapRunning = false;
+    co_return answer;
 }
 
-QCoro::Task<> TableTapController::_runTap(RestaurantTable table) {
+QCoro::Task<std::optional<ScreenMessage>> TableTapController::_runTap(RestaurantTable table) {
     ProviderContainer& c = *_container;
     const std::optional<RestaurantTable> previous = c.read(selectedTableProvider);
     const std::optional<OrderData> editing = c.read(editingOrderProvider);
@@ -73,7 +78,7 @@ QCoro::Task<> TableTapController::_runTap(RestaurantTable table) {
         tableCartDraftsProvider.set(c, drafts);
         co_await persistTableDrafts(c, drafts);
         if (!_alive()) {
-            co_return;
+            co_return std::nullopt;
         }
     }
 
@@ -81,8 +86,7 @@ QCoro::Task<> TableTapController::_runTap(RestaurantTable table) {
     navigateToPosShell(c);
 
     if (table.status == u"Occupied") {
-        co_await _loadActiveOrder(table, carried);
-        co_return;
+        co_return co_await _loadActiveOrder(table, carried);
     }
     editingOrderProvider.set(c, std::nullopt);
     const TableCartDrafts drafts = c.read(tableCartDraftsProvider);
@@ -92,38 +96,52 @@ QCoro::Task<> TableTapController::_runTap(RestaurantTable table) {
     } else if (carried.isEmpty()) {
         cart->clearCart();
     }
+    co_return std::nullopt;
 }
 
-QCoro::Task<> TableTapController::_loadActiveOrder(RestaurantTable table, QList<CartItem> carried) {
-    ProviderContainer& c = *_container;
-    const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
+QCoro::Task<std::optional<ScreenMessage>>
+TableTapController::_loadActiveOrder(RestaurantTable table, QList<CartItem> carried) {
     if (const std::optional<OrderData> cached = cachedActiveOrder(table)) {
-        // The edited order is set first, so the loaded order is not filed as a draft.
-        editingOrderProvider.set(c, cached);
-        cart->loadOrderIntoCart(*cached, carried);
-        co_return;
+        co_return _editOrder(*cached, carried);
     }
     std::optional<OrderData> fetched;
     try {
         fetched = co_await fetchActiveOrder(table);
     } catch (const std::exception& e) {
         qDebug().noquote() << "Load Active Order Error:" << e.what();
-        co_return;
+        co_return std::nullopt;
     }
     if (!_alive()) {
-        co_return;
+        co_return std::nullopt;
     }
     if (fetched) {
-        editingOrderProvider.set(c, fetched);
-        cart->loadOrderIntoCart(*fetched, carried);
-        co_return;
+        co_return _editOrder(*fetched, carried);
     }
+    ProviderContainer& c = *_container;
     editingOrderProvider.set(c, std::nullopt);
+    const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
     if (carried.isEmpty()) {
         cart->clearCart();
     } else {
         cart->replaceCart(carried);
     }
+    co_return std::nullopt;
+}
+
+std::optional<ScreenMessage> TableTapController::_editOrder(const OrderData& order,
+                                                            const QList<CartItem>& carried) {
+    ProviderContainer& c = *_container;
+    const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
+    if (const std::optional<QString> refusal = PartialOrder::editRefusal(order)) {
+        // Its lines were not all read: the table stays selected with what was carried to it.
+        editingOrderProvider.set(c, std::nullopt);
+        cart->replaceCart(carried);
+        return ScreenMessage{*refusal, MessageTone::error};
+    }
+    // The edited order is set first, so the loaded order is not filed as a draft.
+    editingOrderProvider.set(c, order);
+    cart->loadOrderIntoCart(order, carried);
+    return std::nullopt;
 }
 
 std::optional<OrderData> TableTapController::cachedActiveOrder(const RestaurantTable& table) const {
@@ -153,7 +171,7 @@ QCoro::Task<std::optional<OrderData>> TableTapController::fetchActiveOrder(Resta
     const std::shared_ptr<OrderService> service = _container->read(orderServiceProvider);
     for (int page = 1; page <= kMaxActiveOrderPages; ++page) {
         OrderListQuery query;
-        query.search = number; // narrows the listing; the match below is exact
+        query.search = number; // narrows the listing; the match below decides
         query.status = kActiveStatuses;
         query.page = page;
         const OrderListing listing = co_await service->fetchOrders(query);

@@ -29,3 +29,7 @@ RestaurantTable RestaurantTable::fromJson(const QJsonObject& json) {
     }
     return t;
 }
+
+QString tableNumberKey(const QString& number) {
+    return number.trimmed().toCaseFolded();
+}

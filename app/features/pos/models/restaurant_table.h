@@ -30,3 +30,7 @@ struct RestaurantTable {
     bool isReserved() const { return status == QLatin1String("Reserved"); }
     bool operator==(const RestaurantTable&) const = default;
 };
+
+// What names a table: its number trimmed and without regard to case, so "t1" and " T1" are one
+// table. Two tables never share it, and an order belongs to the table whose key it shares.
+QString tableNumberKey(const QString& number);

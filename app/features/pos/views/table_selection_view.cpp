@@ -417,7 +417,8 @@ void TableSelectionView::_handleCardTap(const RestaurantTable& table) {
 }
 
 void TableSelectionView::_handleTableTap(const RestaurantTable& table) {
-    runDetached(_container.read(tableTapControllerProvider)->handleTableTap(table), "Table Tap");
+    showActionOutcome(QPointer<TableSelectionView>(this),
+                      _container.read(tableTapControllerProvider)->handleTableTap(table));
 }
 
 void TableSelectionView::_refreshInspector() {

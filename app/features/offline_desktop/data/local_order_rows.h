@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QJsonObject>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "features/orders/models/order_data.h"
+#include "platform/sql/sql_executor.h"
+
+// How an order row of "local_orders" is read, and written back without losing what could not
+// be read. The payload is the truth; each of its fields is read on its own, so one unreadable
+// field costs that field alone: a field the columns repeat is taken from its column, any other
+// is kept in the payload as stored. A payload that is no JSON object leaves the order to its
+// columns, and is never replaced.
+namespace offline_local {
+
+// An order as its row gives it, with what of the stored row a write must keep.
+struct StoredOrder {
+    OrderData order;
+    // The payload is a JSON object; without one, writes change the columns alone.
+    bool payloadIsObject = false;
+    // Payload keys that could not be read, written back as stored (absent ones stay absent).
+    QStringList keptKeys;
+    QJsonObject payload; // the stored payload, held only while `keptKeys` is not empty
+    // Neither the payload nor the column holds a readable creation time: the column stays.
+    bool keepsCreatedAtColumn = false;
+};
+
+// The time given to an order whose creation time cannot be read: the start of the current
+// local day, so that such an order lists among today's and shows the same time on every read.
+QDateTime unreadableOrderTime();
+
+// The order of a row (any thread).
+StoredOrder readStoredOrder(const SqlRow& row);
+
+// The columns and payload that store `order`, a change of `stored.order`, over the row that
+// was read as `stored`.
+QVariantMap storedOrderValues(const OrderData& order, const StoredOrder& stored);
+
+} // namespace offline_local
