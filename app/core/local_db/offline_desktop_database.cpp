@@ -69,6 +69,10 @@ void createOrderSearchTexts(SqlExecutor& executor) {
                                     "head_length INTEGER NOT NULL, "
                                     "search_text TEXT NOT NULL)")
                          .arg(table));
+    // A search of a few days reads only their texts.
+    executor.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_order_search_listed ON "
+                                    "%1(listed_at)")
+                         .arg(table));
     const QString fresh = searchRowStatements(QStringLiteral("new"), QString(),
                                               QStringLiteral(" AND order_id = new.id"))
                               .join(QStringLiteral("; "));

@@ -174,10 +174,12 @@ void LocalOrderListing::_addColumnFilters() {
     const QString key = OfflineDesktopDatabase::kOrderHistoryKey;
     if (_range.from) {
         _where << key + QStringLiteral(" >= ?");
+        _searchDates << QStringLiteral("s.listed_at >= ?");
         _whereArgs << historyKeyOfDay(*_range.from);
     }
     if (_range.to) {
         _where << key + QStringLiteral(" < ?");
+        _searchDates << QStringLiteral("s.listed_at < ?");
         _whereArgs << historyKeyOfDay(_range.to->addDays(1));
     }
 }
@@ -227,12 +229,14 @@ SqlStatement LocalOrderListing::selectionStatement() const {
                            "FROM ")
                 .arg(_searchColumns);
         const QVariantList columnArgs{_search, qint64(_search.size())};
-        if (_where.isEmpty()) {
+        // Without a status, the texts are read on their own, their dates with them (the only
+        // conditions then); a status's index names the orders whose texts are read.
+        if (_where.size() == _searchDates.size()) {
             return {columns + OfflineDesktopDatabase::kOrderSearchTable +
-                        QStringLiteral(" AS s WHERE ") + _searchWhere,
-                    columnArgs + _searchArgs};
+                        QStringLiteral(" AS s WHERE ") +
+                        (_searchDates + QStringList{_searchWhere}).join(QStringLiteral(" AND ")),
+                    columnArgs + _whereArgs + _searchArgs};
         }
-        // The filters' indexes name the orders whose texts are read.
         return {columns + _from + QStringLiteral(" CROSS JOIN ") +
                     OfflineDesktopDatabase::kOrderSearchTable +
                     QStringLiteral(" AS s ON s.order_id = local_orders.id") +

@@ -81,8 +81,9 @@ private:
     LocalOrderQuery _query;
     DateRange _range;
     QString _search;
-    QString _from;      // the table, with the index a filter of open orders must use
-    QStringList _where; // the column filters, each exact for every regular row
+    QString _from;            // the table, with the index a filter of open orders must use
+    QStringList _where;       // the column filters, each exact for every regular row
+    QStringList _searchDates; // the date filters on the search texts
     QVariantList _whereArgs;
     QString _searchColumns; // whether a search text may hold the search, and whether it decides
     QString _searchWhere;
