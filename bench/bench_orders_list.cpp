@@ -59,6 +59,17 @@ template <typename Done> void settle(Done done) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The program's providers over `db`, the seeded operator signed in.
+std::unique_ptr<ProviderContainer> signedInOver(BenchDatabase& db) {
+    auto overrides = offlineDesktopProviderOverrides();
+    overrides.push_back(offlineDesktopDatabaseProvider.overrideWithValue(db.holder));
+    auto container = std::make_unique<ProviderContainer>(overrides);
+    authStateProvider.set(*container, offlineDesktopSeedUser());
+    isAuthenticatedProvider.set(*container, true);
+    currentBranchProvider.set(*container, offlineDesktopDefaultBranch());
+    return container;
+}
+
 struct ListRig {
     std::unique_ptr<BenchDatabase> db = buildDatabase(0, kTodaysOrders);
     std::unique_ptr<ProviderContainer> container;
@@ -70,12 +81,7 @@ struct ListRig {
     ListRig() {
         AppTheme::setThemeMode(ThemeMode::light);
         ThemeApplier::apply(*qApp);
-        auto overrides = offlineDesktopProviderOverrides();
-        overrides.push_back(offlineDesktopDatabaseProvider.overrideWithValue(db->holder));
-        container = std::make_unique<ProviderContainer>(overrides);
-        authStateProvider.set(*container, offlineDesktopSeedUser());
-        isAuthenticatedProvider.set(*container, true);
-        currentBranchProvider.set(*container, offlineDesktopDefaultBranch());
+        container = signedInOver(*db);
         history = container->read(orderHistoryProvider);
         await(history->fetchOrders());
         while (history->state().currentPage < 12) {
@@ -213,12 +219,7 @@ struct AnswerRig {
     OrderHistoryState today;
 
     explicit AnswerRig(int oldOrders) : db(buildDatabase(oldOrders, kTodaysOrders)) {
-        auto overrides = offlineDesktopProviderOverrides();
-        overrides.push_back(offlineDesktopDatabaseProvider.overrideWithValue(db->holder));
-        container = std::make_unique<ProviderContainer>(overrides);
-        authStateProvider.set(*container, offlineDesktopSeedUser());
-        isAuthenticatedProvider.set(*container, true);
-        currentBranchProvider.set(*container, offlineDesktopDefaultBranch());
+        container = signedInOver(*db);
         history = container->read(orderHistoryProvider);
         await(history->fetchOrders());
         today = history->state();
