@@ -1,15 +1,20 @@
-// The dashboard and every report tab over the last 365 days with 100,000 stored orders (1,000 of
-// them today), each read cold through its provider as the pages read it, beside the bare SQL that
-// computes the same figures on the same file; then the pages themselves, offscreen: the Dashboard
-// until its figures show, and the Reports page on the last 365 days with each tab shown in turn
-// until its figures show. While a figure is computed, a timer on the window's thread measures the
-// longest gap between its ticks: the window's longest stall.
+// The dashboard and the reports as the operator waits for them, over a year of trade (99,000
+// orders over the last 364 days and 1,000 today) and beside the same calls with only today's
+// 1,000 stored:
+// - the Dashboard's figures (today's summary and the seven-day trend) read through their
+//   providers, and the page itself until its figures show, with the longest turn of the window's
+//   event loop (the window thread's CPU time) while the figures are read and shown;
+// - the Reports' read of the last 7, 30 and 365 days, which serves every tab, and 365 days with
+//   every tab visited in turn, through the services and on the page;
+// each beside the bare SQL of the same figures on the same file, in the same run.
 #include "local_db_bench_support.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <ctime>
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/theme_applier.h"
@@ -29,31 +34,49 @@ constexpr int kTodaysOrders = 1000;
 constexpr int kReportDays = 365;
 
 BenchDatabase& history() {
-    // Every old order lies within the report's year (31 to 364 days back).
-    static const std::unique_ptr<BenchDatabase> db =
-        buildDatabase(kOldOrders, kTodaysOrders, std::nullopt, kReportDays - 32);
+    static const std::unique_ptr<BenchDatabase> db = buildDatabase(kOldOrders, kTodaysOrders);
     return *db;
 }
 
-// Ticks every 2 ms while alive and keeps the longest gap between two ticks.
-class StallProbe {
+BenchDatabase& todayOnly() {
+    static const std::unique_ptr<BenchDatabase> db = buildDatabase(0, kTodaysOrders);
+    return *db;
+}
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) * 1e-6;
+}
+
+// The application, keeping the longest time the window thread spent on one event of its loop:
+// its CPU time, which a busy machine does not lengthen.
+class TurnTimingApplication final : public QApplication {
 public:
-    StallProbe() {
-        _clock.start();
-        QObject::connect(&_timer, &QTimer::timeout,
-                         [this] { _longest = std::max(_longest, _clock.restart()); });
-        _timer.start(2);
+    using QApplication::QApplication;
+
+    static void restart() { _longestMs = 0; }
+    static double longestMs() { return _longestMs; }
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (_depth > 0) {
+            return QApplication::notify(receiver, event);
+        }
+        const double start = threadCpuMs();
+        ++_depth;
+        const bool done = QApplication::notify(receiver, event);
+        --_depth;
+        _longestMs = std::max(_longestMs, threadCpuMs() - start);
+        return done;
     }
-    qint64 longestMs() const { return std::max(_longest, _clock.elapsed()); }
 
 private:
-    QTimer _timer;
-    QElapsedTimer _clock;
-    qint64 _longest = 0;
+    static inline int _depth = 0;
+    static inline double _longestMs = 0;
 };
 
 // New providers and services each time, so that nothing read before answers.
-std::unique_ptr<ProviderContainer> containerOver(BenchDatabase& db) {
+std::unique_ptr<ProviderContainer> containerOver(BenchDatabase& db, int reportDays = kReportDays) {
     const QDateTime now = QDateTime::currentDateTime();
     return std::make_unique<ProviderContainer>(
         std::vector<Override>{analyticsServiceProvider.overrideWithValue(
@@ -61,52 +84,77 @@ std::unique_ptr<ProviderContainer> containerOver(BenchDatabase& db) {
                               reportsServiceProvider.overrideWithValue(
                                   std::make_shared<OfflineDesktopReportsService>(db.repository)),
                               reportDateRangeProvider.overrideWithValue(
-                                  ReportDateRange{now.addDays(1 - kReportDays), now, false})});
-}
-
-void recordStall(benchmark::State& state, qint64 longest) {
-    state.counters["stall_ms"] =
-        benchmark::Counter(double(longest), benchmark::Counter::kAvgThreads);
+                                  ReportDateRange{now.addDays(1 - reportDays), now, false})});
 }
 
 // Everything the dashboard shows: today's summary and the seven-day trend, read together.
-void BM_Dashboard(benchmark::State& state) {
-    qint64 longest = 0;
+void dashboard(benchmark::State& state, BenchDatabase& db) {
     for (auto _ : state) {
-        const auto container = containerOver(history());
-        StallProbe probe;
+        const auto container = containerOver(db);
         auto summary = analyticsSummaryProvider.future(*container);
         auto trend = salesTrendProvider.future(*container);
         benchmark::DoNotOptimize(await(std::move(summary)).salesToday);
         benchmark::DoNotOptimize(await(std::move(trend)).size());
-        longest = std::max(longest, probe.longestMs());
     }
-    recordStall(state, longest);
 }
 
-template <typename T> void reportTab(benchmark::State& state, const FutureProvider<T>& provider) {
-    qint64 longest = 0;
+void BM_Dashboard(benchmark::State& state) {
+    dashboard(state, history());
+}
+void BM_Dashboard_1k(benchmark::State& state) {
+    dashboard(state, todayOnly());
+}
+
+// The read the Reports page makes for a range: its first tab's, which holds every tab's figures.
+void reportRead(benchmark::State& state, int days) {
+    for (auto _ : state) {
+        const auto container = containerOver(history(), days);
+        const DateRangeSummary summary = await(reportSummaryProvider.future(*container));
+        benchmark::DoNotOptimize(summary.orderCount);
+    }
+}
+
+void BM_Report7(benchmark::State& state) {
+    reportRead(state, 7);
+}
+void BM_Report30(benchmark::State& state) {
+    reportRead(state, 30);
+}
+void BM_Report365_Summary(benchmark::State& state) {
+    reportRead(state, kReportDays);
+}
+// The Summary, then each other tab in turn, as the operator visits them; beside the whole, the
+// share of the Summary's own read, timed within the same visit so that a busy machine weighs on
+// both alike.
+void BM_Report365_EveryTab(benchmark::State& state) {
+    double summaryMs = 0;
+    double everyTabMs = 0;
     for (auto _ : state) {
         const auto container = containerOver(history());
-        StallProbe probe;
-        const T value = await(provider.future(*container));
-        benchmark::DoNotOptimize(&value);
-        longest = std::max(longest, probe.longestMs());
+        QElapsedTimer clock;
+        clock.start();
+        benchmark::DoNotOptimize(await(reportSummaryProvider.future(*container)).orderCount);
+        summaryMs += double(clock.nsecsElapsed()) / 1e6;
+        benchmark::DoNotOptimize(await(categoryPerformanceProvider.future(*container)).size());
+        benchmark::DoNotOptimize(await(staffPerformanceProvider.future(*container)).size());
+        benchmark::DoNotOptimize(await(paymentMethodsReportProvider.future(*container)).size());
+        everyTabMs += double(clock.nsecsElapsed()) / 1e6;
     }
-    recordStall(state, longest);
+    state.counters["every_tab_per_summary"] = summaryMs > 0 ? everyTabMs / summaryMs : 0;
 }
 
 // ---- The pages, offscreen ----
 
 // `page` made over new providers in a window of the program's size, measured from before it is
 // made until `shown` says its figures show (false: they did not in time).
-template <typename Page, typename Shown> void pageUntilShown(benchmark::State& state, Shown shown) {
+template <typename Page, typename Shown>
+void pageUntilShown(benchmark::State& state, BenchDatabase& db, Shown shown) {
     AppTheme::setThemeMode(ThemeMode::light);
     ThemeApplier::apply(*qApp);
-    qint64 longest = 0;
+    double longest = 0;
     for (auto _ : state) {
-        const auto container = containerOver(history());
-        StallProbe probe;
+        const auto container = containerOver(db);
+        TurnTimingApplication::restart();
         QWidget window;
         auto* layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
@@ -118,19 +166,26 @@ template <typename Page, typename Shown> void pageUntilShown(benchmark::State& s
             state.SkipWithError("the page showed no figures");
             return;
         }
-        longest = std::max(longest, probe.longestMs());
+        longest = std::max(longest, TurnTimingApplication::longestMs());
     }
-    recordStall(state, longest);
+    state.counters["longest_turn_ms"] = longest;
 }
 
-void BM_DashboardPage(benchmark::State& state) {
-    pageUntilShown<AnalyticsDashboardView>(state, [](AnalyticsDashboardView* page) {
+void dashboardPage(benchmark::State& state, BenchDatabase& db) {
+    pageUntilShown<AnalyticsDashboardView>(state, db, [](AnalyticsDashboardView* page) {
         return waitUntil([page] { return page->shownState() != AsyncViewState::loading; });
     });
 }
 
+void BM_DashboardPage(benchmark::State& state) {
+    dashboardPage(state, history());
+}
+void BM_DashboardPage_1k(benchmark::State& state) {
+    dashboardPage(state, todayOnly());
+}
+
 void BM_ReportsPage365_EveryTab(benchmark::State& state) {
-    pageUntilShown<ReportsView>(state, [](ReportsView* page) {
+    pageUntilShown<ReportsView>(state, history(), [](ReportsView* page) {
         for (int tab = 0; tab < 4; ++tab) {
             page->setCurrentTab(tab);
             if (!waitUntil([page, tab] {
@@ -146,8 +201,9 @@ void BM_ReportsPage365_EveryTab(benchmark::State& state) {
 
 // ---- Floors: bare statements on a plain connection ----
 
-const QString kSale =
-    QStringLiteral("(LOWER(status) = 'completed' OR LOWER(COALESCE(payment_status, '')) = 'paid')");
+// Planned from the creation-time index, as the program reads a range (see LocalRangeTallies).
+const QString kSale = QStringLiteral(
+    "(LOWER(+status) = 'completed' OR LOWER(COALESCE(+payment_status, '')) = 'paid')");
 
 int runAll(const QSqlDatabase& db, const QStringList& statements, const QDate& first,
            const QDate& last) {
@@ -168,7 +224,8 @@ int runAll(const QSqlDatabase& db, const QStringList& statements, const QDate& f
 }
 
 QString inRange(const QString& alias = {}) {
-    return QStringLiteral("%1created_at >= ? AND %1created_at < ? AND %2").arg(alias, kSale);
+    return QStringLiteral("%1created_at >= ? AND %1created_at < ? AND %2")
+        .arg(alias, QString(kSale).replace(QStringLiteral("+"), QStringLiteral("+") + alias));
 }
 
 const QString kCountsFloor =
@@ -181,9 +238,7 @@ const QString kLinesFloor =
                    "j.value ->> '$.menu_item.category_id' AS category, "
                    "SUM(j.value ->> '$.quantity'), SUM(j.value ->> '$.line_subtotal') "
                    "FROM local_orders o, json_each(o.payload_json, '$.items') j WHERE ") +
-    inRange(QStringLiteral("o."))
-        .replace(QStringLiteral("(LOWER(status"), QStringLiteral("(LOWER(o.status")) +
-    QStringLiteral(" GROUP BY item, category");
+    inRange(QStringLiteral("o.")) + QStringLiteral(" GROUP BY item, category");
 const QString kMethodsFloor =
     QStringLiteral("SELECT payload_json ->> '$.offline_payment_method' AS method, COUNT(*), "
                    "SUM(total_price) FROM local_orders WHERE ") +
@@ -192,6 +247,8 @@ const QString kHoursFloor = QStringLiteral("SELECT strftime('%Y-%m-%d %H', creat
                                            "'localtime') AS hour, COUNT(*), SUM(total_price) "
                                            "FROM local_orders WHERE ") +
                             inRange() + QStringLiteral(" GROUP BY hour");
+// Every tab's figures of a range.
+const QStringList kReportFloor{kCountsFloor, kLinesFloor, kMethodsFloor};
 
 void floorOf(benchmark::State& state, const QStringList& statements, int days) {
     const BareConnection bare(history().filePath());
@@ -214,70 +271,73 @@ void BM_Dashboard_Floor(benchmark::State& state) {
     }
 }
 
+void BM_Report7_Floor(benchmark::State& state) {
+    floorOf(state, kReportFloor, 7);
+}
+void BM_Report30_Floor(benchmark::State& state) {
+    floorOf(state, kReportFloor, 30);
+}
+void BM_Report365_Floor(benchmark::State& state) {
+    floorOf(state, kReportFloor, kReportDays);
+}
 void BM_ReportsPage365_EveryTab_Floor(benchmark::State& state) {
     floorOf(state, {kCountsFloor, kLinesFloor, kStaffFloor, kMethodsFloor}, kReportDays);
-}
-
-void BM_Report365_Summary(benchmark::State& state) {
-    reportTab(state, reportSummaryProvider);
-}
-void BM_Report365_Summary_Floor(benchmark::State& state) {
-    floorOf(state, {kCountsFloor, kLinesFloor}, kReportDays);
-}
-void BM_Report365_Categories(benchmark::State& state) {
-    reportTab(state, categoryPerformanceProvider);
-}
-void BM_Report365_Categories_Floor(benchmark::State& state) {
-    floorOf(state, {kLinesFloor}, kReportDays);
-}
-void BM_Report365_Staff(benchmark::State& state) {
-    reportTab(state, staffPerformanceProvider);
-}
-void BM_Report365_Staff_Floor(benchmark::State& state) {
-    floorOf(state, {kStaffFloor}, kReportDays);
-}
-void BM_Report365_Payments(benchmark::State& state) {
-    reportTab(state, paymentMethodsReportProvider);
-}
-void BM_Report365_Payments_Floor(benchmark::State& state) {
-    floorOf(state, {kMethodsFloor}, kReportDays);
 }
 
 } // namespace
 
 #define MEASURE(fn)                                                                                \
-    BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)
+    BENCHMARK(fn)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true)
+MEASURE(BM_Dashboard_1k);
 MEASURE(BM_Dashboard);
 MEASURE(BM_Dashboard_Floor);
-MEASURE(BM_Report365_Summary);
-MEASURE(BM_Report365_Summary_Floor);
-MEASURE(BM_Report365_Categories);
-MEASURE(BM_Report365_Categories_Floor);
-MEASURE(BM_Report365_Staff);
-MEASURE(BM_Report365_Staff_Floor);
-MEASURE(BM_Report365_Payments);
-MEASURE(BM_Report365_Payments_Floor);
+MEASURE(BM_DashboardPage_1k);
 MEASURE(BM_DashboardPage);
+MEASURE(BM_Report7);
+MEASURE(BM_Report7_Floor);
+MEASURE(BM_Report30);
+MEASURE(BM_Report30_Floor);
+MEASURE(BM_Report365_Summary);
+MEASURE(BM_Report365_EveryTab);
+MEASURE(BM_Report365_Floor);
 MEASURE(BM_ReportsPage365_EveryTab);
 MEASURE(BM_ReportsPage365_EveryTab_Floor);
 #undef MEASURE
 
 int main(int argc, char** argv) {
-    std::vector<RatioReporter::Ratio> ratios{
-        {"dashboard / bare SQL of the same figures", "BM_Dashboard", "BM_Dashboard_Floor", 3.0}};
-    for (const char* tab : {"Summary", "Categories", "Staff", "Payments"}) {
-        const std::string name = std::string("BM_Report365_") + tab;
-        ratios.push_back({std::string("365-day ") + tab + " tab / bare SQL of the same figures",
-                          name, name + "_Floor", 3.0});
-    }
-    // The Dashboard page is measured for its stall: building its cards outweighs today's few
-    // figures, so a ratio to their SQL would weigh the widgets, not the read.
-    ratios.push_back({"Reports page, 365 days, every tab shown / bare SQL",
-                      "BM_ReportsPage365_EveryTab", "BM_ReportsPage365_EveryTab_Floor", 3.0});
+    const std::vector<RatioReporter::Ratio> ratios{
+        {"dashboard figures: 100k stored / 1k stored", "BM_Dashboard", "BM_Dashboard_1k", 1.5},
+        {"dashboard figures / bare SQL of the same figures", "BM_Dashboard", "BM_Dashboard_Floor",
+         3.0},
+        {"Dashboard page until shown: 100k stored / 1k stored", "BM_DashboardPage",
+         "BM_DashboardPage_1k", 1.5},
+        {"Reports, 7 days / bare SQL of every tab's figures", "BM_Report7", "BM_Report7_Floor",
+         3.0},
+        {"Reports, 30 days / bare SQL of every tab's figures", "BM_Report30", "BM_Report30_Floor",
+         3.0},
+        {"Reports, 365 days / bare SQL of every tab's figures", "BM_Report365_Summary",
+         "BM_Report365_Floor", 3.0},
+        {"Reports page, 365 days, every tab shown / bare SQL", "BM_ReportsPage365_EveryTab",
+         "BM_ReportsPage365_EveryTab_Floor", 3.0}};
+    const std::vector<RatioReporter::CounterLimit> counterLimits{
+        {"Reports, 365 days: every tab visited / the Summary alone", "BM_Report365_EveryTab",
+         "every_tab_per_summary", 1.2},
+        {"Dashboard page: longest turn of the window's loop, ms", "BM_DashboardPage",
+         "longest_turn_ms", 50},
+        {"Dashboard page, 1k: longest turn of the window's loop, ms", "BM_DashboardPage_1k",
+         "longest_turn_ms", 50}};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // A private profile: the pages read preferences.
     QTemporaryDir profile;
     qputenv("XDG_DATA_HOME", profile.filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", profile.filePath(QStringLiteral("config")).toUtf8());
-    return runBenchmarks<QApplication>(argc, argv, ratios);
+    // Interleaved, so that a busy machine weighs on a measurement and its floor alike.
+    std::vector<char*> args(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave.data());
+    int count = int(args.size());
+    return runBenchmarks<TurnTimingApplication>(count, args.data(), ratios, {}, counterLimits, [] {
+        history();
+        todayOnly();
+    });
 }

@@ -5,9 +5,13 @@
 // - a page: page 1 loaded onto an empty list, page 2 and page 10 loaded by dragging the scroll
 //   bar to the bottom of the pages before;
 // - a selection: a tap on an order with 20 and with 240 orders listed, until its detail shows.
+// Then the page's answers over every date, from the action until the list shows them (wall
+// time), with 100,000 orders stored (1,000 today) and with only today's 1,000: the "Paid" chip,
+// a search for an order number and one for an item's name.
 #include "local_db_bench_support.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -30,6 +34,7 @@ using namespace bench_support;
 
 namespace {
 
+constexpr int kOldOrders = 99000;
 constexpr int kTodaysOrders = 1000;
 constexpr int kPageSize = 20;
 // Longer than the last entrance of a page (its stagger and its fade).
@@ -54,6 +59,17 @@ template <typename Done> void settle(Done done) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The program's providers over `db`, the seeded operator signed in.
+std::unique_ptr<ProviderContainer> signedInOver(BenchDatabase& db) {
+    auto overrides = offlineDesktopProviderOverrides();
+    overrides.push_back(offlineDesktopDatabaseProvider.overrideWithValue(db.holder));
+    auto container = std::make_unique<ProviderContainer>(overrides);
+    authStateProvider.set(*container, offlineDesktopSeedUser());
+    isAuthenticatedProvider.set(*container, true);
+    currentBranchProvider.set(*container, offlineDesktopDefaultBranch());
+    return container;
+}
+
 struct ListRig {
     std::unique_ptr<BenchDatabase> db = buildDatabase(0, kTodaysOrders);
     std::unique_ptr<ProviderContainer> container;
@@ -65,12 +81,7 @@ struct ListRig {
     ListRig() {
         AppTheme::setThemeMode(ThemeMode::light);
         ThemeApplier::apply(*qApp);
-        auto overrides = offlineDesktopProviderOverrides();
-        overrides.push_back(offlineDesktopDatabaseProvider.overrideWithValue(db->holder));
-        container = std::make_unique<ProviderContainer>(overrides);
-        authStateProvider.set(*container, offlineDesktopSeedUser());
-        isAuthenticatedProvider.set(*container, true);
-        currentBranchProvider.set(*container, offlineDesktopDefaultBranch());
+        container = signedInOver(*db);
         history = container->read(orderHistoryProvider);
         await(history->fetchOrders());
         while (history->state().currentPage < 12) {
@@ -119,9 +130,10 @@ struct ListRig {
     }
 };
 
+// Kept to the end of the process: its window must not outlive the application at exit.
 ListRig& rig() {
-    static ListRig instance;
-    return instance;
+    static ListRig* const instance = new ListRig;
+    return *instance;
 }
 
 // A press and a release in the middle of `widget`, as a tap delivers them.
@@ -198,6 +210,93 @@ void BM_OrdersListSelect_240Listed(benchmark::State& state) {
     selection(state, 12);
 }
 
+// The Orders page over `oldOrders` orders before today and today's 1,000, showing today's list.
+struct AnswerRig {
+    std::unique_ptr<BenchDatabase> db;
+    std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<QWidget> window;
+    std::shared_ptr<OrderHistoryNotifier> history;
+    OrderHistoryState today;
+
+    explicit AnswerRig(int oldOrders) : db(buildDatabase(oldOrders, kTodaysOrders)) {
+        container = signedInOver(*db);
+        history = container->read(orderHistoryProvider);
+        await(history->fetchOrders());
+        today = history->state();
+        window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(window.get());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new OrderHistoryView(*container));
+        window->resize(1280, 800);
+        window->show();
+        settle([] { return true; });
+    }
+    // From today's list, the answer over every date to the chip or search set by `ask`.
+    template <typename Ask> double answer(Ask ask) {
+        history->setState(today);
+        settle([] { return true; });
+        OrderHistoryState asked = today;
+        asked.dateFrom.reset();
+        asked.dateTo.reset();
+        ask(asked);
+        QElapsedTimer clock;
+        clock.start();
+        history->setState(asked);
+        runDetached(history->fetchOrders(), "bench");
+        if (!waitUntil([this] { return !history->state().isLoading; }, 30000)) {
+            std::fprintf(stderr, "The list did not answer within 30 s.\n");
+            std::exit(1);
+        }
+        // The answer laid out, as the next frame shows it.
+        QCoreApplication::sendPostedEvents();
+        return double(clock.nsecsElapsed()) * 1e-9;
+    }
+};
+
+// Kept to the end of the process, as the list's rig is.
+AnswerRig& answerRig(bool full) {
+    static AnswerRig* const stored = new AnswerRig(kOldOrders);
+    static AnswerRig* const todayOnly = new AnswerRig(0);
+    return full ? *stored : *todayOnly;
+}
+
+template <typename Ask> void pageAnswer(benchmark::State& state, bool full, Ask ask) {
+    AnswerRig& rig = answerRig(full);
+    for (auto _ : state) {
+        state.SetIterationTime(rig.answer(ask));
+    }
+    state.counters["total"] = double(rig.history->state().orders.size());
+}
+
+void paid(OrderHistoryState& asked) {
+    asked.paymentStatusFilter = QStringLiteral("Paid");
+}
+void orderNumber(OrderHistoryState& asked) {
+    asked.search = QStringLiteral("OFF-777");
+}
+void itemName(OrderHistoryState& asked) {
+    asked.search = QStringLiteral("Menu item 42");
+}
+
+void BM_PagePaid(benchmark::State& state) {
+    pageAnswer(state, true, paid);
+}
+void BM_PagePaid_1k(benchmark::State& state) {
+    pageAnswer(state, false, paid);
+}
+void BM_PageSearchNumber(benchmark::State& state) {
+    pageAnswer(state, true, orderNumber);
+}
+void BM_PageSearchNumber_1k(benchmark::State& state) {
+    pageAnswer(state, false, orderNumber);
+}
+void BM_PageSearchItem(benchmark::State& state) {
+    pageAnswer(state, true, itemName);
+}
+void BM_PageSearchItem_1k(benchmark::State& state) {
+    pageAnswer(state, false, itemName);
+}
+
 } // namespace
 
 #define MEASURE(fn)                                                                                \
@@ -213,6 +312,20 @@ MEASURE(BM_OrdersListTenthPage);
 MEASURE(BM_OrdersListSelect_20Listed);
 MEASURE(BM_OrdersListSelect_240Listed);
 #undef MEASURE
+#define ANSWER(fn)                                                                                 \
+    BENCHMARK(fn)                                                                                  \
+        ->UseManualTime()                                                                          \
+        ->Unit(benchmark::kMillisecond)                                                            \
+        ->Iterations(4)                                                                            \
+        ->Repetitions(5)                                                                           \
+        ->ReportAggregatesOnly(true)
+ANSWER(BM_PagePaid_1k);
+ANSWER(BM_PagePaid);
+ANSWER(BM_PageSearchNumber_1k);
+ANSWER(BM_PageSearchNumber);
+ANSWER(BM_PageSearchItem_1k);
+ANSWER(BM_PageSearchItem);
+#undef ANSWER
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -232,5 +345,16 @@ int main(int argc, char** argv) {
          {"Orders list: page 10 / page 2 (window thread CPU)", "BM_OrdersListTenthPage",
           "BM_OrdersListSecondPage", 1.2},
          {"Orders list: select with 240 listed / with 20", "BM_OrdersListSelect_240Listed",
-          "BM_OrdersListSelect_20Listed", 1.2}});
+          "BM_OrdersListSelect_20Listed", 1.2},
+         {"Orders page, \"Paid\" over every date: 100k stored / 1k", "BM_PagePaid",
+          "BM_PagePaid_1k", 1.5},
+         {"Orders page, order number search: 100k stored / 1k", "BM_PageSearchNumber",
+          "BM_PageSearchNumber_1k", 1.5},
+         {"Orders page, item name search: 100k stored / 1k", "BM_PageSearchItem",
+          "BM_PageSearchItem_1k", 1.5}},
+        {}, {}, [] {
+            rig();
+            answerRig(true);
+            answerRig(false);
+        });
 }

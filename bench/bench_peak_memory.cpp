@@ -120,8 +120,7 @@ struct Profile {
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                            dir.filePath(QStringLiteral("config")));
         // Every old order lies within the report's year.
-        const std::unique_ptr<BenchDatabase> built =
-            buildDatabase(oldOrders, todaysOrders, std::nullopt, kReportDays - 32);
+        const std::unique_ptr<BenchDatabase> built = buildDatabase(oldOrders, todaysOrders);
         await(built->holder->close());
         const QString folder =
             dir.filePath(QStringLiteral("data/Vandrell/vandrell_mobile/databases"));

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,13 +61,15 @@ template <typename Done> bool waitUntil(Done done, int timeoutMs = 120000) {
     return true;
 }
 
-// A database in its own folder: 10 categories, a 200-item menu (one item in four comes in two
-// sizes, one in five has two add-ons), 30 tables, one 5 % tax, and orders of one to three lines,
-// written as the program writes them (about 1.5 KB of payload each). `oldOrders` lie between 31
-// days and three years back (`oldSpanDays` + 31 days); `recentOrders` are spread over today (local
-// time). With `openOrders` set, that many of today's orders are open (on tables T1, T2, ...), the
-// others completed or (one in twenty) cancelled, and one order in ten names a guest with a phone;
-// one regular guest ("9900123456") comes back every 5,000 orders.
+// A database in its own folder, as a restaurant's program left it: 10 categories, a 200-item menu
+// (one item in four comes in two sizes, one in five has two add-ons), 30 tables, one 5 % tax, and
+// orders of one to three lines, written as the program writes them (about 1.5 KB of payload
+// each). `oldOrders` are spread over the `oldSpanDays` days before today, `recentOrders` over
+// today (local time). Most orders are completed and paid, one in twenty cancelled; `openOrders`
+// of today's are open (on tables T1, T2, ...); one order in ten names a guest with a phone, and
+// one regular guest ("9900123456") comes back every 5,000 orders. The program creates the file
+// at its first version, upgrades and indexes it when it opens it again, as it does a profile an
+// older release wrote, and SQLite gathers no statistics, as in the program.
 struct BenchDatabase {
     QTemporaryDir dir;
     std::shared_ptr<OfflineDesktopDatabase> holder;
@@ -157,8 +160,7 @@ inline void seedCatalogue(SqlExecutor& executor) {
 inline constexpr auto kRegularGuestPhone = "9900123456";
 
 inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrders,
-                                                    std::optional<int> openOrders = std::nullopt,
-                                                    int oldSpanDays = 1100) {
+                                                    int openOrders = 9, int oldSpanDays = 364) {
     auto bench = std::make_unique<BenchDatabase>();
     bench->holder = std::make_shared<OfflineDesktopDatabase>(bench->dir.path());
     bench->repository = std::make_shared<OfflineDesktopLocalRepository>(bench->holder);
@@ -171,8 +173,6 @@ inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrd
     auto writing = db->transaction([menu, today, oldOrders, recentOrders, openOrders,
                                     oldSpanDays](SqlExecutor& executor) {
         QRandomGenerator random(42);
-        const QStringList statuses{"Completed", "Completed", "Completed", "Completed", "Completed",
-                                   "Completed", "Completed", "Pending",   "Served",    "Cancelled"};
         const QStringList methods{"Cash", "Card", "UPI", "Credit Card", "PhonePe"};
         const QStringList types{"Dine-in", "Dine-in", "Takeaway", "Delivery"};
         const int total = oldOrders + recentOrders;
@@ -181,7 +181,7 @@ inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrd
         times.reserve(total);
         for (int n = 0; n < total; ++n) {
             const QDate day =
-                n >= oldOrders ? today : today.addDays(-31 - random.bounded(oldSpanDays));
+                n >= oldOrders ? today : today.addDays(-1 - random.bounded(oldSpanDays));
             times << QDateTime(day, QTime(0, 0).addSecs(random.bounded(86400)));
         }
         std::sort(times.begin(), times.end());
@@ -192,24 +192,20 @@ inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrd
             order.localUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
             order.isOffline = true;
             order.tableNumber = QStringLiteral("T%1").arg(1 + random.bounded(30));
-            order.status = statuses.at(random.bounded(statuses.size()));
-            if (openOrders) {
-                const int open = n - (total - *openOrders);
-                order.status = open >= 0
-                                   ? QStringList{"Pending", "Preparing", "Served"}.at(open % 3)
-                               : random.bounded(20) == 0 ? QStringLiteral("Cancelled")
-                                                         : QStringLiteral("Completed");
-                if (open >= 0) {
-                    order.tableNumber = QStringLiteral("T%1").arg(open + 1);
-                }
-                if (n % 5000 == 17) {
-                    order.guestName = QStringLiteral("Meera Iyer");
-                    order.guestPhone = QString::fromLatin1(kRegularGuestPhone);
-                } else if (random.bounded(10) == 0) {
-                    order.guestName = QStringLiteral("Guest %1").arg(n);
-                    order.guestPhone = QStringLiteral("98%1").arg(random.bounded(100000000), 8, 10,
-                                                                  QLatin1Char('0'));
-                }
+            const int open = n - (total - openOrders);
+            order.status = open >= 0 ? QStringList{"Pending", "Preparing", "Served"}.at(open % 3)
+                           : random.bounded(20) == 0 ? QStringLiteral("Cancelled")
+                                                     : QStringLiteral("Completed");
+            if (open >= 0) {
+                order.tableNumber = QStringLiteral("T%1").arg(open + 1);
+            }
+            if (n % 5000 == 17) {
+                order.guestName = QStringLiteral("Meera Iyer");
+                order.guestPhone = QString::fromLatin1(kRegularGuestPhone);
+            } else if (random.bounded(10) == 0) {
+                order.guestName = QStringLiteral("Guest %1").arg(n);
+                order.guestPhone =
+                    QStringLiteral("98%1").arg(random.bounded(100000000), 8, 10, QLatin1Char('0'));
             }
             order.paymentStatus =
                 order.status == u"Completed" ? QStringLiteral("Paid") : QStringLiteral("Unpaid");
@@ -245,7 +241,19 @@ inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrd
         }
     });
     await(std::move(writing));
-    await(db->execute(QStringLiteral("ANALYZE")));
+    // Back to the file an older release left: its first version, without what later ones add.
+    await(db->transaction([](SqlExecutor& executor) {
+        for (const SqlRow& row : executor.rawQuery(QStringLiteral(
+                 "SELECT type, name FROM sqlite_master WHERE (type = 'index' AND name LIKE "
+                 "'idx_local_orders_%') OR (type = 'trigger') OR name = 'local_order_search'"))) {
+            executor.execute(QStringLiteral("DROP %1 IF EXISTS %2")
+                                 .arg(row.value(QStringLiteral("type")).toString().toUpper(),
+                                      row.value(QStringLiteral("name")).toString()));
+        }
+        executor.execute(QStringLiteral("PRAGMA user_version = 1"));
+    }));
+    await(bench->holder->close());
+    await(bench->holder->open());
     return bench;
 }
 
@@ -307,8 +315,19 @@ public:
         double seconds;
     };
 
-    RatioReporter(std::vector<Ratio> ratios, std::vector<Limit> limits)
-        : _ratios(std::move(ratios)), _limits(std::move(limits)) {}
+    // A counter of a measurement that must stay under `maximum`.
+    struct CounterLimit {
+        std::string label;
+        std::string measured;
+        std::string counter;
+        double maximum;
+    };
+
+    RatioReporter(std::vector<Ratio> ratios, std::vector<Limit> limits,
+                  std::vector<CounterLimit> counterLimits = {})
+        : _ratios(std::move(ratios))
+        , _limits(std::move(limits))
+        , _counterLimits(std::move(counterLimits)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -320,6 +339,9 @@ public:
                 _times[name] = run.GetAdjustedRealTime();
                 _seconds[name] =
                     run.real_accumulated_time / double(std::max<int64_t>(run.iterations, 1));
+                for (const auto& [counter, value] : run.counters) {
+                    _counters[name][counter] = value.value;
+                }
             }
             if (median) {
                 _fromMedian.insert(name);
@@ -335,6 +357,15 @@ public:
                 std::printf("%-58s %7.3fs %5.1fs %s\n", limit.label.c_str(), seconds->second,
                             limit.seconds, seconds->second <= limit.seconds ? "ok" : "OVER");
             }
+        }
+        for (const CounterLimit& limit : _counterLimits) {
+            const auto counters = _counters.find(limit.measured);
+            if (counters == _counters.end() || !counters->second.count(limit.counter)) {
+                continue;
+            }
+            const double value = counters->second.at(limit.counter);
+            std::printf("%-58s %8.2f %6.1f %s\n", limit.label.c_str(), value, limit.maximum,
+                        value <= limit.maximum ? "ok" : "OVER");
         }
         if (_ratios.empty()) {
             return;
@@ -355,7 +386,9 @@ public:
 private:
     std::vector<Ratio> _ratios;
     std::vector<Limit> _limits;
+    std::vector<CounterLimit> _counterLimits;
     std::map<std::string, double> _times;
+    std::map<std::string, std::map<std::string, double>> _counters;
     std::map<std::string, double> _seconds;
     std::set<std::string> _fromMedian;
 };
@@ -363,10 +396,16 @@ private:
 // `Application` is QApplication where the benchmarks show widgets.
 template <typename Application = QCoreApplication>
 int runBenchmarks(int argc, char** argv, std::vector<RatioReporter::Ratio> ratios,
-                  std::vector<RatioReporter::Limit> limits = {}) {
+                  std::vector<RatioReporter::Limit> limits = {},
+                  std::vector<RatioReporter::CounterLimit> counterLimits = {},
+                  const std::function<void()>& prepare = {}) {
     Application app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter(std::move(ratios), std::move(limits));
+    // What every measurement reads (the databases) is made before the first one.
+    if (prepare) {
+        prepare();
+    }
+    RatioReporter reporter(std::move(ratios), std::move(limits), std::move(counterLimits));
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

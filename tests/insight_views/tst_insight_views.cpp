@@ -10,6 +10,7 @@
 #include <QCalendarWidget>
 #include <QCoro/QCoroTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -88,7 +89,9 @@ public:
     QList<SalesTrendPoint> trend;
     bool summaryFails = false;
     bool trendFails = false;
+    int summaryReads = 0;
     QCoro::Task<AnalyticsSummary> getSummary() override {
+        ++summaryReads;
         if (summaryFails) {
             throw std::runtime_error("down");
         }
@@ -870,6 +873,44 @@ private Q_SLOTS:
         }
         PerformanceUtils::setReduceMotionSource({});
         applyPosTheme(ThemeMode::light);
+    }
+
+    // New figures replace the page whole, the trend's chart moving with it while its points
+    // stay the same; the same figures again leave the page as it is.
+    void aDashboardRefreshReplacesItsPageWhole() {
+        PerformanceUtils::setReduceMotionSource([] { return true; });
+        auto analytics = std::make_shared<ScriptedAnalytics>();
+        analytics->summary.ordersToday = 3;
+        analytics->summary.salesToday = 300;
+        analytics->summary.topItems = {{1, 3, QStringLiteral("Tea"), QStringLiteral("Drinks")}};
+        analytics->trend = {{std::nullopt, QStringLiteral("15/12"), 300}};
+        ProviderContainer container({analyticsServiceProvider.overrideWithValue(analytics)});
+        AnalyticsDashboardView view(container);
+        view.resize(1280, 800);
+        view.show();
+        QTRY_COMPARE(view.shownState(), AsyncViewState::data);
+        QTRY_VERIFY(view.findChild<dashboard_view::SalesTrendLineChart*>());
+        const QPointer<QWidget> page = view.findChild<QWidget*>(QStringLiteral("dashboardPage"));
+        const QPointer<QWidget> chart = view.findChild<dashboard_view::SalesTrendLineChart*>();
+
+        const int reads = analytics->summaryReads;
+        view.refresh();
+        QTRY_VERIFY(analytics->summaryReads > reads);
+        QTest::qWait(50);
+        QCOMPARE(view.findChild<QWidget*>(QStringLiteral("dashboardPage")), page.data());
+
+        analytics->summary.ordersToday = 4;
+        analytics->summary.topItems = {{2, 4, QStringLiteral("Coffee"), QStringLiteral("Drinks")}};
+        view.refresh();
+        QTRY_COMPARE(textsOf(&view, "topItemName"), QStringList{QStringLiteral("Coffee")});
+        QTRY_VERIFY(!page);
+        QCOMPARE(view.findChildren<QWidget*>(QStringLiteral("dashboardPage")).size(), 1);
+        QCOMPARE(view.findChildren<QFrame*>(QStringLiteral("kpiCard")).size(), 4);
+        QCOMPARE(view.findChildren<dashboard_view::SalesTrendLineChart*>(),
+                 QList<dashboard_view::SalesTrendLineChart*>{
+                     static_cast<dashboard_view::SalesTrendLineChart*>(chart.data())});
+        QVERIFY(chart->isVisible());
+        PerformanceUtils::setReduceMotionSource({});
     }
 
     void dashboardStates() {

@@ -1,5 +1,6 @@
 // The grouped figures against the full read they replace: every report and the dashboard, over a
 // random history with careless values, in zones with and without daylight saving.
+#include "features/offline_desktop/data/local_range_tallies.h"
 #include "features/offline_desktop/data/offline_desktop_insight_services.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 #include "local_db/insights_reference.h"
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <ctime>
 
@@ -24,6 +26,9 @@ void useZone(const QByteArray& zone) {
 
 template <typename T> QJsonValue asJson(const T& record) {
     return record.toJson();
+}
+QJsonValue asJson(const QJsonValue& value) {
+    return value;
 }
 template <typename T> QJsonValue asJson(const QList<T>& records) {
     QJsonArray array;
@@ -300,7 +305,7 @@ private slots:
         COMPARE_FIGURES(runTask(reports.getCategoryPerformance(start, end)),
                         old::_buildCategoryPerformance(whole, reference));
         COMPARE_FIGURES(runTask(reports.getStaffPerformance(start, end)),
-                        old::_buildStaffPerformance(columns));
+                        old::_buildStaffPerformance(whole));
         COMPARE_FIGURES(runTask(reports.getPaymentMethods(start, end)),
                         old::_buildPaymentMethodReports(whole));
         COMPARE_FIGURES(runTask(reports.getPeakHours(start, end)), old::_buildPeakHours(columns));
@@ -329,6 +334,112 @@ private slots:
                         insights_reference::_buildAnalyticsSummary(todays, h.reference()));
         COMPARE_FIGURES(runTask(analytics.getSalesTrend()),
                         insights_reference::_buildSalesTrend(week, today));
+    }
+
+    // Each tab and the dashboard answer the same whatever was read before them: every order of
+    // the five reads over one range, after a read of another range, against a fresh service.
+    void everyReadAnswersAsAFreshOne() {
+        useZone("Europe/London");
+        RandomHistory h(150);
+        const QDate today = QDate::currentDate();
+        const QString start = _dateKey(today.addDays(-6));
+        const QString end = _dateKey(today);
+        OfflineDesktopReportsService fresh(h.repository);
+        const QJsonValue summary = asJson(runTask(fresh.getSummary(start, end)));
+        const QJsonValue categories = asJson(runTask(fresh.getCategoryPerformance(start, end)));
+        const QJsonValue staff = asJson(runTask(fresh.getStaffPerformance(start, end)));
+        const QJsonValue payments = asJson(runTask(fresh.getPaymentMethods(start, end)));
+        const QJsonValue dashboard =
+            asJson(runTask(OfflineDesktopAnalyticsService(h.repository).getSummary()));
+        QVERIFY(summary.toObject().value(QStringLiteral("order_type_breakdown")).toArray().size() >
+                1);
+
+        std::array<int, 5> order{0, 1, 2, 3, 4};
+        do {
+            OfflineDesktopReportsService reports(h.repository);
+            OfflineDesktopAnalyticsService analytics(h.repository);
+            runTask(reports.getPaymentMethods(QStringLiteral("2024-01-01"),
+                                              QStringLiteral("2024-12-31")));
+            for (const int read : order) {
+                switch (read) {
+                case 0:
+                    COMPARE_FIGURES(runTask(reports.getSummary(start, end)), summary);
+                    break;
+                case 1:
+                    COMPARE_FIGURES(runTask(reports.getCategoryPerformance(start, end)),
+                                    categories);
+                    break;
+                case 2:
+                    COMPARE_FIGURES(runTask(reports.getStaffPerformance(start, end)), staff);
+                    break;
+                case 3:
+                    COMPARE_FIGURES(runTask(reports.getPaymentMethods(start, end)), payments);
+                    break;
+                default:
+                    COMPARE_FIGURES(runTask(analytics.getSummary()), dashboard);
+                }
+            }
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
+
+    // Every read of a range starts from the creation-time index and reads no other order, on a
+    // database the program made, before and after SQLite has gathered its statistics.
+    void rangeReadsStartFromTheCreationTimeIndex() {
+        LocalDbFixture f;
+        auto seeding = f.db()->transaction([](SqlExecutor& executor) {
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            for (int n = 1; n <= 3000; ++n) {
+                const bool cancelled = n % 20 == 0;
+                executor.insert(QStringLiteral("local_orders"),
+                                {{"local_uuid", QStringLiteral("uuid-%1").arg(n)},
+                                 {"status", cancelled ? QStringLiteral("Cancelled")
+                                                      : QStringLiteral("Completed")},
+                                 {"payment_status",
+                                  cancelled ? QStringLiteral("Unpaid") : QStringLiteral("Paid")},
+                                 {"total_price", 100},
+                                 {"created_at", toIsoUtcString(now.addSecs(-qint64(n) * 3000))},
+                                 {"payload_json", QStringLiteral("{\"items\": []}")}});
+            }
+        });
+        runTask(std::move(seeding));
+        const QDate today = QDate::currentDate();
+        const QList<offline_local::DateRange> ranges{{today, today},
+                                                     {today.addDays(-6), today},
+                                                     {today.addDays(-29), today},
+                                                     {today.addDays(-364), today},
+                                                     {today.addDays(-6), std::nullopt},
+                                                     {std::nullopt, today.addDays(-60)}};
+        for (const bool analyzed : {false, true}) {
+            if (analyzed) {
+                runTask(f.db()->execute(QStringLiteral("ANALYZE")));
+            }
+            for (const offline_local::DateRange& range : ranges) {
+                const offline_local::LocalRangeTallies tallies(
+                    {range,
+                     _Tallies::Counts | _Tallies::OrderTypes | _Tallies::PaymentMethods |
+                         _Tallies::Lines | _Tallies::Times,
+                     true});
+                for (const offline_local::SqlStatement& statement : tallies.rangeStatements()) {
+                    QStringList plan;
+                    for (const SqlRow& row :
+                         f.rows(QStringLiteral("EXPLAIN QUERY PLAN ") +
+                                    QString(statement.sql)
+                                        .replace(QStringLiteral("{payload}"),
+                                                 QStringLiteral("o.payload_json")),
+                                statement.args)) {
+                        plan << row.value(QStringLiteral("detail")).toString();
+                    }
+                    const QString text = plan.join(u'\n');
+                    QVERIFY2(text.contains(QStringLiteral(
+                                 "SEARCH o USING INDEX idx_local_orders_created_at (created_at")),
+                             qPrintable(text));
+                    QVERIFY2(!text.contains(QStringLiteral("MULTI-INDEX OR")), qPrintable(text));
+                    QVERIFY2(!text.contains(
+                                 QRegularExpression(QStringLiteral("SCAN (o|local_orders)\\b"))),
+                             qPrintable(text));
+                }
+            }
+        }
     }
 
     // The tabs of one range share a read; a write in between is seen all the same.

@@ -344,6 +344,130 @@ private Q_SLOTS:
                  QList<StaffPerformance>({{0, "Offline Operator", 0, 0, 0}}));
     }
 
+    // Whatever shape a stored payload has, the dashboard, the four tabs and the Orders page
+    // read: a line counts when it is written as the store writes one, and an order whose lines
+    // cannot be read counts by its columns.
+    void anyPayloadShapeIsReadWithoutFailing_data() {
+        QTest::addColumn<QString>("payload"); // SQL over the stored payload_json
+        QTest::addColumn<int>("naans");       // the damaged order's units that still count
+        QTest::addColumn<QString>("method");  // its payment method's label
+        const auto row = [](const char* name, const char* payload, int naans, const char* method) {
+            QTest::newRow(name) << QString::fromLatin1(payload) << naans
+                                << QString::fromLatin1(method);
+        };
+        row("as stored", "payload_json", 3, "UPI");
+        row("items a string", "json_set(payload_json, '$.items', 'oops')", 0, "UPI");
+        row("items a number", "json_set(payload_json, '$.items', 5)", 0, "UPI");
+        row("items an object",
+            "json_set(payload_json, '$.items', json_object('a', payload_json -> '$.items[0]'))", 0,
+            "UPI");
+        row("items missing", "json_remove(payload_json, '$.items')", 0, "UPI");
+        row("elements a string, a null and a list before a line",
+            "json_set(payload_json, '$.items', json_array('x', NULL, json('[1, 2]'), "
+            "payload_json -> '$.items[0]'))",
+            3, "UPI");
+        row("quantity as text", "json_set(payload_json, '$.items[0].quantity', '3')", 0, "UPI");
+        row("quantity null", "json_set(payload_json, '$.items[0].quantity', NULL)", 0, "UPI");
+        row("quantity huge", "json_set(payload_json, '$.items[0].quantity', 1e300)", 0, "UPI");
+        row("quantity beyond 64 bits",
+            "replace(payload_json, '\"quantity\":3', '\"quantity\":99999999999999999999999')", 0,
+            "UPI");
+        row("quantity in part", "json_set(payload_json, '$.items[0].quantity', 2.5)", 0, "UPI");
+        row("subtotal as text", "json_set(payload_json, '$.items[0].line_subtotal', '120')", 0,
+            "UPI");
+        row("subtotal null", "json_set(payload_json, '$.items[0].line_subtotal', NULL)", 0, "UPI");
+        row("subtotal huge", "json_set(payload_json, '$.items[0].line_subtotal', -1e300)", 0,
+            "UPI");
+        row("menu item missing", "json_remove(payload_json, '$.items[0].menu_item')", 0, "UPI");
+        row("menu item not an object", "json_set(payload_json, '$.items[0].menu_item', 'Naan')", 0,
+            "UPI");
+        row("menu item id as text", "json_set(payload_json, '$.items[0].menu_item_id', '11')", 0,
+            "UPI");
+        row("payment method an object",
+            "json_set(payload_json, '$.offline_payment_method', json('{\"a\": 1}'))", 3, "Other");
+        row("payment method a number", "json_set(payload_json, '$.offline_payment_method', 7)", 3,
+            "Other");
+        row("a list", "'[1, 2]'", 0, "Other");
+        row("not JSON", "'{\"items\": [oops'", 0, "Other");
+        row("a blob", "CAST(payload_json AS BLOB)", 3, "UPI");
+    }
+
+    void anyPayloadShapeIsReadWithoutFailing() {
+        QFETCH(QString, payload);
+        QFETCH(int, naans);
+        QFETCH(QString, method);
+        InsightsFixture x;
+        x.add({.lines = {x.line(x.curry, 2)}, .method = QStringLiteral("Cash")});
+        const qint64 damaged =
+            x.add({.lines = {x.line(x.naan, 3)}, .method = QStringLiteral("UPI")});
+        runTask(x.f.db()->rawUpdate(
+            QStringLiteral("UPDATE local_orders SET payload_json = %1 WHERE id = ?").arg(payload),
+            {damaged}));
+        const QString today = _dateKey(QDate::currentDate());
+
+        const AnalyticsSummary s = runTask(x.analytics.getSummary());
+        QCOMPARE(s.ordersToday, 2);
+        QCOMPARE(s.salesToday, 400.0 + 120);
+        QCOMPARE(s.totalItemsSoldToday, 2 + naans);
+        QCOMPARE(categorySales(s), QStringList({QStringLiteral("Mains=%1").arg(400 + naans * 40),
+                                                "Drinks=0", "Desserts=0"}));
+        QCOMPARE(runTask(x.analytics.getSalesTrend()).last().total, 520.0);
+
+        const DateRangeSummary summary = runTask(x.reports.getSummary(today, today));
+        QCOMPARE(summary.orderCount, 2);
+        QCOMPARE(summary.revenue, 520.0);
+        QCOMPARE(summary.topItems.size(), naans > 0 ? 2 : 1);
+        QCOMPARE(summary.orderTypeBreakdown, QList<OrderTypeBreakdown>({{"Dine In", 2}}));
+        QCOMPARE(runTask(x.reports.getCategoryPerformance(today, today)).first(),
+                 (CategoryPerformance{1, "Mains", 2 + naans, 400.0 + naans * 40}));
+        QCOMPARE(runTask(x.reports.getStaffPerformance(today, today)),
+                 QList<StaffPerformance>({{0, "Offline Operator", 2, 520, 260}}));
+        QCOMPARE(runTask(x.reports.getPaymentMethods(today, today)),
+                 QList<PaymentMethodReport>(
+                     {{"Cash", 1, 400, 400.0 / 520 * 100}, {method, 1, 120, 120.0 / 520 * 100}}));
+
+        // The Orders page lists it, and a search through its lines reads.
+        QCOMPARE(runTask(x.repository->getOrders({})).total, 2);
+        QCOMPARE(runTask(x.repository->getOrders({.search = QStringLiteral("curry")})).total, 1);
+        runTask(x.repository->getOrders({.search = QStringLiteral("naan")}));
+    }
+
+    // An order whose stored time cannot be read, in its column or its payload, is today's in
+    // every figure, with its lines and its payment method.
+    void anOrderOfAnUnreadableTimeCountsWhole() {
+        InsightsFixture x;
+        x.add({.lines = {x.line(x.curry, 1)}, .method = QStringLiteral("Cash")});
+        const qint64 unreadable = x.add({.lines = {x.line(x.naan, 3), x.line(x.lassi, 1)},
+                                         .method = QStringLiteral("UPI"),
+                                         .orderType = QStringLiteral("Takeaway"),
+                                         .daysAgo = 3});
+        runTask(x.f.db()->rawUpdate(
+            QStringLiteral("UPDATE local_orders SET created_at = 'garbage', payload_json = "
+                           "json_set(payload_json, '$.created_at', 'garbage') WHERE id = ?"),
+            {unreadable}));
+        const QString today = _dateKey(QDate::currentDate());
+        const QString yesterday = _dateKey(QDate::currentDate().addDays(-1));
+
+        const AnalyticsSummary s = runTask(x.analytics.getSummary());
+        QCOMPARE(s.ordersToday, 2);
+        QCOMPARE(s.salesToday, 200.0 + 180);
+        QCOMPARE(s.totalItemsSoldToday, 1 + 3 + 1);
+        QCOMPARE(s.paymentMethods, QList<PaymentMethodStat>({{"Cash", 1}, {"UPI", 1}}));
+        QCOMPARE(s.orderTypeBreakdown, QList<OrderBreakdown>({{"Dine In", 1}, {"Takeaway", 1}}));
+
+        const DateRangeSummary summary = runTask(x.reports.getSummary(today, today));
+        QCOMPARE(summary.orderCount, 2);
+        QCOMPARE(summary.topItems.first(),
+                 (TopItemReport{11, QStringLiteral("Naan"), QStringLiteral("Mains"), 3}));
+        QCOMPARE(runTask(x.reports.getCategoryPerformance(today, today)),
+                 QList<CategoryPerformance>(
+                     {{1, "Mains", 4, 320}, {2, "Drinks", 1, 60}, {3, "Desserts", 0, 0}}));
+        QCOMPARE(runTask(x.reports.getPaymentMethods(today, today)),
+                 QList<PaymentMethodReport>(
+                     {{"Cash", 1, 200, 200.0 / 380 * 100}, {"UPI", 1, 180, 180.0 / 380 * 100}}));
+        QCOMPARE(runTask(x.reports.getSummary(yesterday, yesterday)).orderCount, 0);
+    }
+
     void aFailureIsLoggedAndReachesTheCaller() {
         InsightsFixture x;
         runTask(x.f.db()->execute(QStringLiteral("DROP TABLE local_orders")));

@@ -127,9 +127,9 @@ private Q_SLOTS:
             1);
 
         QCOMPARE(tableNames(db),
-                 QStringList({"categories", "ingredients", "local_orders", "menu_items",
-                              "pricing_zone_item_prices", "pricing_zones", "restaurant_tables",
-                              "taxes", "variation_types"}));
+                 QStringList({"categories", "ingredients", "local_order_search", "local_orders",
+                              "menu_items", "pricing_zone_item_prices", "pricing_zones",
+                              "restaurant_tables", "taxes", "variation_types"}));
         for (const QString& table : tableNames(db)) {
             QCOMPARE(runTask(db->rawQuery(QStringLiteral("SELECT COUNT(*) FROM ") + table))
                          .first()
@@ -296,7 +296,7 @@ private Q_SLOTS:
         OfflineDesktopDatabase holder(dir.path());
         Db db = runTask(holder.open());
         QCOMPARE(userVersion(db), 4);
-        QCOMPARE(tableNames(db).size(), 9);
+        QCOMPARE(tableNames(db).size(), 10); // with the orders' search texts
         // The row the old release wrote is still there.
         QCOMPARE(runTask(db->rawQuery(QStringLiteral("SELECT id, name FROM categories"))),
                  SqlRows({{{"id", qlonglong(7)}, {"name", "Old"}}}));
@@ -310,7 +310,7 @@ private Q_SLOTS:
                      .first()
                      .value(QStringLiteral("n"))
                      .toInt(),
-                 7);
+                 6);
         runTask(holder.close());
     }
 

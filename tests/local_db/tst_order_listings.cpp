@@ -196,6 +196,10 @@ void fillRandomHistory(LocalDbFixture& f, int count, quint32 seed) {
             case 3:
                 payload = QStringLiteral("{\"id\": \"x\"}");
                 break;
+            case 4: // JSON with its lines, that the order's reader refuses
+                payload.replace(QStringLiteral("\"status\":"),
+                                QStringLiteral("\"status\":5,\"was\":"));
+                break;
             default:
                 break;
             }
@@ -268,8 +272,10 @@ private Q_SLOTS:
         QVERIFY(f.scalar(QStringLiteral("SELECT COUNT(*) FROM local_orders WHERE ") +
                          OfflineDesktopDatabase::kIrregularOrderCondition)
                     .toInt() > 20);
-        QVERIFY(f.scalar(QStringLiteral("SELECT COUNT(*) FROM local_orders WHERE ") +
-                         OfflineDesktopDatabase::kCaseFoldingOrderCondition)
+        QVERIFY(f.scalar(QStringLiteral("SELECT COUNT(*) FROM local_orders WHERE "
+                                        "instr(payload_json || COALESCE(guest_name, ''), "
+                                        "char(304)) OR instr(payload_json || "
+                                        "COALESCE(guest_name, ''), char(8490))"))
                     .toInt() > 10);
 
         const QList<std::optional<QString>> statuses{
@@ -499,6 +505,61 @@ private Q_SLOTS:
                        {}});
         QVERIFY2(irregular.join(u'\n').contains(QStringLiteral("idx_local_orders_irregular")),
                  qPrintable(irregular.join(u'\n')));
+    }
+
+    // The search texts follow every write, whoever makes it, and a file written without them
+    // gets them when it opens; a search through every date reads them, not the orders.
+    void searchTextsFollowEveryWrite() {
+        LocalDbFixture f;
+        const auto found = [&](const char* search) {
+            return ids(
+                runTask(f.repository.getOrders({.search = QString::fromUtf8(search)})).orders);
+        };
+        const OrderData tea = runTask(f.repository.createOrderFromCart(
+            {testLine(1, QStringLiteral("Masala Tea"), 1, 40)}, QStringLiteral("Takeaway"), {}));
+        const OrderData dosa = runTask(f.repository.createOrderFromCart(
+            {testLine(2, QStringLiteral("Dosa"), 2, 90)}, QStringLiteral("Dine-in"), "T4"));
+        QCOMPARE(found("masala"), QList<qint64>{tea.id});
+
+        // Another tool renames a line, names a guest and removes an order.
+        runTask(f.db()->rawUpdate(
+            QStringLiteral("UPDATE local_orders SET payload_json = replace(payload_json, "
+                           "'Masala Tea', 'Ginger Tea') WHERE id = ?"),
+            {tea.id}));
+        runTask(f.db()->rawUpdate(
+            QStringLiteral("UPDATE local_orders SET guest_name = 'Meera' WHERE id = ?"),
+            {dosa.id}));
+        QVERIFY(found("masala").isEmpty());
+        QCOMPARE(found("ginger tea"), QList<qint64>{tea.id});
+        QCOMPARE(found("t4 meera"), QList<qint64>{dosa.id});
+        runTask(
+            f.db()->rawDelete(QStringLiteral("DELETE FROM local_orders WHERE id = ?"), {dosa.id}));
+        QVERIFY(found("meera").isEmpty());
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM local_order_search")).toInt(), 1);
+
+        // An older file: no texts, no triggers.
+        runTask(f.db()->execute(QStringLiteral("DROP TABLE local_order_search")));
+        for (const char* trigger : {"insert", "update", "delete"}) {
+            runTask(f.db()->execute(
+                QStringLiteral("DROP TRIGGER local_orders_search_%1").arg(QLatin1String(trigger))));
+        }
+        f.insert(QStringLiteral("local_orders"), {{"local_uuid", "old"},
+                                                  {"status", "Completed"},
+                                                  {"guest_name", "Ravi"},
+                                                  {"created_at", "2024-03-30T10:00:00.000Z"},
+                                                  {"payload_json", "{}"}});
+        runTask(f.holder->close());
+        QCOMPARE(found("ginger"), QList<qint64>{tea.id});
+        QCOMPARE(found("ravi").size(), 1);
+
+        QStringList plan;
+        const LocalOrderListing listing({.search = QStringLiteral("tea")});
+        for (const QString& line : planOf(f, listing.selectionStatement())) {
+            plan << line;
+        }
+        QVERIFY2(plan.join(u'\n').contains(QStringLiteral("SCAN s")), qPrintable(plan.join(u'\n')));
+        QVERIFY2(!plan.join(u'\n').contains(QStringLiteral("local_orders")),
+                 qPrintable(plan.join(u'\n')));
     }
 
     void theStoredTimeIsRegularExactlyWhenSqlReadsItAsTheProgramDoes() {

@@ -19,7 +19,106 @@ Q_SIGNALS:
     void settled();
 };
 
-// Indexes change no file format; files written without them get them on their next open.
+// The statements that write the search rows of the order rows named `row` in `from` (empty in
+// a trigger, whose row is "new"), and finish those rows. Every value the columns and payloads
+// may hold is read without failing: the payload's lines only when it is JSON with a list of
+// items, each looked up in the payload parsed once for the row.
+QStringList searchRowStatements(const QString& row, const QString& from, const QString& finished) {
+    const QString payload = row + QStringLiteral(".payload_json");
+    const QString head =
+        QStringLiteral("(CASE WHEN %1.is_offline = 1 THEN 'OFF-' ELSE '' END || %1.id || ' ' || "
+                       "COALESCE(trim(%1.table_number), '') || ' ' || "
+                       "COALESCE(trim(%1.guest_name), '') || ' ' || "
+                       "COALESCE(trim(%1.guest_phone), ''))")
+            .arg(row);
+    // A line that is no object, or a name that is no text, is read by the program in another
+    // form: a control character in front of the names marks the text as not plain.
+    const QString names =
+        QStringLiteral(
+            "COALESCE((SELECT CASE WHEN max(j.type <> 'object' OR COALESCE(json_type(%1, "
+            "j.fullkey || '.menu_item.name'), 'null') NOT IN ('text', 'null')) THEN char(1) "
+            "ELSE '' END || group_concat(' ' || COALESCE(trim(CASE WHEN j.type = 'object' THEN "
+            "%1 ->> (j.fullkey || '.menu_item.name') END), ''), '') "
+            "FROM json_each(CASE WHEN json_valid(%1) AND json_type(%1, '$.items') = 'array' "
+            "THEN %1 END, '$.items') AS j), '')")
+            .arg(payload);
+    const QString plainColumns =
+        QStringLiteral("typeof(%1.is_offline) = 'integer' "
+                       "AND typeof(COALESCE(%1.table_number, '')) = 'text' "
+                       "AND typeof(COALESCE(%1.guest_name, '')) = 'text' "
+                       "AND typeof(COALESCE(%1.guest_phone, '')) = 'text'")
+            .arg(row);
+    // A negative length marks a row written but not finished.
+    return {
+        QStringLiteral("INSERT INTO %1 (order_id, listed_at, plain, head_length, search_text) "
+                       "SELECT %2.id, datetime(%2.created_at), %3, -1 - length(%4), %4 || %5 "
+                       "%6")
+            .arg(OfflineDesktopDatabase::kOrderSearchTable, row, plainColumns, head, names, from),
+        QStringLiteral("UPDATE %1 SET plain = plain AND NOT (search_text GLOB '*[^ -~]*'), "
+                       "head_length = -1 - head_length, search_text = lower(search_text) "
+                       "WHERE head_length < 0%2")
+            .arg(OfflineDesktopDatabase::kOrderSearchTable, finished)};
+}
+
+void createOrderSearchTexts(SqlExecutor& executor) {
+    const QString table = OfflineDesktopDatabase::kOrderSearchTable;
+    executor.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 ("
+                                    "order_id INTEGER PRIMARY KEY, "
+                                    "listed_at TEXT, "
+                                    "plain INTEGER NOT NULL, "
+                                    "head_length INTEGER NOT NULL, "
+                                    "search_text TEXT NOT NULL)")
+                         .arg(table));
+    // A search of a few days reads only their texts.
+    executor.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_order_search_listed ON "
+                                    "%1(listed_at)")
+                         .arg(table));
+    const QString fresh = searchRowStatements(QStringLiteral("new"), QString(),
+                                              QStringLiteral(" AND order_id = new.id"))
+                              .join(QStringLiteral("; "));
+    executor.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS local_orders_search_insert "
+                                    "AFTER INSERT ON local_orders BEGIN "
+                                    "DELETE FROM %1 WHERE order_id = new.id; %2; END")
+                         .arg(table, fresh));
+    executor.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS local_orders_search_update "
+                                    "AFTER UPDATE ON local_orders BEGIN "
+                                    "DELETE FROM %1 WHERE order_id IN (old.id, new.id); %2; END")
+                         .arg(table, fresh));
+    executor.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS local_orders_search_delete "
+                                    "AFTER DELETE ON local_orders BEGIN "
+                                    "DELETE FROM %1 WHERE order_id = old.id; END")
+                         .arg(table));
+    // Orders written before the triggers existed, or while they were gone: both counts read
+    // small indexes, so a file in step costs little to check.
+    const SqlRows counts = executor.rawQuery(
+        QStringLiteral("SELECT (SELECT COUNT(*) FROM local_orders) = (SELECT COUNT(*) FROM %1) "
+                       "AS same")
+            .arg(table));
+    if (!counts.isEmpty() && counts.first().value(QStringLiteral("same")).toLongLong() == 1) {
+        return;
+    }
+    executor.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        executor.execute(
+            QStringLiteral("DELETE FROM %1 WHERE order_id NOT IN (SELECT id FROM local_orders)")
+                .arg(table));
+        for (const QString& statement :
+             searchRowStatements(QStringLiteral("o"),
+                                 QStringLiteral("FROM local_orders AS o WHERE o.id NOT IN "
+                                                "(SELECT order_id FROM %1)")
+                                     .arg(table),
+                                 QString())) {
+            executor.execute(statement);
+        }
+        executor.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        executor.execute(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+// Indexes, and the search texts beside the orders, change no table the program reads; files
+// written without them get them on their next open.
 void createOrderIndexes(SqlExecutor& executor) {
     // Date-range reads (history, dashboard, reports) prefilter on created_at; without this
     // index they would read every order ever placed.
@@ -46,9 +145,10 @@ void createOrderIndexes(SqlExecutor& executor) {
     executor.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_orders_irregular ON "
                                     "local_orders(id) WHERE ") +
                      OfflineDesktopDatabase::kIrregularOrderCondition);
-    executor.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_orders_case_folding "
-                                    "ON local_orders(id) WHERE ") +
-                     OfflineDesktopDatabase::kCaseFoldingOrderCondition);
+    // A search through the whole history reads its narrow texts instead of the payloads; the
+    // index earlier files kept for it serves no read any more.
+    executor.execute(QStringLiteral("DROP INDEX IF EXISTS idx_local_orders_case_folding"));
+    createOrderSearchTexts(executor);
 }
 
 } // namespace

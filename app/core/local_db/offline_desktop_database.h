@@ -43,15 +43,16 @@ public:
         "OR payment_status GLOB '* ')) OR typeof(created_at) <> 'text' "
         "OR created_at NOT GLOB '[1-9]*' "
         "OR created_at IS NOT strftime('%Y-%m-%dT%H:%M:%fZ', julianday(created_at))");
-    // Orders whose texts hold one of the two letters that lower-case into ASCII letters (the
-    // dotted capital I into "i" and a combining dot, the Kelvin sign into "k"): a LIKE cannot
-    // find "i" or "k" in them as a search does.
-    static inline const QString kCaseFoldingOrderCondition =
-        QStringLiteral("instr(payload_json, char(304)) > 0 OR instr(payload_json, char(8490)) > 0 "
-                       "OR instr(COALESCE(table_number, '') || COALESCE(guest_name, '') || "
-                       "COALESCE(guest_phone, ''), char(304)) > 0 "
-                       "OR instr(COALESCE(table_number, '') || COALESCE(guest_name, '') || "
-                       "COALESCE(guest_phone, ''), char(8490)) > 0");
+    // The texts an order history search looks in, one narrow row per order, so that a search
+    // through years of orders reads neither their payloads nor their pages. Triggers keep each
+    // row in step with every write, whoever makes it; a file that had none gets them on its next
+    // open. A row holds the order's display id, table, guest name and guest phone from its
+    // columns, then the name of each line of its payload, each trimmed, joined by spaces and in
+    // lower case, as an order search reads them (search_text); the length of the part from the
+    // columns (head_length); the history key (listed_at); and whether the text is exactly the one
+    // the program reads (plain: printable ASCII from values of the plain kinds, where SQL's lower
+    // case and trimming are the program's).
+    static inline const QString kOrderSearchTable = QStringLiteral("local_order_search");
 
     // `databasesPath` replaces the "databases" folder of the application data directory (tests
     // and benchmarks); empty means that folder.

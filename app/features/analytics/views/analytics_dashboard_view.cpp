@@ -140,6 +140,24 @@ QFrame* kpiCard(const KpiData& data, QWidget* parent) {
 
 } // namespace
 
+struct AnalyticsDashboardView::Build {
+    ~Build() {
+        if (content) {
+            content->deleteLater(); // given up for newer figures
+        }
+    }
+
+    AnalyticsSummary summary;
+    bool wide = false;
+    bool animate = false;
+    int part = 0;
+    QPointer<QWidget> content; // hidden beside the page on screen until it is whole
+    QVBoxLayout* column = nullptr;
+    QWidget* trendHolder = nullptr;
+    QVBoxLayout* trendLayout = nullptr;
+    QList<QWidget*> entering; // the figures' boxes, which slide in on the page's first figures
+};
+
 AnalyticsDashboardView::AnalyticsDashboardView(ProviderContainer& container, QWidget* parent)
     : QFrame(parent), _container(container) {
     setObjectName(QStringLiteral("analyticsDashboardView"));
@@ -169,6 +187,12 @@ AnalyticsDashboardView::AnalyticsDashboardView(ProviderContainer& container, QWi
     _states->addWidget(_error);
     _scroll = plainScroll(_states);
     _scroll->setObjectName(QStringLiteral("dashboardList"));
+    // The page of figures shown, and the next one while it is made, beside it and hidden.
+    auto* pages = new QWidget(_scroll);
+    pages->setAutoFillBackground(false);
+    _pages = new QVBoxLayout(pages);
+    _pages->setContentsMargins(0, 0, 0, 0);
+    _scroll->setWidget(pages);
     _states->addWidget(_scroll);
     layout->addWidget(_states, 1);
 
@@ -181,8 +205,13 @@ AnalyticsDashboardView::AnalyticsDashboardView(ProviderContainer& container, QWi
     container.listen(analyticsSummaryProvider, this, [this](auto&&) { _render(); });
     container.listen(salesTrendProvider, this, [this](auto&&) { _renderTrend(); });
     _wide = isWide(this);
+    _buildTimer.setSingleShot(true);
+    _buildTimer.setInterval(0);
+    connect(&_buildTimer, &QTimer::timeout, this, &AnalyticsDashboardView::_buildNextPart);
     _render();
 }
+
+AnalyticsDashboardView::~AnalyticsDashboardView() = default;
 
 void AnalyticsDashboardView::refresh() {
     _container.invalidate(analyticsSummaryProvider);
@@ -206,7 +235,7 @@ void AnalyticsDashboardView::showEvent(QShowEvent* event) {
 
 void AnalyticsDashboardView::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
-    if (isWide(this) != _wide && _shown == AsyncViewState::data) {
+    if (isWide(this) != _wide && (_shown == AsyncViewState::data || _build)) {
         _buildList(_container.read(analyticsSummaryProvider).value());
     }
 }
@@ -216,104 +245,166 @@ void AnalyticsDashboardView::_render() {
     if (!summary.isLoading()) {
         _dependencyReload = false;
     }
-    _shown = asyncViewState(summary.isLoading(), summary.hasValue(), summary.hasError(),
-                            _dependencyReload);
-    switch (_shown) {
-    case AsyncViewState::loading:
-        _states->setCurrentWidget(_loading);
-        break;
-    case AsyncViewState::error:
-        _states->setCurrentWidget(_error);
-        break;
-    case AsyncViewState::data:
-        if (summary.isLoading() && _states->currentWidget() == _scroll) {
-            return; // a refresh: the figures on screen stay until the new ones arrive
-        }
-        _buildList(summary.value());
-        break;
+    const AsyncViewState state = asyncViewState(summary.isLoading(), summary.hasValue(),
+                                                summary.hasError(), _dependencyReload);
+    if (state != AsyncViewState::data) {
+        _build.reset();
+        _buildTimer.stop();
+        _shown = state;
+        _states->setCurrentWidget(state == AsyncViewState::loading ? _loading : _error);
+        return;
     }
+    const bool onScreen = _states->currentWidget() == _scroll;
+    if (onScreen) {
+        _shown = AsyncViewState::data;
+    }
+    // A refresh keeps the figures on screen, or the page being made, until the new ones arrive;
+    // the same figures again leave the page as it is.
+    if (summary.isLoading() && (onScreen || _build)) {
+        return;
+    }
+    const std::optional<AnalyticsSummary>& next =
+        _build ? std::optional<AnalyticsSummary>(_build->summary) : _built;
+    if ((onScreen || _build) && next == summary.value() && isWide(this) == _wide) {
+        return;
+    }
+    _buildList(summary.value());
 }
 
 void AnalyticsDashboardView::_buildList(const AnalyticsSummary& summary) {
     _wide = isWide(this);
-    const bool wide = _wide;
-    const bool animate = !_animated;
-    _animated = true;
+    _build = std::make_unique<Build>();
+    _build->summary = summary;
+    _build->wide = _wide;
+    _build->animate = !_animated;
+    _buildTimer.start();
+}
+
+void AnalyticsDashboardView::_buildNextPart() {
+    if (!_build) {
+        return;
+    }
+    Build& b = *_build;
+    const AnalyticsSummary& summary = b.summary;
+    const bool wide = b.wide;
+    QWidget* content = b.content;
+    switch (b.part++) {
+    case 0:
+        b.content = new QWidget(_scroll->widget());
+        b.content->setObjectName(QStringLiteral("dashboardPage"));
+        content = b.content;
+        b.column = new QVBoxLayout(content);
+        b.column->setContentsMargins(16, 16, 16, 32);
+        b.column->setSpacing(0);
+        b.column->addWidget(_buildKpiSection(summary, wide, content, b.entering));
+        b.column->addSpacing(24);
+        break;
+    case 1: {
+        b.trendHolder = new QWidget(content);
+        b.trendHolder->setObjectName(QStringLiteral("salesTrendHolder"));
+        b.trendLayout = new QVBoxLayout(b.trendHolder);
+        b.trendLayout->setContentsMargins(0, 0, 0, 0);
+        QFrame* trend =
+            _buildCard(QStringLiteral("Sales Trend"), QStringLiteral("Last 7 Days"),
+                       QStringLiteral("trending_up"), QColor(kIndigo), b.trendHolder, content);
+        QFrame* hourly = _buildCard(QStringLiteral("Hourly Traffic"), QStringLiteral("Today"),
+                                    QStringLiteral("schedule"), QColor(0xFFF59E0B),
+                                    new HourlyTrafficBarChart(summary.hourlyTraffic), content);
+        b.column->addLayout(cardPair(trend, hourly, wide, 3, 2));
+        b.column->addSpacing(16);
+        break;
+    }
+    case 2: {
+        QFrame* payments = nullptr;
+        if (!summary.paymentMethods.isEmpty()) {
+            payments =
+                _buildCard(QStringLiteral("Payment Methods"), QStringLiteral("Distribution"),
+                           QStringLiteral("credit_card"), QColor(0xFF22C55E),
+                           DashboardRing::paymentMethods(summary.paymentMethods, nullptr), content);
+        }
+        QFrame* orderTypes = nullptr;
+        if (!summary.orderTypeBreakdown.isEmpty()) {
+            orderTypes =
+                _buildCard(QStringLiteral("Order Types"), QStringLiteral("Split"),
+                           QStringLiteral("donut_large"), QColor(kIndigo),
+                           DashboardRing::orderTypes(summary.orderTypeBreakdown, nullptr), content);
+        }
+        b.column->addLayout(cardPair(payments, orderTypes, wide, 1, 1));
+        b.column->addSpacing(16);
+        break;
+    }
+    case 3: {
+        QFrame* sellers = nullptr;
+        if (!summary.topItems.isEmpty()) {
+            sellers =
+                _buildCard(QStringLiteral("Top Sellers"), QStringLiteral("Most ordered items"),
+                           QStringLiteral("local_fire_department"), QColor(0xFFEF4444),
+                           topItemsList(summary.topItems, nullptr), content);
+        }
+        QFrame* categories = nullptr;
+        if (!summary.salesByCategory.isEmpty()) {
+            categories = _buildCard(QStringLiteral("Category Revenue"), QStringLiteral("Today"),
+                                    QStringLiteral("category"), QColor(kIndigo),
+                                    categorySalesBars(summary.salesByCategory, nullptr), content);
+        }
+        b.column->addLayout(cardPair(sellers, categories, wide, 1, 1));
+        b.column->addSpacing(16);
+        break;
+    }
+    case 4:
+        if (!summary.waiterPerformance.isEmpty()) {
+            b.column->addWidget(
+                _buildCard(QStringLiteral("Staff Performance"), QStringLiteral("Today"),
+                           QStringLiteral("groups"), QColor(kIndigo),
+                           staffPerformanceList(summary.waiterPerformance, nullptr), content));
+        }
+        b.column->addStretch();
+        break;
+    default:
+        _showBuild();
+        return;
+    }
+    // Styled now, in this turn, rather than all at once when shown.
+    b.content->ensurePolished();
+    _buildTimer.start();
+}
+
+void AnalyticsDashboardView::_showBuild() {
+    const std::unique_ptr<Build> build = std::move(_build);
     const int scrolled = _scroll->verticalScrollBar()->value();
-
-    auto* content = new QWidget(_scroll);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(16, 16, 16, 32);
-    column->setSpacing(0);
-    column->addWidget(_buildKpiSection(summary, wide, animate, content));
-    column->addSpacing(24);
-
-    _trendHolder = new QWidget(content);
-    _trendHolder->setObjectName(QStringLiteral("salesTrendHolder"));
-    _trendLayout = new QVBoxLayout(_trendHolder);
-    _trendLayout->setContentsMargins(0, 0, 0, 0);
-    QList<QFrame*> cards;
-    cards << _buildCard(QStringLiteral("Sales Trend"), QStringLiteral("Last 7 Days"),
-                        QStringLiteral("trending_up"), QColor(kIndigo), _trendHolder, content);
-    cards << _buildCard(QStringLiteral("Hourly Traffic"), QStringLiteral("Today"),
-                        QStringLiteral("schedule"), QColor(0xFFF59E0B),
-                        new HourlyTrafficBarChart(summary.hourlyTraffic), content);
-    column->addLayout(cardPair(cards.at(0), cards.at(1), wide, 3, 2));
-    column->addSpacing(16);
-
-    QFrame* payments = nullptr;
-    if (!summary.paymentMethods.isEmpty()) {
-        payments =
-            _buildCard(QStringLiteral("Payment Methods"), QStringLiteral("Distribution"),
-                       QStringLiteral("credit_card"), QColor(0xFF22C55E),
-                       DashboardRing::paymentMethods(summary.paymentMethods, nullptr), content);
+    QWidget* content = build->content;
+    build->content = nullptr;
+    // The page it replaces goes in a later turn.
+    if (QLayoutItem* shown = _pages->takeAt(0)) {
+        shown->widget()->hide();
+        shown->widget()->deleteLater();
+        delete shown;
     }
-    QFrame* orderTypes = nullptr;
-    if (!summary.orderTypeBreakdown.isEmpty()) {
-        orderTypes =
-            _buildCard(QStringLiteral("Order Types"), QStringLiteral("Split"),
-                       QStringLiteral("donut_large"), QColor(kIndigo),
-                       DashboardRing::orderTypes(summary.orderTypeBreakdown, nullptr), content);
-    }
-    column->addLayout(cardPair(payments, orderTypes, wide, 1, 1));
-    column->addSpacing(16);
-
-    QFrame* sellers = nullptr;
-    if (!summary.topItems.isEmpty()) {
-        sellers = _buildCard(QStringLiteral("Top Sellers"), QStringLiteral("Most ordered items"),
-                             QStringLiteral("local_fire_department"), QColor(0xFFEF4444),
-                             topItemsList(summary.topItems, nullptr), content);
-    }
-    QFrame* categories = nullptr;
-    if (!summary.salesByCategory.isEmpty()) {
-        categories = _buildCard(QStringLiteral("Category Revenue"), QStringLiteral("Today"),
-                                QStringLiteral("category"), QColor(kIndigo),
-                                categorySalesBars(summary.salesByCategory, nullptr), content);
-    }
-    column->addLayout(cardPair(sellers, categories, wide, 1, 1));
-    column->addSpacing(16);
-
-    if (!summary.waiterPerformance.isEmpty()) {
-        column->addWidget(_buildCard(
-            QStringLiteral("Staff Performance"), QStringLiteral("Today"), QStringLiteral("groups"),
-            QColor(kIndigo), staffPerformanceList(summary.waiterPerformance, nullptr), content));
-    }
-    column->addStretch();
-
-    _scroll->setWidget(content);
-    content->setAutoFillBackground(false);
+    _pages->addWidget(content);
+    content->show();
+    _trendHolder = build->trendHolder;
+    _trendLayout = build->trendLayout;
+    _built = build->summary;
+    _shown = AsyncViewState::data;
     _states->setCurrentWidget(_scroll);
     _scroll->verticalScrollBar()->setValue(scrolled);
     _renderTrend();
-    if (animate) {
-        for (QFrame* card : content->findChildren<QFrame*>(QStringLiteral("dashboardCard"))) {
-            fadeIn(card, kCardFadeMs);
+    if (!build->animate) {
+        return;
+    }
+    _animated = true;
+    if (!PerformanceUtils::shouldReduceAnimations()) {
+        for (qsizetype i = 0; i < build->entering.size(); ++i) {
+            enter(static_cast<EntryBox*>(build->entering.at(i)), int(i) * kKpiStaggerMs);
         }
+    }
+    for (QFrame* card : content->findChildren<QFrame*>(QStringLiteral("dashboardCard"))) {
+        fadeIn(card, kCardFadeMs);
     }
 }
 
 QWidget* AnalyticsDashboardView::_buildKpiSection(const AnalyticsSummary& summary, bool wide,
-                                                  bool animate, QWidget* parent) {
+                                                  QWidget* parent, QList<QWidget*>& entering) {
     auto* section = new QWidget(parent);
     section->setObjectName(QStringLiteral("kpiSection"));
     auto* grid = new QGridLayout(section);
@@ -327,9 +418,7 @@ QWidget* AnalyticsDashboardView::_buildKpiSection(const AnalyticsSummary& summar
         const int col = wide ? int(i) : int(i) % 2;
         grid->addWidget(box, row, col);
         grid->setColumnStretch(col, 1);
-        if (animate && !PerformanceUtils::shouldReduceAnimations()) {
-            enter(box, int(i) * kKpiStaggerMs);
-        }
+        entering << box;
     }
     return section;
 }
@@ -370,12 +459,23 @@ void AnalyticsDashboardView::_renderTrend() {
     const AsyncValue<QList<SalesTrendPoint>> trend = _container.read(salesTrendProvider);
     const AsyncViewState state =
         asyncViewState(trend.isLoading(), trend.hasValue(), trend.hasError(), false);
-    if (state == AsyncViewState::data && trend.isLoading() && _trendLayout->count() > 0) {
-        return; // a refresh: the chart on screen stays until the new trend arrives
+    // The chart of the same points, or the one on screen while a refresh reads them again, moves
+    // to the page shown rather than being drawn anew.
+    if (state == AsyncViewState::data && _trendChart &&
+        (trend.isLoading() || _trendPoints == trend.value())) {
+        if (_trendChart->parentWidget() != _trendHolder) {
+            _clearTrend();
+            _trendLayout->addWidget(_trendChart);
+            _trendChart->setVisible(!_trendPoints.isEmpty());
+        }
+        return;
     }
-    while (QLayoutItem* item = _trendLayout->takeAt(0)) {
-        delete item->widget();
-        delete item;
+    if (state == AsyncViewState::data && trend.isLoading() && _trendLayout->count() > 0) {
+        return; // a refresh: what is on screen stays until the new trend arrives
+    }
+    _clearTrend();
+    if (_trendChart && _trendChart->parentWidget() == _trendHolder) {
+        delete _trendChart;
     }
     switch (state) {
     case AsyncViewState::loading: {
@@ -398,7 +498,18 @@ void AnalyticsDashboardView::_renderTrend() {
         if (!trend.value().isEmpty()) {
             chart->show();
         }
+        _trendChart = chart;
+        _trendPoints = trend.value();
         break;
     }
+    }
+}
+
+void AnalyticsDashboardView::_clearTrend() {
+    while (QLayoutItem* item = _trendLayout->takeAt(0)) {
+        if (item->widget() != _trendChart) {
+            delete item->widget();
+        }
+        delete item;
     }
 }

@@ -41,16 +41,16 @@ QString historyKeyOfDay(const QDate& day) {
     return day.startOfDay().toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-// The plain stretches of a search: runs of printable ASCII without spaces, quotes or
-// backslashes. Such a run is written as it is in the stored JSON, and an order text that holds
-// the search holds each run, in ASCII letters of either case (but for the two letters of
-// kCaseFoldingOrderCondition), so a case-insensitive LIKE finds it.
+// The plain stretches of a search: runs of printable ASCII without spaces. An order's searched
+// text that holds the search holds each run, in ASCII letters of either case but for the two
+// letters that lower-case into ASCII ones (the dotted capital I and the Kelvin sign), so a
+// case-insensitive LIKE finds it in the text as stored.
 QStringList plainRuns(const QString& search) {
     QStringList runs;
     QString run;
     for (const QChar c : search) {
         const char16_t u = c.unicode();
-        if (u > u' ' && u < 0x7F && u != u'"' && u != u'\\') {
+        if (u > u' ' && u < 0x7F) {
             run += c;
         } else if (!run.isEmpty()) {
             runs << run;
@@ -64,6 +64,7 @@ QStringList plainRuns(const QString& search) {
 }
 
 QString likeEscaped(QString text) {
+    text.replace(u'\\', QStringLiteral("\\\\"));
     text.replace(u'%', QStringLiteral("\\%"));
     text.replace(u'_', QStringLiteral("\\_"));
     return text;
@@ -142,7 +143,7 @@ LocalOrderListing::LocalOrderListing(const LocalOrderQuery& query)
     , _search(_normalizeText(orNull(query.search)))
     , _from(QStringLiteral("local_orders")) {
     _addColumnFilters();
-    _addSearchPrefilter();
+    _addSearchCondition();
 }
 
 void LocalOrderListing::_addColumnFilters() {
@@ -173,46 +174,41 @@ void LocalOrderListing::_addColumnFilters() {
     const QString key = OfflineDesktopDatabase::kOrderHistoryKey;
     if (_range.from) {
         _where << key + QStringLiteral(" >= ?");
+        _searchDates << QStringLiteral("s.listed_at >= ?");
         _whereArgs << historyKeyOfDay(*_range.from);
     }
     if (_range.to) {
         _where << key + QStringLiteral(" < ?");
+        _searchDates << QStringLiteral("s.listed_at < ?");
         _whereArgs << historyKeyOfDay(_range.to->addDays(1));
     }
 }
 
-void LocalOrderListing::_addSearchPrefilter() {
-    // A run of "off-" followed by digits: the order's id starts with those digits.
-    static const QRegularExpression displayIdRun(QStringLiteral("^(?:-|f-|ff-|off-)([0-9]+)$"));
-    static const QRegularExpression digitsRun(QStringLiteral("^[0-9]+$"));
-    for (const QString& run : plainRuns(_search)) {
-        // Every display id ("OFF-" and the id) holds it.
-        if (QStringLiteral("off-").contains(run)) {
-            continue;
-        }
-        const QString pattern = u'%' + likeEscaped(run) + u'%';
-        QStringList any;
-        // The short columns first: SQLite stops at the first that holds the run, and a payload
-        // may be megabytes.
-        for (const char* column : {"table_number", "guest_name", "guest_phone", "payload_json"}) {
-            any << QLatin1String(column) + kLike;
-            _searchArgs << pattern;
-        }
-        // The id: every write puts the row's id into the payload, but a row read from its
-        // columns has it only there.
-        if (const auto match = displayIdRun.match(run); match.hasMatch()) {
-            any << QStringLiteral("CAST(id AS TEXT)") + kLike;
-            _searchArgs << likeEscaped(match.captured(1)) + u'%';
-        } else if (digitsRun.match(run).hasMatch()) {
-            any << QStringLiteral("CAST(id AS TEXT)") + kLike;
-            _searchArgs << pattern;
-        }
-        if (run.contains(u'i') || run.contains(u'k')) {
-            any << QStringLiteral("id IN (SELECT id FROM local_orders WHERE %1)")
-                       .arg(OfflineDesktopDatabase::kCaseFoldingOrderCondition);
-        }
-        _searchWhere << u'(' + any.join(QStringLiteral(" OR ")) + u')';
+void LocalOrderListing::_addSearchCondition() {
+    if (_search.isEmpty()) {
+        return;
     }
+    // A plain text is the order's searched text itself. Another holds each plain stretch of the
+    // search in ASCII letters of either case, but for the two letters that fold into them.
+    QStringList stretches;
+    QVariantList stretchArgs;
+    for (const QString& run : plainRuns(_search)) {
+        QString stretch = QStringLiteral("s.search_text") + kLike;
+        stretchArgs << u'%' + likeEscaped(run) + u'%';
+        if (run.contains(u'i') || run.contains(u'k')) {
+            stretch = u'(' + stretch +
+                      QStringLiteral(" OR instr(s.search_text, char(304)) > 0 OR "
+                                     "instr(s.search_text, char(8490)) > 0)");
+        }
+        stretches << stretch;
+    }
+    _searchWhere = QStringLiteral("CASE WHEN s.plain THEN instr(s.search_text, ?) > 0 ELSE %1 END")
+                       .arg(stretches.isEmpty() ? QStringLiteral("1")
+                                                : stretches.join(QStringLiteral(" AND ")));
+    _searchArgs = QVariantList{_search} + stretchArgs;
+    // Held within the order's own columns: a match whatever its lines.
+    _searchColumns =
+        QStringLiteral("s.plain AND instr(s.search_text, ?) BETWEEN 1 AND s.head_length - ? + 1");
 }
 
 QString LocalOrderListing::_whereClause(const QStringList& extra) const {
@@ -228,11 +224,24 @@ qsizetype LocalOrderListing::_pageStart() const {
 
 SqlStatement LocalOrderListing::selectionStatement() const {
     if (!_search.isEmpty()) {
-        // Without the payload: most matches are found in the order's own columns.
-        return {QStringLiteral("SELECT %1, %2 AS listed_at FROM %3")
-                        .arg(kColumnsButPayload, OfflineDesktopDatabase::kOrderHistoryKey, _from) +
-                    _whereClause(_searchWhere),
-                _whereArgs + _searchArgs};
+        const QString columns =
+            QStringLiteral("SELECT s.order_id AS id, s.listed_at AS listed_at, (%1) AS decided "
+                           "FROM ")
+                .arg(_searchColumns);
+        const QVariantList columnArgs{_search, qint64(_search.size())};
+        // Without a status, the texts are read on their own, their dates with them (the only
+        // conditions then); a status's index names the orders whose texts are read.
+        if (_where.size() == _searchDates.size()) {
+            return {columns + OfflineDesktopDatabase::kOrderSearchTable +
+                        QStringLiteral(" AS s WHERE ") +
+                        (_searchDates + QStringList{_searchWhere}).join(QStringLiteral(" AND ")),
+                    columnArgs + _whereArgs + _searchArgs};
+        }
+        return {columns + _from + QStringLiteral(" CROSS JOIN ") +
+                    OfflineDesktopDatabase::kOrderSearchTable +
+                    QStringLiteral(" AS s ON s.order_id = local_orders.id") +
+                    _whereClause({_searchWhere}),
+                columnArgs + _whereArgs + _searchArgs};
     }
     return {QStringLiteral("SELECT id FROM ") + _from + _whereClause() +
                 QStringLiteral(" ORDER BY %1 DESC, id DESC LIMIT %2 OFFSET ?")
@@ -318,83 +327,111 @@ LocalOrderPage LocalOrderListing::_readPage(SqlExecutor& executor,
     return _pageOf(executor, total, ids);
 }
 
+// An order a search may find: decided by its columns, or to be read whole.
+struct LocalOrderListing::Candidate {
+    ListedKey key;
+    bool decided = false;
+    std::optional<OrderData> order; // read already
+};
+
 LocalOrderPage LocalOrderListing::_readSearch(SqlExecutor& executor,
                                               const QList<JudgedRow>& irregular) const {
     QSet<qint64> judged;
-    QList<ListedKey> found;
+    QList<Candidate> candidates;
     for (const JudgedRow& entry : irregular) {
         judged.insert(entry.key.id);
         if (entry.matches) {
-            const std::optional<OrderData> order =
+            std::optional<OrderData> order =
                 OfflineDesktopLocalRepository::_orderFromRow(entry.row);
             if (order && matchesOrderSearch(*order, _search)) {
-                found << entry.key;
+                candidates << Candidate{entry.key, true, std::move(order)};
             }
         }
     }
-    // The order's own fields come first in the searched text, and every write stores them in
-    // the columns as in the payload: an order whose columns hold the search matches whatever
-    // its lines. Only the others are read whole, and only the matches' places are kept, so a
-    // search through the whole history holds one order at a time.
-    QList<ListedKey> unsure;
     const SqlStatement selection = selectionStatement();
     executor.forEachRow(selection.sql, selection.args, [&](const SqlRow& row) {
         const ListedKey key{textOf(row.value(QStringLiteral("listed_at"))),
                             row.value(QStringLiteral("id")).toLongLong()};
-        if (judged.contains(key.id)) {
-            return;
-        }
-        if (matchesOrderSearch(OfflineDesktopLocalRepository::_orderFromColumns(row), _search)) {
-            found << key;
-        } else {
-            unsure << key;
+        if (!judged.contains(key.id)) {
+            candidates << Candidate{key, row.value(QStringLiteral("decided")).toLongLong() != 0,
+                                    std::nullopt};
         }
     });
-    for (qsizetype start = 0; start < unsure.size(); start += kIdsPerRead) {
-        QHash<qint64, ListedKey> keys;
-        QVariantList args;
-        for (const ListedKey& key : unsure.mid(start, kIdsPerRead)) {
-            keys.insert(key.id, key);
-            args << key.id;
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+
+    // In the history's order, a stretch at a time: the undecided orders of a stretch are read in
+    // one statement, and only the page's orders are kept.
+    const qsizetype pageStart = _pageStart();
+    int total = 0;
+    QList<qint64> page;
+    QHash<qint64, OrderData> pageRead;
+    for (qsizetype first = 0; first < candidates.size();) {
+        qsizetype end = first;
+        QVariantList unread;
+        for (; end < candidates.size() && unread.size() < kIdsPerRead; ++end) {
+            if (!candidates.at(end).decided) {
+                unread << candidates.at(end).key.id;
+            }
         }
-        executor.forEachRow(QStringLiteral("SELECT %1 FROM local_orders WHERE id IN (%2)")
-                                .arg(kWholeRow, placeholders(args.size())),
-                            args, [&](const SqlRow& row) {
-                                const std::optional<OrderData> order =
-                                    OfflineDesktopLocalRepository::_orderFromRow(row);
-                                if (order && matchesOrderSearch(*order, _search)) {
-                                    found
-                                        << keys.value(row.value(QStringLiteral("id")).toLongLong());
-                                }
-                            });
+        QHash<qint64, OrderData> read;
+        if (!unread.isEmpty()) {
+            executor.forEachRow(QStringLiteral("SELECT %1 FROM local_orders WHERE id IN (%2)")
+                                    .arg(kWholeRow, placeholders(unread.size())),
+                                unread, [&](const SqlRow& row) {
+                                    std::optional<OrderData> order =
+                                        OfflineDesktopLocalRepository::_orderFromRow(row);
+                                    if (order && matchesOrderSearch(*order, _search)) {
+                                        read.insert(row.value(QStringLiteral("id")).toLongLong(),
+                                                    std::move(*order));
+                                    }
+                                });
+        }
+        for (; first < end; ++first) {
+            Candidate& candidate = candidates[first];
+            const qint64 id = candidate.key.id;
+            if (!candidate.decided && !read.contains(id)) {
+                continue;
+            }
+            if (total >= pageStart && total < pageStart + kPageSize) {
+                page << id;
+                if (candidate.order) {
+                    pageRead.insert(id, std::move(*candidate.order));
+                } else if (read.contains(id)) {
+                    pageRead.insert(id, read.take(id));
+                }
+            }
+            ++total;
+        }
     }
-    std::sort(found.begin(), found.end());
-    QList<qint64> ids;
-    for (qsizetype i = _pageStart(); i < found.size() && i < _pageStart() + kPageSize; ++i) {
-        ids << found.at(i).id;
-    }
-    return _pageOf(executor, int(found.size()), ids);
+    return _pageOf(executor, total, page, pageRead);
 }
 
 LocalOrderPage LocalOrderListing::_pageOf(SqlExecutor& executor, int total,
-                                          const QList<qint64>& ids) const {
+                                          const QList<qint64>& ids,
+                                          const QHash<qint64, OrderData>& read) const {
     LocalOrderPage page;
     page.total = total;
     page.lastPage = total == 0 ? 1 : (total - 1) / kPageSize + 1;
-    if (ids.isEmpty()) {
-        return page;
-    }
     QVariantList args;
     for (const qint64 id : ids) {
-        args << id;
+        if (!read.contains(id)) {
+            args << id;
+        }
     }
     QHash<qint64, SqlRow> rows;
-    executor.forEachRow(QStringLiteral("SELECT %1 FROM local_orders WHERE id IN (%2)")
-                            .arg(kWholeRow, placeholders(ids.size())),
-                        args, [&rows](const SqlRow& row) {
-                            rows.insert(row.value(QStringLiteral("id")).toLongLong(), row);
-                        });
+    if (!args.isEmpty()) {
+        executor.forEachRow(QStringLiteral("SELECT %1 FROM local_orders WHERE id IN (%2)")
+                                .arg(kWholeRow, placeholders(args.size())),
+                            args, [&rows](const SqlRow& row) {
+                                rows.insert(row.value(QStringLiteral("id")).toLongLong(), row);
+                            });
+    }
     for (const qint64 id : ids) {
+        if (const auto kept = read.constFind(id); kept != read.constEnd()) {
+            page.orders << *kept;
+            continue;
+        }
         const auto row = rows.constFind(id);
         if (row == rows.constEnd()) {
             continue;

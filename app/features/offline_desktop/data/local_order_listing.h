@@ -46,9 +46,12 @@ struct SqlStatement {
 // Statuses, payment statuses and dates are compared in SQL, on indexes, exactly as the columns
 // read in C++ would compare them; the few rows where SQL could differ (see
 // OfflineDesktopDatabase::kIrregularOrderCondition) are read and judged by their columns. The
-// total is counted in SQL and only the page's payloads are read. A search must look inside the
-// lines: SQL keeps the orders whose stored texts hold every plain ASCII stretch of the search
-// (a superset of the matches), and the search rule is applied to those alone.
+// total is counted in SQL and only the page's payloads are read.
+//
+// A search looks in the orders' narrow search texts (OfflineDesktopDatabase::kOrderSearchTable):
+// SQL keeps the orders whose text may hold the search, and decides those that hold it in their own
+// columns. Only the others are read whole, once, to apply the search rule to their lines; a page is
+// read in one pass over the matches.
 class LocalOrderListing final {
 public:
     explicit LocalOrderListing(const LocalOrderQuery& query);
@@ -56,29 +59,34 @@ public:
     // Reads the page; SQL worker thread only. Database errors (SqlException) pass through.
     LocalOrderPage run(SqlExecutor& executor) const;
 
-    // The statement that selects the orders: every candidate of a search, else the page's ids.
+    // The statement that selects the orders: every candidate of a search (its id, its place and
+    // whether its columns decide it), else the page's ids.
     SqlStatement selectionStatement() const;
 
 private:
     struct ListedKey;
     struct JudgedRow;
+    struct Candidate;
 
     void _addColumnFilters();
-    void _addSearchPrefilter();
+    void _addSearchCondition();
     QList<JudgedRow> _readIrregularRows(SqlExecutor& executor) const;
     LocalOrderPage _readPage(SqlExecutor& executor, const QList<JudgedRow>& irregular) const;
     LocalOrderPage _readSearch(SqlExecutor& executor, const QList<JudgedRow>& irregular) const;
-    LocalOrderPage _pageOf(SqlExecutor& executor, int total, const QList<qint64>& ids) const;
+    LocalOrderPage _pageOf(SqlExecutor& executor, int total, const QList<qint64>& ids,
+                           const QHash<qint64, OrderData>& read = {}) const;
     qsizetype _pageStart() const;
     QString _whereClause(const QStringList& extra = {}) const;
 
     LocalOrderQuery _query;
     DateRange _range;
     QString _search;
-    QString _from;      // the table, with the index a filter of open orders must use
-    QStringList _where; // the column filters, each exact for every regular row
+    QString _from;            // the table, with the index a filter of open orders must use
+    QStringList _where;       // the column filters, each exact for every regular row
+    QStringList _searchDates; // the date filters on the search texts
     QVariantList _whereArgs;
-    QStringList _searchWhere; // the search's superset conditions
+    QString _searchColumns; // whether a search text may hold the search, and whether it decides
+    QString _searchWhere;
     QVariantList _searchArgs;
 };
 

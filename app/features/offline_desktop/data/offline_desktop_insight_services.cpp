@@ -25,6 +25,11 @@ void logFailure(const char* operation) {
 using offline_local::RangeTallyCache;
 using offline_local::RangeTallyQuery;
 
+// Every tab of the Reports page reads the same parts, so that the first tab's read of a range
+// serves the others.
+constexpr int kReportParts =
+    _Tallies::Counts | _Tallies::OrderTypes | _Tallies::PaymentMethods | _Tallies::Lines;
+
 // The tallies of the local days from `first` to `last`. Sales are read whole (their lines and
 // payment details) or as their columns, as each figure needs.
 QCoro::Task<_Tallies> tallies(const std::shared_ptr<OfflineDesktopLocalRepository>& repository,
@@ -63,10 +68,7 @@ QCoro::Task<AnalyticsSummary> OfflineDesktopAnalyticsService::getSummary() {
     try {
         const QString today = _dateKey(QDate::currentDate());
         const _ReferenceData reference = co_await _ReferenceData::load(_repository);
-        auto reading = tallies(_repository, today, today,
-                               _Tallies::OrderTypes | _Tallies::PaymentMethods | _Tallies::Lines |
-                                   _Tallies::Times,
-                               true);
+        auto reading = tallies(_repository, today, today, kReportParts | _Tallies::Times, true);
         const _Tallies figures = co_await reading;
         co_return _buildAnalyticsSummary(figures, reference);
     } catch (...) {
@@ -104,8 +106,7 @@ QCoro::Task<DateRangeSummary> OfflineDesktopReportsService::getSummary(QString s
                                                                        QString endDate) {
     try {
         const _ReferenceData reference = co_await _ReferenceData::load(_repository);
-        auto reading = rangeTallies(_repository, startDate, endDate,
-                                    _Tallies::OrderTypes | _Tallies::Lines, true, _tallies);
+        auto reading = rangeTallies(_repository, startDate, endDate, kReportParts, true, _tallies);
         const _Tallies figures = co_await reading;
         co_return _buildReportSummary(figures, reference);
     } catch (...) {
@@ -118,8 +119,7 @@ QCoro::Task<QList<CategoryPerformance>>
 OfflineDesktopReportsService::getCategoryPerformance(QString startDate, QString endDate) {
     try {
         const _ReferenceData reference = co_await _ReferenceData::load(_repository);
-        auto reading =
-            rangeTallies(_repository, startDate, endDate, _Tallies::Lines, true, _tallies);
+        auto reading = rangeTallies(_repository, startDate, endDate, kReportParts, true, _tallies);
         const _Tallies figures = co_await reading;
         co_return _buildCategoryPerformance(figures, reference);
     } catch (...) {
@@ -131,8 +131,7 @@ OfflineDesktopReportsService::getCategoryPerformance(QString startDate, QString 
 QCoro::Task<QList<StaffPerformance>>
 OfflineDesktopReportsService::getStaffPerformance(QString startDate, QString endDate) {
     try {
-        auto reading =
-            rangeTallies(_repository, startDate, endDate, _Tallies::Counts, false, _tallies);
+        auto reading = rangeTallies(_repository, startDate, endDate, kReportParts, true, _tallies);
         const _Tallies figures = co_await reading;
         co_return _buildStaffPerformance(figures);
     } catch (...) {
@@ -144,8 +143,7 @@ OfflineDesktopReportsService::getStaffPerformance(QString startDate, QString end
 QCoro::Task<QList<PaymentMethodReport>>
 OfflineDesktopReportsService::getPaymentMethods(QString startDate, QString endDate) {
     try {
-        auto reading =
-            rangeTallies(_repository, startDate, endDate, _Tallies::PaymentMethods, true, _tallies);
+        auto reading = rangeTallies(_repository, startDate, endDate, kReportParts, true, _tallies);
         const _Tallies figures = co_await reading;
         co_return _buildPaymentMethodReports(figures);
     } catch (...) {

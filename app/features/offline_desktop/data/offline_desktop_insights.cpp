@@ -142,11 +142,7 @@ QString _normalizePaymentMethod(const std::optional<QString>& method) {
     return trimmed;
 }
 
-QString _lineKey(const QString& orderKey, qsizetype index) {
-    return orderKey + QString::number(kLineKeyBase - index);
-}
-
-void _Tallies::addOrder(const OrderData& order, const QString& key) {
+void _Tallies::addOrderFigures(const OrderData& order, const QString& key) {
     orders += 1;
     cancelled += _isCancelled(order) ? 1 : 0;
     if (!_isFinalizedSale(order)) {
@@ -154,20 +150,7 @@ void _Tallies::addOrder(const OrderData& order, const QString& key) {
     }
     sales += 1;
     revenue += order.totalPrice;
-    if (parts & OrderTypes) {
-        orderTypes << TextGroup{order.orderType, 1, order.totalPrice, key};
-    }
-    if (parts & PaymentMethods) {
-        paymentMethods << TextGroup{order.offlinePaymentMethod, 1, order.totalPrice, key};
-    }
-    if (parts & Lines) {
-        for (qsizetype i = 0; i < order.items.size(); ++i) {
-            const OrderItemData& line = order.items.at(i);
-            lines << LineGroup{line.menuItemId,   line.menuItem ? line.menuItem->categoryId : 0,
-                               line.name,         line.quantity,
-                               line.lineSubtotal, _lineKey(key, i)};
-        }
-    }
+    orderTypes << TextGroup{order.orderType, 1, order.totalPrice, key};
     if (parts & Times) {
         times << TimeGroup{order.createdAt.date(), std::clamp(order.createdAt.time().hour(), 0, 23),
                            1, order.totalPrice};

@@ -59,8 +59,8 @@ struct _ItemAggregate {
 // under the catalogue. A key orders the history as the order list does: a greater key is a newer
 // order, or an earlier line of the same order; each group keeps the key where it was first seen.
 struct _Tallies {
-    // What a computation asks for; the counts are always read.
-    enum Part { Counts = 0, OrderTypes = 1, PaymentMethods = 2, Lines = 4, Times = 8 };
+    // What a computation asks for. Order types come with the counts.
+    enum Part { Counts = 1, OrderTypes = 2, PaymentMethods = 4, Lines = 8, Times = 16 };
 
     struct TextGroup {
         std::optional<QString> text; // as stored: order type or payment method
@@ -94,14 +94,14 @@ struct _Tallies {
     QList<LineGroup> lines;
     QList<TimeGroup> times;
 
-    // Adds one order read whole (or as its columns) under `key`, for the parts asked for.
-    void addOrder(const OrderData& order, const QString& key);
+    // Adds the order-level figures of one order (its counts, type and time) under `key`, for the
+    // parts asked for; its lines and payment method are read from its payload apart.
+    void addOrderFigures(const OrderData& order, const QString& key);
 };
 
-// The key of an order's line at `index`: later lines of an order come after earlier ones. The
-// database writes the same text (orderKey || (kLineKeyBase - index)).
+// The key of an order's line at `index` is orderKey || (kLineKeyBase - index): later lines of an
+// order come after earlier ones.
 inline constexpr int kLineKeyBase = 2000000;
-QString _lineKey(const QString& orderKey, qsizetype index);
 
 // Completed, or paid (a cancelled order that was paid counts too).
 bool _isFinalizedSale(const OrderData& order);
