@@ -126,6 +126,12 @@ class TestOrdersScreens : public QObject {
         auto* label = find<QLabel>(name);
         return label ? label->text() : QString();
     }
+    // The status pill shown in the visible widget `holder`.
+    QString statusIn(const QString& holder) const {
+        QWidget* shown = find(holder);
+        Pill* pill = shown ? visibleChild<Pill>(shown, QStringLiteral("statusPill")) : nullptr;
+        return pill ? pill->text() : QString();
+    }
     QString snack() const {
         const auto& current = SnackBarHost::of(_window.get())->current();
         return current ? current->message : QString();
@@ -313,7 +319,9 @@ private Q_SLOTS:
         QTRY_VERIFY(!history().isLoading);
         // Scrolling near the end loads the next page, once.
         QScrollBar* bar = find<QScrollArea>(QStringLiteral("ordersList"))->verticalScrollBar();
-        QTRY_VERIFY(bar->maximum() > 0);
+        // The scroll area shows its bar a turn of the event loop after the range grows, and the
+        // narrower list lays its tiles out again: the first page is settled once the bar shows.
+        QTRY_VERIFY(bar->maximum() > 0 && bar->isVisible());
         // A page is laid out without moving or resizing the orders listed above it.
         GeometryChanges firstTile;
         find(QStringLiteral("orderTile_%1").arg(history().orders.first().id))
@@ -796,8 +804,10 @@ private Q_SLOTS:
 
         quickPayWithoutChange(t1);
         dismissSnacks();
-        QTRY_VERIFY(find<Pill>(QStringLiteral("statusPill")) &&
-                    find<Pill>(QStringLiteral("statusPill"))->text() == u"COMPLETED");
+        // The list and the open detail each read the paid order anew, in either order.
+        QTRY_COMPARE(statusIn(QStringLiteral("orderTile_%1").arg(order.id)),
+                     QStringLiteral("COMPLETED"));
+        QTRY_COMPARE(statusIn(QStringLiteral("orderDetailPanel")), QStringLiteral("COMPLETED"));
         for (const char* gone : {"paymentPill", "detailEditButton", "detailPayButton"}) {
             QVERIFY2(!find(QString::fromLatin1(gone)), gone);
         }
