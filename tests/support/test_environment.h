@@ -24,6 +24,15 @@ private:
 // tests folder above the test program, so a test started by hand from its build folder finds it.
 QString testSourceDir();
 
+// Time limits in tests are set for the normal build. The sanitizer build is unoptimised and
+// checks every access: the same work takes about ten times as long, and its limits are this
+// many times longer.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr int kBuildSlowdown = 10;
+#else
+inline constexpr int kBuildSlowdown = 1;
+#endif
+
 // Like QTEST_MAIN, with a fresh TestEnvironment around the application.
 #define VANDRELL_TEST_MAIN(TestObject)                                                             \
     int main(int argc, char* argv[]) {                                                             \
