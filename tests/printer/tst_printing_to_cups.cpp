@@ -51,12 +51,6 @@ struct PluginPrinter {
         return system;
     }
 
-    // First, so that it ends last: as the program's own end does, it answers the calls still on
-    // their way (a status poll, "unanswered" once the messenger is gone), so that the tasks
-    // awaiting them finish and let go of the service instead of outliving the program.
-    struct AnswerCallsOnTheirWay {
-        ~AnswerCallsOnTheirWay() { QCoreApplication::sendPostedEvents(); }
-    } answerCallsOnTheirWay;
     MethodMessenger messenger;
     DesktopPrinterPlugin plugin;
     Preferences preferences;
