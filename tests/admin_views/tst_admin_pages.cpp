@@ -840,11 +840,14 @@ private Q_SLOTS:
         openPage(kZonesPage);
         click("addZoneButton");
         QTRY_VERIFY(find("zoneDialog"));
+        QWidget* dialog = find("zoneDialog");
+        const int heightBefore = dialog->height();
         click("zoneTypeChip_percentage");
         QTRY_VERIFY(find("zoneAdjustmentField"));
-        QWidget* dialog = find("zoneDialog");
-        QTest::qWait(100); // a few turns of the event loop: the dialog has settled
-        QCOMPARE(dialog->findChild<QScrollArea*>()->verticalScrollBar()->maximum(), 0);
+        // The field is laid out, then the dialog grows, each on a later turn of the event loop;
+        // until then its scroll range is the old one.
+        QTRY_VERIFY(dialog->height() > heightBefore);
+        QTRY_COMPARE(dialog->findChild<QScrollArea*>()->verticalScrollBar()->maximum(), 0);
         QLineEdit* adjustment = find<QLineEdit>("zoneAdjustmentField");
         const QRect shown(adjustment->mapTo(dialog, QPoint(0, 0)), adjustment->size());
         QVERIFY2(dialog->rect().contains(shown), "the field lies outside the dialog");

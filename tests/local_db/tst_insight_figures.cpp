@@ -104,7 +104,9 @@ struct RandomHistory {
     explicit RandomHistory(int count) {
         auto seeding =
             f.db()->transaction([count](SqlExecutor& executor) { seed(executor, count); });
-        runTask(std::move(seeding));
+        // Only a guard against a hang: writing the orders takes seconds in the sanitizer build
+        // on a busy machine.
+        runTask(std::move(seeding), std::chrono::minutes(2));
     }
 
     static void seed(SqlExecutor& executor, int count) {

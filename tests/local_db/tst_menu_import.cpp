@@ -714,7 +714,8 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         QCOMPARE(importFailure(text), kUnsupportedPayloadMessage);
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < 5000 * kBuildSlowdown,
+                 qPrintable(QString::number(timer.elapsed())));
     }
 
     void aMenuNestedDeepInsideOtherJsonIsStillFound() {

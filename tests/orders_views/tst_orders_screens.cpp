@@ -127,6 +127,12 @@ class TestOrdersScreens : public QObject {
         auto* label = find<QLabel>(name);
         return label ? label->text() : QString();
     }
+    // The status pill shown in the visible widget `holder`.
+    QString statusIn(const QString& holder) const {
+        QWidget* shown = find(holder);
+        Pill* pill = shown ? visibleChild<Pill>(shown, QStringLiteral("statusPill")) : nullptr;
+        return pill ? pill->text() : QString();
+    }
     QString snack() const {
         const auto& current = SnackBarHost::of(_window.get())->current();
         return current ? current->message : QString();
@@ -925,9 +931,10 @@ private Q_SLOTS:
 
         quickPayWithoutChange(t1);
         dismissSnacks();
-        QTRY_VERIFY(find<Pill>(QStringLiteral("statusPill")) &&
-                    find<Pill>(QStringLiteral("statusPill"))->text() == u"COMPLETED");
-        // The list's tile follows its own re-read, which may come after the detail's.
+        // The list and the open detail each read the paid order anew, in either order.
+        QTRY_COMPARE(statusIn(QStringLiteral("orderTile_%1").arg(order.id)),
+                     QStringLiteral("COMPLETED"));
+        QTRY_COMPARE(statusIn(QStringLiteral("orderDetailPanel")), QStringLiteral("COMPLETED"));
         for (const char* gone : {"paymentPill", "detailEditButton", "detailPayButton"}) {
             QTRY_VERIFY2(!find(QString::fromLatin1(gone)), gone);
         }

@@ -41,3 +41,10 @@ QString testSourceDir() {
         }
     }
 }
+
+void answerCallsOnTheirWay() {
+    // An answer resumes a task that may post again (its call's answer, then the next call).
+    for (int pass = 0; pass < 10; ++pass) {
+        QCoreApplication::sendPostedEvents();
+    }
+}

@@ -24,6 +24,20 @@ private:
 // tests folder above the test program, so a test started by hand from its build folder finds it.
 QString testSourceDir();
 
+// Delivers the events still posted, as the program's own end does: channel calls still on their
+// way (a printer status poll) are answered, and the tasks awaiting them finish and let go of
+// what they hold instead of outliving the program as leaks.
+void answerCallsOnTheirWay();
+
+// Time limits in tests are set for the normal build. The sanitizer build is unoptimised and
+// checks every access: the same work takes about ten times as long, and its limits are this
+// many times longer.
+#ifdef __SANITIZE_ADDRESS__
+inline constexpr int kBuildSlowdown = 10;
+#else
+inline constexpr int kBuildSlowdown = 1;
+#endif
+
 // Like QTEST_MAIN, with a fresh TestEnvironment around the application.
 #define VANDRELL_TEST_MAIN(TestObject)                                                             \
     int main(int argc, char* argv[]) {                                                             \
@@ -32,5 +46,7 @@ QString testSourceDir();
         QApplication::setOrganizationName(QStringLiteral("Vandrell"));                             \
         QApplication::setApplicationName(QStringLiteral("vandrell_mobile"));                       \
         TestObject tc;                                                                             \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        const int failed = QTest::qExec(&tc, argc, argv);                                          \
+        answerCallsOnTheirWay();                                                                   \
+        return failed;                                                                             \
     }

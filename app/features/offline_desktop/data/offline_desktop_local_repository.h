@@ -230,7 +230,8 @@ public:
     // ---- Menu import ----
     // Throws offline_menu_import::MenuImportFormatError for a file that holds no menu; the whole
     // write is one transaction. A menu read while it runs waits for it and returns the imported
-    // menu, so a caller can let go of the old menu before the file is read.
+    // menu. Nothing is read before the event loop turns, so a caller that lets go of the old menu
+    // right after starting the import does so before the file is read.
     QCoro::Task<MenuImportResult> importMenuItemsFromJson(QString text);
     static int
     _writeImportedMenuItems(SqlExecutor& executor,

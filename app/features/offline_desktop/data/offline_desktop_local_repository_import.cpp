@@ -1,12 +1,14 @@
 // The menu import's write: categories, variation types and menu items in one transaction.
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 
+#include <chrono>
 #include <exception>
 #include <map>
 #include <set>
 #include <utility>
 
 #include <QCoro/QCoroFuture>
+#include <QCoro/QCoroTimer>
 #include <QHash>
 #include <QJsonDocument>
 #include <QPromise>
@@ -205,6 +207,9 @@ QCoro::Task<MenuImportResult> OfflineDesktopLocalRepository::importMenuItemsFrom
     importing.start();
     _menuImport = importing.future();
     const auto done = qScopeGuard([&importing] { importing.finish(); });
+    // The file is read from the next turn of the event loop on: the caller lets go of the old
+    // menu first, whatever the load. Started at once, a quick import could be written before.
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
     // Reading a large or malformed file takes a while: it runs in the background pool, so the
     // window keeps answering; only the write goes to the database worker. What was read is freed
     // off the window's thread too, whoever lets go of it last, and its memory goes back to the
