@@ -1,5 +1,6 @@
 #include "features/pos/controllers/table_tap_controller.h"
 
+#include <QCoro/QCoroTimer>
 #include <QDebug>
 
 #include "core/routing/shell_navigation.h"
@@ -102,6 +103,12 @@ QCoro::Task<std::optional<ScreenMessage>> TableTapController::_runTap(Restaurant
 QCoro::Task<std::optional<ScreenMessage>>
 TableTapController::_loadActiveOrder(RestaurantTable table, QList<CartItem> carried) {
     if (const std::optional<OrderData> cached = cachedActiveOrder(table)) {
+        // The POS page is drawn first: a large order then loads on a turn of its own, so the
+        // click that switched pages is answered before the lines are laid out.
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (!_alive()) {
+            co_return std::nullopt;
+        }
         co_return _editOrder(*cached, carried);
     }
     std::optional<OrderData> fetched;
