@@ -22,7 +22,13 @@ struct LocalDbFixture {
 
     ~LocalDbFixture() {
         // Closed before the folder goes, so the worker is not deleting the journal meanwhile.
-        runTask(holder->close());
+        // A close that fails is reported; thrown from here it would end the program and hide
+        // the failure that may have brought the test here.
+        try {
+            runTask(holder->close());
+        } catch (const std::exception& e) {
+            qWarning("The test database did not close: %s", e.what());
+        }
     }
 
     std::shared_ptr<SqlDatabase> db() { return runTask(holder->database()); }

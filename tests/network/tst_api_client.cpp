@@ -250,7 +250,7 @@ private Q_SLOTS:
         LoopbackHttpServer server;
         server.setFallback(ScriptedResponse::json(401, QByteArray("{}")));
         ApiClientOptions options = optionsFor(server);
-        options.unauthorizedGuard = 400ms;
+        options.unauthorizedGuard = 400ms * kBuildSlowdown;
         ApiClient client(options);
 
         setSession(QStringLiteral("t"), 2);
@@ -264,14 +264,15 @@ private Q_SLOTS:
         // A second 401 inside the guard leaves keys written meanwhile alone.
         setSession(QStringLiteral("t2"), 3);
         const TransportFailure second = failureOf(client.get(ApiPaths::tables()));
-        QVERIFY2(clock.elapsed() < 400, "the guard ended before the second answer");
+        QVERIFY2(clock.elapsed() < 400 * kBuildSlowdown,
+                 "the guard ended before the second answer");
         QCOMPARE(typeName(second), QStringLiteral("Unauthorized"));
         QCOMPARE(second.apiException()->message(),
                  QStringLiteral("Session expired. Please login again."));
         QCOMPARE(Preferences::instance().getString(ApiClient::authTokenKey), QStringLiteral("t2"));
 
-        QTRY_VERIFY_WITH_TIMEOUT(!ApiClient::isUnauthorizedGuardOn(), 2000);
-        QVERIFY(clock.elapsed() >= 400);
+        QTRY_VERIFY_WITH_TIMEOUT(!ApiClient::isUnauthorizedGuardOn(), 2000 * kBuildSlowdown);
+        QVERIFY(clock.elapsed() >= 400 * kBuildSlowdown);
         failureOf(client.get(ApiPaths::tables()));
         QVERIFY(sessionCleared());
     }

@@ -142,7 +142,10 @@ private Q_SLOTS:
         const QByteArray printed = tools.read(QStringLiteral("lp.data"));
         QVERIFY(printed.indexOf("Order: #1 ") >= 0);
         QVERIFY(printed.indexOf("Order: #1 ") < printed.lastIndexOf("Order: #2 "));
-        QVERIFY2(watch.longest() < 100, qPrintable(QString::number(watch.longest())));
+        // A call waiting on the hung system would stall for seconds; the sanitizer build on a busy
+        // machine alone can hold the loop longer than the normal build's 100 ms.
+        QVERIFY2(watch.longest() < 100 * kBuildSlowdown,
+                 qPrintable(QString::number(watch.longest())));
         printer->dispose();
     }
 };

@@ -11,9 +11,12 @@
 #include <stdexcept>
 #include <type_traits>
 
+#include "support/build_slowdown.h"
+
 // Runs `task` to completion in a nested event loop and gives its value, or rethrows what it
 // threw. Throws std::runtime_error when it does not finish within `timeout` (QCoro::waitFor
-// would wait forever, and hangs when the task throws).
+// would wait forever, and hangs when the task throws). The default is only a guard against a
+// hang, long enough for a sanitizer build on a busy machine.
 namespace detail_task_runner {
 
 template <typename T> struct Outcome {
@@ -43,7 +46,8 @@ QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome) {
 } // namespace detail_task_runner
 
 template <typename T>
-T runTask(QCoro::Task<T> task, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+T runTask(QCoro::Task<T> task,
+          std::chrono::milliseconds timeout = std::chrono::seconds(10) * kBuildSlowdown) {
     auto outcome = std::make_shared<detail_task_runner::Outcome<T>>();
     detail_task_runner::drive(std::move(task), outcome);
     if (!outcome->done) {

@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/build_slowdown.h"
+
 // Gives a test program a fresh, private HOME and XDG folders, so that no test touches a real
 // profile. Must exist before the application object is created.
 class TestEnvironment final {
@@ -28,15 +30,6 @@ QString testSourceDir();
 // way (a printer status poll) are answered, and the tasks awaiting them finish and let go of
 // what they hold instead of outliving the program as leaks.
 void answerCallsOnTheirWay();
-
-// Time limits in tests are set for the normal build. The sanitizer build is unoptimised and
-// checks every access: the same work takes about ten times as long, and its limits are this
-// many times longer.
-#ifdef __SANITIZE_ADDRESS__
-inline constexpr int kBuildSlowdown = 10;
-#else
-inline constexpr int kBuildSlowdown = 1;
-#endif
 
 // Like QTEST_MAIN, with a fresh TestEnvironment around the application.
 #define VANDRELL_TEST_MAIN(TestObject)                                                             \
