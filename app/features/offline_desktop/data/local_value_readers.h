@@ -51,7 +51,7 @@ inline QVariant fromJson(const QJsonValue& value) {
 }
 
 // The field `key` of a JSON object as a QVariant.
-inline QVariant field(const QJsonObject& values, const char* key) {
+inline QVariant fieldValue(const QJsonObject& values, const char* key) {
     return fromJson(values.value(QLatin1String(key)));
 }
 

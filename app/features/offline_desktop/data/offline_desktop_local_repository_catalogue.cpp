@@ -71,18 +71,19 @@ QJsonObject menuItemJson(const SqlRow& row) {
 }
 
 QVariantMap categoryValues(const QJsonObject& values) {
-    return {{QStringLiteral("name"), _textOf(field(values, "name")).value_or(QString()).trimmed()},
-            {QStringLiteral("slug"), orNull(_trimmedOrNone(field(values, "slug")))}};
+    return {
+        {QStringLiteral("name"), _textOf(fieldValue(values, "name")).value_or(QString()).trimmed()},
+        {QStringLiteral("slug"), orNull(_trimmedOrNone(fieldValue(values, "slug")))}};
 }
 
 QVariantMap zoneValues(const QJsonObject& values) {
     const QString type =
-        _textOf(field(values, "default_adjustment_type")).value_or(QStringLiteral("none"));
+        _textOf(fieldValue(values, "default_adjustment_type")).value_or(QStringLiteral("none"));
     // Pricing adjusts by percent for this exact type only.
     const NumberField adjustment = number_fields::zoneAdjustment(type == u"percentage");
     return {
-        {QStringLiteral("name"), _textOf(field(values, "name")).value_or(QString()).trimmed()},
-        {QStringLiteral("description"), orNull(_trimmedOrNone(field(values, "description")))},
+        {QStringLiteral("name"), _textOf(fieldValue(values, "name")).value_or(QString()).trimmed()},
+        {QStringLiteral("description"), orNull(_trimmedOrNone(fieldValue(values, "description")))},
         {QStringLiteral("default_adjustment_type"), type},
         {QStringLiteral("default_adjustment_value"),
          _fieldNumber(values.value(QLatin1String("default_adjustment_value")), adjustment, 0)},

@@ -15,11 +15,11 @@ using namespace offline_local;
 namespace {
 
 QString textOr(const QJsonObject& values, const char* key, const QString& fallback) {
-    return _textOf(field(values, key)).value_or(fallback);
+    return _textOf(fieldValue(values, key)).value_or(fallback);
 }
 
 QString trimmedText(const QJsonObject& values, const char* key) {
-    return _textOf(field(values, key)).value_or(QString()).trimmed();
+    return _textOf(fieldValue(values, key)).value_or(QString()).trimmed();
 }
 
 // A table row as a map; `active` holds the active orders that carry its number.
@@ -67,20 +67,20 @@ _tableRowToMap(const SqlRow& row,
 }
 
 QVariantMap tableValues(const QJsonObject& values) {
-    const qint64 capacity = _asNullableInt(field(values, "capacity")).value_or(4);
+    const qint64 capacity = _asNullableInt(fieldValue(values, "capacity")).value_or(4);
     requireInField(number_fields::tableCapacity(), double(capacity));
     return {
         {QStringLiteral("table_number"), trimmedText(values, "table_number")},
         {QStringLiteral("capacity"), capacity},
         {QStringLiteral("status"), textOr(values, "status", QStringLiteral("Available"))},
         {QStringLiteral("shape"), textOr(values, "shape", QStringLiteral("square"))},
-        {QStringLiteral("zone"), orNull(_trimmedOrNone(field(values, "zone")))},
+        {QStringLiteral("zone"), orNull(_trimmedOrNone(fieldValue(values, "zone")))},
         {QStringLiteral("pricing_zone_id"),
-         orNull(_asNullableInt(field(values, "pricing_zone_id")))},
-        {QStringLiteral("position_x"), _asDouble(field(values, "position_x"))},
-        {QStringLiteral("position_y"), _asDouble(field(values, "position_y"))},
-        {QStringLiteral("width"), _asDouble(field(values, "width"), 80)},
-        {QStringLiteral("height"), _asDouble(field(values, "height"), 80)},
+         orNull(_asNullableInt(fieldValue(values, "pricing_zone_id")))},
+        {QStringLiteral("position_x"), _asDouble(fieldValue(values, "position_x"))},
+        {QStringLiteral("position_y"), _asDouble(fieldValue(values, "position_y"))},
+        {QStringLiteral("width"), _asDouble(fieldValue(values, "width"), 80)},
+        {QStringLiteral("height"), _asDouble(fieldValue(values, "height"), 80)},
     };
 }
 
@@ -136,9 +136,9 @@ QVariantMap taxValues(const QJsonObject& values) {
         {QStringLiteral("name"), trimmedText(values, "name")},
         {QStringLiteral("rate"), _fieldNumber(values.value(QLatin1String("rate")), rate, 0)},
         {QStringLiteral("type"), type},
-        {QStringLiteral("is_active"), _isTrueOrOne(field(values, "is_active")) ? 1 : 0},
-        {QStringLiteral("is_inclusive"), _isTrueOrOne(field(values, "is_inclusive")) ? 1 : 0},
-        {QStringLiteral("description"), orNull(_trimmedOrNone(field(values, "description")))},
+        {QStringLiteral("is_active"), _isTrueOrOne(fieldValue(values, "is_active")) ? 1 : 0},
+        {QStringLiteral("is_inclusive"), _isTrueOrOne(fieldValue(values, "is_inclusive")) ? 1 : 0},
+        {QStringLiteral("description"), orNull(_trimmedOrNone(fieldValue(values, "description")))},
     };
 }
 
@@ -146,7 +146,7 @@ QVariantMap ingredientValues(const QJsonObject& values) {
     const QJsonValue cost = values.value(QLatin1String("cost_per_unit"));
     return {
         {QStringLiteral("name"), trimmedText(values, "name")},
-        {QStringLiteral("sku"), orNull(_trimmedOrNone(field(values, "sku")))},
+        {QStringLiteral("sku"), orNull(_trimmedOrNone(fieldValue(values, "sku")))},
         {QStringLiteral("unit"), textOr(values, "unit", QStringLiteral("pcs"))},
         {QStringLiteral("stock_quantity"),
          _fieldNumber(values.value(QLatin1String("stock_quantity")), number_fields::stockQuantity(),
