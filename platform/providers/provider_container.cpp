@@ -194,12 +194,6 @@ void Ref::onDispose(std::function<void()> disposer) const {
     }
 }
 
-void Ref::invalidateSelf() const {
-    if (auto* self = element()) {
-        self->invalidate();
-    }
-}
-
 ProviderContainer::ProviderContainer(std::vector<Override> overrides) {
     for (auto& o : overrides) {
         _overrides[o.target] = std::move(o);

@@ -166,8 +166,6 @@ public:
     template <typename P> auto read(const P& provider) const;
     template <typename P> auto watch(const P& provider) const;
     void onDispose(std::function<void()> disposer) const;
-    // Rebuilds this provider (as if a dependency changed).
-    void invalidateSelf() const;
     // False once the value this Ref was built for has been dropped.
     bool mounted() const;
 

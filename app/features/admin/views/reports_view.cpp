@@ -130,10 +130,6 @@ QWidget* ReportsView::_buildHeader() {
     return header;
 }
 
-int ReportsView::currentTab() const {
-    return _tabBar->currentIndex();
-}
-
 void ReportsView::setCurrentTab(int index) {
     _tabBar->setCurrentIndex(index);
 }
