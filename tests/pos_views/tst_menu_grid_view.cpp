@@ -2,6 +2,7 @@
 #include "pos_catalogue_fixture.h"
 #include "scripted_order_service.h"
 #include "support/loopback_http_server.h"
+#include "support/screen_driver.h"
 #include "support/test_environment.h"
 #include "support/widget_lookup.h"
 
@@ -43,7 +44,7 @@ inline const StateProvider<QList<MenuItem>> servedMenuProvider{
 
 } // namespace
 
-class TestMenuGridView : public QObject {
+class TestMenuGridView : public QObject, public ScreenDriver {
     Q_OBJECT
 
     QTemporaryDir _images;
@@ -52,12 +53,10 @@ class TestMenuGridView : public QObject {
     std::unique_ptr<QWidget> _window;
     MenuGridView* _view = nullptr;
 
+    QWidget* screenRoot() const override { return _window.get(); }
     ProviderContainer& c() { return *_container; }
     std::shared_ptr<CartNotifier> cart() { return c().read(cartProvider); }
 
-    template <typename T = QWidget> T* find(const QString& name) const {
-        return visibleChild<T>(_window.get(), name);
-    }
     // The names on the cards in view, in the grid's order.
     QStringList shownCards() const {
         QStringList names;
