@@ -21,7 +21,6 @@ public:
     RunnerApp& operator=(const RunnerApp&) = delete;
 
     MethodMessenger& messenger() const { return *_messenger; }
-    DesktopPrinterPlugin& printerPlugin() const { return *_printerPlugin; }
     MainWindow& window() const { return *_window; }
     OfflineDesktopInstance& application() const { return *_application; }
 

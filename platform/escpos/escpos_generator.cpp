@@ -261,7 +261,37 @@ QByteArray EscPosGenerator::textInColumn(const QString& text, int width,
     return out;
 }
 
-QByteArray EscPosGenerator::row(const QList<EscPosColumn>& columns, int minGap) const {
+namespace {
+
+// One column of a row as laid out: the characters it has room for, its wrapped lines and the
+// blanks it keeps free towards its neighbours.
+struct RowCell {
+    int capacity = 1;
+    int cellDots = kFontADots;
+    QByteArray text;
+    int floor = 1;        // the fewest cells the column may keep when it gives way
+    int longest = 0;      // whole columns: the longest line, which must stay unbroken
+    int reserveLeft = 0;  // blank cells kept free towards the left neighbour
+    int reserveRight = 0; // ... and towards the right one
+    QList<QByteArray> lines;
+
+    int room() const { return capacity - reserveLeft - reserveRight; }
+    // Whether a blank cell can be reserved on one side without breaking a whole text.
+    bool canGive(int reserved) const { return reserved == 0 && room() - 1 >= std::max(longest, 1); }
+    void layOut() {
+        lines.clear();
+        for (const QByteArray& paragraph : text.split(LF)) {
+            lines += wrap(paragraph, std::max(room(), 1));
+        }
+    }
+    QByteArray placed(qsizetype line, EscPosAlign align) const {
+        const QByteArray piece = line < lines.size() ? lines.at(line) : QByteArray();
+        return QByteArray(reserveLeft, ' ') + place(piece, room(), align) +
+               QByteArray(reserveRight, ' ');
+    }
+};
+
+void checkRowWidths(const QList<EscPosColumn>& columns) {
     int total = 0;
     for (const EscPosColumn& column : columns) {
         if (column.width < 1 || column.width > 12) {
@@ -274,45 +304,21 @@ QByteArray EscPosGenerator::row(const QList<EscPosColumn>& columns, int minGap) 
         throw EscPosError("Row column widths must add up to 12 (got " + std::to_string(total) +
                           ")");
     }
+}
 
-    struct Cell {
-        int capacity = 1;
-        int cellDots = kFontADots;
-        QByteArray text;
-        int floor = 1;        // the fewest cells the column may keep when it gives way
-        int longest = 0;      // whole columns: the longest line, which must stay unbroken
-        int reserveLeft = 0;  // blank cells kept free towards the left neighbour
-        int reserveRight = 0; // ... and towards the right one
-        QList<QByteArray> lines;
-
-        int room() const { return capacity - reserveLeft - reserveRight; }
-        // Whether a blank cell can be reserved on one side without breaking a whole text.
-        bool canGive(int reserved) const {
-            return reserved == 0 && room() - 1 >= std::max(longest, 1);
-        }
-        void layOut() {
-            lines.clear();
-            for (const QByteArray& paragraph : text.split(LF)) {
-                lines += wrap(paragraph, std::max(room(), 1));
-            }
-        }
-        QByteArray placed(qsizetype line, EscPosAlign align) const {
-            const QByteArray piece = line < lines.size() ? lines.at(line) : QByteArray();
-            return QByteArray(reserveLeft, ' ') + place(piece, room(), align) +
-                   QByteArray(reserveRight, ' ');
-        }
-    };
-    QList<Cell> cells;
+// Columns are laid out left to right in dots: each takes the whole characters of its font and
+// width that fit before its twelfth boundary, so a row never runs past the line.
+QList<RowCell> measureRowCells(const EscPosGenerator& generator, const QList<EscPosColumn>& columns,
+                               int minGap) {
+    QList<RowCell> cells;
     cells.reserve(columns.size());
-    // Columns are laid out left to right in dots: each takes the whole characters of its font
-    // and width that fit before its twelfth boundary, so a row never runs past the line.
-    const int lineDots = lineWidthDots();
+    const int lineDots = generator.lineWidthDots();
     int usedDots = 0;
     int twelfths = 0;
     for (const EscPosColumn& column : columns) {
         checkStyles(column.styles);
         twelfths += column.width;
-        Cell cell;
+        RowCell cell;
         cell.cellDots = fontDots(column.styles.font) * column.styles.width;
         cell.capacity = (lineDots * twelfths / 12 - usedDots) / cell.cellDots;
         if (cell.capacity < 1) {
@@ -320,7 +326,7 @@ QByteArray EscPosGenerator::row(const QList<EscPosColumn>& columns, int minGap) 
                               " is too narrow for its text size");
         }
         usedDots += cell.capacity * cell.cellDots;
-        cell.text = encode(column.text);
+        cell.text = generator.encode(column.text);
         if (column.keepWhole) {
             for (const QByteArray& paragraph : cell.text.split(LF)) {
                 cell.longest = std::max(cell.longest, int(paragraph.size()));
@@ -330,11 +336,14 @@ QByteArray EscPosGenerator::row(const QList<EscPosColumn>& columns, int minGap) 
         }
         cells.append(cell);
     }
+    return cells;
+}
 
-    // Whole columns too narrow for their text take cells from the others, nearest on the left
-    // first. A donor of wider cells may leave a few dots unused; the row stays inside the line.
+// Whole columns too narrow for their text take cells from the others, nearest on the left
+// first. A donor of wider cells may leave a few dots unused; the row stays inside the line.
+void lendCellsToWholeColumns(QList<RowCell>& cells, const QList<EscPosColumn>& columns) {
     for (qsizetype i = 0; i < cells.size(); ++i) {
-        Cell& taker = cells[i];
+        RowCell& taker = cells[i];
         if (!columns.at(i).keepWhole || taker.capacity >= taker.floor) {
             continue;
         }
@@ -348,7 +357,7 @@ QByteArray EscPosGenerator::row(const QList<EscPosColumn>& columns, int minGap) 
         int missingDots = (taker.floor - taker.capacity) * taker.cellDots;
         QList<std::pair<qsizetype, int>> given;
         for (qsizetype j : donors) {
-            const Cell& donor = cells.at(j);
+            const RowCell& donor = cells.at(j);
             const int spare = std::max(donor.capacity - donor.floor, 0);
             const int cellsGiven =
                 std::min(spare, (missingDots + donor.cellDots - 1) / donor.cellDots);
@@ -368,25 +377,32 @@ QByteArray EscPosGenerator::row(const QList<EscPosColumn>& columns, int minGap) 
         }
         taker.capacity = taker.floor;
     }
-    for (Cell& cell : cells) {
-        cell.layOut();
-    }
+}
 
-    // Where two neighbours would touch on a line, the one with the shorter text steps back by
-    // a blank (each side at most once, so this ends).
-    for (bool changed = minGap > 0; changed;) {
+// Whether the two neighbours' texts meet without a blank on any line.
+bool touching(const RowCell& left, EscPosAlign leftAlign, const RowCell& right,
+              EscPosAlign rightAlign) {
+    const qsizetype lines = std::max(left.lines.size(), right.lines.size());
+    for (qsizetype line = 0; line < lines; ++line) {
+        const QByteArray a = left.placed(line, leftAlign);
+        const QByteArray b = right.placed(line, rightAlign);
+        if (!a.isEmpty() && !b.isEmpty() && a.back() != ' ' && b.front() != ' ') {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Where two neighbours would touch on a line, the one with the shorter text steps back by a
+// blank (each side at most once, so this ends).
+void keepNeighboursApart(QList<RowCell>& cells, const QList<EscPosColumn>& columns) {
+    for (bool changed = true; changed;) {
         changed = false;
         for (qsizetype i = 0; i + 1 < cells.size() && !changed; ++i) {
-            Cell& left = cells[i];
-            Cell& right = cells[i + 1];
-            const qsizetype lines = std::max(left.lines.size(), right.lines.size());
-            bool touching = false;
-            for (qsizetype line = 0; line < lines && !touching; ++line) {
-                const QByteArray a = left.placed(line, columns.at(i).styles.align);
-                const QByteArray b = right.placed(line, columns.at(i + 1).styles.align);
-                touching = !a.isEmpty() && !b.isEmpty() && a.back() != ' ' && b.front() != ' ';
-            }
-            if (!touching) {
+            RowCell& left = cells[i];
+            RowCell& right = cells[i + 1];
+            if (!touching(left, columns.at(i).styles.align, right,
+                          columns.at(i + 1).styles.align)) {
                 continue;
             }
             const bool leftCanGive = left.canGive(left.reserveRight);
@@ -403,9 +419,23 @@ QByteArray EscPosGenerator::row(const QList<EscPosColumn>& columns, int minGap) 
             }
         }
     }
+}
+
+} // namespace
+
+QByteArray EscPosGenerator::row(const QList<EscPosColumn>& columns, int minGap) const {
+    checkRowWidths(columns);
+    QList<RowCell> cells = measureRowCells(*this, columns, minGap);
+    lendCellsToWholeColumns(cells, columns);
+    for (RowCell& cell : cells) {
+        cell.layOut();
+    }
+    if (minGap > 0) {
+        keepNeighboursApart(cells, columns);
+    }
 
     qsizetype lineCount = 1;
-    for (const Cell& cell : cells) {
+    for (const RowCell& cell : cells) {
         lineCount = std::max(lineCount, cell.lines.size());
     }
     QByteArray out;

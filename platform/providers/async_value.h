@@ -51,7 +51,6 @@ public:
     bool isError() const { return _hasError && !_loading; }
 
     const T& value() const { return *_value; }
-    const std::optional<T>& valueOrNull() const { return _value; }
     std::exception_ptr errorPointer() const { return _error; }
     const QString& errorMessage() const { return _errorMessage; }
 

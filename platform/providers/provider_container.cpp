@@ -1,10 +1,32 @@
 #include "platform/providers/provider_container.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include <QDebug>
 
 namespace providers_detail {
+
+namespace {
+// Filled while the program's globals are constructed and by family members on first use, so
+// only ever from one thread at a time.
+std::map<std::string, int, std::less<>>& declaredNames() {
+    static std::map<std::string, int, std::less<>> names;
+    return names;
+}
+} // namespace
+
+void declareName(const char* name) {
+    ++declaredNames()[name];
+}
+
+void forgetName(const char* name) {
+    auto& names = declaredNames();
+    if (auto it = names.find(std::string_view(name)); it != names.end() && --it->second == 0) {
+        names.erase(it);
+    }
+}
 
 ElementBase::ElementBase(ProviderContainer& container, const ProviderBase& provider)
     : _container(container), _provider(provider) {}
@@ -172,12 +194,6 @@ void Ref::onDispose(std::function<void()> disposer) const {
     }
 }
 
-void Ref::invalidateSelf() const {
-    if (auto* self = element()) {
-        self->invalidate();
-    }
-}
-
 ProviderContainer::ProviderContainer(std::vector<Override> overrides) {
     for (auto& o : overrides) {
         _overrides[o.target] = std::move(o);
@@ -188,7 +204,16 @@ ProviderContainer::~ProviderContainer() {
     dispose();
 }
 
+bool ProviderBase::isDeclared(std::string_view name) {
+    return providers_detail::declaredNames().contains(name);
+}
+
 void ProviderContainer::invalidateNamed(std::string_view name) {
+#ifndef QT_NO_DEBUG
+    if (!ProviderBase::isDeclared(name)) {
+        qFatal("invalidateNamed: no provider is named %.*s", int(name.size()), name.data());
+    }
+#endif
     // Collected first: a rebuild may create elements and so change the map.
     std::vector<providers_detail::ElementBase*> matching;
     for (const auto& [provider, element] : _elements) {

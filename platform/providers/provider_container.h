@@ -49,14 +49,24 @@ struct Override {
     std::function<std::any(const ProviderBase&)> bindMember;
 };
 
+namespace providers_detail {
+// Counts the providers and families alive under each name (declared globals and family members),
+// so that a refresh by name can tell a misspelt name from a provider not read yet.
+void declareName(const char* name);
+void forgetName(const char* name);
+} // namespace providers_detail
+
 class ProviderBase {
 public:
-    explicit ProviderBase(const char* name) : _name(name) {}
-    virtual ~ProviderBase() = default;
+    explicit ProviderBase(const char* name) : _name(name) { providers_detail::declareName(name); }
+    virtual ~ProviderBase() { providers_detail::forgetName(_name); }
     ProviderBase(const ProviderBase&) = delete;
     ProviderBase& operator=(const ProviderBase&) = delete;
 
     const char* name() const { return _name; }
+
+    // Whether a provider or a family of this name exists in the program.
+    static bool isDeclared(std::string_view name);
 
 protected:
     friend class ProviderContainer;
@@ -156,8 +166,6 @@ public:
     template <typename P> auto read(const P& provider) const;
     template <typename P> auto watch(const P& provider) const;
     void onDispose(std::function<void()> disposer) const;
-    // Rebuilds this provider (as if a dependency changed).
-    void invalidateSelf() const;
     // False once the value this Ref was built for has been dropped.
     bool mounted() const;
 
@@ -215,7 +223,8 @@ public:
 
     // Invalidates every created provider whose name is `name`; the members of a family share
     // the family's name, so a family is invalidated whole. For refreshing providers that other
-    // parts of the program declare, by the names they are known by.
+    // parts of the program declare, by the names they are known by. A name that no provider
+    // has is a programming error (fatal in debug builds).
     void invalidateNamed(std::string_view name);
 
     // Element of a provider, created (not built) on first use.
@@ -529,7 +538,10 @@ public:
     using FamilyFactory = std::function<Result(Ref, const Arg&)>;
 
     ProviderFamily(const char* name, FamilyFactory factory)
-        : _name(name), _factory(std::move(factory)) {}
+        : _name(name), _factory(std::move(factory)) {
+        providers_detail::declareName(name);
+    }
+    ~ProviderFamily() { providers_detail::forgetName(_name); }
     ProviderFamily(const ProviderFamily&) = delete;
     ProviderFamily& operator=(const ProviderFamily&) = delete;
 

@@ -44,10 +44,6 @@ QSize CircularProgressIndicator::minimumSizeHint() const {
     return sizeHint();
 }
 
-bool CircularProgressIndicator::isSpinning() const {
-    return _animation->state() == QAbstractAnimation::Running;
-}
-
 void CircularProgressIndicator::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

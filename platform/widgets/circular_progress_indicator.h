@@ -21,7 +21,6 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    bool isSpinning() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -34,16 +34,11 @@ void Pill::setColor(const QColor& color) {
     update();
 }
 
-void Pill::setTextColor(const QColor& color) {
-    _textColor = color;
-    update();
-}
-
 QColor Pill::textColor() const {
     if (_style == Style::tinted) {
         return _color;
     }
-    return _textColor.isValid() ? _textColor : QColor(Qt::white);
+    return QColor(Qt::white);
 }
 
 void Pill::setIcon(const QPixmap& icon) {

@@ -5,10 +5,10 @@
 #include <QWidget>
 
 // A small fully rounded label. Tinted: the colour at a low opacity behind text in the colour,
-// with a faint outline of it. Filled: the colour behind text in a contrasting colour (white
-// unless set). An optional icon sits before the text. A pill keeps its whole text (a price or
-// an order number is never cut); a cuttable one gives way first when its row is short of room,
-// cutting its text at a word with "…", so that the text beside it stays whole.
+// with a faint outline of it. Filled: the colour behind white text. An optional icon sits
+// before the text. A pill keeps its whole text (a price or an order number is never cut); a
+// cuttable one gives way first when its row is short of room, cutting its text at a word with
+// "…", so that the text beside it stays whole.
 class Pill final : public QWidget {
     Q_OBJECT
 public:
@@ -24,8 +24,6 @@ public:
     QString shownText() const;
     void setColor(const QColor& color);
     QColor color() const { return _color; }
-    Style pillStyle() const { return _style; }
-    void setTextColor(const QColor& color); // for filled pills
     QColor textColor() const;
     void setIcon(const QPixmap& icon);
     // Text size in logical pixels (default 11) and weight (default bold).
@@ -49,7 +47,6 @@ private:
 
     QString _text;
     QColor _color;
-    QColor _textColor;
     Style _style;
     QPixmap _icon;
     int _textSize = 11;

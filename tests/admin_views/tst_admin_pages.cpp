@@ -4,9 +4,9 @@
 #include "local_db/local_db_fixture.h"
 #include "pos_views/pos_views_fixture.h"
 #include "support/offline_test_setup.h"
+#include "support/screen_driver.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
-#include "support/widget_lookup.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -84,7 +84,7 @@ public:
 
 } // namespace
 
-class TestAdminPages : public QObject {
+class TestAdminPages : public QObject, public ScreenDriver {
     Q_OBJECT
 
     std::unique_ptr<LocalDbFixture> _local;
@@ -92,30 +92,15 @@ class TestAdminPages : public QObject {
     std::unique_ptr<ProviderContainer> _container;
     std::unique_ptr<OfflineDesktopShell> _shell;
 
+    QWidget* screenRoot() const override { return _shell.get(); }
     ProviderContainer& c() { return *_container; }
 
-    template <typename T = QWidget> T* find(const QString& name) const {
-        return visibleChild<T>(_shell.get(), name);
-    }
-    void click(const QString& name) {
-        QTRY_VERIFY2(find<QAbstractButton>(name) && find<QAbstractButton>(name)->isEnabled(),
-                     qPrintable(name));
-        find<QAbstractButton>(name)->click();
-    }
-    void type(const QString& field, const QString& text) {
-        QTRY_VERIFY2(find<QLineEdit>(field), qPrintable(field));
-        find<QLineEdit>(field)->setText(text);
-    }
     // Picks "edit" or "delete" in a card's menu.
     void menu(const QString& button, const QString& action) {
         QTRY_VERIFY2(find<QToolButton>(button), qPrintable(button));
         QMenu* m = find<QToolButton>(button)->menu();
         QVERIFY(m);
         m->findChild<QAction*>(action)->trigger();
-    }
-    QString text(const QString& name) const {
-        const QLabel* label = find<QLabel>(name);
-        return label ? label->text() : QString();
     }
     QString statValue(const QString& stat) const {
         const QWidget* card = find(stat);

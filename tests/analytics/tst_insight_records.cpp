@@ -1,6 +1,8 @@
 #include "core/utils/json_parse_error.h"
+#include "features/admin/controllers/report_formats.h"
 #include "features/admin/models/inventory_models.h"
 #include "features/admin/models/report_models.h"
+#include "features/admin/providers/report_date_range_provider.h"
 #include "features/analytics/models/analytics_summary.h"
 #include "support/test_environment.h"
 
@@ -20,10 +22,81 @@ QJsonValue value(const char* json) {
 
 } // namespace
 
+using namespace report_format;
+
 class TestInsightRecords : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void numberFormats_data() {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("num");
+        QTest::addColumn<QString>("axis");
+        QTest::newRow("0") << 0.0 << "0"
+                           << "0";
+        QTest::newRow("500") << 500.0 << "500"
+                             << "500";
+        QTest::newRow("950") << 950.0 << "950"
+                             << "950";
+        QTest::newRow("999.6") << 999.6 << "1000"
+                               << "1000";
+        QTest::newRow("1000") << 1000.0 << "1.0K"
+                              << "1K";
+        QTest::newRow("1240") << 1240.0 << "1.2K"
+                              << "1K";
+        QTest::newRow("1499") << 1499.0 << "1.5K"
+                              << "1K";
+        QTest::newRow("1500") << 1500.0 << "1.5K"
+                              << "2K";
+        QTest::newRow("99999") << 99999.0 << "100.0K"
+                               << "100K";
+        QTest::newRow("100000") << 100000.0 << "1.0L"
+                                << "1L";
+        QTest::newRow("120000") << 120000.0 << "1.2L"
+                                << "1L";
+        QTest::newRow("150000") << 150000.0 << "1.5L"
+                                << "2L";
+        QTest::newRow("12345678") << 12345678.0 << "123.5L"
+                                  << "123L";
+        QTest::newRow("-1500") << -1500.0 << "-1500"
+                               << "-1500";
+    }
+    void numberFormats() {
+        QFETCH(double, value);
+        QFETCH(QString, num);
+        QFETCH(QString, axis);
+        QCOMPARE(_fmtNum(value), num);
+        QCOMPARE(_fmtAxis(value), axis);
+    }
+
+    void labelsSharesAndIcons() {
+        QCOMPARE(_cutLabel(QStringLiteral("Dessert"), 7, 6), QStringLiteral("Dessert"));
+        QCOMPARE(_cutLabel(QStringLiteral("Starters"), 7, 6), QStringLiteral("Starte…"));
+        QCOMPARE(_cutLabel(QStringLiteral("Beverages"), 7, 6), QStringLiteral("Bevera…"));
+        QCOMPARE(_cutLabel(QStringLiteral("Lemonade"), 8, 7), QStringLiteral("Lemonade"));
+        QCOMPARE(_cutLabel(QStringLiteral("Veg Thali"), 8, 7), QStringLiteral("Veg Tha…"));
+        QCOMPARE(_cutLabel(QStringLiteral("Masala Dosa"), 8, 7), QStringLiteral("Masala …"));
+        QCOMPARE(_firstWord(QStringLiteral("Offline Operator")), QStringLiteral("Offline"));
+        QCOMPARE(_firstWord(QString()), QString());
+        QCOMPARE(_shareText(1, 4), QStringLiteral("25%"));
+        QCOMPARE(_shareText(19, 50), QStringLiteral("38%"));
+        QCOMPARE(_shareText(0, 0), QStringLiteral("0%"));
+        QCOMPARE(_shareText(1, 8), QStringLiteral("13%")); // 12.5 rounds away from zero
+        QCOMPARE(_paletteColor(8), QColor(0xFF6366F1));
+        QCOMPARE(_paymentIcon(QStringLiteral("UPI")), _paymentIcon(QStringLiteral("online")));
+        QCOMPARE(_paymentIcon(QStringLiteral("Credit Card")), _paymentIcon(QStringLiteral("card")));
+        QCOMPARE(_paymentIcon(QStringLiteral("Cash card")), _paymentIcon(QStringLiteral("Cash")));
+        QVERIFY(_paymentIcon(QStringLiteral("Wallet")) != _paymentIcon(QStringLiteral("UPI")));
+        QVERIFY(_paymentIcon(QStringLiteral("Wallet")) != _paymentIcon(QStringLiteral("Cash")));
+        QVERIFY(_paymentIcon(QStringLiteral("Wallet")) != _paymentIcon(QStringLiteral("Card")));
+        QCOMPARE(_rangeChipText({QDateTime(QDate(2025, 12, 28), QTime()),
+                                 QDateTime(QDate(2026, 1, 3), QTime())}),
+                 QStringLiteral("28/12 – 3/1/2026"));
+        QCOMPARE(
+            _rangeChipText(defaultReportDateRange(QDateTime(QDate(2025, 12, 13), QTime(9, 0)))),
+            QStringLiteral("6/12 – 13/12/2025"));
+    }
+
     void reportRecordsReadLenientlyWithTheirDefaults() {
         const DateRangeSummary summary = DateRangeSummary::fromJson(object(
             R"({"revenue": 9, "current_period": {"revenue": "1,250.50", "order_count": "3",

@@ -7,9 +7,9 @@
 #include "pos_views/pos_views_fixture.h"
 #include "support/figure_checks.h"
 #include "support/offline_test_setup.h"
+#include "support/screen_driver.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
-#include "support/widget_lookup.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -24,9 +24,9 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/figure_label.h"
 #include "core/widgets/insight_charts.h"
+#include "features/admin/controllers/report_formats.h"
 #include "features/admin/providers/branch_provider.h"
 #include "features/admin/providers/reports_provider.h"
-#include "features/admin/views/report_formats.h"
 #include "features/admin/views/report_tabs.h"
 #include "features/analytics/views/analytics_dashboard_view.h"
 #include "features/analytics/views/dashboard_charts.h"
@@ -58,7 +58,7 @@ constexpr int kReports = 2;
 
 } // namespace
 
-class TestInsightFlow : public QObject {
+class TestInsightFlow : public QObject, public ScreenDriver {
     Q_OBJECT
 
     std::unique_ptr<LocalDbFixture> _local;
@@ -67,16 +67,9 @@ class TestInsightFlow : public QObject {
     std::unique_ptr<ProviderContainer> _container;
     std::unique_ptr<OfflineDesktopShell> _shell;
 
+    QWidget* screenRoot() const override { return _shell.get(); }
     ProviderContainer& c() { return *_container; }
 
-    template <typename T = QWidget> T* find(const QString& name) const {
-        return visibleChild<T>(_shell.get(), name);
-    }
-    void click(const QString& name) {
-        QTRY_VERIFY2(find<QAbstractButton>(name) && find<QAbstractButton>(name)->isEnabled(),
-                     qPrintable(name));
-        find<QAbstractButton>(name)->click();
-    }
     qint64 menuItemId(const QString& name) {
         return _local->scalar(QStringLiteral("SELECT id FROM menu_items WHERE name = ?"), {name})
             .toLongLong();
@@ -115,7 +108,6 @@ class TestInsightFlow : public QObject {
     }
 
     AnalyticsDashboardView* dashboard() const { return find<AnalyticsDashboardView>(); }
-    template <typename T> T* find() const { return visibleChild<T>(_shell.get()); }
     QStringList kpiValues() const {
         QStringList values;
         if (AnalyticsDashboardView* view = dashboard()) {

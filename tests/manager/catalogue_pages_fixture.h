@@ -5,11 +5,12 @@
 #include "local_db/local_db_fixture.h"
 #include "pos_views/pos_views_fixture.h"
 #include "support/offline_test_setup.h"
+#include "support/screen_driver.h"
 #include "support/task_runner.h"
 
 #include <QAbstractButton>
-#include <QCoro/QCoroTimer>
 #include <QComboBox>
+#include <QCoro/QCoroTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -44,7 +45,7 @@ public:
     }
 };
 
-class CataloguePagesFixture {
+class CataloguePagesFixture : public ScreenDriver {
 public:
     std::unique_ptr<LocalDbFixture> local;
     QTemporaryDir storeDir;
@@ -84,37 +85,12 @@ public:
         local.reset();
     }
 
+    QWidget* screenRoot() const override { return shell.get(); }
+
     void page(int index) { offlineDesktopShellIndexProvider.set(*container, index); }
 
-    // A shown widget of the shell, its sheets or its dialogs.
-    template <typename T = QWidget> T* find(const QString& name) const {
-        for (T* w : shell->findChildren<T*>(name)) {
-            if (w->isVisible()) {
-                return w;
-            }
-        }
-        return nullptr;
-    }
     QWidget* dialog(const QString& name) const { return find<QWidget>(name); }
 
-    void click(const QString& name) {
-        QTRY_VERIFY2(find<QAbstractButton>(name) && find<QAbstractButton>(name)->isEnabled(),
-                     qPrintable(name));
-        find<QAbstractButton>(name)->click();
-    }
-    void tap(const QString& name) {
-        QTRY_VERIFY2(find(name), qPrintable(name));
-        QTest::mouseClick(find(name), Qt::LeftButton);
-    }
-    // Types into a field key by key, as the operator does.
-    void type(const QString& name, const QString& text, bool clearFirst = true) {
-        QTRY_VERIFY2(find<QLineEdit>(name), qPrintable(name));
-        QLineEdit* field = find<QLineEdit>(name);
-        if (clearFirst) {
-            field->clear();
-        }
-        QTest::keyClicks(field, text);
-    }
     // Picks the entry shown as `text`, as a click in the list does.
     void choose(const QString& name, const QString& text) {
         QTRY_VERIFY2(find<QComboBox>(name), qPrintable(name));
@@ -123,15 +99,6 @@ public:
         const int index = combo->findText(text);
         combo->setCurrentIndex(index);
         Q_EMIT combo->activated(index);
-    }
-    QString text(const QString& name) const {
-        if (auto* label = find<QLabel>(name)) {
-            return label->text();
-        }
-        if (auto* field = find<QLineEdit>(name)) {
-            return field->text();
-        }
-        return QStringLiteral("<%1 not shown>").arg(name);
     }
     QString snack() const {
         const auto& current = SnackBarHost::of(shell.get())->current();

@@ -113,8 +113,7 @@ private Q_SLOTS:
             f.local->insert(QStringLiteral("menu_items"),
                             {{"name", name}, {"base_price", 10}, {"category_id", id}});
         }
-        QTRY_VERIFY(f.find<QAction>(QStringLiteral("categoryDeleteAction")) ||
-                    f.shell->findChild<QAction*>(QStringLiteral("categoryDeleteAction")));
+        QTRY_VERIFY(f.shell->findChild<QAction*>(QStringLiteral("categoryDeleteAction")));
         f.shell->findChild<QAction*>(QStringLiteral("categoryDeleteAction"))->trigger();
         QTRY_VERIFY(f.dialog(QStringLiteral("deleteCategoryDialog")));
         QVERIFY(f.text(QStringLiteral("confirmText"))

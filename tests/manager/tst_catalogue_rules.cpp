@@ -384,7 +384,21 @@ private Q_SLOTS:
         QVERIFY(form.validationError().has_value());
     }
 
-    void tableRulesAndPayload() {
+    void tableSearchAndStatusFilter_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QString>("status"); // empty: "All"
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("digit matches any number holding it")
+            << "1" << QString() << QStringList({"T1", "T10", "VIP1", "12"});
+        QTest::newRow("search ignores case") << "t1" << QString() << QStringList({"T1", "T10"});
+        QTest::newRow("zone is not searched") << "patio" << QString() << QStringList();
+        QTest::newRow("status compared exactly") // "occupied" only under "All"
+            << QString() << "Occupied" << QStringList({"12"});
+    }
+    void tableSearchAndStatusFilter() {
+        QFETCH(QString, query);
+        QFETCH(QString, status);
+        QFETCH(QStringList, shown);
         using namespace table_management;
         const QList<QJsonObject> rows{
             {{"id", 1}, {"table_number", "T1"}, {"status", "Available"}, {"zone", "Patio"}},
@@ -392,19 +406,28 @@ private Q_SLOTS:
             {{"id", 3}, {"table_number", "VIP1"}, {"status", "Reserved"}},
             {{"id", 4}, {"table_number", 12}, {"status", "Occupied"}},
         };
-        QCOMPARE(names(visibleTables(rows, QStringLiteral("1"), std::nullopt), "table_number"),
-                 QStringList({"T1", "T10", "VIP1", "12"}));
-        QCOMPARE(names(visibleTables(rows, QStringLiteral("t1"), std::nullopt), "table_number"),
-                 QStringList({"T1", "T10"}));
-        QCOMPARE(visibleTables(rows, QStringLiteral("patio"), std::nullopt).size(), 0);
-        QCOMPARE(names(visibleTables(rows, QString(), QStringLiteral("Occupied")), "table_number"),
-                 QStringList({"12"})); // "occupied" only under "All"
-        QCOMPARE(table_management::gridColumns(1100), 5);
-        QCOMPARE(table_management::gridColumns(1099), 4);
-        QCOMPARE(table_management::gridColumns(700), 4);
-        QCOMPARE(table_management::gridColumns(699), 3);
-        QCOMPARE(tableCardData(QJsonObject{{"id", 9}}).number, QStringLiteral("?"));
+        const std::optional<QString> filter =
+            status.isEmpty() ? std::nullopt : std::optional<QString>(status);
+        QCOMPARE(names(visibleTables(rows, query, filter), "table_number"), shown);
+    }
 
+    void tableGridColumns_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("1100") << 1100 << 5;
+        QTest::newRow("1099") << 1099 << 4;
+        QTest::newRow("700") << 700 << 4;
+        QTest::newRow("699") << 699 << 3;
+    }
+    void tableGridColumns() {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        QCOMPARE(table_management::gridColumns(width), columns);
+    }
+
+    void newTableFormAndPayload() {
+        using namespace table_management;
+        QCOMPARE(tableCardData(QJsonObject{{"id", 9}}).number, QStringLiteral("?"));
         TableForm form = TableForm::forNewTable();
         QCOMPARE(form.capacityText, QStringLiteral("4"));
         QVERIFY(form.validationError().has_value());
@@ -420,18 +443,36 @@ private Q_SLOTS:
                                               {"pricing_zone_id", QJsonValue()}}));
         form.pricingZoneId = 3;
         QCOMPARE(form.payload().value("pricing_zone_id").toInteger(), 3);
-        // Seats from 0 to 1,000; a number outside is refused rather than stored or wrapped.
-        for (const char* seats : {"0", "1000", "12"}) {
-            form.capacityText = QString::fromLatin1(seats);
-            QCOMPARE(form.validationError(), std::nullopt);
-            QCOMPARE(form.payload().value("capacity").toInteger(), QByteArray(seats).toInt());
-        }
-        for (const char* seats : {"-2", "1001", "99999999999"}) {
-            form.capacityText = QString::fromLatin1(seats);
-            QCOMPARE(form.validationError(),
-                     std::optional<QString>("Enter a capacity from 0 to 1,000 seats."));
-        }
+    }
 
+    // Seats from 0 to 1,000; a number outside is refused rather than stored or wrapped.
+    void tableCapacityBounds_data() {
+        QTest::addColumn<QString>("seats");
+        QTest::addColumn<QString>("error"); // empty: accepted, stored as typed
+        const QString refused = QStringLiteral("Enter a capacity from 0 to 1,000 seats.");
+        QTest::newRow("0") << "0" << QString();
+        QTest::newRow("1000") << "1000" << QString();
+        QTest::newRow("12") << "12" << QString();
+        QTest::newRow("-2") << "-2" << refused;
+        QTest::newRow("1001") << "1001" << refused;
+        QTest::newRow("99999999999") << "99999999999" << refused;
+    }
+    void tableCapacityBounds() {
+        QFETCH(QString, seats);
+        QFETCH(QString, error);
+        table_management::TableForm form = table_management::TableForm::forNewTable();
+        form.number = QStringLiteral("T7");
+        form.capacityText = seats;
+        if (error.isEmpty()) {
+            QCOMPARE(form.validationError(), std::nullopt);
+            QCOMPARE(form.payload().value("capacity").toInteger(), seats.toInt());
+        } else {
+            QCOMPARE(form.validationError(), std::optional<QString>(error));
+        }
+    }
+
+    void existingTableFormAndDeleteText() {
+        using namespace table_management;
         const TableForm edited = TableForm::forExisting(QJsonObject{{"id", 5},
                                                                     {"table_number", 12},
                                                                     {"capacity", 6},
@@ -447,7 +488,52 @@ private Q_SLOTS:
                                 "keep the table's number but no longer show on the floor."));
     }
 
-    void taxFormsAndCards() {
+    void taxRateValidation_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<QString>("error"); // empty: accepted
+        const QString notANumber = QStringLiteral("Enter the rate as a number, such as 5 or 2.5.");
+        const QString percentage = QStringLiteral("A percentage rate must be between 0 and 100.");
+        const QString fixed =
+            QStringLiteral("A fixed rate must be an amount from 0 to 1,00,00,000 rupees.");
+        // An empty rate is not read as 0: it is asked for.
+        QTest::newRow("empty") << "percentage"
+                               << "" << notANumber;
+        QTest::newRow("comma decimal") << "percentage"
+                                       << "12,5" << notANumber;
+        QTest::newRow("letters") << "percentage"
+                                 << "abc" << notANumber;
+        QTest::newRow("nan") << "percentage"
+                             << "nan" << notANumber;
+        QTest::newRow("percentage below 0") << "percentage"
+                                            << "-5" << percentage;
+        QTest::newRow("percentage above 100") << "percentage"
+                                              << "150" << percentage;
+        QTest::newRow("percentage 5") << "percentage"
+                                      << "5" << QString();
+        // A fixed amount has no 0-100 range.
+        QTest::newRow("fixed 150") << "fixed"
+                                   << "150" << QString();
+        QTest::newRow("fixed below 0") << "fixed"
+                                       << "-5" << fixed;
+        QTest::newRow("fixed above a crore") << "fixed"
+                                             << "10000000.01" << fixed;
+        QTest::newRow("fixed 1e308") << "fixed"
+                                     << "1e308" << fixed;
+    }
+    void taxRateValidation() {
+        QFETCH(QString, type);
+        QFETCH(QString, rate);
+        QFETCH(QString, error);
+        tax_management::TaxForm form = tax_management::TaxForm::forNewTax();
+        form.name = QStringLiteral(" GST ");
+        form.type = type;
+        form.rateText = rate;
+        QCOMPARE(form.validationError(),
+                 error.isEmpty() ? std::nullopt : std::optional<QString>(error));
+    }
+
+    void newTaxFormNameAndPayload() {
         using namespace tax_management;
         TaxForm form = TaxForm::forNewTax();
         QCOMPARE(form.type, QStringLiteral("percentage"));
@@ -457,27 +543,6 @@ private Q_SLOTS:
         form.name = QStringLiteral("  ");
         QCOMPARE(form.validationError(), std::optional<QString>("Enter the tax's name."));
         form.name = QStringLiteral(" GST ");
-        // An empty rate is not read as 0 any more: it is asked for.
-        QCOMPARE(form.validationError(),
-                 std::optional<QString>("Enter the rate as a number, such as 5 or 2.5."));
-        for (const char* bad : {"12,5", "abc", "nan"}) {
-            form.rateText = QString::fromLatin1(bad);
-            QVERIFY2(form.validationError().has_value(), bad);
-        }
-        for (const char* outside : {"-5", "150"}) {
-            form.rateText = QString::fromLatin1(outside);
-            QCOMPARE(form.validationError(),
-                     std::optional<QString>("A percentage rate must be between 0 and 100."));
-        }
-        form.type = QStringLiteral("fixed");
-        QCOMPARE(form.validationError(), std::nullopt); // a fixed amount has no 0-100 range
-        for (const char* outside : {"-5", "10000000.01", "1e308"}) {
-            form.rateText = QString::fromLatin1(outside);
-            QCOMPARE(form.validationError(),
-                     std::optional<QString>(
-                         "A fixed rate must be an amount from 0 to 1,00,00,000 rupees."));
-        }
-        form.type = QStringLiteral("percentage");
         form.rateText = QStringLiteral("5");
         QCOMPARE(form.payload(), QJsonObject({{"name", "GST"},
                                               {"rate", 5.0},
@@ -487,7 +552,10 @@ private Q_SLOTS:
                                               {"description", ""}}));
         form.name.clear();
         QCOMPARE(form.validationError(), std::optional<QString>("Enter the tax's name."));
+    }
 
+    void existingTaxFormAndCard() {
+        using namespace tax_management;
         const QJsonObject gst{{"id", 2},
                               {"name", "GST"},
                               {"rate", 18.0},

@@ -89,6 +89,17 @@ private:
     }
 
 private Q_SLOTS:
+    void everyRefreshedNameIsAProvider_data() {
+        QTest::addColumn<QString>("name");
+        for (const char* name : offlineSyncRefreshedProviders) {
+            QTest::newRow(name) << QString::fromLatin1(name);
+        }
+    }
+    void everyRefreshedNameIsAProvider() {
+        QFETCH(QString, name);
+        QVERIFY(ProviderBase::isDeclared(name.toStdString()));
+    }
+
     void init() {
         _server = std::make_unique<LoopbackHttpServer>();
         _server->setFallback(ok());

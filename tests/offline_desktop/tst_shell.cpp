@@ -12,6 +12,7 @@
 #include "core/printer/desktop_printer.h"
 #include "core/printer/printer_service.h"
 #include "core/routing/shell_navigation.h"
+#include "core/theme/app_icons.h"
 #include "core/updates/views/app_updates_settings_view.h"
 #include "core/widgets/connectivity_health_center.h"
 #include "core/widgets/status_pill.h"
@@ -91,7 +92,7 @@ private Q_SLOTS:
         // MANAGEMENT comes back above "Taxes": the row before it has no group.
         QCOMPARE(headers, (QStringList{"OPERATIONS", "INSIGHTS", "", "", "", "MANAGEMENT", "", "",
                                        "", "", "MANAGEMENT", "SETTINGS", ""}));
-        QCOMPARE(items[9].icon, offlineDesktopBranchIconName());
+        QCOMPARE(items[9].icon, AppIcons::branchIconName());
         QCOMPARE(items[12].icon, AppUpdatesSettingsView::iconName());
     }
 

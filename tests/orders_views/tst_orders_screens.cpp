@@ -5,6 +5,7 @@
 #include "orders_views_fixture.h"
 #include "pos_views/pos_views_fixture.h"
 #include "support/figure_checks.h"
+#include "support/screen_driver.h"
 #include "support/test_environment.h"
 #include "support/widget_lookup.h"
 #include "support/width_theme_rows.h"
@@ -94,39 +95,15 @@ QUrl closedPortUrl() {
 
 } // namespace
 
-class TestOrdersScreens : public QObject {
+class TestOrdersScreens : public QObject, public ScreenDriver {
     Q_OBJECT
 
     std::unique_ptr<OrdersFixture> _f;
     std::unique_ptr<QWidget> _window;
 
+    QWidget* screenRoot() const override { return _window.get(); }
     ProviderContainer& c() { return *_f->container; }
 
-    template <typename T = QWidget> T* find(const QString& name) const {
-        return visibleChild<T>(_window.get(), name);
-    }
-    void tap(const QString& name) {
-        QTRY_VERIFY2(find(name), qPrintable(name));
-        QTest::mouseClick(find(name), Qt::LeftButton);
-    }
-    void click(const QString& name) {
-        QTRY_VERIFY2(find<QAbstractButton>(name) && find<QAbstractButton>(name)->isEnabled(),
-                     qPrintable(name));
-        find<QAbstractButton>(name)->click();
-    }
-    void type(const QString& name, const QString& text) {
-        QTRY_VERIFY2(find<QLineEdit>(name), qPrintable(name));
-        QLineEdit* field = find<QLineEdit>(name);
-        field->clear();
-        QTest::keyClicks(field, text);
-    }
-    QString text(const QString& name) const {
-        if (auto* elided = find<ElidedLabel>(name)) {
-            return elided->fullText();
-        }
-        auto* label = find<QLabel>(name);
-        return label ? label->text() : QString();
-    }
     // The status pill shown in the visible widget `holder`.
     QString statusIn(const QString& holder) const {
         QWidget* shown = find(holder);

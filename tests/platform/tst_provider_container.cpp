@@ -276,12 +276,23 @@ private Q_SLOTS:
         QCOMPARE(container.read(labelProvider), QStringLiteral("branch-1"));
         familyBuilds = 0;
         container.invalidateNamed("countedFamily");
-        container.invalidateNamed("noSuchProvider");
         container.read(countedFamily(1));
         container.read(countedFamily(2));
         QCOMPARE(familyBuilds, 2);
         container.invalidateNamed("labelProvider");
         QCOMPARE(disposeLog, (std::vector<QString>{"label"}));
+    }
+
+    void onlyDeclaredNamesAreKnown() {
+        // A refresh by a name nothing declares is a programming error: it must be detectable.
+        QVERIFY(ProviderBase::isDeclared("countedFamily"));
+        QVERIFY(ProviderBase::isDeclared("labelProvider"));
+        QVERIFY(!ProviderBase::isDeclared("noSuchProvider"));
+        {
+            const StateProvider<int> local("localOnlyProvider", [](Ref) { return 0; });
+            QVERIFY(ProviderBase::isDeclared("localOnlyProvider"));
+        }
+        QVERIFY(!ProviderBase::isDeclared("localOnlyProvider"));
     }
 
     void notifierAnnouncesChanges() {

@@ -2,6 +2,7 @@
 #include "pos_catalogue_fixture.h"
 #include "scripted_order_service.h"
 #include "support/loopback_http_server.h"
+#include "support/screen_driver.h"
 #include "support/test_environment.h"
 #include "support/widget_lookup.h"
 
@@ -20,13 +21,13 @@
 
 #include "core/storage/offline_resource_cache.h"
 #include "core/storage/table_cart_draft_store.h"
+#include "core/widgets/menu_image.h"
 #include "features/pos/controllers/menu_grid_model.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/pricing_quote_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
 #include "features/pos/views/customize_item_sheet.h"
-#include "features/pos/views/menu_image.h"
 #include "features/pos/views/menu_item_card.h"
 #include "features/pos/views/order_cart_view.h"
 #include "platform/widgets/bottom_sheet.h"
@@ -43,7 +44,7 @@ inline const StateProvider<QList<MenuItem>> servedMenuProvider{
 
 } // namespace
 
-class TestMenuGridView : public QObject {
+class TestMenuGridView : public QObject, public ScreenDriver {
     Q_OBJECT
 
     QTemporaryDir _images;
@@ -52,12 +53,10 @@ class TestMenuGridView : public QObject {
     std::unique_ptr<QWidget> _window;
     MenuGridView* _view = nullptr;
 
+    QWidget* screenRoot() const override { return _window.get(); }
     ProviderContainer& c() { return *_container; }
     std::shared_ptr<CartNotifier> cart() { return c().read(cartProvider); }
 
-    template <typename T = QWidget> T* find(const QString& name) const {
-        return visibleChild<T>(_window.get(), name);
-    }
     // The names on the cards in view, in the grid's order.
     QStringList shownCards() const {
         QStringList names;

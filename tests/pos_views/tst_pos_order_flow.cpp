@@ -4,9 +4,9 @@
 #include "local_db/local_db_fixture.h"
 #include "pos_views_fixture.h"
 #include "support/offline_test_setup.h"
+#include "support/screen_driver.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
-#include "support/widget_lookup.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -39,7 +39,7 @@ const char* kMenu = R"({"categories": [
 
 } // namespace
 
-class TestPosOrderFlow : public QObject {
+class TestPosOrderFlow : public QObject, public ScreenDriver {
     Q_OBJECT
 
     std::unique_ptr<LocalDbFixture> _local;
@@ -47,20 +47,9 @@ class TestPosOrderFlow : public QObject {
     std::unique_ptr<ProviderContainer> _container;
     std::unique_ptr<OfflineDesktopShell> _shell;
 
+    QWidget* screenRoot() const override { return _shell.get(); }
     ProviderContainer& c() { return *_container; }
 
-    template <typename T = QWidget> T* find(const QString& name) const {
-        return visibleChild<T>(_shell.get(), name);
-    }
-    void tap(const QString& name) {
-        QTRY_VERIFY2(find(name), qPrintable(name));
-        QTest::mouseClick(find(name), Qt::LeftButton);
-    }
-    void click(const QString& name) {
-        QTRY_VERIFY2(find<QAbstractButton>(name) && find<QAbstractButton>(name)->isEnabled(),
-                     qPrintable(name));
-        find<QAbstractButton>(name)->click();
-    }
     QString snack() const {
         const auto& current = SnackBarHost::of(_shell.get())->current();
         return current ? current->message : QString();

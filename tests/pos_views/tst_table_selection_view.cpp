@@ -2,9 +2,9 @@
 #include "pos_catalogue_fixture.h"
 #include "scripted_order_service.h"
 #include "support/figure_checks.h"
+#include "support/screen_driver.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
-#include "support/widget_lookup.h"
 #include "support/width_theme_rows.h"
 
 #include <QApplication>
@@ -63,7 +63,7 @@ OrderData orderFor(const QString& table) {
 
 } // namespace
 
-class TestTableSelectionView : public QObject {
+class TestTableSelectionView : public QObject, public ScreenDriver {
     Q_OBJECT
 
     std::shared_ptr<ScriptedOrderService> _service;
@@ -72,24 +72,13 @@ class TestTableSelectionView : public QObject {
     std::unique_ptr<QWidget> _window;
     TableSelectionView* _view = nullptr;
 
+    QWidget* screenRoot() const override { return _window.get(); }
     ProviderContainer& c() { return *_container; }
 
-    template <typename T = QWidget> T* find(const QString& name) const {
-        return visibleChild<T>(_window.get(), name);
-    }
-    QString text(const QString& name) const {
-        auto* label = find<QLabel>(name);
-        return label ? label->text() : QStringLiteral("<none>");
-    }
     void tapCard(qint64 id, Qt::MouseButton button = Qt::LeftButton) {
         const QString name = QStringLiteral("tableCard_%1").arg(id);
         QTRY_VERIFY(find(name));
         QTest::mouseClick(find(name), button);
-    }
-    // Waits for the button (the panel is rebuilt as actions start and end) and clicks it.
-    void click(const QString& name) {
-        QTRY_VERIFY(find<QPushButton>(name) && find<QPushButton>(name)->isEnabled());
-        find<QPushButton>(name)->click();
     }
     bool cardSelected(qint64 id) const {
         QWidget* card = find(QStringLiteral("tableCard_%1").arg(id));

@@ -13,7 +13,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/printer/printer_settings_controller.h"
 #include "core/printer/views/offline_branding_dialog.h"
 #include "core/printer/views/printer_settings_view.h"
 #include "core/printer/views/receipt_logo_preview.h"
@@ -298,8 +297,8 @@ private Q_SLOTS:
         QVERIFY(_rig->plugin.printed.first().contains("OFFLINE BRANCH"));
         QVERIFY(shown("lastPrintLabel"));
         QCOMPARE(text("lastPrintLabel"),
-                 "Last print: " +
-                     PrinterSettingsText::lastPrintTime(*_rig->state().lastSuccessfulPrintAt));
+                 "Last print: " + _rig->state().lastSuccessfulPrintAt->toLocalTime().toString(
+                                      "yyyy-MM-dd HH:mm"));
     }
 
     // A silent reconnect in progress: the spinner, no "Reconnect Now".

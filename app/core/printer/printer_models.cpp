@@ -22,16 +22,8 @@ std::optional<PrinterConnectionType> printerConnectionTypeFromName(const QString
     return std::nullopt;
 }
 
-QString printerConnectionTypeToString(PrinterConnectionType type) {
-    return QStringLiteral("PrinterConnectionType.") + printerConnectionTypeName(type);
-}
-
 QString printerWidthName(PrinterWidth width) {
     return width == PrinterWidth::mm80 ? QStringLiteral("mm80") : QStringLiteral("mm58");
-}
-
-QString printerWidthToString(PrinterWidth width) {
-    return QStringLiteral("PrinterWidth.") + printerWidthName(width);
 }
 
 EscPosPaperSize paperSize(PrinterWidth width) {

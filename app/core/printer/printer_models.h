@@ -16,15 +16,11 @@ enum class PrinterConnectionType { bluetooth, usb, usb_direct };
 QString printerConnectionTypeName(PrinterConnectionType type);
 // Exact match with a value's name, else none.
 std::optional<PrinterConnectionType> printerConnectionTypeFromName(const QString& name);
-// Text form: "PrinterConnectionType." followed by the name.
-QString printerConnectionTypeToString(PrinterConnectionType type);
 
 enum class PrinterWidth { mm58, mm80 };
 
 // Stored form: "mm58" or "mm80".
 QString printerWidthName(PrinterWidth width);
-// Text form: "PrinterWidth." followed by the name.
-QString printerWidthToString(PrinterWidth width);
 // 58 mm paper for mm58, 80 mm for any other width.
 EscPosPaperSize paperSize(PrinterWidth width);
 

@@ -31,4 +31,7 @@ public:
 
     // The icon at 1x and 2x, for buttons and actions.
     static QIcon icon(const QString& name, const QColor& color, int size = 24);
+
+    // The glyph of a branch: the "Pricing Zones" row, the app bar's branch pill, the zone pages.
+    static QString branchIconName() { return QStringLiteral("storefront"); }
 };

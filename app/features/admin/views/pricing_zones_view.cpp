@@ -23,7 +23,6 @@
 #include "features/admin/controllers/pricing_zones_controller.h"
 #include "features/admin/providers/pricing_zones_provider.h"
 #include "features/admin/views/zone_dialog.h"
-#include "features/offline_desktop/views/offline_desktop_navigation.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/pill.h"
 #include "platform/widgets/tile_grid_layout.h"
@@ -63,7 +62,7 @@ PricingZonesView::PricingZonesView(ProviderContainer& container, QWidget* parent
     empty->setObjectName(QStringLiteral("zonesEmpty"));
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setContentsMargins(0, 100, 0, 0);
-    emptyLayout->addWidget(iconLabel(offlineDesktopBranchIconName(),
+    emptyLayout->addWidget(iconLabel(AppIcons::branchIconName(),
                                      ScreenColors::withAlpha(ScreenColors::neutral(), 0.6), 64,
                                      empty),
                            0, Qt::AlignHCenter);
@@ -159,7 +158,7 @@ QWidget* PricingZonesView::_zoneCard(const PricingZone& zone) {
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 16, 8, 16);
     row->setSpacing(14);
-    row->addWidget(tintedIconTile(offlineDesktopBranchIconName(), ScreenColors::indigo(), card), 0,
+    row->addWidget(tintedIconTile(AppIcons::branchIconName(), ScreenColors::indigo(), card), 0,
                    Qt::AlignTop);
 
     auto* texts = new QVBoxLayout;

@@ -14,7 +14,7 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/insight_charts.h"
 #include "core/widgets/screen_ui.h"
-#include "features/admin/views/report_formats.h"
+#include "features/admin/controllers/report_formats.h"
 
 using namespace report_format;
 

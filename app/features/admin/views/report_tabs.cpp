@@ -16,9 +16,9 @@
 #include "core/widgets/figure_label.h"
 #include "core/widgets/retry_state.h"
 #include "core/widgets/screen_ui.h"
+#include "features/admin/controllers/report_formats.h"
 #include "features/admin/providers/reports_provider.h"
 #include "features/admin/views/report_charts.h"
-#include "features/admin/views/report_formats.h"
 
 using namespace report_format;
 

@@ -12,8 +12,8 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/screen_ui.h"
+#include "features/admin/controllers/report_formats.h"
 #include "features/admin/providers/report_date_range_provider.h"
-#include "features/admin/views/report_formats.h"
 #include "features/admin/views/report_tabs.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/date_range_picker.h"
@@ -128,10 +128,6 @@ QWidget* ReportsView::_buildHeader() {
     connect(_rangeChip, &TapFrame::clicked, this, &ReportsView::_pickDateRange);
     row->addWidget(_rangeChip);
     return header;
-}
-
-int ReportsView::currentTab() const {
-    return _tabBar->currentIndex();
 }
 
 void ReportsView::setCurrentTab(int index) {

@@ -23,7 +23,6 @@ class ReportsView final : public QFrame {
 public:
     explicit ReportsView(ProviderContainer& container, QWidget* parent = nullptr);
 
-    int currentTab() const;
     void setCurrentTab(int index);
     // The tab's view once it was shown, else none.
     reports_view::ReportTabView* tab(int index) const;

@@ -6,10 +6,10 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/screen_ui.h"
-#include "features/offline_desktop/views/offline_desktop_navigation.h"
 #include "platform/widgets/chip.h"
 #include "platform/widgets/snack_bar.h"
 
@@ -25,7 +25,7 @@ int zoneDialogSideInset(const QWidget* page) {
 
 ZoneDialog::ZoneDialog(ProviderContainer& container, ZoneForm form, QWidget* page)
     : FormDialog(QStringLiteral("zoneDialog"),
-                 form.isEdit() ? QStringLiteral("edit") : offlineDesktopBranchIconName(),
+                 form.isEdit() ? QStringLiteral("edit") : AppIcons::branchIconName(),
                  form.isEdit() ? QStringLiteral("Edit Pricing Zone")
                                : QStringLiteral("New Pricing Zone"),
                  form.isEdit() ? QStringLiteral("Update") : QStringLiteral("Create"))

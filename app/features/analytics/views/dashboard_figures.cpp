@@ -5,7 +5,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
-#include "features/admin/views/report_formats.h"
+#include "features/admin/controllers/report_formats.h"
 
 using report_format::_fixed;
 using report_format::_fmtNum;

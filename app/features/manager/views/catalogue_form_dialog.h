@@ -21,7 +21,6 @@ public:
 
     // Opens it over the page's window.
     void open();
-    QLabel* errorLabel() const { return _error; }
 
 protected:
     // The save; runs on the UI thread, the dialog alive when it starts.

@@ -8,8 +8,8 @@
 #include <QStackedLayout>
 
 #include "core/theme/app_icons.h"
+#include "core/widgets/menu_image.h"
 #include "core/widgets/screen_ui.h"
-#include "features/pos/views/menu_image.h"
 
 MenuItemImagePlaceholder::MenuItemImagePlaceholder(bool available, int topRadius, QWidget* parent)
     : QWidget(parent), _available(available), _radius(topRadius) {

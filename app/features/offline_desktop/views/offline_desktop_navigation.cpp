@@ -18,10 +18,6 @@ const QString settings = QStringLiteral("Settings");
 
 } // namespace
 
-QString offlineDesktopBranchIconName() {
-    return QStringLiteral("storefront");
-}
-
 const std::vector<DrawerItemData>& offlineDesktopNavigationItems() {
     static const std::vector<DrawerItemData> items = {
         {QStringLiteral("point_of_sale"), QStringLiteral("POS"), operations},
@@ -33,7 +29,7 @@ const std::vector<DrawerItemData>& offlineDesktopNavigationItems() {
         {QStringLiteral("restaurant_menu"), QStringLiteral("Menu Mgmt"), std::nullopt},
         {QStringLiteral("table_bar"), QStringLiteral("Table Mgmt"), std::nullopt},
         {QStringLiteral("inventory_2"), QStringLiteral("Inventory"), std::nullopt},
-        {offlineDesktopBranchIconName(), QStringLiteral("Pricing Zones"), std::nullopt},
+        {AppIcons::branchIconName(), QStringLiteral("Pricing Zones"), std::nullopt},
         {QStringLiteral("request_quote"), QStringLiteral("Taxes"), management},
         {QStringLiteral("print"), QStringLiteral("Printer"), settings},
         {AppUpdatesSettingsView::iconName(), QStringLiteral("Updates"), settings},

@@ -17,9 +17,6 @@ struct DrawerItemData {
 // The 13 pages of the shell, in page order.
 const std::vector<DrawerItemData>& offlineDesktopNavigationItems();
 
-// The glyph shared by the "Pricing Zones" row and the app bar's branch pill.
-QString offlineDesktopBranchIconName();
-
 // The group header shown above row `index`, if any: the group in capitals, when the row has a
 // group and it differs from the previous row's (an absent group differs from any text).
 std::optional<QString> navigationGroupHeaderBefore(const std::vector<DrawerItemData>& items,

@@ -397,7 +397,7 @@ QFrame* OfflineDesktopShell::_buildOfflineDesktopAppBar(const QString& branchNam
         new StatusPill(QStringLiteral("desktop_windows"), AppFlavorConfig::editionLabel(), bar);
     edition->setObjectName(QStringLiteral("editionPill"));
     layout->addWidget(edition);
-    _branchPill = new StatusPill(offlineDesktopBranchIconName(), branchName, bar);
+    _branchPill = new StatusPill(AppIcons::branchIconName(), branchName, bar);
     _branchPill->setObjectName(QStringLiteral("branchPill"));
     layout->addWidget(_branchPill);
 

@@ -86,7 +86,6 @@ public:
 
     // The keyed wrapper holding page `index`, or null while it was never visited.
     QWidget* page(int index) const;
-    const std::set<int>& visitedIndexes() const { return _visited; }
     bool isWide() const { return _wide; }
     bool isDrawerOpen() const;
     // Built on the first openDrawer() of a narrow window; null before and in a wide one.

@@ -31,7 +31,6 @@ public:
 
     const BillSplitData& split() const { return _split; }
     void setSplit(const BillSplitData& split);
-    bool isExpanded() const { return _isExpanded; }
     bool isProcessing() const { return _isProcessing; }
 
 private:

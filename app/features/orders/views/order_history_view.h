@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include <QCoro/QCoroTask>
 #include <QFrame>
 #include <QList>
 #include <QPointer>
@@ -10,8 +9,6 @@
 #include "features/orders/models/order_data.h"
 
 class ProviderContainer;
-class QButtonGroup;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;

@@ -93,19 +93,6 @@ QString tableCardCaption(const RestaurantTable& table) {
                                         : seatsLabel(table.capacity);
 }
 
-TableStatusKind tableStatusKind(const QString& status) {
-    if (status == u"Available") {
-        return TableStatusKind::available;
-    }
-    if (status == u"Occupied") {
-        return TableStatusKind::occupied;
-    }
-    if (status == u"Reserved") {
-        return TableStatusKind::reserved;
-    }
-    return TableStatusKind::other;
-}
-
 bool isActiveOrderForTable(const OrderData& order, const RestaurantTable& table) {
     const QString number = tableNumberKey(table.tableNumber);
     if (number.isEmpty() || !order.tableNumber || tableNumberKey(*order.tableNumber) != number) {

@@ -41,10 +41,6 @@ QString tableCardCaption(const RestaurantTable& table);
 // "<capacity> seats", also for one seat.
 QString seatsLabel(int capacity);
 
-// The three statuses that carry a colour; compared exactly.
-enum class TableStatusKind { available, occupied, reserved, other };
-TableStatusKind tableStatusKind(const QString& status);
-
 // Whether `order` is the table's active order: the table's number is not blank and names the
 // order's table (tableNumberKey), and the order is pending, preparing or served (any case).
 bool isActiveOrderForTable(const OrderData& order, const RestaurantTable& table);

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include "core/storage/offline_keys.h"
 #include "core/utils/app_parser.h"
 #include "core/utils/iso_date_time.h"
 #include "core/utils/json_parse_error.h"
@@ -49,7 +50,7 @@ QString OrderService::_ordersCacheKey(std::optional<qint64> branchId, const Orde
 }
 
 QString OrderService::_ordersPageResourceKey(const QString& pageKey) {
-    return QStringLiteral("order_history_page:") + pageKey;
+    return OfflineResourceKeys::orderHistoryPage(pageKey);
 }
 
 LocalOrderFilters LocalOrderFilters::fromQuery(const OrderListQuery& query) {

@@ -28,7 +28,6 @@ class MenuGridView final : public QFrame {
 public:
     explicit MenuGridView(ProviderContainer& container, QWidget* parent = nullptr);
 
-    QString searchQuery() const { return _searchQuery; }
     // The grid's items as filtered now, for tests and measurements.
     const MenuGridModel& model() const { return *_model; }
 

@@ -16,9 +16,9 @@
 #include "core/utils/money.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/figure_label.h"
+#include "core/widgets/menu_image.h"
 #include "core/widgets/screen_ui.h"
 #include "features/pos/controllers/menu_grid_logic.h"
-#include "features/pos/views/menu_image.h"
 #include "platform/widgets/pill.h"
 #include "platform/widgets/wrap_row.h"
 

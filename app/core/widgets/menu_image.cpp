@@ -1,4 +1,4 @@
-#include "features/pos/views/menu_image.h"
+#include "core/widgets/menu_image.h"
 
 #include <QBuffer>
 #include <QCache>

@@ -1,4 +1,4 @@
-#include "features/admin/views/report_formats.h"
+#include "features/admin/controllers/report_formats.h"
 
 #include <algorithm>
 #include <cmath>

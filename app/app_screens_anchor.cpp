@@ -1,1 +1,0 @@
-// Anchors the screens layer of the App library (an object library needs one source).
