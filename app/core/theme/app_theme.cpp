@@ -403,6 +403,11 @@ QString buildStyleSheet(const Colors& c) {
         {"@focusRing@", c.focusRing.name()},
         {"@indicatorBorder@", c.indicatorBorder.name()},
         {"@neutralHover@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.12))},
+        {"@neutralHandle@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.4))},
+        {"@primaryDarker@", c.primary.darker(110).name()},
+        {"@accent10@", ScreenColors::css(ScreenColors::withAlpha(c.primary, 0.10))},
+        {"@accent20@", ScreenColors::css(ScreenColors::withAlpha(c.primary, 0.20))},
+        {"@accent25@", ScreenColors::css(ScreenColors::withAlpha(c.primary, 0.25))},
         {"@mode@", c.imageSuffix},
     };
     QString sheet = QString::fromUtf8(controlsTemplate) + styleVocabularySheet();

@@ -62,6 +62,7 @@ constexpr TextStyleSpec textStyles[] = {
     {TextStyle::bold18, "bold18", 18, 700, Colour::primary},
     {TextStyle::bold20, "bold20", 20, 700, Colour::primary},
     {TextStyle::extraBold10, "extraBold10", 10, 800, Colour::primary},
+    {TextStyle::extraBold11, "extraBold11", 11, 800, Colour::primary},
     {TextStyle::extraBold12, "extraBold12", 12, 800, Colour::primary},
     {TextStyle::extraBold13, "extraBold13", 13, 800, Colour::primary},
     {TextStyle::extraBold14, "extraBold14", 14, 800, Colour::primary},
@@ -143,6 +144,23 @@ QString textStyleRules() {
     return rules;
 }
 
+// A push button takes a text style's size and weight; its colour stays the button's.
+QString buttonTextStyleRules() {
+    QString rules;
+    for (const TextStyleSpec& s : textStyles) {
+        QString body;
+        if (s.pixelSize > 0) {
+            body += QStringLiteral(" font-size: %1px;").arg(s.pixelSize);
+        }
+        if (s.weight > 0) {
+            body += QStringLiteral(" font-weight: %1;").arg(s.weight);
+        }
+        rules += QStringLiteral("QPushButton[textStyle=\"%1\"] {%2 }\n")
+                     .arg(QLatin1String(s.name), body);
+    }
+    return rules;
+}
+
 QString toneRules() {
     QString rules;
     for (const ToneSpec& t : tones) {
@@ -158,15 +176,23 @@ QString toneRules() {
         const QString sel = QStringLiteral("QPushButton[tone=\"%1\"]").arg(QLatin1String(t.name));
         const QColor colour = t.colour();
         rules += QStringLiteral("%1, %1:hover, %1:pressed, %1:focus { background-color: %2; "
-                                "border-color: %2; color: white; font-weight: 700; }\n"
+                                "border-color: %2; color: white; }\n"
                                 "%1:disabled { background-color: %3; border-color: %3; "
                                 "color: white; }\n")
                      .arg(sel, ScreenColors::css(colour),
                           ScreenColors::css(ScreenColors::withAlpha(colour, 0.6)));
     }
+    // A text button's text in the tone, disabled too.
+    for (const ToneSpec& t : tones) {
+        rules +=
+            QStringLiteral("QPushButton[textTone=\"%1\"], QPushButton[textTone=\"%1\"]:disabled "
+                           "{ color: %2; }\n")
+                .arg(QLatin1String(t.name), toneCss(t));
+    }
     for (const ToneSpec& t : tones) {
         rules += QStringLiteral("QFrame[card=\"tile\"][tone=\"%1\"], "
-                                "QFrame[card=\"tileSmall\"][tone=\"%1\"] { border-color: %2; }\n")
+                                "QFrame[card=\"tileSmall\"][tone=\"%1\"], "
+                                "QFrame[card=\"tileCompact\"][tone=\"%1\"] { border-color: %2; }\n")
                      .arg(QLatin1String(t.name), toneCss(t));
     }
     return rules;
@@ -187,12 +213,41 @@ QString buttonHeightRules() {
 // The outlined segment is the outlined button (app_theme.cpp styles it with that one) until
 // checked, then the filled one; the track segment is flat grey text on its track until checked.
 constexpr const char* fixedRules = R"(
-QFrame[card="tile"], QFrame[card="tileSmall"] {
+QFrame[card="tile"], QFrame[card="tileSmall"], QFrame[card="tileCompact"] {
     background-color: @card@;
     border: 1px solid @border@;
     border-radius: 16px;
 }
 QFrame[card="tileSmall"] { border-radius: 14px; }
+QFrame[card="tileCompact"] { border-radius: 12px; }
+
+QFrame[line="divider"] { background-color: @border@; border: none; }
+QFrame[line="grabHandle"] { background-color: @neutralHandle@; border-radius: 2px; }
+PageTitleBar { background: transparent; border: none; border-bottom: 1px solid @border@; }
+
+QPushButton[floating="true"] {
+    border-radius: 16px;
+    font-size: 15px;
+    padding-left: 18px;
+    padding-right: 22px;
+}
+
+QToolButton[variant="filled"], QToolButton[variant="filled"]:pressed,
+QToolButton[variant="filled"]:checked {
+    background-color: @primary@;
+    border: none;
+    border-radius: 10px;
+}
+QToolButton[variant="filled"]:hover { background-color: @primaryDarker@; }
+QToolButton[variant="stepper"], QToolButton[variant="stepper"]:pressed,
+QToolButton[variant="stepper"]:checked {
+    background-color: @accent10@;
+    border: 1px solid @accent25@;
+    border-radius: 8px;
+    padding: 0;
+}
+QToolButton[variant="stepper"]:hover { background-color: @accent20@; }
+QToolButton[variant="stepper"]:disabled { background-color: @neutralHover@; border-color: @neutralHover@; }
 
 QPushButton[segment="outlined"]:checked {
     background-color: @primary@;
@@ -241,5 +296,6 @@ QColor toneColor(Tone tone) {
 }
 
 QString styleVocabularySheet() {
-    return textStyleRules() + toneRules() + buttonHeightRules() + QString::fromUtf8(fixedRules);
+    return textStyleRules() + buttonTextStyleRules() + toneRules() + buttonHeightRules() +
+           QString::fromUtf8(fixedRules);
 }

@@ -6,14 +6,19 @@
 // The names a screen styles its widgets with; the application's sheet gives each its look.
 //   QLabel[textStyle=…]          size, weight and (text primary) colour; textStyleName()
 //   QLabel[tone=…]               the text's colour, over the text style's; toneName()
+//   QPushButton[textStyle=…]     the text style's size and weight only
 //   QPushButton[tone=…]          a button filled with the tone's colour, white text
+//   QPushButton[textTone=…]      the text of a (text or outlined) button in the tone
 //   QPushButton[buttonHeight=N]  a fixed outer height (42, 44, 48, 50, 52, 56, 58)
 //   QPushButton[segment=…]       a checkable segment: "outlined" (outlined until checked, then
 //                                filled) or "track" (flat grey until checked, then filled)
+//   QPushButton[floating="true"] the floating action button of a page
+//   QToolButton[variant=…]       "filled" (primary square) or "stepper" (accent tinted)
 //   QFrame[card="true"]          a page card (theme outline, radius 16)
 //   QFrame[card="tile"]          a management card (border colour, radius 16);
-//                                "tileSmall" the same at radius 14;
+//                                "tileSmall" the same at radius 14, "tileCompact" at 12;
 //                                with [tone=…] its outline in the tone's colour
+//   QFrame[line=…]               "divider" (a border-coloured line), "grabHandle"
 // core/widgets/widget_style.h sets them on a widget.
 
 // The text styles. The first fifteen are the type scale's roles; the others are the sizes and
@@ -60,6 +65,7 @@ enum class TextStyle {
     bold18,
     bold20,
     extraBold10,
+    extraBold11,
     extraBold12,
     extraBold13,
     extraBold14,

@@ -89,15 +89,7 @@ QToolButton* stepperButton(const QString& iconName, const QString& objectName, Q
     button->setIconSize(QSize(iconSize, iconSize));
     button->setFixedSize(size, size);
     button->setCursor(Qt::PointingHandCursor);
-    const QColor accent = ScreenColors::accent();
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { background-color: %1; border: 1px solid %2; border-radius: "
-                       "8px; padding: 0; } QToolButton:hover { background-color: %3; } "
-                       "QToolButton:disabled { background-color: %4; border-color: %4; }")
-            .arg(ScreenColors::withAlpha(accent, 0.10).name(QColor::HexArgb),
-                 ScreenColors::withAlpha(accent, 0.25).name(QColor::HexArgb),
-                 ScreenColors::withAlpha(accent, 0.20).name(QColor::HexArgb),
-                 ScreenColors::withAlpha(ScreenColors::neutral(), 0.12).name(QColor::HexArgb)));
+    setStyleProperty(button, "variant", QStringLiteral("stepper"));
     return button;
 }
 
@@ -136,7 +128,7 @@ QLabel* errorState(const QString& objectName, QWidget* parent) {
     error->setObjectName(objectName);
     error->setAlignment(Qt::AlignCenter);
     error->setWordWrap(true);
-    setLabelStyle(error, ScreenColors::red(), 14, 500);
+    setTextStyle(error, TextStyle::medium14, Tone::red);
     return error;
 }
 
@@ -167,10 +159,7 @@ QWidget* grabHandle(QWidget* parent) {
     auto* bar = new QFrame(holder);
     bar->setObjectName(QStringLiteral("grabHandle"));
     bar->setFixedSize(40, 4);
-    bar->setStyleSheet(
-        QStringLiteral("QFrame#grabHandle { background-color: %1; border-radius: "
-                       "2px; }")
-            .arg(ScreenColors::withAlpha(ScreenColors::neutral(), 0.4).name(QColor::HexArgb)));
+    setStyleProperty(bar, "line", QStringLiteral("grabHandle"));
     layout->addWidget(bar, 0, Qt::AlignHCenter);
     return holder;
 }
@@ -183,8 +172,7 @@ QFrame* divider(QWidget* parent, Qt::Orientation orientation) {
     } else {
         line->setFixedWidth(1);
     }
-    line->setStyleSheet(QStringLiteral("QFrame#divider { background-color: %1; border: none; }")
-                            .arg(ScreenColors::border().name()));
+    setStyleProperty(line, "line", QStringLiteral("divider"));
     return line;
 }
 

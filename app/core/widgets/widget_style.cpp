@@ -17,8 +17,8 @@ void setStyleProperty(QWidget* widget, const char* name, const QVariant& value) 
     }
 }
 
-void setTextStyle(QLabel* label, TextStyle style) {
-    setStyleProperty(label, "textStyle", QString::fromLatin1(textStyleName(style)));
+void setTextStyle(QWidget* widget, TextStyle style) {
+    setStyleProperty(widget, "textStyle", QString::fromLatin1(textStyleName(style)));
 }
 
 void setTextStyle(QLabel* label, TextStyle style, Tone tone) {
@@ -28,6 +28,10 @@ void setTextStyle(QLabel* label, TextStyle style, Tone tone) {
 
 void setTone(QWidget* widget, Tone tone) {
     setStyleProperty(widget, "tone", QString::fromLatin1(toneName(tone)));
+}
+
+void setTextTone(QPushButton* button, Tone tone) {
+    setStyleProperty(button, "textTone", QString::fromLatin1(toneName(tone)));
 }
 
 void setTextColor(QLabel* label, const QColor& color) {
@@ -45,6 +49,9 @@ void setCardStyle(QFrame* frame, CardStyle style) {
         break;
     case CardStyle::tileSmall:
         value = QStringLiteral("tileSmall");
+        break;
+    case CardStyle::tileCompact:
+        value = QStringLiteral("tileCompact");
         break;
     }
     setStyleProperty(frame, "card", value);

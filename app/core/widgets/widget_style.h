@@ -17,19 +17,23 @@ class QWidget;
 // change of state (a selection, a tone) shows at once; an unchanged value costs nothing.
 void setStyleProperty(QWidget* widget, const char* name, const QVariant& value);
 
-// A label's text style, with the style's own colour or a tone over it.
-void setTextStyle(QLabel* label, TextStyle style);
+// A label's text style, with the style's own colour or a tone over it. On a push button, the
+// style's size and weight.
+void setTextStyle(QWidget* widget, TextStyle style);
 void setTextStyle(QLabel* label, TextStyle style, Tone tone);
 // The tone of a label's text, of a coloured button's fill, of a tile card's outline.
 void setTone(QWidget* widget, Tone tone);
+// The tone of a text or outlined button's text.
+void setTextTone(QPushButton* button, Tone tone);
 // A colour that only the running program knows (a chart series' colour, say) on one label:
 // the one kind of style a widget keeps for itself.
 void setTextColor(QLabel* label, const QColor& color);
 
 enum class CardStyle {
-    page,      // the page card: the theme's card outline, radius 16
-    tile,      // a management card: the border colour, radius 16
-    tileSmall, // the same at radius 14
+    page,        // the page card: the theme's card outline, radius 16
+    tile,        // a management card: the border colour, radius 16
+    tileSmall,   // the same at radius 14
+    tileCompact, // the same at radius 12
 };
 void setCardStyle(QFrame* frame, CardStyle style);
 
