@@ -126,37 +126,31 @@ QString toneCss(const ToneSpec& spec) {
     return ScreenColors::css(spec.colour());
 }
 
+QString fontDeclarations(const TextStyleSpec& s) {
+    QString body;
+    if (s.pixelSize > 0) {
+        body += QStringLiteral(" font-size: %1px;").arg(s.pixelSize);
+    }
+    if (s.weight > 0) {
+        body += QStringLiteral(" font-weight: %1;").arg(s.weight);
+    }
+    return body;
+}
+
+// A label takes the style's font and colour; a push button only its font (its colour stays the
+// button's).
 QString textStyleRules() {
     QString rules;
     for (const TextStyleSpec& s : textStyles) {
-        QString body;
-        if (s.pixelSize > 0) {
-            body += QStringLiteral(" font-size: %1px;").arg(s.pixelSize);
-        }
-        if (s.weight > 0) {
-            body += QStringLiteral(" font-weight: %1;").arg(s.weight);
-        }
-        body += s.colour == Colour::primary ? QStringLiteral(" color: @textPrimary@;")
-                                            : QStringLiteral(" color: @textSecondary@;");
-        rules +=
-            QStringLiteral("QLabel[textStyle=\"%1\"] {%2 }\n").arg(QLatin1String(s.name), body);
+        const QString colour = s.colour == Colour::primary
+                                   ? QStringLiteral(" color: @textPrimary@;")
+                                   : QStringLiteral(" color: @textSecondary@;");
+        rules += QStringLiteral("QLabel[textStyle=\"%1\"] {%2%3 }\n")
+                     .arg(QLatin1String(s.name), fontDeclarations(s), colour);
     }
-    return rules;
-}
-
-// A push button takes a text style's size and weight; its colour stays the button's.
-QString buttonTextStyleRules() {
-    QString rules;
     for (const TextStyleSpec& s : textStyles) {
-        QString body;
-        if (s.pixelSize > 0) {
-            body += QStringLiteral(" font-size: %1px;").arg(s.pixelSize);
-        }
-        if (s.weight > 0) {
-            body += QStringLiteral(" font-weight: %1;").arg(s.weight);
-        }
         rules += QStringLiteral("QPushButton[textStyle=\"%1\"] {%2 }\n")
-                     .arg(QLatin1String(s.name), body);
+                     .arg(QLatin1String(s.name), fontDeclarations(s));
     }
     return rules;
 }
@@ -296,6 +290,5 @@ QColor toneColor(Tone tone) {
 }
 
 QString styleVocabularySheet() {
-    return textStyleRules() + buttonTextStyleRules() + toneRules() + buttonHeightRules() +
-           QString::fromUtf8(fixedRules);
+    return textStyleRules() + toneRules() + buttonHeightRules() + QString::fromUtf8(fixedRules);
 }
