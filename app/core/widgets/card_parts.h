@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+#include "core/widgets/clear_layout.h"
+
 class QFrame;
 class QLabel;
 class QLayout;
@@ -25,10 +27,7 @@ bool isWide(const QWidget* widget);
 // only when both are there.
 QLayout* cardPair(QWidget* first, QWidget* second, bool wide, int firstStretch, int secondStretch);
 
-// Takes every item out of `layout`; widgets are hidden at once and deleted later, so a rebuilt
-// list never shows its old cards for a frame.
-void clearLayout(QLayout* layout);
-
+// Old form, to be removed: setCardStyle() (widget_style.h).
 // Gives `card` (named by its object name) the management cards' look: the card colour, a thin
 // border (`borderColor`, the theme's border when invalid) and rounded corners.
 void styleAsCard(QFrame* card, int radius = 16, const QColor& borderColor = QColor());

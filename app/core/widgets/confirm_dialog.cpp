@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 
 void askConfirmation(QWidget* parent, const QString& title, const QString& text, bool destructive,
                      std::function<void(bool)> answer) {
@@ -36,10 +37,7 @@ void askConfirmation(QWidget* parent, const QString& title, const QString& text,
     yes->setObjectName(QStringLiteral("confirmYesButton"));
     yes->setAutoDefault(false);
     if (destructive) {
-        const QString red = ScreenColors::red().name();
-        yes->setStyleSheet(QStringLiteral("QPushButton#confirmYesButton { background-color: %1; "
-                                          "border-color: %1; color: white; }")
-                               .arg(red));
+        setTone(yes, Tone::red);
     }
     buttons->addWidget(no);
     buttons->addWidget(yes);

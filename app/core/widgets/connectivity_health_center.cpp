@@ -8,6 +8,7 @@
 #include "core/printer/printer_service.h"
 #include "core/storage/offline_resource_cache.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/widget_style.h"
 #include "features/pos/providers/offline_order_queue_provider.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/circular_progress_indicator.h"
@@ -53,8 +54,7 @@ HealthDot::HealthDot(QWidget* parent)
     _spinner->setStrokeWidth(2);
     _spinner->hide();
     _label->setObjectName(QStringLiteral("healthDotLabel"));
-    _label->setProperty("textStyle", QStringLiteral("bodySmall"));
-    _label->setStyleSheet(QStringLiteral("font-size: 11px; font-weight: 800;"));
+    setTextStyle(_label, TextStyle::extraBold11);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 0, 2, 0);
     layout->setSpacing(5);
@@ -77,9 +77,7 @@ ConnectivityHealthCenter::ConnectivityHealthCenter(ProviderContainer& container,
     : QFrame(parent), _container(container) {
     setObjectName(QStringLiteral("connectivityHealthCenter"));
     setFixedHeight(34);
-    setStyleSheet(QStringLiteral("QFrame#connectivityHealthCenter { background-color: %1; "
-                                 "border: 1px solid %2; border-radius: 12px; }")
-                      .arg(AppTheme::cardColor().name(), AppTheme::borderOverlay().name()));
+    setCardStyle(this, CardStyle::tileCompact);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(10, 0, 10, 0);
     layout->setSpacing(12);

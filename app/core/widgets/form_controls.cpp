@@ -10,6 +10,7 @@
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "platform/widgets/toggle_switch.h"
 
 namespace {
@@ -58,7 +59,7 @@ QLabel* formErrorLabel(QWidget* parent) {
     label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("formError"));
     label->setWordWrap(true);
-    setLabelStyle(label, ScreenColors::red(), 13, 600);
+    setTextStyle(label, TextStyle::semibold13, Tone::red);
     label->hide();
     return label;
 }
@@ -79,12 +80,12 @@ SwitchTile::SwitchTile(const QString& title, const QString& subtitle, const QStr
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* titleLabel = new QLabel(title, this);
-    setLabelStyle(titleLabel, AppTheme::textPrimary(), 14, 700);
+    setTextStyle(titleLabel, TextStyle::bold14);
     texts->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
         auto* subtitleLabel = new QLabel(subtitle, this);
         subtitleLabel->setWordWrap(true);
-        setLabelStyle(subtitleLabel, ScreenColors::neutral(), 12);
+        setTextStyle(subtitleLabel, TextStyle::regular12, Tone::secondary);
         texts->addWidget(subtitleLabel);
     }
     row->addLayout(texts, 1);
@@ -98,9 +99,7 @@ QPushButton* floatingActionButton(const QString& text, const QString& iconName,
     button->setIcon(AppIcons::icon(iconName, Qt::white, 20));
     button->setIconSize(QSize(20, 20));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton#%1 { border-radius: 16px; font-size: 15px; "
-                                         "padding-left: 18px; padding-right: 22px; }")
-                              .arg(objectName));
+    setStyleProperty(button, "floating", true);
     setButtonHeight(button, 52);
     auto* keeper = new CornerKeeper(button, page);
     keeper->place(page);

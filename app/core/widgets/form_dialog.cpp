@@ -11,6 +11,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "platform/widgets/bottom_sheet.h"
 
 namespace {
@@ -50,16 +51,13 @@ void openCentred(QWidget* anchor, QWidget* content, int maxWidth, int sideInset)
 }
 
 void styleDeleteButton(QPushButton* button, bool filled) {
+    setTextStyle(button, TextStyle::bold14);
     if (filled) {
-        const QString red = ScreenColors::red().name();
-        button->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border-color: "
-                                             "%1; color: white; font-weight: 700; }")
-                                  .arg(red));
+        setTone(button, Tone::red);
         return;
     }
     button->setProperty("variant", QStringLiteral("text"));
-    button->setStyleSheet(QStringLiteral("QPushButton { color: %1; font-weight: 700; }")
-                              .arg(ScreenColors::red().name()));
+    setTextTone(button, Tone::red);
 }
 
 void openDeletion(QWidget* anchor, const QString& objectName, const QString& title,
@@ -230,7 +228,7 @@ QWidget* FormDialog::fieldBlock(const QString& label, QWidget* field, QWidget* p
     layout->setSpacing(6);
     auto* caption = new QLabel(label, block);
     caption->setObjectName(QStringLiteral("fieldLabel"));
-    setLabelStyle(caption, AppTheme::textSecondary(), 12, 700);
+    setTextStyle(caption, TextStyle::bold12, Tone::secondary);
     caption->setBuddy(field);
     layout->addWidget(caption);
     field->setParent(block);

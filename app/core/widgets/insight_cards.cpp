@@ -5,6 +5,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 
 AsyncViewState asyncViewState(bool isLoading, bool hasValue, bool hasError,
                               bool reloadShowsLoading) {
@@ -41,7 +42,7 @@ QWidget* messageState(const QString& objectName, const QString& iconName, const 
     text->setTextFormat(Qt::PlainText);
     text->setObjectName(objectName + QStringLiteral("Message"));
     text->setAlignment(Qt::AlignCenter);
-    setLabelStyle(text, AppTheme::textSecondary(), 14, 500);
+    setTextStyle(text, TextStyle::medium14, Tone::secondary);
     column->addWidget(text, 0, Qt::AlignHCenter);
     return holder;
 }

@@ -24,6 +24,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 
 namespace {
 
@@ -485,13 +486,13 @@ QWidget* legendRow(const QColor& colour, const QString& text, bool elide, QWidge
     QLabel* label = elide ? new ElidedLabel(text, row) : new QLabel(text, row);
     label->setTextFormat(Qt::PlainText);
     label->setObjectName(QStringLiteral("legendText"));
-    setLabelStyle(label, AppTheme::textPrimary(), 12, 600);
+    setTextStyle(label, TextStyle::semibold12);
     texts->addWidget(label);
     if (!figure.isEmpty()) {
         auto* value = new QLabel(QStringLiteral("(") + figure + QLatin1Char(')'), row);
         value->setTextFormat(Qt::PlainText);
         value->setObjectName(QStringLiteral("legendFigure"));
-        setLabelStyle(value, AppTheme::textPrimary(), 12, 600);
+        setTextStyle(value, TextStyle::semibold12);
         texts->addWidget(value);
     }
     // An eliding text without a figure fills the row; otherwise the row ends after the text.

@@ -9,6 +9,7 @@
 
 #include "core/theme/app_icons.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ public:
         auto* label = new QLabel(text, this);
         label->setObjectName(QStringLiteral("menuEntryText"));
         label->setTextFormat(Qt::PlainText);
-        setLabelStyle(label, ScreenColors::red(), 0, 600);
+        setTextStyle(label, TextStyle::semibold, Tone::red);
         row->addWidget(label, 1);
     }
 

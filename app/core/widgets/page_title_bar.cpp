@@ -6,16 +6,14 @@
 
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/widget_style.h"
 
 PageTitleBar::PageTitleBar(const QString& title, QWidget* parent)
     : QFrame(parent), _title(new QLabel(title, this)), _layout(new QHBoxLayout(this)) {
     setObjectName(QStringLiteral("pageTitleBar"));
     setFixedHeight(60);
-    setStyleSheet(QStringLiteral("QFrame#pageTitleBar { background: transparent; border: none; "
-                                 "border-bottom: 1px solid %1; }")
-                      .arg(AppTheme::borderOverlay().name()));
     _title->setObjectName(QStringLiteral("pageTitle"));
-    _title->setProperty("textStyle", QStringLiteral("titleLarge"));
+    setTextStyle(_title, TextStyle::titleLarge);
     _layout->setContentsMargins(24, 0, 24, 0);
     _layout->addWidget(_title);
     _layout->addStretch(1);
@@ -29,11 +27,7 @@ QToolButton* PageTitleBar::addAddButton(const QString& objectName, const QString
     button->setIcon(AppIcons::icon(QStringLiteral("add"), Qt::white, 22));
     button->setIconSize(QSize(22, 22));
     button->setFixedSize(40, 40);
-    button->setStyleSheet(
-        QStringLiteral("QToolButton#%1 { background-color: %2; border: none; border-radius: 10px; }"
-                       "QToolButton#%1:hover { background-color: %3; }")
-            .arg(objectName, AppTheme::primaryColor().name(),
-                 AppTheme::primaryColor().darker(110).name()));
+    setStyleProperty(button, "variant", QStringLiteral("filled"));
     _layout->addWidget(button);
     return button;
 }

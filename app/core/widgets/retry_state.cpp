@@ -6,6 +6,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ QWidget* retryState(const QString& objectName, const QString& text, std::functio
     auto* label = new QLabel(text, state);
     label->setObjectName(objectName);
     label->setAlignment(Qt::AlignCenter);
-    setLabelStyle(label, AppTheme::textPrimary(), 15, 600);
+    setTextStyle(label, TextStyle::semibold15);
     layout->addWidget(label, 0, Qt::AlignHCenter);
     layout->addWidget(retryButton(QStringLiteral("retryButton"), std::move(retry), state), 0,
                       Qt::AlignHCenter);
@@ -51,7 +52,7 @@ QWidget* retryState(const QString& objectName, const QString& iconName, const QC
     text->setObjectName(objectName + QStringLiteral("Message"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    setLabelStyle(text, AppTheme::textSecondary(), 14, 500);
+    setTextStyle(text, TextStyle::medium14, Tone::secondary);
     // The full width, centred by the label itself: a wrapping label placed by the layout's
     // alignment is sized for its first line and clips the rest.
     layout->addWidget(text);

@@ -23,47 +23,6 @@ constexpr int kLongPressMs = 500;
 
 } // namespace
 
-namespace ScreenColors {
-QColor accent() {
-    return AppTheme::primaryColor();
-}
-QColor green() {
-    return AppTheme::successColor();
-}
-QColor red() {
-    return AppTheme::errorColor();
-}
-QColor orange() {
-    return QColor(0xF9, 0x73, 0x16);
-}
-QColor blue() {
-    return QColor(0x3B, 0x82, 0xF6);
-}
-QColor purple() {
-    return QColor(0xA8, 0x55, 0xF7);
-}
-QColor indigo() {
-    return QColor(0x63, 0x66, 0xF1);
-}
-QColor amber() {
-    return AppTheme::warningColor();
-}
-QColor neutral() {
-    return AppTheme::_isDarkMode() ? QColor(0x94, 0xA3, 0xB8) : QColor(0x64, 0x74, 0x8B);
-}
-QColor border() {
-    return AppTheme::_isDarkMode() ? QColor(0x33, 0x41, 0x55) : QColor(0xE2, 0xE8, 0xF0);
-}
-QColor withAlpha(QColor color, double opacity) {
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
-QString css(const QColor& color) {
-    return color.name(QColor::HexArgb);
-}
-} // namespace ScreenColors
-
 QColor tableStatusColor(const QString& status) {
     if (status == u"Available") {
         return ScreenColors::green();
@@ -130,26 +89,8 @@ QToolButton* stepperButton(const QString& iconName, const QString& objectName, Q
     button->setIconSize(QSize(iconSize, iconSize));
     button->setFixedSize(size, size);
     button->setCursor(Qt::PointingHandCursor);
-    const QColor accent = ScreenColors::accent();
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { background-color: %1; border: 1px solid %2; border-radius: "
-                       "8px; padding: 0; } QToolButton:hover { background-color: %3; } "
-                       "QToolButton:disabled { background-color: %4; border-color: %4; }")
-            .arg(ScreenColors::withAlpha(accent, 0.10).name(QColor::HexArgb),
-                 ScreenColors::withAlpha(accent, 0.25).name(QColor::HexArgb),
-                 ScreenColors::withAlpha(accent, 0.20).name(QColor::HexArgb),
-                 ScreenColors::withAlpha(ScreenColors::neutral(), 0.12).name(QColor::HexArgb)));
+    setStyleProperty(button, "variant", QStringLiteral("stepper"));
     return button;
-}
-
-void setButtonHeight(QPushButton* button, int height) {
-    // 8 px padding and a 1 px border above and below the contents.
-    const int inner = std::max(0, height - 18);
-    button->setStyleSheet(button->styleSheet() +
-                          QStringLiteral(" QPushButton#%1 { min-height: %2px; max-height: %2px; "
-                                         "padding-top: 8px; padding-bottom: 8px; }")
-                              .arg(button->objectName())
-                              .arg(inner));
 }
 
 QWidget* progressIndicator(QWidget* parent, int diameter, const QColor& color) {
@@ -187,7 +128,7 @@ QLabel* errorState(const QString& objectName, QWidget* parent) {
     error->setObjectName(objectName);
     error->setAlignment(Qt::AlignCenter);
     error->setWordWrap(true);
-    setLabelStyle(error, ScreenColors::red(), 14, 500);
+    setTextStyle(error, TextStyle::medium14, Tone::red);
     return error;
 }
 
@@ -218,10 +159,7 @@ QWidget* grabHandle(QWidget* parent) {
     auto* bar = new QFrame(holder);
     bar->setObjectName(QStringLiteral("grabHandle"));
     bar->setFixedSize(40, 4);
-    bar->setStyleSheet(
-        QStringLiteral("QFrame#grabHandle { background-color: %1; border-radius: "
-                       "2px; }")
-            .arg(ScreenColors::withAlpha(ScreenColors::neutral(), 0.4).name(QColor::HexArgb)));
+    setStyleProperty(bar, "line", QStringLiteral("grabHandle"));
     layout->addWidget(bar, 0, Qt::AlignHCenter);
     return holder;
 }
@@ -234,8 +172,7 @@ QFrame* divider(QWidget* parent, Qt::Orientation orientation) {
     } else {
         line->setFixedWidth(1);
     }
-    line->setStyleSheet(QStringLiteral("QFrame#divider { background-color: %1; border: none; }")
-                            .arg(ScreenColors::border().name()));
+    setStyleProperty(line, "line", QStringLiteral("divider"));
     return line;
 }
 
