@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -186,13 +185,12 @@ void ReportsView::_pickDateRange() {
     auto* picker = new DateRangePickerDialog(kFirstSelectableDay, QDate::currentDate(),
                                              current.start.date(), current.end.date(), this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<ReportsView> self = this;
-    connect(picker, &QDialog::finished, this, [self, picker](int result) {
-        if (!self || result != QDialog::Accepted) {
+    connect(picker, &QDialog::finished, this, [this, picker](int result) {
+        if (result != QDialog::Accepted) {
             return; // cancelled: nothing changes
         }
         // Whole days: both ends at local midnight.
-        reportDateRangeProvider.set(self->_container,
+        reportDateRangeProvider.set(_container,
                                     ReportDateRange{QDateTime(picker->start(), QTime(0, 0)),
                                                     QDateTime(picker->end(), QTime(0, 0)), false});
     });

@@ -157,14 +157,10 @@ MenuItemManagementView::MenuItemManagementView(ProviderContainer& container, QWi
 
     _model = new ManagedMenuItemsModel(this);
     _model->setCategory(_container.read(_selectedCategoryFilterProvider));
-    _listView = _cardGrid(QStringLiteral("menuItemList"), [this](QWidget* parent) {
-        return new ManagedMenuItemRow(_downloads, parent);
-    });
+    _listView = _cardGrid(QStringLiteral("menuItemList"), true);
     _listView->setTileHeight(ManagedMenuItemRow::height);
     _listView->setSpacings(0, 10);
-    _gridView = _cardGrid(QStringLiteral("menuItemGrid"), [this](QWidget* parent) {
-        return new ManagedMenuItemTile(_downloads, parent);
-    });
+    _gridView = _cardGrid(QStringLiteral("menuItemGrid"), false);
     _gridView->setSpacings(12, 12);
     _gridView->setAspectRatio(gridCellAspectRatio);
     layout->addWidget(_states, 1);
@@ -269,14 +265,14 @@ RecyclingGrid* MenuItemManagementView::_currentGrid() const {
     return _listLayout ? _listView : _gridView;
 }
 
-RecyclingGrid*
-MenuItemManagementView::_cardGrid(const QString& name,
-                                  std::function<ManagedMenuItemCard*(QWidget*)> make) {
+RecyclingGrid* MenuItemManagementView::_cardGrid(const QString& name, bool rows) {
     auto* grid = new RecyclingGrid(_states);
     grid->setObjectName(name);
     grid->setContentMargins(0, 0, 0, 100); // room for the floating button at the end
-    grid->setCardFactory([this, make = std::move(make)](QWidget* parent) -> QWidget* {
-        ManagedMenuItemCard* card = make(parent);
+    grid->setCardFactory([this, rows](QWidget* parent) -> QWidget* {
+        ManagedMenuItemCard* card =
+            rows ? static_cast<ManagedMenuItemCard*>(new ManagedMenuItemRow(_downloads, parent))
+                 : new ManagedMenuItemTile(_downloads, parent);
         connect(card, &ManagedMenuItemCard::editRequested, this,
                 [this](const QJsonObject& row) { _showMenuItemDialog(row); });
         connect(card, &ManagedMenuItemCard::deleteRequested, this,

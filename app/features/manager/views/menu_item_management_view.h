@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -53,8 +52,8 @@ private:
     void _refreshItems();
     void _applyWidth();
     RecyclingGrid* _currentGrid() const;
-    RecyclingGrid* _cardGrid(const QString& name,
-                             std::function<ManagedMenuItemCard*(QWidget*)> make);
+    // `rows`: the list's rows, else the grid's tiles.
+    RecyclingGrid* _cardGrid(const QString& name, bool rows);
     void _showMenuItemDialog(const std::optional<QJsonObject>& existing = std::nullopt);
     QCoro::Task<> _deleteMenuItem(std::optional<qint64> id);
     QCoro::Task<> _importMenuJson();
