@@ -16,6 +16,7 @@
 #include "core/widgets/figure_label.h"
 #include "core/widgets/retry_state.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/admin/providers/reports_provider.h"
 #include "features/admin/views/report_charts.h"
 #include "features/admin/views/report_formats.h"
@@ -174,7 +175,7 @@ QFrame* chartCard(const QString& title, QWidget* child, QWidget* parent) {
     column->setSpacing(0);
     auto* heading = new QLabel(title, card);
     heading->setObjectName(QStringLiteral("chartCardTitle"));
-    setLabelStyle(heading, AppTheme::textPrimary(), 15, 800);
+    setTextStyle(heading, TextStyle::extraBold15);
     column->addWidget(heading);
     column->addSpacing(16);
     child->setParent(card);
@@ -195,12 +196,12 @@ QFrame* statCard(const QString& iconName, const QString& label, const QString& v
     column->addSpacing(12);
     auto* valueLabel = new FigureLabel(value, card); // drawn smaller in a narrow card, never cut
     valueLabel->setObjectName(QStringLiteral("statValue"));
-    setLabelStyle(valueLabel, AppTheme::textPrimary(), 22, 900);
+    setTextStyle(valueLabel, TextStyle::black22);
     column->addWidget(valueLabel);
     column->addSpacing(2);
     auto* caption = new QLabel(label, card);
     caption->setObjectName(QStringLiteral("statLabel"));
-    setLabelStyle(caption, AppTheme::textSecondary(), 12, 600);
+    setTextStyle(caption, TextStyle::semibold12, Tone::secondary);
     column->addWidget(caption);
     return card;
 }

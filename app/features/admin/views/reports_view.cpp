@@ -11,6 +11,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/admin/providers/report_date_range_provider.h"
 #include "features/admin/views/report_formats.h"
 #include "features/admin/views/report_tabs.h"
@@ -97,7 +98,7 @@ QWidget* ReportsView::_buildHeader() {
     row->setSpacing(8);
     auto* title = new QLabel(QStringLiteral("Reports"), header);
     title->setObjectName(QStringLiteral("reportsTitle"));
-    setLabelStyle(title, AppTheme::textPrimary(), 20, 900);
+    setTextStyle(title, TextStyle::black20);
     row->addWidget(title, 1);
 
     _refreshButton = iconButton(QStringLiteral("refresh"), AppTheme::textPrimary(),

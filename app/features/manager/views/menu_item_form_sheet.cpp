@@ -21,6 +21,7 @@
 #include "core/widgets/form_controls.h"
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/manager/providers/managed_menu_items_provider.h"
 #include "features/manager/views/menu_item_image.h"
 #include "platform/files/file_picker.h"
@@ -180,7 +181,7 @@ QWidget* MenuItemFormSheet::_buildPriceField(QWidget* body) {
                  ScreenColors::css(ScreenColors::withAlpha(ScreenColors::border(), 0.5))));
     _priceNote = new QLabel(QStringLiteral("Managed via variations"), priceBox);
     _priceNote->setObjectName(QStringLiteral("priceManagedNote"));
-    setLabelStyle(_priceNote, ScreenColors::amber(), 11, 600);
+    setTextStyle(_priceNote, TextStyle::semibold11, Tone::amber);
     priceLayout->addWidget(_priceNote);
     return priceBox;
 }
@@ -301,7 +302,7 @@ QWidget* MenuItemFormSheet::_buildVariationsSection(QWidget* parent) {
 
     auto* listHeader = new QHBoxLayout;
     auto* caption = new QLabel(QStringLiteral("OPTION & PRICE LIST"), section);
-    setLabelStyle(caption, ScreenColors::neutral(), 12, 800);
+    setTextStyle(caption, TextStyle::extraBold12, Tone::secondary);
     listHeader->addWidget(caption, 1);
     auto* addOption = new QPushButton(QStringLiteral("Add Option"), section);
     addOption->setObjectName(QStringLiteral("addVariationButton"));

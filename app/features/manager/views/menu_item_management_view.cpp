@@ -18,6 +18,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/performance_utils.h"
 #include "core/utils/screen_message.h"
+#include "core/widgets/busy_button.h"
 #include "core/widgets/card_parts.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/entrance_animation.h"
@@ -25,6 +26,7 @@
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/screen_ui.h"
 #include "core/widgets/shimmer_block.h"
+#include "core/widgets/widget_style.h"
 #include "features/manager/controllers/catalogue_rules.h"
 #include "features/manager/controllers/managed_menu_items_model.h"
 #include "features/manager/controllers/menu_item_management.h"
@@ -54,7 +56,7 @@ constexpr int kEntranceMs = 300;
 QWidget* skeletonCard(bool listLayout, QWidget* parent) {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("skeletonCard"));
-    styleAsCard(card);
+    setCardStyle(card, CardStyle::tile);
     if (listLayout) {
         card->setFixedHeight(kListCardHeight);
         auto* row = new QHBoxLayout(card);
@@ -110,15 +112,14 @@ MenuItemManagementView::MenuItemManagementView(ProviderContainer& container, QWi
         _refreshItems();
     });
     top->addWidget(_searchField, 1);
-    _importButton = new QPushButton(QStringLiteral("Import JSON"), this);
+    _importButton = new BusyButton(QStringLiteral("Import JSON"), this, 18, QColor());
     _importButton->setObjectName(QStringLiteral("importJsonButton"));
     _importButton->setProperty("variant", QStringLiteral("outlined"));
     _importButton->setIcon(
         AppIcons::icon(QStringLiteral("upload_file"), ScreenColors::accent(), 20));
     setButtonHeight(_importButton, 48);
-    _importSpinner = progressIndicator(_importButton, 18);
-    _importSpinner->setObjectName(QStringLiteral("importSpinner"));
-    _importSpinner->hide();
+    _importButton->spinner()->setObjectName(QStringLiteral("importSpinner"));
+    _importButton->placeSpinnerLeading(16);
     connect(_importButton, &QPushButton::clicked, this, [this] { _importMenuJson(); });
     top->addWidget(_importButton);
     _importButton->setVisible(canManageMenuItems(_container));
@@ -148,9 +149,9 @@ MenuItemManagementView::MenuItemManagementView(ProviderContainer& container, QWi
     _error = errorState(QStringLiteral("menuItemsError"), _states);
     _states->addWidget(_error);
     auto* emptyTitle = new QLabel(QStringLiteral("No Menu Items Found"));
-    setLabelStyle(emptyTitle, AppTheme::textPrimary(), 18, 700);
+    setTextStyle(emptyTitle, TextStyle::bold18);
     auto* emptyHint = new QLabel(QStringLiteral("Try adjusting your search or add a new item."));
-    setLabelStyle(emptyHint, ScreenColors::neutral(), 14);
+    setTextStyle(emptyHint, TextStyle::regular14, Tone::secondary);
     _empty = emptyState(QStringLiteral("noMenuItemsPlaceholder"), QStringLiteral("restaurant_menu"),
                         {emptyTitle, emptyHint}, _states);
     _states->addWidget(_empty);
@@ -212,9 +213,6 @@ void MenuItemManagementView::_applyWidth() {
         _listLayout = !_listLayout;
         _currentGrid()->setModel(_model);
         _refreshItems();
-    }
-    if (_importSpinner->isVisible()) {
-        _importSpinner->move(16, (_importButton->height() - _importSpinner->height()) / 2);
     }
 }
 
@@ -419,7 +417,6 @@ void MenuItemManagementView::_setImporting(bool importing) {
     _importButton->setIcon(
         importing ? AppIcons::icon(QStringLiteral("hourglass_empty"), Qt::transparent, 20)
                   : AppIcons::icon(QStringLiteral("upload_file"), ScreenColors::accent(), 20));
-    _importSpinner->setVisible(importing);
-    _applyWidth();
+    _importButton->setBusy(importing);
     Q_EMIT importingChanged(importing);
 }

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 
+class BusyButton;
 class DownloadCache;
 class ManagedMenuItemCard;
 class ManagedMenuItemsModel;
@@ -67,8 +68,7 @@ private:
     bool _picking = false;
 
     QLineEdit* _searchField = nullptr;
-    QPushButton* _importButton = nullptr;
-    QWidget* _importSpinner = nullptr;
+    BusyButton* _importButton = nullptr;
     QScrollArea* _chipScroll = nullptr;
     QHBoxLayout* _chipLayout = nullptr;
     QButtonGroup* _chipGroup = nullptr;
