@@ -20,6 +20,7 @@
 #include "core/widgets/page_title_bar.h"
 #include "core/widgets/retry_state.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/admin/controllers/inventory_controller.h"
 #include "features/admin/providers/inventory_provider.h"
 #include "features/admin/views/inventory_dialogs.h"
@@ -31,7 +32,6 @@ namespace {
 constexpr int kStatMinWidth = 200;
 constexpr int kGap = 16;
 const QColor kEmerald(0x10, 0xB9, 0x81);
-const QColor kLowBorder(0xEF, 0x9A, 0x9A);
 
 } // namespace
 
@@ -144,7 +144,7 @@ void InventoryView::_refresh() {
             iconLabel(iconName(), ScreenColors::withAlpha(ScreenColors::neutral(), 0.6), 64, empty),
             0, Qt::AlignHCenter);
         auto* text = new QLabel(QStringLiteral("No ingredients yet"), empty);
-        setLabelStyle(text, AppTheme::textSecondary(), 15, 600);
+        setTextStyle(text, TextStyle::semibold15, Tone::secondary);
         emptyLayout->addWidget(text, 0, Qt::AlignHCenter);
         _list->addWidget(empty);
         empty->show();
@@ -180,7 +180,7 @@ QWidget* InventoryView::_statCard(const QString& key, const QString& label, cons
                   26, 800);
     auto* caption = new QLabel(label, card);
     caption->setObjectName(QStringLiteral("statLabel"));
-    setLabelStyle(caption, AppTheme::textSecondary(), 12, 700);
+    setTextStyle(caption, TextStyle::bold12, Tone::secondary);
     texts->addStretch(1);
     texts->addWidget(valueLabel);
     texts->addWidget(caption);
@@ -195,7 +195,10 @@ QWidget* InventoryView::_ingredientCard(const Ingredient& ingredient) {
     const QString name = QStringLiteral("ingredientCard_%1").arg(ingredient.id);
     card->setObjectName(name);
     card->setProperty("lowStock", low);
-    styleAsCard(card, 14, low ? kLowBorder : QColor());
+    setCardStyle(card, CardStyle::tileSmall);
+    if (low) {
+        setTone(card, Tone::materialRed200);
+    }
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(14, 12, 8, 12);
     row->setSpacing(14);
@@ -206,11 +209,12 @@ QWidget* InventoryView::_ingredientCard(const Ingredient& ingredient) {
     texts->setSpacing(2);
     auto* title = new ElidedLabel(ingredient.name, card);
     title->setObjectName(QStringLiteral("ingredientName"));
-    setLabelStyle(title, AppTheme::textPrimary(), 15, 700);
+    setTextStyle(title, TextStyle::bold15);
     // Elided, so a figure kept from before stock was bounded leaves the card's buttons in view.
     auto* stock = new ElidedLabel(ingredientStockLine(ingredient), card);
     stock->setObjectName(QStringLiteral("ingredientStock"));
-    setLabelStyle(stock, low ? ScreenColors::red() : AppTheme::textSecondary(), 13, low ? 600 : 0);
+    setTextStyle(stock, low ? TextStyle::semibold13 : TextStyle::regular13,
+                 low ? Tone::red : Tone::secondary);
     texts->addWidget(title);
     texts->addWidget(stock);
     row->addLayout(texts, 1);

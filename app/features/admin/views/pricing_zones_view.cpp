@@ -11,7 +11,7 @@
 
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
-#include "core/utils/responsive.h"
+#include "core/widgets/breakpoint_watcher.h"
 #include "core/widgets/card_parts.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/entrance_animation.h"
@@ -20,6 +20,7 @@
 #include "core/widgets/page_title_bar.h"
 #include "core/widgets/retry_state.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/admin/controllers/pricing_zones_controller.h"
 #include "features/admin/providers/pricing_zones_provider.h"
 #include "features/admin/views/zone_dialog.h"
@@ -67,7 +68,7 @@ PricingZonesView::PricingZonesView(ProviderContainer& container, QWidget* parent
                                      empty),
                            0, Qt::AlignHCenter);
     auto* emptyText = new QLabel(QStringLiteral("No pricing zones yet"), empty);
-    setLabelStyle(emptyText, AppTheme::textSecondary(), 15, 600);
+    setTextStyle(emptyText, TextStyle::semibold15, Tone::secondary);
     emptyLayout->addWidget(emptyText, 0, Qt::AlignHCenter);
     emptyLayout->addStretch(1);
     _states->addWidget(_empty);
@@ -91,28 +92,19 @@ PricingZonesView::PricingZonesView(ProviderContainer& container, QWidget* parent
 
     addPageRefreshShortcut(this, [this] { _container.invalidate(pricingZonesProvider); });
 
-    _wide = !Responsive::isMobile(windowWidthOf(this));
-    _container.listen(pricingZonesProvider, this, [this](auto&&) { _refresh(); });
-    _refresh();
-}
-
-void PricingZonesView::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
-    const bool wide = !Responsive::isMobile(windowWidthOf(this));
-    if (wide != _wide) {
+    auto* widths = new BreakpointWatcher(this);
+    _wide = widths->isWide();
+    connect(widths, &BreakpointWatcher::wideChanged, this, [this](bool wide) {
         _wide = wide;
         _refresh(true);
-    }
+    });
+    _container.listen(pricingZonesProvider, this, [this](auto&&) { _refresh(); });
+    _refresh();
 }
 
 void PricingZonesView::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
     focusShownPage(this);
-    const bool wide = !Responsive::isMobile(windowWidthOf(this));
-    if (wide != _wide) {
-        _wide = wide;
-        _refresh(true);
-    }
 }
 
 void PricingZonesView::_refresh(bool force) {
@@ -154,7 +146,7 @@ QWidget* PricingZonesView::_zoneCard(const PricingZone& zone) {
     auto* card = new QFrame;
     const QString name = QStringLiteral("zoneCard_%1").arg(zone.id);
     card->setObjectName(name);
-    styleAsCard(card);
+    setCardStyle(card, CardStyle::tile);
     auto* row = new QHBoxLayout(card);
     row->setContentsMargins(16, 16, 8, 16);
     row->setSpacing(14);
@@ -165,7 +157,7 @@ QWidget* PricingZonesView::_zoneCard(const PricingZone& zone) {
     texts->setSpacing(4);
     auto* title = new ElidedLabel(zone.name, card);
     title->setObjectName(QStringLiteral("zoneName"));
-    setLabelStyle(title, AppTheme::textPrimary(), 16, 700);
+    setTextStyle(title, TextStyle::bold16);
     texts->addWidget(title);
     const QString description = zone.description.value_or(QString());
     if (!description.trimmed().isEmpty()) {
@@ -173,7 +165,7 @@ QWidget* PricingZonesView::_zoneCard(const PricingZone& zone) {
         auto* about = new ElidedLabel(description, card);
         about->setObjectName(QStringLiteral("zoneDescription"));
         about->setMaximumLines(2);
-        setLabelStyle(about, AppTheme::textSecondary(), 12);
+        setTextStyle(about, TextStyle::regular12, Tone::secondary);
         texts->addWidget(about);
     }
     auto* badge =

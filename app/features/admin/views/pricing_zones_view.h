@@ -22,7 +22,6 @@ public:
     explicit PricingZonesView(ProviderContainer& container, QWidget* parent = nullptr);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

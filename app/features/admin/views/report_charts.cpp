@@ -14,6 +14,7 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/insight_charts.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/admin/controllers/report_formats.h"
 
 using namespace report_format;
@@ -319,7 +320,7 @@ ReportRankedList* ReportRankedList::categories(const QList<CategoryPerformance>&
         const RowParts parts = rankedRow(i, list);
         auto* name = new ElidedLabel(row.name, parts.row);
         name->setObjectName(QStringLiteral("rankedTitle"));
-        setLabelStyle(name, AppTheme::textPrimary(), 13, 700);
+        setTextStyle(name, TextStyle::bold13);
         parts.firstLine->addWidget(name, 1);
         parts.firstLine->addWidget(textLabel(rupeeSign() + _fmtNum(row.revenue),
                                              QStringLiteral("rankedAmount"), colour, 13, 800,
@@ -350,7 +351,7 @@ ReportRankedList* ReportRankedList::staff(const QList<StaffPerformance>& rows, Q
         outer->insertSpacing(1, 12);
         auto* name = new ElidedLabel(row.name, parts.row);
         name->setObjectName(QStringLiteral("rankedTitle"));
-        setLabelStyle(name, AppTheme::textPrimary(), 13, 700);
+        setTextStyle(name, TextStyle::bold13);
         parts.firstLine->addWidget(name, 1);
         parts.firstLine->addWidget(textLabel(rupeeSign() + _fmtNum(row.revenue),
                                              QStringLiteral("rankedAmount"), colour, 13, 800,
@@ -392,7 +393,7 @@ ReportRankedList* ReportRankedList::payments(const QList<PaymentMethodReport>& r
         outer->insertSpacing(1, 14);
         auto* method = new ElidedLabel(row.method, parts.row);
         method->setObjectName(QStringLiteral("rankedTitle"));
-        setLabelStyle(method, AppTheme::textPrimary(), 14, 700);
+        setTextStyle(method, TextStyle::bold14);
         parts.firstLine->addWidget(method, 1);
         parts.firstLine->addWidget(textLabel(rupeeSign() + _fmtNum(row.totalAmount),
                                              QStringLiteral("rankedAmount"), colour, 14, 800,

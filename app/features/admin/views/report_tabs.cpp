@@ -16,6 +16,7 @@
 #include "core/widgets/figure_label.h"
 #include "core/widgets/retry_state.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/admin/controllers/report_formats.h"
 #include "features/admin/providers/reports_provider.h"
 #include "features/admin/views/report_charts.h"
@@ -124,27 +125,40 @@ QWidget* paymentContent(const QList<PaymentMethodReport>& rows, QWidget* parent,
         wide);
 }
 
+// A report provider whose value is a `T`, shown by `content`.
+template <typename T> class ProviderReportSource final : public ReportSource {
+public:
+    using IsEmpty = bool (*)(const T&);
+    using Content = QWidget* (*)(const T&, QWidget* parent, bool wide);
+
+    ProviderReportSource(ProviderContainer& container, const FutureProvider<T>& provider,
+                         IsEmpty isEmpty, Content content)
+        : _container(container), _provider(provider), _isEmpty(isEmpty), _content(content) {
+        container.listen(provider, this, [this](const AsyncValue<T>&) { Q_EMIT changed(); });
+    }
+
+    Flags flags() const override {
+        const AsyncValue<T> value = _container.read(_provider);
+        return Flags{value.isLoading(), value.hasValue(), value.hasError()};
+    }
+    bool isEmpty() const override { return _isEmpty(_container.read(_provider).value()); }
+    QWidget* build(QWidget* parent, bool wide) const override {
+        return _content(_container.read(_provider).value(), parent, wide);
+    }
+    void invalidate() override { _container.invalidate(_provider); }
+
+private:
+    ProviderContainer& _container;
+    const FutureProvider<T>& _provider;
+    IsEmpty _isEmpty;
+    Content _content;
+};
+
 template <typename T>
-ReportTabView::Source
-sourceOf(ProviderContainer& container, const FutureProvider<T>& provider,
-         std::function<bool(const T&)> isEmpty,
-         std::function<QWidget*(const T&, QWidget* parent, bool wide)> build) {
-    ProviderContainer* c = &container;
-    const FutureProvider<T>* p = &provider;
-    ReportTabView::Source source;
-    source.listen = [c, p](QObject* context, std::function<void()> changed) {
-        c->listen(*p, context, [changed](const AsyncValue<T>&) { changed(); });
-    };
-    source.flags = [c, p] {
-        const AsyncValue<T> value = c->read(*p);
-        return ReportTabView::Source::Flags{value.isLoading(), value.hasValue(), value.hasError()};
-    };
-    source.isEmpty = [c, p, isEmpty] { return isEmpty(c->read(*p).value()); };
-    source.build = [c, p, build](QWidget* parent, bool wide) {
-        return build(c->read(*p).value(), parent, wide);
-    };
-    source.invalidate = [c, p] { c->invalidate(*p); };
-    return source;
+ReportSource* sourceOf(ProviderContainer& container, const FutureProvider<T>& provider,
+                       typename ProviderReportSource<T>::IsEmpty isEmpty,
+                       typename ProviderReportSource<T>::Content content) {
+    return new ProviderReportSource<T>(container, provider, isEmpty, content);
 }
 
 template <typename T> bool emptyList(const QList<T>& rows) {
@@ -161,7 +175,7 @@ QFrame* chartCard(const QString& title, QWidget* child, QWidget* parent) {
     column->setSpacing(0);
     auto* heading = new QLabel(title, card);
     heading->setObjectName(QStringLiteral("chartCardTitle"));
-    setLabelStyle(heading, AppTheme::textPrimary(), 15, 800);
+    setTextStyle(heading, TextStyle::extraBold15);
     column->addWidget(heading);
     column->addSpacing(16);
     child->setParent(card);
@@ -182,12 +196,12 @@ QFrame* statCard(const QString& iconName, const QString& label, const QString& v
     column->addSpacing(12);
     auto* valueLabel = new FigureLabel(value, card); // drawn smaller in a narrow card, never cut
     valueLabel->setObjectName(QStringLiteral("statValue"));
-    setLabelStyle(valueLabel, AppTheme::textPrimary(), 22, 900);
+    setTextStyle(valueLabel, TextStyle::black22);
     column->addWidget(valueLabel);
     column->addSpacing(2);
     auto* caption = new QLabel(label, card);
     caption->setObjectName(QStringLiteral("statLabel"));
-    setLabelStyle(caption, AppTheme::textSecondary(), 12, 600);
+    setTextStyle(caption, TextStyle::semibold12, Tone::secondary);
     column->addWidget(caption);
     return card;
 }
@@ -196,14 +210,14 @@ QFrame* statCard(const QString& iconName, const QString& label, const QString& v
 
 ReportTabView::ReportTabView(ProviderContainer& container, const QString& objectName,
                              const QString& errorMessage, std::optional<QString> emptyMessage,
-                             Source source, QWidget* parent)
+                             ReportSource* source, QWidget* parent)
     : QWidget(parent)
-    , _container(container)
-    , _source(std::move(source))
+    , _source(source)
     , _errorMessage(errorMessage)
     , _emptyMessage(std::move(emptyMessage))
     , _states(new QStackedWidget(this)) {
     setObjectName(objectName);
+    _source->setParent(this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(_states);
@@ -229,7 +243,7 @@ ReportTabView::ReportTabView(ProviderContainer& container, const QString& object
     const auto reload = [this](auto&&) { _dependencyReload = true; };
     container.listen(reportDateRangeProvider, this, reload);
     container.listen(currentBranchProvider, this, reload);
-    _source.listen(this, [this] { _render(); });
+    connect(_source, &ReportSource::changed, this, &ReportTabView::_render);
     _wide = isWide(this);
     _render();
 }
@@ -239,7 +253,7 @@ bool ReportTabView::showsEmpty() const {
 }
 
 void ReportTabView::refresh() {
-    _source.invalidate();
+    _source->invalidate();
 }
 
 void ReportTabView::resizeEvent(QResizeEvent* event) {
@@ -250,7 +264,7 @@ void ReportTabView::resizeEvent(QResizeEvent* event) {
 }
 
 void ReportTabView::_render() {
-    const Source::Flags flags = _source.flags();
+    const ReportSource::Flags flags = _source->flags();
     if (!flags.isLoading) {
         _dependencyReload = false;
     }
@@ -272,13 +286,13 @@ void ReportTabView::_render() {
 }
 
 void ReportTabView::_showData() {
-    if (_empty && _source.isEmpty()) {
+    if (_empty && _source->isEmpty()) {
         _states->setCurrentWidget(_empty);
         return;
     }
     _wide = isWide(this);
     const int scrolled = _dataScroll->verticalScrollBar()->value();
-    QWidget* content = _source.build(_dataScroll, _wide);
+    QWidget* content = _source->build(_dataScroll, _wide);
     _dataScroll->setWidget(content);
     content->setAutoFillBackground(false);
     _states->setCurrentWidget(_dataScroll);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include <QFrame>
@@ -15,29 +14,38 @@ class QStackedWidget;
 
 namespace reports_view {
 
+// How a tab reaches its report provider, without knowing the record type. Says `changed` when
+// the provider's value changes.
+class ReportSource : public QObject {
+    Q_OBJECT
+public:
+    struct Flags {
+        bool isLoading = true;
+        bool hasValue = false;
+        bool hasError = false;
+    };
+
+    using QObject::QObject;
+
+    virtual Flags flags() const = 0;
+    virtual bool isEmpty() const = 0; // asked only while there is a value
+    virtual QWidget* build(QWidget* parent, bool wide) const = 0;
+    virtual void invalidate() = 0;
+
+Q_SIGNALS:
+    void changed();
+};
+
 // One tab of the reports page: it watches one report provider and shows its loading view,
 // its error with "Retry", its empty message, or its figures. A new range or branch shows the
 // loading view; a refresh keeps the view on screen until the new figures arrive.
 class ReportTabView final : public QWidget {
     Q_OBJECT
 public:
-    // How the tab reaches its provider, without knowing the record type.
-    struct Source {
-        struct Flags {
-            bool isLoading = true;
-            bool hasValue = false;
-            bool hasError = false;
-        };
-        std::function<void(QObject* context, std::function<void()> changed)> listen;
-        std::function<Flags()> flags;
-        std::function<bool()> isEmpty; // asked only while there is a value
-        std::function<QWidget*(QWidget* parent, bool wide)> build;
-        std::function<void()> invalidate;
-    };
-
+    // Takes `source` as its child.
     ReportTabView(ProviderContainer& container, const QString& objectName,
-                  const QString& errorMessage, std::optional<QString> emptyMessage, Source source,
-                  QWidget* parent = nullptr);
+                  const QString& errorMessage, std::optional<QString> emptyMessage,
+                  ReportSource* source, QWidget* parent = nullptr);
 
     AsyncViewState shownState() const { return _shown; }
     bool showsEmpty() const;
@@ -51,8 +59,7 @@ private:
     void _render();
     void _showData();
 
-    ProviderContainer& _container;
-    Source _source;
+    ReportSource* _source;
     QString _errorMessage;
     std::optional<QString> _emptyMessage;
     QStackedWidget* _states;

@@ -3,7 +3,6 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -12,6 +11,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/admin/controllers/report_formats.h"
 #include "features/admin/providers/report_date_range_provider.h"
 #include "features/admin/views/report_tabs.h"
@@ -98,7 +98,7 @@ QWidget* ReportsView::_buildHeader() {
     row->setSpacing(8);
     auto* title = new QLabel(QStringLiteral("Reports"), header);
     title->setObjectName(QStringLiteral("reportsTitle"));
-    setLabelStyle(title, AppTheme::textPrimary(), 20, 900);
+    setTextStyle(title, TextStyle::black20);
     row->addWidget(title, 1);
 
     _refreshButton = iconButton(QStringLiteral("refresh"), AppTheme::textPrimary(),
@@ -182,13 +182,12 @@ void ReportsView::_pickDateRange() {
     auto* picker = new DateRangePickerDialog(kFirstSelectableDay, QDate::currentDate(),
                                              current.start.date(), current.end.date(), this);
     picker->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<ReportsView> self = this;
-    connect(picker, &QDialog::finished, this, [self, picker](int result) {
-        if (!self || result != QDialog::Accepted) {
+    connect(picker, &QDialog::finished, this, [this, picker](int result) {
+        if (result != QDialog::Accepted) {
             return; // cancelled: nothing changes
         }
         // Whole days: both ends at local midnight.
-        reportDateRangeProvider.set(self->_container,
+        reportDateRangeProvider.set(_container,
                                     ReportDateRange{QDateTime(picker->start(), QTime(0, 0)),
                                                     QDateTime(picker->end(), QTime(0, 0)), false});
     });

@@ -24,6 +24,7 @@
 #include "core/widgets/figure_label.h"
 #include "core/widgets/retry_state.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/admin/providers/branch_provider.h"
 #include "features/analytics/providers/analytics_provider.h"
 #include "features/analytics/views/dashboard_charts.h"
@@ -128,12 +129,12 @@ QFrame* kpiCard(const KpiData& data, QWidget* parent) {
     // An amount is drawn smaller rather than cut.
     auto* value = new FigureLabel(data.value, card);
     value->setObjectName(QStringLiteral("kpiValue"));
-    setLabelStyle(value, AppTheme::textPrimary(), 22, 900);
+    setTextStyle(value, TextStyle::black22);
     column->addWidget(value);
     column->addSpacing(2);
     auto* label = new ElidedLabel(data.label, card);
     label->setObjectName(QStringLiteral("kpiLabel"));
-    setLabelStyle(label, AppTheme::textSecondary(), 12, 600);
+    setTextStyle(label, TextStyle::semibold12, Tone::secondary);
     column->addWidget(label);
     return card;
 }
@@ -438,11 +439,11 @@ QFrame* AnalyticsDashboardView::_buildCard(const QString& title, const QString& 
     titles->setSpacing(0);
     auto* heading = new QLabel(title, card);
     heading->setObjectName(QStringLiteral("cardTitle"));
-    setLabelStyle(heading, AppTheme::textPrimary(), 15, 800);
+    setTextStyle(heading, TextStyle::extraBold15);
     titles->addWidget(heading);
     auto* caption = new QLabel(subtitle, card);
     caption->setObjectName(QStringLiteral("cardSubtitle"));
-    setLabelStyle(caption, AppTheme::textSecondary(), 11, 600);
+    setTextStyle(caption, TextStyle::semibold11, Tone::secondary);
     titles->addWidget(caption);
     header->addLayout(titles, 1);
     column->addLayout(header);

@@ -20,6 +20,7 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/insight_charts.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/admin/controllers/report_formats.h"
 #include "features/analytics/views/dashboard_figures.h"
 
@@ -394,12 +395,12 @@ QWidget* topItemsList(const QList<TopItem>& items, QWidget* parent) {
         auto* name = new ElidedLabel(
             item.name.value_or(QStringLiteral("Item #") + QString::number(item.menuItemId)), names);
         name->setObjectName(QStringLiteral("topItemName"));
-        setLabelStyle(name, AppTheme::textPrimary(), 13, 700);
+        setTextStyle(name, TextStyle::bold13);
         nameColumn->addWidget(name);
         if (item.categoryName) {
             auto* category = new ElidedLabel(*item.categoryName, names);
             category->setObjectName(QStringLiteral("topItemCategory"));
-            setLabelStyle(category, AppTheme::textSecondary(), 10, 600);
+            setTextStyle(category, TextStyle::semibold10, Tone::secondary);
             nameColumn->addWidget(category);
         }
         line->addWidget(names, 1);
@@ -435,7 +436,7 @@ QWidget* categorySalesBars(const QList<CategorySale>& categories, QWidget* paren
         line->setSpacing(8);
         auto* name = new ElidedLabel(category.name, entry);
         name->setObjectName(QStringLiteral("categorySaleName"));
-        setLabelStyle(name, AppTheme::textPrimary(), 12, 700);
+        setTextStyle(name, TextStyle::bold12);
         line->addWidget(name, 1);
         line->addWidget(text(rupeeSign() + _fixed(category.value, 0),
                              QStringLiteral("categorySaleAmount"), colour, 12, 800, entry));
@@ -478,7 +479,7 @@ QWidget* staffPerformanceList(const QList<WaiterPerformance>& staff, QWidget* pa
         QVBoxLayout* middleColumn = plainColumn(middle, 4);
         auto* name = new ElidedLabel(member.name, middle);
         name->setObjectName(QStringLiteral("staffName"));
-        setLabelStyle(name, AppTheme::textPrimary(), 13, 700);
+        setTextStyle(name, TextStyle::bold13);
         middleColumn->addWidget(name);
         auto* bar = new ProgressTrack(indigo(), 6, 4, middle);
         bar->setObjectName(QStringLiteral("staffBar"));

@@ -3,11 +3,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "core/utils/detached_task.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/form_controls.h"
 #include "core/widgets/screen_ui.h"
-#include "features/manager/views/catalogue_form_save.h"
 
 namespace {
 constexpr int kDialogWidth = 440;
@@ -37,8 +35,5 @@ void CatalogueFormDialog::_save() {
     if (isSaving()) {
         return;
     }
-    runDetached(
-        runCatalogueFormSave({this, _page, _error, [this](bool saving) { setSaving(saving); },
-                              [this] { return submit(); }, [this] { closeWith(true); }}),
-        "Save");
+    startSave(this, _page, _error);
 }

@@ -5,6 +5,7 @@
 
 #include "core/widgets/form_dialog.h"
 #include "features/manager/controllers/catalogue_rules.h"
+#include "features/manager/views/catalogue_form_save.h"
 
 class QLabel;
 
@@ -12,7 +13,7 @@ class QLabel;
 // fieldsLayout(), then a red line for what prevents the save. Saving runs submit() while the
 // dialog stays open: saved, it closes and the page shows the success message; not saved, it
 // stays open with what was typed and says why.
-class CatalogueFormDialog : public FormDialog {
+class CatalogueFormDialog : public FormDialog, public CatalogueFormSaver {
     Q_OBJECT
 public:
     // `page`: the page that opens it and shows the success message.
@@ -22,12 +23,10 @@ public:
     // Opens it over the page's window.
     void open();
 
-protected:
-    // The save; runs on the UI thread, the dialog alive when it starts.
-    virtual QCoro::Task<FormSaveOutcome> submit() = 0;
-
 private:
     void _save();
+    void showSaving(bool saving) override { setSaving(saving); }
+    void closeSaved() override { closeWith(true); }
 
     QPointer<QWidget> _page;
     QLabel* _error = nullptr;

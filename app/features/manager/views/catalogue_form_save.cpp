@@ -2,24 +2,30 @@
 
 #include <QLabel>
 
+#include "core/utils/detached_task.h"
 #include "core/utils/screen_message.h"
 #include "core/widgets/form_controls.h"
 #include "core/widgets/screen_ui.h"
 
-QCoro::Task<> runCatalogueFormSave(CatalogueFormSave save) {
-    save.setSaving(true);
-    showFormError(save.error, QString());
-    const FormSaveOutcome outcome = co_await save.submit();
-    if (outcome.saved && save.page) {
-        showScreenMessage(save.page, ScreenMessage{outcome.message, MessageTone::success});
+void CatalogueFormSaver::startSave(QWidget* form, QWidget* page, QLabel* error) {
+    runDetached(_save(form, page, error), "Save");
+}
+
+QCoro::Task<> CatalogueFormSaver::_save(QPointer<QWidget> form, QPointer<QWidget> page,
+                                        QLabel* error) {
+    showSaving(true);
+    showFormError(error, QString());
+    const FormSaveOutcome outcome = co_await submit();
+    if (outcome.saved && page) {
+        showScreenMessage(page, ScreenMessage{outcome.message, MessageTone::success});
     }
-    if (!save.form) {
-        co_return;
+    if (!form) {
+        co_return; // `this` is gone with it
     }
-    save.setSaving(false);
+    showSaving(false);
     if (outcome.saved) {
-        save.close();
+        closeSaved();
     } else {
-        showFormError(save.error, outcome.message);
+        showFormError(error, outcome.message);
     }
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include <QCoro/QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -10,17 +8,24 @@
 
 class QLabel;
 
-// One save of a catalogue form that stays open while it saves, in a dialog or a sheet: the
-// form is marked busy and its red line cleared, then `submit` runs. Saved, the page shows the
+// A catalogue form that stays open while it saves, in a dialog or a sheet. One save: the form
+// is marked busy and its red line cleared, then submit() runs. Saved, the page shows the
 // success message and the form closes; not saved, the form stays open with what was typed and
 // its red line says why. Nothing touches the form once it is gone.
-struct CatalogueFormSave {
-    QPointer<QWidget> form;
-    QPointer<QWidget> page;
-    QLabel* error = nullptr; // a child of `form`
-    std::function<void(bool)> setSaving;
-    std::function<QCoro::Task<FormSaveOutcome>()> submit;
-    std::function<void()> close;
-};
+class CatalogueFormSaver {
+public:
+    virtual ~CatalogueFormSaver() = default;
 
-QCoro::Task<> runCatalogueFormSave(CatalogueFormSave save);
+protected:
+    // Starts one save and returns at once. `form` is the widget that is this form, `error` its
+    // red line and `page` the page that shows the success message.
+    void startSave(QWidget* form, QWidget* page, QLabel* error);
+
+    virtual void showSaving(bool saving) = 0;
+    // The save; runs on the UI thread, the form alive when it starts.
+    virtual QCoro::Task<FormSaveOutcome> submit() = 0;
+    virtual void closeSaved() = 0;
+
+private:
+    QCoro::Task<> _save(QPointer<QWidget> form, QPointer<QWidget> page, QLabel* error);
+};

@@ -6,9 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/utils/detached_task.h"
 #include "core/widgets/form_controls.h"
-#include "features/manager/views/catalogue_form_save.h"
 #include "platform/widgets/bottom_sheet.h"
 
 CatalogueFormSheet::CatalogueFormSheet(QWidget* page) : QWidget(nullptr), _page(page) {}
@@ -41,7 +39,7 @@ void CatalogueFormSheet::saveOnEnter() {
     }
 }
 
-void CatalogueFormSheet::_setSaving(bool saving) {
+void CatalogueFormSheet::showSaving(bool saving) {
     _saving = saving;
     _cancel->setEnabled(!saving);
     _confirm->setEnabled(!saving);
@@ -51,8 +49,9 @@ void CatalogueFormSheet::_save() {
     if (_saving) {
         return;
     }
-    runDetached(runCatalogueFormSave(
-                    {this, _page, _error, [this](bool saving) { _setSaving(saving); },
-                     [this] { return submit(); }, [this] { BottomSheet::closeSheetOf(this); }}),
-                "Save");
+    startSave(this, _page, _error);
+}
+
+void CatalogueFormSheet::closeSaved() {
+    BottomSheet::closeSheetOf(this);
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "features/manager/controllers/catalogue_rules.h"
+#include "features/manager/views/catalogue_form_save.h"
 
 class QLabel;
 class QLayout;
@@ -14,7 +15,7 @@ class QPushButton;
 // then adds the footer (a red line for what prevents the save, "Cancel" and the save button).
 // Saving runs submit() while the sheet stays open: saved, it closes and the page shows the
 // success message; not saved, it stays open with what was typed and says why.
-class CatalogueFormSheet : public QWidget {
+class CatalogueFormSheet : public QWidget, public CatalogueFormSaver {
     Q_OBJECT
 public:
     // `page`: the page that opens it and shows the success message.
@@ -28,12 +29,10 @@ protected:
     // Enter in any of its text fields saves, as in the form dialogs; after the fields exist.
     void saveOnEnter();
 
-    // The save; runs on the UI thread, the sheet alive when it starts.
-    virtual QCoro::Task<FormSaveOutcome> submit() = 0;
-
 private:
     void _save();
-    void _setSaving(bool saving);
+    void showSaving(bool saving) override;
+    void closeSaved() override;
 
     QPointer<QWidget> _page;
     QLabel* _error = nullptr;

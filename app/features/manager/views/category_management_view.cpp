@@ -25,6 +25,7 @@
 #include "core/widgets/menu_entries.h"
 #include "core/widgets/screen_ui.h"
 #include "core/widgets/shimmer_block.h"
+#include "core/widgets/widget_style.h"
 #include "features/manager/providers/managed_categories_provider.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/tile_grid_layout.h"
@@ -52,7 +53,7 @@ CategoryManagementView::CategoryManagementView(ProviderContainer& container, QWi
     for (int i = 0; i < kCategorySkeletons; ++i) {
         auto* card = new QFrame(_skeleton);
         card->setObjectName(QStringLiteral("skeletonCard"));
-        styleAsCard(card);
+        setCardStyle(card, CardStyle::tile);
         auto* cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(16, 16, 16, 16);
         auto* square = new ShimmerBlock(10, card);
@@ -72,11 +73,11 @@ CategoryManagementView::CategoryManagementView(ProviderContainer& container, QWi
     _states->addWidget(_error);
 
     auto* emptyTitle = new QLabel(QStringLiteral("No Categories Yet"));
-    setLabelStyle(emptyTitle, AppTheme::textPrimary(), 18, 700);
+    setTextStyle(emptyTitle, TextStyle::bold18);
     auto* emptyLine1 = new QLabel(QStringLiteral("Create categories to organize your menu items"));
-    setLabelStyle(emptyLine1, ScreenColors::neutral(), 14);
+    setTextStyle(emptyLine1, TextStyle::regular14, Tone::secondary);
     auto* emptyLine2 = new QLabel(QStringLiteral("and make ordering easier."));
-    setLabelStyle(emptyLine2, ScreenColors::neutral(), 14);
+    setTextStyle(emptyLine2, TextStyle::regular14, Tone::secondary);
     _empty = emptyState(QStringLiteral("noCategoriesPlaceholder"), QStringLiteral("category"),
                         {emptyTitle, emptyLine1, emptyLine2}, _states);
     _states->addWidget(_empty);
@@ -156,7 +157,7 @@ QWidget* CategoryManagementView::_buildCard(const QJsonObject& row, int index, Q
     const qint64 id = values.id.value_or(0);
     auto* card = new TapFrame(parent);
     card->setObjectName(QStringLiteral("categoryCard_%1").arg(id));
-    styleAsCard(card);
+    setCardStyle(card, CardStyle::tile);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(16, 14, 10, 16);
     layout->setSpacing(6);
@@ -185,11 +186,11 @@ QWidget* CategoryManagementView::_buildCard(const QJsonObject& row, int index, Q
     auto* name = new ElidedLabel(values.name, card);
     name->setObjectName(QStringLiteral("categoryName"));
     name->setMaximumLines(2);
-    setLabelStyle(name, AppTheme::textPrimary(), 16, 700);
+    setTextStyle(name, TextStyle::bold16);
     layout->addWidget(name);
     auto* slug = new ElidedLabel(QStringLiteral("/") + values.slug, card);
     slug->setObjectName(QStringLiteral("categorySlug"));
-    setLabelStyle(slug, ScreenColors::neutral(), 12);
+    setTextStyle(slug, TextStyle::regular12, Tone::secondary);
     layout->addWidget(slug);
 
     connect(card, &TapFrame::clicked, this, [this, row] { _showCategoryDialog(row); });

@@ -12,6 +12,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/manager/controllers/menu_item_management.h"
 #include "features/manager/views/menu_item_image.h"
 #include "platform/widgets/pill.h"
@@ -32,11 +33,11 @@ QColor addonColor() {
     return QColor(0x21, 0x96, 0xF3);
 }
 
-QLabel* priceLabel(QWidget* parent, int pixelSize) {
+QLabel* priceLabel(QWidget* parent, TextStyle style) {
     auto* price = new QLabel(parent);
     price->setObjectName(QStringLiteral("managedItemPrice"));
     price->setTextFormat(Qt::PlainText);
-    setLabelStyle(price, ScreenColors::accent(), pixelSize, 800);
+    setTextStyle(price, style, Tone::accent);
     // A price is never cut: it keeps the width of its text.
     price->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return price;
@@ -158,9 +159,9 @@ ManagedMenuItemRow::ManagedMenuItemRow(std::shared_ptr<DownloadCache> downloads,
     auto* titleRow = new QHBoxLayout;
     _name = new ElidedLabel(QString(), this);
     _name->setObjectName(QStringLiteral("managedItemName"));
-    setLabelStyle(_name, AppTheme::textPrimary(), 15, 700);
+    setTextStyle(_name, TextStyle::bold15);
     titleRow->addWidget(_name, 1);
-    _price = priceLabel(this, 15);
+    _price = priceLabel(this, TextStyle::extraBold15);
     titleRow->addWidget(_price);
     middle->addLayout(titleRow);
     _category = new ElidedLabel(QString(), this);
@@ -240,7 +241,7 @@ ManagedMenuItemTile::ManagedMenuItemTile(std::shared_ptr<DownloadCache> download
 
     _name = new ElidedLabel(QString(), this);
     _name->setObjectName(QStringLiteral("managedItemName"));
-    setLabelStyle(_name, AppTheme::textPrimary(), 15, 700);
+    setTextStyle(_name, TextStyle::bold15);
     auto* nameRow = new QHBoxLayout;
     nameRow->setContentsMargins(12, 0, 12, 0);
     nameRow->addWidget(_name);
@@ -250,7 +251,7 @@ ManagedMenuItemTile::ManagedMenuItemTile(std::shared_ptr<DownloadCache> download
     bottom->setContentsMargins(12, 0, 6, 0);
     bottom->setSpacing(2);
     _priceAndBadges = new WrapRow(5, this);
-    _price = priceLabel(_priceAndBadges, 14);
+    _price = priceLabel(_priceAndBadges, TextStyle::extraBold14);
     _priceAndBadges->add(_price);
     _addon = badge(addonColor());
     _variations = badge(ScreenColors::accent());

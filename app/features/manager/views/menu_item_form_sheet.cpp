@@ -21,6 +21,7 @@
 #include "core/widgets/form_controls.h"
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/manager/providers/managed_menu_items_provider.h"
 #include "features/manager/views/menu_item_image.h"
 #include "platform/files/file_picker.h"
@@ -65,7 +66,19 @@ MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(grabHandle(this));
+    layout->addLayout(_buildHeader());
+    layout->addWidget(divider(this));
+    layout->addWidget(_buildBody(), 1);
+    layout->addWidget(divider(this));
+    layout->addLayout(buildFooter(QStringLiteral("menuItemForm"), QStringLiteral("Save"),
+                                  _form.saveButtonText()));
 
+    _container.listen(variationTypesProvider, this, [this](auto&&) { _refreshVariationTypes(); });
+    _refreshVariationTypes();
+    _nameField->setFocus();
+}
+
+QLayout* MenuItemFormSheet::_buildHeader() {
     auto* header = new QHBoxLayout;
     header->setContentsMargins(24, 4, 16, 12);
     header->setSpacing(10);
@@ -78,25 +91,42 @@ MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm 
                              QStringLiteral("menuItemFormCloseButton"), this);
     connect(close, &QToolButton::clicked, this, [this] { BottomSheet::closeSheetOf(this); });
     header->addWidget(close);
-    layout->addLayout(header);
-    layout->addWidget(divider(this));
+    return header;
+}
 
+QScrollArea* MenuItemFormSheet::_buildBody() {
     auto* scroll = plainScroll(this);
     scroll->setObjectName(QStringLiteral("menuItemFormBody"));
     auto* body = new QWidget(scroll);
     auto* fields = new QVBoxLayout(body);
     fields->setContentsMargins(24, 16, 24, 16);
     fields->setSpacing(14);
+    fields->addLayout(_buildNameRow(body));
+    fields->addLayout(_buildCategoryAndPriceRow(body));
+    fields->addWidget(_buildDescriptionField(body));
+    fields->addWidget(_buildPrepTimeField(body));
+    fields->addWidget(_buildImageField(body));
+    _refreshImage();
+    fields->addWidget(_buildSwitches(body));
+    _variations = _buildVariationsSection(body);
+    fields->addWidget(_variations);
+    _variations->setVisible(_form.hasVariations);
+    _refreshPriceField();
+    fields->addStretch();
+    scroll->setWidget(body);
+    body->setAutoFillBackground(false);
+    return scroll;
+}
 
-    // Name and slug.
-    auto* nameRow = new QHBoxLayout;
-    nameRow->setSpacing(12);
-    auto* name =
+QLayout* MenuItemFormSheet::_buildNameRow(QWidget* body) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
+    _nameField =
         formLineEdit(QStringLiteral("menuItemNameField"), QStringLiteral("e.g., Margherita"), body);
-    name->setText(_form.name);
+    _nameField->setText(_form.name);
     auto* slug = formLineEdit(QStringLiteral("menuItemSlugField"), QStringLiteral("auto"), body);
     slug->setText(_form.slug);
-    connect(name, &QLineEdit::textChanged, this, [this, slug](const QString& text) {
+    connect(_nameField, &QLineEdit::textChanged, this, [this, slug](const QString& text) {
         _form.setName(text);
         if (slug->text() != _form.slug) {
             slug->setText(_form.slug);
@@ -104,13 +134,14 @@ MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm 
     });
     connect(slug, &QLineEdit::textChanged, this,
             [this](const QString& text) { _form.slug = text; });
-    nameRow->addWidget(FormDialog::fieldBlock(QStringLiteral("Item Name *"), name, body), 2);
-    nameRow->addWidget(FormDialog::fieldBlock(QStringLiteral("Slug"), slug, body), 1);
-    fields->addLayout(nameRow);
+    row->addWidget(FormDialog::fieldBlock(QStringLiteral("Item Name *"), _nameField, body), 2);
+    row->addWidget(FormDialog::fieldBlock(QStringLiteral("Slug"), slug, body), 1);
+    return row;
+}
 
-    // Category and price.
-    auto* categoryRow = new QHBoxLayout;
-    categoryRow->setSpacing(12);
+QLayout* MenuItemFormSheet::_buildCategoryAndPriceRow(QWidget* body) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(12);
     auto* category = new FormComboBox(body);
     category->setObjectName(QStringLiteral("menuItemCategoryField"));
     category->setMinimumHeight(40);
@@ -123,8 +154,13 @@ MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm 
     connect(category, &QComboBox::activated, this, [this, category](int index) {
         _form.categoryId = category->itemData(index).toLongLong();
     });
-    categoryRow->addWidget(FormDialog::fieldBlock(QStringLiteral("Category *"), category, body), 1,
-                           Qt::AlignTop);
+    row->addWidget(FormDialog::fieldBlock(QStringLiteral("Category *"), category, body), 1,
+                   Qt::AlignTop);
+    row->addWidget(_buildPriceField(body), 1, Qt::AlignTop);
+    return row;
+}
+
+QWidget* MenuItemFormSheet::_buildPriceField(QWidget* body) {
     auto* priceBox = new QWidget(body);
     auto* priceLayout = new QVBoxLayout(priceBox);
     priceLayout->setContentsMargins(0, 0, 0, 0);
@@ -145,12 +181,12 @@ MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm 
                  ScreenColors::css(ScreenColors::withAlpha(ScreenColors::border(), 0.5))));
     _priceNote = new QLabel(QStringLiteral("Managed via variations"), priceBox);
     _priceNote->setObjectName(QStringLiteral("priceManagedNote"));
-    setLabelStyle(_priceNote, ScreenColors::amber(), 11, 600);
+    setTextStyle(_priceNote, TextStyle::semibold11, Tone::amber);
     priceLayout->addWidget(_priceNote);
-    categoryRow->addWidget(priceBox, 1, Qt::AlignTop);
-    fields->addLayout(categoryRow);
+    return priceBox;
+}
 
-    // Description and preparation time.
+QWidget* MenuItemFormSheet::_buildDescriptionField(QWidget* body) {
     auto* description = new QPlainTextEdit(body);
     description->setObjectName(QStringLiteral("menuItemDescriptionField"));
     description->setPlaceholderText(QStringLiteral("Describe this item..."));
@@ -159,7 +195,10 @@ MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm 
     description->setTabChangesFocus(true);
     connect(description, &QPlainTextEdit::textChanged, this,
             [this, description] { _form.description = description->toPlainText(); });
-    fields->addWidget(FormDialog::fieldBlock(QStringLiteral("Description"), description, body));
+    return FormDialog::fieldBlock(QStringLiteral("Description"), description, body);
+}
+
+QWidget* MenuItemFormSheet::_buildPrepTimeField(QWidget* body) {
     auto* prep = formLineEdit(QStringLiteral("menuItemPrepTimeField"), QStringLiteral("15"), body);
     prep->setText(_form.prepTimeText);
     prep->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -167,9 +206,10 @@ MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm 
                     QLineEdit::LeadingPosition);
     connect(prep, &QLineEdit::textChanged, this,
             [this](const QString& text) { _form.prepTimeText = text; });
-    fields->addWidget(FormDialog::fieldBlock(QStringLiteral("Prep Time (mins)"), prep, body));
+    return FormDialog::fieldBlock(QStringLiteral("Prep Time (mins)"), prep, body);
+}
 
-    // Image.
+QWidget* MenuItemFormSheet::_buildImageField(QWidget* body) {
     auto* imageBox = new QWidget(body);
     auto* imageRow = new QHBoxLayout(imageBox);
     imageRow->setContentsMargins(0, 0, 0, 0);
@@ -187,10 +227,10 @@ MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm 
     connect(_imageButton, &QPushButton::clicked, this, [this] { _pickImage(); });
     imageRow->addWidget(_imageButton);
     imageRow->addStretch();
-    fields->addWidget(FormDialog::fieldBlock(QStringLiteral("Image"), imageBox, body));
-    _refreshImage();
+    return FormDialog::fieldBlock(QStringLiteral("Image"), imageBox, body);
+}
 
-    // The three switches in one framed group.
+QFrame* MenuItemFormSheet::_buildSwitches(QWidget* body) {
     auto* switches = new QFrame(body);
     switches->setObjectName(QStringLiteral("menuItemSwitches"));
     switches->setStyleSheet(QStringLiteral("QFrame#menuItemSwitches { border: 1px solid %1; "
@@ -215,37 +255,23 @@ MenuItemFormSheet::MenuItemFormSheet(ProviderContainer& container, MenuItemForm 
                                       QStringLiteral("Enable size/type based pricing"),
                                       QStringLiteral("menuItemVariationsSwitch"), switches);
     variations->toggle()->setChecked(_form.hasVariations);
+    connect(variations->toggle(), &QAbstractButton::toggled, this,
+            &MenuItemFormSheet::_setHasVariations);
     switchLayout->addWidget(available);
     switchLayout->addWidget(divider(switches));
     switchLayout->addWidget(addon);
     switchLayout->addWidget(divider(switches));
     switchLayout->addWidget(variations);
-    fields->addWidget(switches);
+    return switches;
+}
 
-    _variations = _buildVariationsSection(body);
-    fields->addWidget(_variations);
-    _variations->setVisible(_form.hasVariations);
-    connect(variations->toggle(), &QAbstractButton::toggled, this, [this](bool on) {
-        _form.hasVariations = on;
-        _variations->setVisible(on);
-        if (on) {
-            playStaggeredEntrance(_variations, 0);
-        }
-        _refreshPriceField();
-    });
+void MenuItemFormSheet::_setHasVariations(bool on) {
+    _form.hasVariations = on;
+    _variations->setVisible(on);
+    if (on) {
+        playStaggeredEntrance(_variations, 0);
+    }
     _refreshPriceField();
-    fields->addStretch();
-    scroll->setWidget(body);
-    body->setAutoFillBackground(false);
-    layout->addWidget(scroll, 1);
-
-    layout->addWidget(divider(this));
-    layout->addLayout(buildFooter(QStringLiteral("menuItemForm"), QStringLiteral("Save"),
-                                  _form.saveButtonText()));
-
-    _container.listen(variationTypesProvider, this, [this](auto&&) { _refreshVariationTypes(); });
-    _refreshVariationTypes();
-    name->setFocus();
 }
 
 QWidget* MenuItemFormSheet::_buildVariationsSection(QWidget* parent) {
@@ -276,7 +302,7 @@ QWidget* MenuItemFormSheet::_buildVariationsSection(QWidget* parent) {
 
     auto* listHeader = new QHBoxLayout;
     auto* caption = new QLabel(QStringLiteral("OPTION & PRICE LIST"), section);
-    setLabelStyle(caption, ScreenColors::neutral(), 12, 800);
+    setTextStyle(caption, TextStyle::extraBold12, Tone::secondary);
     listHeader->addWidget(caption, 1);
     auto* addOption = new QPushButton(QStringLiteral("Add Option"), section);
     addOption->setObjectName(QStringLiteral("addVariationButton"));

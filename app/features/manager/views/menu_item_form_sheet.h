@@ -11,10 +11,13 @@
 
 class ProviderContainer;
 class QComboBox;
+class QFrame;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 class SwitchTile;
 
@@ -30,7 +33,17 @@ public:
     const MenuItemForm& form() const { return _form; }
 
 private:
+    QLayout* _buildHeader();
+    QScrollArea* _buildBody();
+    QLayout* _buildNameRow(QWidget* body);
+    QLayout* _buildCategoryAndPriceRow(QWidget* body);
+    QWidget* _buildPriceField(QWidget* body);
+    QWidget* _buildDescriptionField(QWidget* body);
+    QWidget* _buildPrepTimeField(QWidget* body);
+    QWidget* _buildImageField(QWidget* body);
+    QFrame* _buildSwitches(QWidget* body);
     QWidget* _buildVariationsSection(QWidget* parent);
+    void _setHasVariations(bool on);
     void _rebuildVariationRows();
     void _refreshVariationTypes();
     void _refreshPriceField();
@@ -43,6 +56,7 @@ private:
 
     ProviderContainer& _container;
     MenuItemForm _form;
+    QLineEdit* _nameField = nullptr;
     QLineEdit* _price = nullptr;
     QLabel* _priceNote = nullptr;
     QWidget* _imageHolder = nullptr;

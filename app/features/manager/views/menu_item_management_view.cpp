@@ -18,6 +18,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/performance_utils.h"
 #include "core/utils/screen_message.h"
+#include "core/widgets/busy_button.h"
 #include "core/widgets/card_parts.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/entrance_animation.h"
@@ -25,6 +26,7 @@
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/screen_ui.h"
 #include "core/widgets/shimmer_block.h"
+#include "core/widgets/widget_style.h"
 #include "features/manager/controllers/catalogue_rules.h"
 #include "features/manager/controllers/managed_menu_items_model.h"
 #include "features/manager/controllers/menu_item_management.h"
@@ -54,7 +56,7 @@ constexpr int kEntranceMs = 300;
 QWidget* skeletonCard(bool listLayout, QWidget* parent) {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("skeletonCard"));
-    styleAsCard(card);
+    setCardStyle(card, CardStyle::tile);
     if (listLayout) {
         card->setFixedHeight(kListCardHeight);
         auto* row = new QHBoxLayout(card);
@@ -110,15 +112,14 @@ MenuItemManagementView::MenuItemManagementView(ProviderContainer& container, QWi
         _refreshItems();
     });
     top->addWidget(_searchField, 1);
-    _importButton = new QPushButton(QStringLiteral("Import JSON"), this);
+    _importButton = new BusyButton(QStringLiteral("Import JSON"), this, 18, QColor());
     _importButton->setObjectName(QStringLiteral("importJsonButton"));
     _importButton->setProperty("variant", QStringLiteral("outlined"));
     _importButton->setIcon(
         AppIcons::icon(QStringLiteral("upload_file"), ScreenColors::accent(), 20));
     setButtonHeight(_importButton, 48);
-    _importSpinner = progressIndicator(_importButton, 18);
-    _importSpinner->setObjectName(QStringLiteral("importSpinner"));
-    _importSpinner->hide();
+    _importButton->spinner()->setObjectName(QStringLiteral("importSpinner"));
+    _importButton->placeSpinnerLeading(16);
     connect(_importButton, &QPushButton::clicked, this, [this] { _importMenuJson(); });
     top->addWidget(_importButton);
     _importButton->setVisible(canManageMenuItems(_container));
@@ -148,23 +149,19 @@ MenuItemManagementView::MenuItemManagementView(ProviderContainer& container, QWi
     _error = errorState(QStringLiteral("menuItemsError"), _states);
     _states->addWidget(_error);
     auto* emptyTitle = new QLabel(QStringLiteral("No Menu Items Found"));
-    setLabelStyle(emptyTitle, AppTheme::textPrimary(), 18, 700);
+    setTextStyle(emptyTitle, TextStyle::bold18);
     auto* emptyHint = new QLabel(QStringLiteral("Try adjusting your search or add a new item."));
-    setLabelStyle(emptyHint, ScreenColors::neutral(), 14);
+    setTextStyle(emptyHint, TextStyle::regular14, Tone::secondary);
     _empty = emptyState(QStringLiteral("noMenuItemsPlaceholder"), QStringLiteral("restaurant_menu"),
                         {emptyTitle, emptyHint}, _states);
     _states->addWidget(_empty);
 
     _model = new ManagedMenuItemsModel(this);
     _model->setCategory(_container.read(_selectedCategoryFilterProvider));
-    _listView = _cardGrid(QStringLiteral("menuItemList"), [this](QWidget* parent) {
-        return new ManagedMenuItemRow(_downloads, parent);
-    });
+    _listView = _cardGrid(QStringLiteral("menuItemList"), true);
     _listView->setTileHeight(ManagedMenuItemRow::height);
     _listView->setSpacings(0, 10);
-    _gridView = _cardGrid(QStringLiteral("menuItemGrid"), [this](QWidget* parent) {
-        return new ManagedMenuItemTile(_downloads, parent);
-    });
+    _gridView = _cardGrid(QStringLiteral("menuItemGrid"), false);
     _gridView->setSpacings(12, 12);
     _gridView->setAspectRatio(gridCellAspectRatio);
     layout->addWidget(_states, 1);
@@ -217,9 +214,6 @@ void MenuItemManagementView::_applyWidth() {
         _currentGrid()->setModel(_model);
         _refreshItems();
     }
-    if (_importSpinner->isVisible()) {
-        _importSpinner->move(16, (_importButton->height() - _importSpinner->height()) / 2);
-    }
 }
 
 void MenuItemManagementView::_refreshCategories() {
@@ -269,14 +263,14 @@ RecyclingGrid* MenuItemManagementView::_currentGrid() const {
     return _listLayout ? _listView : _gridView;
 }
 
-RecyclingGrid*
-MenuItemManagementView::_cardGrid(const QString& name,
-                                  std::function<ManagedMenuItemCard*(QWidget*)> make) {
+RecyclingGrid* MenuItemManagementView::_cardGrid(const QString& name, bool rows) {
     auto* grid = new RecyclingGrid(_states);
     grid->setObjectName(name);
     grid->setContentMargins(0, 0, 0, 100); // room for the floating button at the end
-    grid->setCardFactory([this, make = std::move(make)](QWidget* parent) -> QWidget* {
-        ManagedMenuItemCard* card = make(parent);
+    grid->setCardFactory([this, rows](QWidget* parent) -> QWidget* {
+        ManagedMenuItemCard* card =
+            rows ? static_cast<ManagedMenuItemCard*>(new ManagedMenuItemRow(_downloads, parent))
+                 : new ManagedMenuItemTile(_downloads, parent);
         connect(card, &ManagedMenuItemCard::editRequested, this,
                 [this](const QJsonObject& row) { _showMenuItemDialog(row); });
         connect(card, &ManagedMenuItemCard::deleteRequested, this,
@@ -423,7 +417,6 @@ void MenuItemManagementView::_setImporting(bool importing) {
     _importButton->setIcon(
         importing ? AppIcons::icon(QStringLiteral("hourglass_empty"), Qt::transparent, 20)
                   : AppIcons::icon(QStringLiteral("upload_file"), ScreenColors::accent(), 20));
-    _importSpinner->setVisible(importing);
-    _applyWidth();
+    _importButton->setBusy(importing);
     Q_EMIT importingChanged(importing);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -9,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 
+class BusyButton;
 class DownloadCache;
 class ManagedMenuItemCard;
 class ManagedMenuItemsModel;
@@ -53,8 +53,8 @@ private:
     void _refreshItems();
     void _applyWidth();
     RecyclingGrid* _currentGrid() const;
-    RecyclingGrid* _cardGrid(const QString& name,
-                             std::function<ManagedMenuItemCard*(QWidget*)> make);
+    // `rows`: the list's rows, else the grid's tiles.
+    RecyclingGrid* _cardGrid(const QString& name, bool rows);
     void _showMenuItemDialog(const std::optional<QJsonObject>& existing = std::nullopt);
     QCoro::Task<> _deleteMenuItem(std::optional<qint64> id);
     QCoro::Task<> _importMenuJson();
@@ -68,8 +68,7 @@ private:
     bool _picking = false;
 
     QLineEdit* _searchField = nullptr;
-    QPushButton* _importButton = nullptr;
-    QWidget* _importSpinner = nullptr;
+    BusyButton* _importButton = nullptr;
     QScrollArea* _chipScroll = nullptr;
     QHBoxLayout* _chipLayout = nullptr;
     QButtonGroup* _chipGroup = nullptr;

@@ -26,6 +26,7 @@
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/screen_ui.h"
 #include "core/widgets/shimmer_block.h"
+#include "core/widgets/widget_style.h"
 #include "features/manager/providers/managed_tables_provider.h"
 #include "features/pos/providers/menu_provider.h"
 #include "platform/providers/provider_container.h"
@@ -144,9 +145,9 @@ TableManagementView::TableManagementView(ProviderContainer& container, QWidget* 
     _error = errorState(QStringLiteral("managedTablesError"), _states);
     _states->addWidget(_error);
     auto* emptyTitle = new QLabel(QStringLiteral("No Tables Found"));
-    setLabelStyle(emptyTitle, AppTheme::textPrimary(), 18, 700);
+    setTextStyle(emptyTitle, TextStyle::bold18);
     auto* emptyHint = new QLabel(QStringLiteral("Add tables for your restaurant layout."));
-    setLabelStyle(emptyHint, ScreenColors::neutral(), 14);
+    setTextStyle(emptyHint, TextStyle::regular14, Tone::secondary);
     _empty = emptyState(QStringLiteral("noManagedTablesPlaceholder"),
                         QStringLiteral("table_restaurant"), {emptyTitle, emptyHint}, _states);
     _states->addWidget(_empty);
@@ -247,7 +248,7 @@ QWidget* TableManagementView::_buildTableCard(const QJsonObject& row, int index,
     auto* number = new ElidedLabel(data.number, card);
     number->setObjectName(QStringLiteral("tableNumber"));
     number->setAlignment(Qt::AlignCenter);
-    setLabelStyle(number, AppTheme::textPrimary(), 26, 800);
+    setTextStyle(number, TextStyle::extraBold26);
     layout->addWidget(number);
 
     auto* seatsRow = new QHBoxLayout;
@@ -256,7 +257,7 @@ QWidget* TableManagementView::_buildTableCard(const QJsonObject& row, int index,
     seatsRow->addWidget(iconLabel(QStringLiteral("event_seat"), ScreenColors::neutral(), 16, card));
     auto* capacity = new QLabel(data.capacity, card);
     capacity->setObjectName(QStringLiteral("tableCapacity"));
-    setLabelStyle(capacity, ScreenColors::neutral(), 13, 600);
+    setTextStyle(capacity, TextStyle::semibold13, Tone::secondary);
     seatsRow->addWidget(capacity);
     seatsRow->addSpacing(6);
     auto* shape = iconLabel(shapeIcon(data.shape), ScreenColors::neutral(), 16, card);
@@ -269,7 +270,7 @@ QWidget* TableManagementView::_buildTableCard(const QJsonObject& row, int index,
         auto* zone = new ElidedLabel(*data.zone, card);
         zone->setObjectName(QStringLiteral("tableZone"));
         zone->setAlignment(Qt::AlignCenter);
-        setLabelStyle(zone, ScreenColors::neutral(), 11);
+        setTextStyle(zone, TextStyle::regular11, Tone::secondary);
         layout->addWidget(zone);
     }
     auto* badge = new QLabel(data.status.toUpper(), card);
@@ -461,7 +462,7 @@ TableSheet::TableSheet(ProviderContainer& container, TableForm form, QList<Prici
     fields->addWidget(
         FormDialog::fieldBlock(QStringLiteral("Display Zone (Label)"), display, body));
     auto* note = new QLabel(QStringLiteral("Use this for floor organization naming"), body);
-    setLabelStyle(note, ScreenColors::neutral(), 12);
+    setTextStyle(note, TextStyle::regular12, Tone::secondary);
     note->setStyleSheet(note->styleSheet() + QStringLiteral(" font-style: italic;"));
     fields->addWidget(note);
     fields->addStretch();

@@ -22,6 +22,7 @@
 #include "core/widgets/form_controls.h"
 #include "core/widgets/form_dialog.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/manager/providers/managed_taxes_provider.h"
 #include "features/pos/providers/pricing_quote_provider.h"
 #include "platform/providers/provider_container.h"
@@ -43,9 +44,9 @@ TaxManagementView::TaxManagementView(ProviderContainer& container, QWidget* pare
     _states->addWidget(_error);
 
     auto* emptyTitle = new QLabel(QStringLiteral("No taxes configured"));
-    setLabelStyle(emptyTitle, AppTheme::textPrimary(), 18, 700);
+    setTextStyle(emptyTitle, TextStyle::bold18);
     auto* emptyHint = new QLabel(QStringLiteral("Add taxes to be applied to orders"));
-    setLabelStyle(emptyHint, ScreenColors::neutral(), 14);
+    setTextStyle(emptyHint, TextStyle::regular14, Tone::secondary);
     _empty = emptyState(QStringLiteral("noTaxesPlaceholder"), QStringLiteral("receipt_long"),
                         {emptyTitle, emptyHint}, _states);
     _states->addWidget(_empty);
@@ -111,7 +112,7 @@ QWidget* TaxManagementView::_buildTaxCard(const QJsonObject& row, int index, QWi
     const qint64 id = values.id.value_or(0);
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("taxCard_%1").arg(id));
-    styleAsCard(card, 14);
+    setCardStyle(card, CardStyle::tileSmall);
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(18, 14, 12, 14);
     layout->setSpacing(12);
@@ -119,11 +120,11 @@ QWidget* TaxManagementView::_buildTaxCard(const QJsonObject& row, int index, QWi
     texts->setSpacing(4);
     auto* name = new ElidedLabel(values.name, card);
     name->setObjectName(QStringLiteral("taxName"));
-    setLabelStyle(name, AppTheme::textPrimary(), 16, 700);
+    setTextStyle(name, TextStyle::bold16);
     texts->addWidget(name);
     auto* subtitle = new QLabel(taxCardSubtitle(row), card);
     subtitle->setObjectName(QStringLiteral("taxSubtitle"));
-    setLabelStyle(subtitle, ScreenColors::neutral(), 13);
+    setTextStyle(subtitle, TextStyle::regular13, Tone::secondary);
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
 
