@@ -139,23 +139,35 @@ QFrame* inspectorEmptyBox(const QString& text, QWidget* parent) {
     return box;
 }
 
-// The table's badge, number and status, and its running total, atop the actions sheet.
-QHBoxLayout* actionsSheetHeader(const RestaurantTable& table, QWidget* sheet) {
+// The table's number in a badge beside "Table <number>" and its status over the seats; the
+// labels are named `<names>Title` and `<names>Subtitle` when `names` is given.
+QHBoxLayout* tableTitleRow(const RestaurantTable& table, int badgeSize, int badgeRadius,
+                           int titleSize, QWidget* parent, const QString& names = {}) {
     const QColor status = tableStatusColor(table.status);
     auto* header = new QHBoxLayout;
-    header->setContentsMargins(20, 4, 20, 14);
     header->setSpacing(12);
     header->addWidget(tableBadge(table.tableNumber, status, ScreenColors::withAlpha(status, 0.12),
-                                 44, 12, sheet));
+                                 badgeSize, badgeRadius, parent));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto* title = new ElidedLabel(QStringLiteral("Table ") + table.tableNumber, sheet);
-    setLabelStyle(title, AppTheme::textPrimary(), 17, 800);
+    auto* title = new ElidedLabel(QStringLiteral("Table ") + table.tableNumber, parent);
+    setLabelStyle(title, AppTheme::textPrimary(), titleSize, 800);
     titles->addWidget(title);
-    auto* subtitle = new QLabel(statusLine(table), sheet);
+    auto* subtitle = new QLabel(statusLine(table), parent);
     setLabelStyle(subtitle, ScreenColors::neutral(), 13);
     titles->addWidget(subtitle);
+    if (!names.isEmpty()) {
+        title->setObjectName(names + QStringLiteral("Title"));
+        subtitle->setObjectName(names + QStringLiteral("Subtitle"));
+    }
     header->addLayout(titles, 1);
+    return header;
+}
+
+// The table's title row and its running total, atop the actions sheet.
+QHBoxLayout* actionsSheetHeader(const RestaurantTable& table, QWidget* sheet) {
+    QHBoxLayout* header = tableTitleRow(table, 44, 12, 17, sheet);
+    header->setContentsMargins(20, 4, 20, 14);
     if (cardShowsRunningTotal(table)) {
         header->addWidget(statPill(formatRupees(*table.activeOrderTotal, 0), ScreenColors::green(),
                                    sheet, QStringLiteral("actionsTotalPill")));
@@ -500,22 +512,7 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
 }
 
 QHBoxLayout* TableSelectionView::_inspectorHeader(const RestaurantTable& table, QWidget* panel) {
-    const QColor status = tableStatusColor(table.status);
-    auto* header = new QHBoxLayout;
-    header->setSpacing(12);
-    header->addWidget(tableBadge(table.tableNumber, status, ScreenColors::withAlpha(status, 0.12),
-                                 48, 14, panel));
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    auto* title = new ElidedLabel(QStringLiteral("Table ") + table.tableNumber, panel);
-    title->setObjectName(QStringLiteral("inspectorTitle"));
-    setLabelStyle(title, AppTheme::textPrimary(), 18, 800);
-    titles->addWidget(title);
-    auto* subtitle = new QLabel(statusLine(table), panel);
-    subtitle->setObjectName(QStringLiteral("inspectorSubtitle"));
-    setLabelStyle(subtitle, ScreenColors::neutral(), 13);
-    titles->addWidget(subtitle);
-    header->addLayout(titles, 1);
+    QHBoxLayout* header = tableTitleRow(table, 48, 14, 18, panel, QStringLiteral("inspector"));
     auto* close = iconButton(QStringLiteral("close"), AppTheme::textPrimary(),
                              QStringLiteral("inspectorCloseButton"), panel);
     connect(close, &QToolButton::clicked, _inspector, &TableInspectorController::close);
