@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QFrame>
-#include <QList>
-#include <QPointer>
 
 #include "features/pos/models/menu_item.h"
 
