@@ -4,9 +4,11 @@
 #include "features/pos/controllers/menu_grid_model.h"
 #include "features/pos/controllers/order_cart_logic.h"
 #include "features/pos/controllers/table_floor.h"
+#include "features/pos/controllers/table_floor_model.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
+#include <QSignalSpy>
 
 namespace {
 
@@ -93,6 +95,56 @@ private Q_SLOTS:
                  (QSet<QString>{QStringLiteral("Terrace: 1,2"), QStringLiteral("terrace: 5")}));
         QCOMPARE(groups.at(4), QStringLiteral("No Pricing Zone: 2,3,A1"));
         QCOMPARE(groups.size(), 5);
+    }
+
+    // The floor redraws only what changed: a selection or a new total touches its rows, and
+    // only a new set of tables or sections rebuilds it.
+    void floorModelChangesOnlyWhatChanged() {
+        TableFloorModel model;
+        QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+        const auto changedRows = [&changes] {
+            QList<int> rows;
+            for (const QList<QVariant>& args : std::as_const(changes)) {
+                rows.append(args.at(0).toModelIndex().row());
+            }
+            changes.clear();
+            return rows;
+        };
+        QList<RestaurantTable> tables = {table(1, "2", "Bar"), table(2, "1", "Bar"), table(3, "5")};
+        model.setTables(tables);
+        QCOMPARE(resets.size(), 1);
+        QCOMPARE(model.rowCount(), 3);
+        QCOMPARE(model.table(0).id, 2); // "1" before "2"
+        QCOMPARE(model.rowOfTable(3), 2);
+        QCOMPARE(model.rowOfTable(99), -1);
+
+        model.setSelectedId(1);
+        QCOMPARE(changedRows(), QList<int>{1});
+        QVERIFY(model.isSelected(1));
+        QVERIFY(model.data(model.index(1), TableFloorModel::SelectedRole).toBool());
+        model.setSelectedId(3);
+        QCOMPARE(changedRows(), (QList<int>{1, 2}));
+        model.setSelectedId(3);
+        model.setTables(tables);
+        QCOMPARE(changedRows(), QList<int>{});
+
+        tables[0].status = QStringLiteral("Occupied");
+        tables[0].activeOrderTotal = 450;
+        model.setTables(tables);
+        QCOMPARE(changedRows(), QList<int>{1});
+        QCOMPARE(model.table(1).activeOrderTotal, std::optional<double>(450));
+        QCOMPARE(resets.size(), 1);
+
+        tables[2] = table(3, "5", "Bar"); // moves to another section
+        model.setTables(tables);
+        QCOMPARE(resets.size(), 2);
+        QCOMPARE(model.groups().size(), 1);
+        tables.removeLast();
+        model.setTables(tables);
+        QCOMPARE(resets.size(), 3);
+        QVERIFY(!model.isSelected(0) && !model.isSelected(1)); // the selected table left
+        QCOMPARE(changedRows(), QList<int>{});
     }
 
     void sortSurvivesContradictoryNumbers() {

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -212,6 +213,26 @@ private Q_SLOTS:
         if (!inspects) {
             QTRY_VERIFY(cardSelected(10));
         }
+    }
+
+    // A new selection redraws the two cards concerned in place: every card stays the same
+    // widget, so nothing on the floor moves or loses the keyboard.
+    void selectionKeepsTheCards() {
+        make(1280);
+        tapCard(10);
+        QTRY_VERIFY(cardSelected(10));
+        const QList<QPointer<QWidget>> cards = {find(QStringLiteral("tableCard_2")),
+                                                find(QStringLiteral("tableCard_10")),
+                                                find(QStringLiteral("tableCard_11"))};
+        tapCard(2);
+        QTRY_VERIFY(cardSelected(2));
+        QVERIFY(!cardSelected(10));
+        QCOMPARE(find(QStringLiteral("tableCard_2")), cards[0].data());
+        QCOMPARE(find(QStringLiteral("tableCard_10")), cards[1].data());
+        QCOMPARE(find(QStringLiteral("tableCard_11")), cards[2].data());
+        QVERIFY(find(QStringLiteral("tableCard_2"))
+                    ->findChild<Pill*>(QStringLiteral("tableCardTotal"))
+                    ->isVisible());
     }
 
     void inspectorPanel() {

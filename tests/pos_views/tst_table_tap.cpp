@@ -359,6 +359,56 @@ private Q_SLOTS:
         QCOMPARE(running.count(), 2);
     }
 
+    // One list of actions serves the panel and the sheet; they differ only in Print Bill (the
+    // sheet hides it while no printer is connected) and in Transfer's text.
+    void actionsByPlace_data() {
+        QTest::addColumn<bool>("occupied");
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("free table, panel") << false << false << QStringList{"New Order"};
+        QTest::newRow("free table, sheet") << false << true << QStringList{"New Order"};
+        QTest::newRow("occupied, panel")
+            << true << false << QStringList{"Update Order", "Quick Pay", "Print Bill", "Transfer"};
+        QTest::newRow("occupied, sheet without a printer")
+            << true << true << QStringList{"Update Order", "Quick Pay", "Transfer Order"};
+    }
+    void actionsByPlace() {
+        QFETCH(bool, occupied);
+        QFETCH(bool, sheet);
+        QFETCH(QStringList, texts);
+        TableInspectorController inspector(c());
+        const QList<TableActionItem> items =
+            inspector.actionsFor(occupied ? busy3 : free1,
+                                 sheet ? TableActionsPlace::sheet : TableActionsPlace::inspector);
+        QStringList shown;
+        for (const TableActionItem& item : items) {
+            shown.append(item.text);
+            QVERIFY(item.enabled);
+        }
+        QCOMPARE(shown, texts);
+        QCOMPARE(items.first().icon, occupied ? QStringLiteral("edit") : QStringLiteral("add"));
+    }
+
+    void aRunningActionIsOfferedDisabled() {
+        _service->orders = {activeOrder(42, QStringLiteral("3"))};
+        _service->listDelay = std::chrono::milliseconds(100);
+        TableInspectorController inspector(c());
+        auto running = inspector.quickPay(busy3);
+        QStringList disabled;
+        for (const TableActionItem& item :
+             inspector.actionsFor(busy3, TableActionsPlace::inspector)) {
+            if (!item.enabled) {
+                disabled.append(item.key);
+            }
+        }
+        QCOMPARE(disabled, QStringList{"quickPay"});
+        runTask(std::move(running));
+        for (const TableActionItem& item :
+             inspector.actionsFor(busy3, TableActionsPlace::inspector)) {
+            QVERIFY(item.enabled);
+        }
+    }
+
     // Zone figures belong to the table they were recorded for: a re-pricing on the way out of
     // a zone must not stay on the cart of a table without one.
     void zoneFiguresLeaveWithTheirTable() {

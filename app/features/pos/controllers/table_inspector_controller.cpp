@@ -111,6 +111,32 @@ TableInspectorController::resolveInspectedTable(const QList<RestaurantTable>& ta
     return _state.table;
 }
 
+QList<TableActionItem> TableInspectorController::actionsFor(const RestaurantTable& table,
+                                                            TableActionsPlace place) const {
+    const bool occupied = table.status == u"Occupied";
+    QList<TableActionItem> items{
+        {TableAction::order, QStringLiteral("order"),
+         occupied ? QStringLiteral("Update Order") : QStringLiteral("New Order"),
+         occupied ? QStringLiteral("edit") : QStringLiteral("add")}};
+    if (!occupied) {
+        return items;
+    }
+    const bool sheet = place == TableActionsPlace::sheet;
+    items.append({TableAction::quickPay, QStringLiteral("quickPay"), QStringLiteral("Quick Pay"),
+                  QStringLiteral("payments"), !isRunning(TableAction::quickPay)});
+    // The panel offers the bill whatever the printer (it is queued); the sheet only while it
+    // can print now.
+    if (!sheet || (_container && _container->read(printerServiceProvider)->state().isConnected)) {
+        items.append({TableAction::printBill, QStringLiteral("printBill"),
+                      QStringLiteral("Print Bill"), QStringLiteral("print"),
+                      !isRunning(TableAction::printBill)});
+    }
+    items.append({TableAction::transfer, QStringLiteral("transfer"),
+                  sheet ? QStringLiteral("Transfer Order") : QStringLiteral("Transfer"),
+                  QStringLiteral("swap_horiz"), !isRunning(TableAction::transfer)});
+    return items;
+}
+
 QCoro::Task<std::optional<ScreenMessage>>
 TableInspectorController::quickPay(RestaurantTable table) {
     if (isRunning(TableAction::quickPay)) {

@@ -26,8 +26,21 @@ struct TableInspectorState {
     bool operator==(const TableInspectorState&) const = default;
 };
 
-// The table actions that wait for something; each is refused while it runs.
-enum class TableAction { quickPay, printBill, transfer };
+// The actions on a table. All but `order` wait for something and are refused while they run.
+enum class TableAction { order, quickPay, printBill, transfer };
+
+// Where the actions are offered: the inspector panel, or the sheet a long press opens.
+enum class TableActionsPlace { inspector, sheet };
+
+// One action as offered: `key` names it ("order", "quickPay", "printBill", "transfer").
+struct TableActionItem {
+    TableAction action;
+    QString key;
+    QString text;
+    QString icon;
+    bool enabled = true;
+    bool operator==(const TableActionItem&) const = default;
+};
 
 // The inspector of one table screen and the actions on a table's active order. Owned by its
 // screen; operations that outlive it stop at their next step. UI thread only.
@@ -49,6 +62,11 @@ public:
     resolveInspectedTable(const QList<RestaurantTable>& tables) const;
 
     bool isRunning(TableAction action) const { return _running.count(action) > 0; }
+
+    // The actions on `table`, in the order shown: the order itself, then for an occupied table
+    // Quick Pay, Print Bill (in the sheet only while a printer is connected) and Transfer. An
+    // action still running is offered disabled.
+    QList<TableActionItem> actionsFor(const RestaurantTable& table, TableActionsPlace place) const;
 
     // Hands the table's active order to the Orders page for payment. The message to show, or
     // none when the order went over (or the screen is gone).

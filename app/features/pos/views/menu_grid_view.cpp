@@ -53,7 +53,18 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(kColumnMargin, 16, kColumnMargin, 0);
     layout->setSpacing(8);
+    layout->addLayout(_buildSearchRow(column));
+    layout->addWidget(_buildCategoryChips(column));
+    _model = new MenuGridModel(this);
+    layout->addWidget(_buildItemStates(column), 1);
+    row->addWidget(column, 1);
+    row->addWidget(_buildSideCart());
+    _buildViewOrderButton();
+    _listen();
+    _refreshAll();
+}
 
+QHBoxLayout* MenuGridView::_buildSearchRow(QWidget* column) {
     auto* searchRow = new QHBoxLayout;
     searchRow->setSpacing(8);
     _search = new QLineEdit(column);
@@ -74,8 +85,10 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
     _refreshButton->setToolTip(QStringLiteral("Refresh (F5)"));
     connect(_refreshButton, &QToolButton::clicked, this, &MenuGridView::_refreshMenu);
     searchRow->addWidget(_refreshButton);
-    layout->addLayout(searchRow);
+    return searchRow;
+}
 
+QScrollArea* MenuGridView::_buildCategoryChips(QWidget* column) {
     _chipScroll = new QScrollArea(column);
     _chipScroll->setObjectName(QStringLiteral("categoryChips"));
     _chipScroll->setFixedHeight(60);
@@ -91,8 +104,10 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
     _chipRow->setAutoFillBackground(false);
     _chipGroup = new QButtonGroup(this);
     _chipGroup->setExclusive(true);
-    layout->addWidget(_chipScroll);
+    return _chipScroll;
+}
 
+QStackedWidget* MenuGridView::_buildItemStates(QWidget* column) {
     _itemStates = new QStackedWidget(column);
     _loading = loadingState(_itemStates);
     _itemStates->addWidget(_loading);
@@ -107,7 +122,11 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
                               {emptyTitle, emptyHint}, _itemStates);
     _itemStates->addWidget(_emptyScroll);
 
-    _model = new MenuGridModel(this);
+    _itemStates->addWidget(_buildGrid());
+    return _itemStates;
+}
+
+RecyclingGrid* MenuGridView::_buildGrid() {
     _grid = new RecyclingGrid(_itemStates);
     _grid->setObjectName(QStringLiteral("menuGrid"));
     _grid->setSpacings(kCardSpacing, kCardSpacing);
@@ -129,20 +148,22 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
         }
     });
     _grid->setModel(_model);
-    _itemStates->addWidget(_grid);
-    layout->addWidget(_itemStates, 1);
-    row->addWidget(column, 1);
+    return _grid;
+}
 
+QFrame* MenuGridView::_buildSideCart() {
     _sideCart = new QFrame(this);
     _sideCart->setObjectName(QStringLiteral("sideCart"));
     _sideCart->setStyleSheet(QStringLiteral("QFrame#sideCart { border-left: 1px solid %1; }")
                                  .arg(ScreenColors::css(ScreenColors::border())));
     auto* sideLayout = new QVBoxLayout(_sideCart);
     sideLayout->setContentsMargins(1, 0, 0, 0);
-    _cartView = new OrderCartView(container, true, _sideCart);
+    _cartView = new OrderCartView(_container, true, _sideCart);
     sideLayout->addWidget(_cartView);
-    row->addWidget(_sideCart);
+    return _sideCart;
+}
 
+void MenuGridView::_buildViewOrderButton() {
     _viewOrder = new QPushButton(QStringLiteral("View Order"), this);
     _viewOrder->setObjectName(QStringLiteral("viewOrderButton"));
     _viewOrder->setIcon(AppIcons::icon(QStringLiteral("shopping_cart"), Qt::white, 22));
@@ -161,7 +182,9 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
                                        .arg(ScreenColors::css(ScreenColors::red())));
     connect(_viewOrder, &QPushButton::clicked, this, &MenuGridView::_showCart);
     _viewOrder->hide();
+}
 
+void MenuGridView::_listen() {
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, &MenuGridView::_refreshMenu);
@@ -185,7 +208,6 @@ MenuGridView::MenuGridView(ProviderContainer& container, QWidget* parent)
             _container.read(menuPriceSyncProvider)->scheduleSync();
         }
     });
-    _refreshAll();
 }
 
 int MenuGridView::_totalQuantity() const {

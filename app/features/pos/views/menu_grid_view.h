@@ -1,8 +1,6 @@
 #pragma once
 
 #include <QFrame>
-#include <QList>
-#include <QPointer>
 
 #include "features/pos/models/menu_item.h"
 
@@ -36,6 +34,16 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    QHBoxLayout* _buildSearchRow(QWidget* column);
+    QScrollArea* _buildCategoryChips(QWidget* column);
+    // The loading, error and empty states and the grid, one shown at a time.
+    QStackedWidget* _buildItemStates(QWidget* column);
+    RecyclingGrid* _buildGrid();
+    // The cart beside the grid on a wide window.
+    QFrame* _buildSideCart();
+    // The floating button that opens the cart on a narrow window, with its count badge.
+    void _buildViewOrderButton();
+    void _listen();
     void _refreshAll();
     void _refreshCategories();
     void _showSelectedChip();

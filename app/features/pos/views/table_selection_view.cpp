@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
-#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -12,7 +11,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/printer/printer_service.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/detached_task.h"
@@ -25,6 +23,7 @@
 #include "features/orders/views/transfer_order_sheet.h"
 #include "features/pos/controllers/order_lines_model.h"
 #include "features/pos/controllers/table_floor.h"
+#include "features/pos/controllers/table_floor_model.h"
 #include "features/pos/controllers/table_inspector_controller.h"
 #include "features/pos/controllers/table_tap_controller.h"
 #include "features/pos/providers/menu_provider.h"
@@ -32,6 +31,7 @@
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/views/line_list.h"
 #include "features/pos/views/order_line_delegate.h"
+#include "features/pos/views/table_card.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/pill.h"
@@ -46,33 +46,20 @@ constexpr int kInspectorWidth = 380;
 constexpr int kActionButtonWidth = 160;
 constexpr int kTablesRefreshWaitMs = 500;
 
-// A filled circle in one colour.
-class Dot final : public QWidget {
-public:
-    Dot(const QColor& color, int size, QWidget* parent) : QWidget(parent), _color(color) {
-        setFixedSize(size, size);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(_color);
-        p.drawEllipse(rect());
-    }
-
-private:
-    QColor _color;
-};
-
-// The number of a table in a rounded badge: a circle on cards, a rounded square elsewhere.
-QLabel* numberBadge(const QString& number, const QColor& text, const QColor& fill, int size,
-                    int radius, QWidget* parent) {
-    return tableNumberBadge(
-        number,
-        {QStringLiteral("tableNumberBadge"), size, radius, size >= 44 ? 17 : 14, 4, text, fill},
-        parent);
+// The zone's name and its number of tables, above its cards.
+QHBoxLayout* zoneHeader(const TableZoneGroup& group, QWidget* section) {
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    auto* name = new ElidedLabel(group.name, section);
+    name->setObjectName(QStringLiteral("zoneName"));
+    setLabelStyle(name, AppTheme::textPrimary(), 16, 700);
+    header->addWidget(name);
+    auto* count = new Pill(tableCountLabel(group.tables.size()), ScreenColors::neutral(),
+                           Pill::Style::tinted, section);
+    count->setObjectName(QStringLiteral("zoneCount"));
+    header->addWidget(count);
+    header->addStretch(1);
+    return header;
 }
 
 QString statusLine(const RestaurantTable& table) {
@@ -114,6 +101,106 @@ Pill* statPill(const QString& text, const QColor& color, QWidget* parent,
     pill->setTextSize(12);
     pill->setPadding(10, 5);
     return pill;
+}
+
+QColor actionColor(TableAction action) {
+    switch (action) {
+    case TableAction::order:
+        return ScreenColors::accent();
+    case TableAction::quickPay:
+        return ScreenColors::green();
+    case TableAction::printBill:
+        return ScreenColors::blue();
+    case TableAction::transfer:
+        return ScreenColors::purple();
+    }
+    return ScreenColors::accent();
+}
+
+// The icon and text shown in the panel where the table has no lines to list.
+QFrame* inspectorEmptyBox(const QString& text, QWidget* parent) {
+    auto* box = new QFrame(parent);
+    box->setObjectName(QStringLiteral("inspectorEmpty"));
+    box->setStyleSheet(
+        QStringLiteral("QFrame#inspectorEmpty { background-color: %1; "
+                       "border-radius: 14px; }")
+            .arg(ScreenColors::css(ScreenColors::withAlpha(ScreenColors::neutral(), 0.08))));
+    auto* boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(20, 24, 20, 24);
+    boxLayout->addWidget(
+        iconLabel(QStringLiteral("receipt_long"), ScreenColors::neutral(), 36, box), 0,
+        Qt::AlignHCenter);
+    auto* message = new QLabel(text, box);
+    message->setObjectName(QStringLiteral("inspectorMessage"));
+    message->setAlignment(Qt::AlignCenter);
+    message->setWordWrap(true);
+    setLabelStyle(message, ScreenColors::neutral(), 13);
+    boxLayout->addWidget(message);
+    return box;
+}
+
+// The table's number in a badge beside "Table <number>" and its status over the seats; the
+// labels are named `<names>Title` and `<names>Subtitle` when `names` is given.
+QHBoxLayout* tableTitleRow(const RestaurantTable& table, int badgeSize, int badgeRadius,
+                           int titleSize, QWidget* parent, const QString& names = {}) {
+    const QColor status = tableStatusColor(table.status);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    header->addWidget(tableBadge(table.tableNumber, status, ScreenColors::withAlpha(status, 0.12),
+                                 badgeSize, badgeRadius, parent));
+    auto* titles = new QVBoxLayout;
+    titles->setSpacing(2);
+    auto* title = new ElidedLabel(QStringLiteral("Table ") + table.tableNumber, parent);
+    setLabelStyle(title, AppTheme::textPrimary(), titleSize, 800);
+    titles->addWidget(title);
+    auto* subtitle = new QLabel(statusLine(table), parent);
+    setLabelStyle(subtitle, ScreenColors::neutral(), 13);
+    titles->addWidget(subtitle);
+    if (!names.isEmpty()) {
+        title->setObjectName(names + QStringLiteral("Title"));
+        subtitle->setObjectName(names + QStringLiteral("Subtitle"));
+    }
+    header->addLayout(titles, 1);
+    return header;
+}
+
+// The table's title row and its running total, atop the actions sheet.
+QHBoxLayout* actionsSheetHeader(const RestaurantTable& table, QWidget* sheet) {
+    QHBoxLayout* header = tableTitleRow(table, 44, 12, 17, sheet);
+    header->setContentsMargins(20, 4, 20, 14);
+    if (cardShowsRunningTotal(table)) {
+        header->addWidget(statPill(formatRupees(*table.activeOrderTotal, 0), ScreenColors::green(),
+                                   sheet, QStringLiteral("actionsTotalPill")));
+    }
+    return header;
+}
+
+// One row of the actions sheet: a tinted icon, the text and a chevron.
+TapFrame* actionRow(const TableActionItem& item, const QColor& color, QWidget* sheet) {
+    auto* row = new TapFrame(sheet);
+    row->setObjectName(QStringLiteral("actionRow_%1").arg(item.key));
+    row->setEnabled(item.enabled);
+    row->setStyleSheet(QStringLiteral("QFrame#%1:hover { background-color: %2; }")
+                           .arg(row->objectName(), ScreenColors::css(ScreenColors::withAlpha(
+                                                       ScreenColors::neutral(), 0.08))));
+    auto* rowLayout = new QHBoxLayout(row);
+    rowLayout->setContentsMargins(20, 10, 20, 10);
+    rowLayout->setSpacing(14);
+    auto* iconBox = new QLabel(row);
+    iconBox->setObjectName(QStringLiteral("actionIcon"));
+    iconBox->setFixedSize(40, 40);
+    iconBox->setAlignment(Qt::AlignCenter);
+    iconBox->setPixmap(AppIcons::pixmap(item.icon, color, 22, iconBox->devicePixelRatioF()));
+    iconBox->setStyleSheet(QStringLiteral("QLabel#actionIcon { background-color: %1; "
+                                          "border-radius: 10px; }")
+                               .arg(ScreenColors::css(ScreenColors::withAlpha(color, 0.12))));
+    rowLayout->addWidget(iconBox);
+    auto* label = new QLabel(item.text, row);
+    setLabelStyle(label, item.enabled ? AppTheme::textPrimary() : ScreenColors::neutral(), 15, 600);
+    rowLayout->addWidget(label, 1);
+    rowLayout->addWidget(
+        iconLabel(QStringLiteral("chevron_right"), ScreenColors::neutral(), 20, row));
+    return row;
 }
 
 QCoro::Task<> showActionOutcome(QPointer<TableSelectionView> view,
@@ -181,6 +268,12 @@ TableSelectionView::TableSelectionView(ProviderContainer& container, bool picker
     _floorLayout->setContentsMargins(0, 4, 4, 20);
     _floorLayout->setSpacing(18);
     _floorScroll->setWidget(_floor);
+    _floorModel = new TableFloorModel(this);
+    connect(_floorModel, &QAbstractItemModel::modelReset, this, &TableSelectionView::_buildFloor);
+    connect(_floorModel, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& first, const QModelIndex& last) {
+                _bindCards(first.row(), last.row());
+            });
     _floor->setAutoFillBackground(false);
     _floorStates->addWidget(_floorScroll);
     layout->addWidget(_floorStates, 1);
@@ -245,7 +338,7 @@ QWidget* TableSelectionView::_buildLegend() {
          {QStringLiteral("Available"), QStringLiteral("Occupied"), QStringLiteral("Reserved")}) {
         auto* entry = new QHBoxLayout;
         entry->setSpacing(6);
-        entry->addWidget(new Dot(tableStatusColor(status), 10, row));
+        entry->addWidget(new StatusDot(tableStatusColor(status), 10, row));
         auto* label = new QLabel(status, row);
         setLabelStyle(label, ScreenColors::neutral(), 13, 500);
         entry->addWidget(label);
@@ -281,11 +374,12 @@ void TableSelectionView::_refresh() {
     _lastInspectorMode = inspectorMode();
     const AsyncValue<QList<RestaurantTable>> tables = _container.read(tablesProvider);
     if (tables.hasValue()) {
+        _floorModel->setTables(tables.value());
+        _floorModel->setSelectedId(_selectedTableId());
         if (tables.value().isEmpty()) {
             _floorStates->setCurrentWidget(_emptyScroll);
             _emptyScroll->widget()->setMinimumHeight(window()->height() / 2);
         } else {
-            _rebuildFloor(tables.value());
             _floorStates->setCurrentWidget(_floorScroll);
         }
     } else if (tables.isError()) {
@@ -298,7 +392,20 @@ void TableSelectionView::_refresh() {
     _refreshInspector();
 }
 
-void TableSelectionView::_rebuildFloor(const QList<RestaurantTable>& tables) {
+std::optional<qint64> TableSelectionView::_selectedTableId() const {
+    if (inspectorMode()) {
+        if (_inspector->state().table) {
+            return _inspector->state().table->id;
+        }
+        return std::nullopt;
+    }
+    if (const auto selected = _container.read(selectedTableProvider)) {
+        return selected->id;
+    }
+    return std::nullopt;
+}
+
+void TableSelectionView::_buildFloor() {
     // A tapped card keeps the keyboard (the new card of its table takes it), so the floor does
     // not scroll and the focus does not leave the sheet that may hold this screen.
     KeptFocus focus(_floor, this);
@@ -309,39 +416,21 @@ void TableSelectionView::_rebuildFloor(const QList<RestaurantTable>& tables) {
         }
         delete item;
     }
-    std::optional<qint64> selectedId;
-    if (inspectorMode()) {
-        if (_inspector->state().table) {
-            selectedId = _inspector->state().table->id;
-        }
-    } else if (const auto selected = _container.read(selectedTableProvider)) {
-        selectedId = selected->id;
-    }
-    for (const TableZoneGroup& group : groupTablesByPricingZone(tables)) {
+    _cards.clear();
+    for (const TableZoneGroup& group : _floorModel->groups()) {
         auto* section = new QWidget(_floor);
         section->setObjectName(QStringLiteral("zoneSection"));
         auto* sectionLayout = new QVBoxLayout(section);
         sectionLayout->setContentsMargins(0, 0, 0, 0);
         sectionLayout->setSpacing(10);
-        auto* header = new QHBoxLayout;
-        header->setSpacing(8);
-        auto* name = new ElidedLabel(group.name, section);
-        name->setObjectName(QStringLiteral("zoneName"));
-        setLabelStyle(name, AppTheme::textPrimary(), 16, 700);
-        header->addWidget(name);
-        auto* count = new Pill(tableCountLabel(group.tables.size()), ScreenColors::neutral(),
-                               Pill::Style::tinted, section);
-        count->setObjectName(QStringLiteral("zoneCount"));
-        header->addWidget(count);
-        header->addStretch(1);
-        sectionLayout->addLayout(header);
+        sectionLayout->addLayout(zoneHeader(group, section));
         auto* grid = new QWidget(section);
         auto* tiles = new TileGridLayout(grid);
         tiles->setMaxTileWidth(kCardMaxWidth);
         tiles->setTileHeight(kCardHeight);
         tiles->setSpacings(12, 12);
-        for (const RestaurantTable& table : group.tables) {
-            tiles->addWidget(_buildTableCard(table, selectedId == table.id, grid));
+        for (qsizetype i = 0; i < group.tables.size(); ++i) {
+            tiles->addWidget(_buildTableCard(int(_cards.size()), grid));
         }
         sectionLayout->addWidget(grid);
         _floorLayout->addWidget(section);
@@ -352,60 +441,21 @@ void TableSelectionView::_rebuildFloor(const QList<RestaurantTable>& tables) {
     focus.restore();
 }
 
-TapFrame* TableSelectionView::_buildTableCard(const RestaurantTable& table, bool selected,
-                                              QWidget* parent) {
-    auto* card = new TapFrame(parent);
-    card->setObjectName(QStringLiteral("tableCard_%1").arg(table.id));
-    card->setProperty("selected", selected);
-    card->setLongPressEnabled(true);
-    const QColor status = tableStatusColor(table.status);
-    card->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background-color: %2; border: 1.5px solid %3; "
-                       "border-radius: 16px; }")
-            .arg(card->objectName(),
-                 ScreenColors::css(selected ? ScreenColors::accent() : AppTheme::cardColor()),
-                 ScreenColors::css(selected ? ScreenColors::accent()
-                                            : ScreenColors::withAlpha(status, 0.30))));
-    auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(6, 10, 6, 10);
-    layout->setSpacing(6);
-    layout->addStretch();
-    const QColor text = selected ? QColor(Qt::white) : AppTheme::textPrimary();
-    layout->addWidget(
-        numberBadge(table.tableNumber, text,
-                    selected ? QColor(255, 255, 255, 50) : ScreenColors::withAlpha(status, 0.12),
-                    34, 17, card),
-        0, Qt::AlignHCenter);
-    if (cardShowsRunningTotal(table)) {
-        auto* total = new Pill(tableCardCaption(table), selected ? QColor(Qt::white) : status,
-                               Pill::Style::tinted, card);
-        total->setObjectName(QStringLiteral("tableCardTotal"));
-        total->setTintOpacity(0.15, 0.3);
-        layout->addWidget(total, 0, Qt::AlignHCenter);
-    } else {
-        auto* seats = new QLabel(tableCardCaption(table), card);
-        seats->setObjectName(QStringLiteral("tableCardSeats"));
-        setLabelStyle(seats, selected ? QColor(Qt::white) : ScreenColors::neutral(), 12, 500);
-        layout->addWidget(seats, 0, Qt::AlignHCenter);
-    }
-    layout->addStretch();
-    auto* dot = new Dot(selected ? QColor(Qt::white) : status, 8, card);
-    dot->setObjectName(QStringLiteral("statusDot"));
-    dot->move(kCardMaxWidth, 0); // placed on resize below
-    struct Corner final : QObject {
-        QWidget* dot;
-        Corner(QWidget* d, QObject* p) : QObject(p), dot(d) {}
-        bool eventFilter(QObject* o, QEvent* e) override {
-            if (e->type() == QEvent::Resize) {
-                dot->move(static_cast<QWidget*>(o)->width() - dot->width() - 10, 10);
-            }
-            return false;
-        }
-    };
-    card->installEventFilter(new Corner(dot, card));
-    connect(card, &TapFrame::clicked, this, [this, table] { _handleCardTap(table); });
-    connect(card, &TapFrame::longPressed, this, [this, table] { _showTableActions(table); });
+TableCard* TableSelectionView::_buildTableCard(int row, QWidget* parent) {
+    auto* card = new TableCard(parent);
+    card->bind(_floorModel->table(row), _floorModel->isSelected(row));
+    connect(card, &TapFrame::clicked, this,
+            [this, row] { _handleCardTap(_floorModel->table(row)); });
+    connect(card, &TapFrame::longPressed, this,
+            [this, row] { _showTableActions(_floorModel->table(row)); });
+    _cards.append(card);
     return card;
+}
+
+void TableSelectionView::_bindCards(int first, int last) {
+    for (int row = first; row <= last && row < _cards.size(); ++row) {
+        _cards[row]->bind(_floorModel->table(row), _floorModel->isSelected(row));
+    }
 }
 
 void TableSelectionView::_handleCardTap(const RestaurantTable& table) {
@@ -443,40 +493,39 @@ void TableSelectionView::_refreshInspector() {
 }
 
 QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table) {
-    const TableInspectorState& state = _inspector->state();
-    const bool occupied = table.status == u"Occupied";
-    const QColor status = tableStatusColor(table.status);
     auto* panel = new QWidget(_inspectorHolder);
     panel->setObjectName(QStringLiteral("inspectorPanel"));
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(20, 20, 20, 16);
     layout->setSpacing(16);
+    layout->addLayout(_inspectorHeader(table, panel));
+    layout->addWidget(_inspectorStats(table, panel));
+    auto* actions = new WrapRow(10, panel);
+    for (const TableActionItem& item :
+         _inspector->actionsFor(table, TableActionsPlace::inspector)) {
+        actions->add(_inspectorActionButton(item, table, actions));
+    }
+    layout->addWidget(actions);
+    layout->addWidget(divider(panel));
+    _addInspectorItems(table, layout, panel);
+    return panel;
+}
 
-    auto* header = new QHBoxLayout;
-    header->setSpacing(12);
-    header->addWidget(numberBadge(table.tableNumber, status, ScreenColors::withAlpha(status, 0.12),
-                                  48, 14, panel));
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    auto* title = new ElidedLabel(QStringLiteral("Table ") + table.tableNumber, panel);
-    title->setObjectName(QStringLiteral("inspectorTitle"));
-    setLabelStyle(title, AppTheme::textPrimary(), 18, 800);
-    titles->addWidget(title);
-    auto* subtitle = new QLabel(statusLine(table), panel);
-    subtitle->setObjectName(QStringLiteral("inspectorSubtitle"));
-    setLabelStyle(subtitle, ScreenColors::neutral(), 13);
-    titles->addWidget(subtitle);
-    header->addLayout(titles, 1);
+QHBoxLayout* TableSelectionView::_inspectorHeader(const RestaurantTable& table, QWidget* panel) {
+    QHBoxLayout* header = tableTitleRow(table, 48, 14, 18, panel, QStringLiteral("inspector"));
     auto* close = iconButton(QStringLiteral("close"), AppTheme::textPrimary(),
                              QStringLiteral("inspectorCloseButton"), panel);
-    connect(close, &QToolButton::clicked, this, [this] { _inspector->close(); });
+    connect(close, &QToolButton::clicked, _inspector, &TableInspectorController::close);
     header->addWidget(close, 0, Qt::AlignTop);
-    layout->addLayout(header);
+    return header;
+}
 
+QWidget* TableSelectionView::_inspectorStats(const RestaurantTable& table, QWidget* panel) {
     auto* stats = new WrapRow(8, panel);
     stats->add(statPill(seatsLabel(table.capacity), ScreenColors::neutral(), stats,
                         QStringLiteral("inspectorSeatsPill")));
-    stats->add(statPill(table.status, status, stats, QStringLiteral("inspectorStatusPill")));
+    stats->add(statPill(table.status, tableStatusColor(table.status), stats,
+                        QStringLiteral("inspectorStatusPill")));
     if (table.zone && !table.zone->trimmed().isEmpty()) {
         stats->add(statPill(*table.zone, ScreenColors::accent(), stats,
                             QStringLiteral("inspectorZonePill")));
@@ -485,40 +534,27 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
         stats->add(statPill(formatRupees(*table.activeOrderTotal, 0), ScreenColors::green(), stats,
                             QStringLiteral("inspectorTotalPill")));
     }
-    layout->addWidget(stats);
+    return stats;
+}
 
-    auto* actions = new WrapRow(10, panel);
-    auto* order =
-        actionButton(occupied ? QStringLiteral("Update Order") : QStringLiteral("New Order"),
-                     occupied ? QStringLiteral("edit") : QStringLiteral("add"),
-                     ScreenColors::accent(), true, QStringLiteral("inspectorOrderButton"), actions);
-    connect(order, &QPushButton::clicked, this, [this, table] { _handleTableTap(table); });
-    actions->add(order);
-    if (occupied) {
-        auto* quickPay = actionButton(QStringLiteral("Quick Pay"), QStringLiteral("payments"),
-                                      ScreenColors::green(), false,
-                                      QStringLiteral("inspectorQuickPayButton"), actions);
-        quickPay->setEnabled(!_inspector->isRunning(TableAction::quickPay));
-        connect(quickPay, &QPushButton::clicked, this, [this, table] { _quickPay(table); });
-        actions->add(quickPay);
-        auto* print = actionButton(QStringLiteral("Print Bill"), QStringLiteral("print"),
-                                   ScreenColors::blue(), false,
-                                   QStringLiteral("inspectorPrintBillButton"), actions);
-        print->setEnabled(!_inspector->isRunning(TableAction::printBill));
-        connect(print, &QPushButton::clicked, this, [this, table] { _printBill(table); });
-        actions->add(print);
-        auto* transfer = actionButton(QStringLiteral("Transfer"), QStringLiteral("swap_horiz"),
-                                      ScreenColors::purple(), false,
-                                      QStringLiteral("inspectorTransferButton"), actions);
-        transfer->setEnabled(!_inspector->isRunning(TableAction::transfer));
-        connect(transfer, &QPushButton::clicked, this, [this, table] { _transferOrder(table); });
-        actions->add(transfer);
-    }
-    layout->addWidget(actions);
-    layout->addWidget(divider(panel));
+QPushButton* TableSelectionView::_inspectorActionButton(const TableActionItem& item,
+                                                        const RestaurantTable& table,
+                                                        QWidget* parent) {
+    const QString name =
+        QStringLiteral("inspector%1%2Button").arg(item.key.at(0).toUpper(), item.key.mid(1));
+    // The order is the panel's main action, drawn solid; the others are tinted.
+    auto* button = actionButton(item.text, item.icon, actionColor(item.action),
+                                item.action == TableAction::order, name, parent);
+    button->setEnabled(item.enabled);
+    connect(button, &QPushButton::clicked, this,
+            [this, action = item.action, table] { _runAction(action, table); });
+    return button;
+}
 
-    const bool showLines =
-        occupied && !state.loading && state.order && !state.order->items.isEmpty();
+void TableSelectionView::_addInspectorItems(const RestaurantTable& table, QVBoxLayout* layout,
+                                            QWidget* panel) {
+    const TableInspectorState& state = _inspector->state();
+    const bool occupied = table.status == u"Occupied";
     auto* itemsHeader = new QHBoxLayout;
     auto* heading = new QLabel(QStringLiteral("Current Items"), panel);
     setLabelStyle(heading, AppTheme::textPrimary(), 15, 700);
@@ -538,7 +574,7 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
         auto* loadingLayout = new QVBoxLayout(loading);
         loadingLayout->addWidget(progressIndicator(loading), 0, Qt::AlignCenter);
         layout->addWidget(loading, 1);
-    } else if (showLines) {
+    } else if (occupied && state.order && !state.order->items.isEmpty()) {
         // A list model and a delegate: an order of thousands of lines opens at once and costs
         // only the lines on screen to draw.
         auto* lines = new QListView(panel);
@@ -551,142 +587,53 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
         lines->setModel(model);
         layout->addWidget(lines, 1);
     } else {
-        auto* box = new QFrame(panel);
-        box->setObjectName(QStringLiteral("inspectorEmpty"));
-        box->setStyleSheet(
-            QStringLiteral("QFrame#inspectorEmpty { background-color: %1; "
-                           "border-radius: 14px; }")
-                .arg(ScreenColors::css(ScreenColors::withAlpha(ScreenColors::neutral(), 0.08))));
-        auto* boxLayout = new QVBoxLayout(box);
-        boxLayout->setContentsMargins(20, 24, 20, 24);
-        boxLayout->addWidget(
-            iconLabel(QStringLiteral("receipt_long"), ScreenColors::neutral(), 36, box), 0,
-            Qt::AlignHCenter);
         const QString text =
             state.message.value_or(occupied ? QStringLiteral("This table has no loaded items yet.")
                                             : QStringLiteral("No current items for this table."));
-        auto* message = new QLabel(text, box);
-        message->setObjectName(QStringLiteral("inspectorMessage"));
-        message->setAlignment(Qt::AlignCenter);
-        message->setWordWrap(true);
-        setLabelStyle(message, ScreenColors::neutral(), 13);
-        boxLayout->addWidget(message);
-        layout->addWidget(box);
+        layout->addWidget(inspectorEmptyBox(text, panel));
         layout->addStretch(1);
     }
-    return panel;
 }
 
 void TableSelectionView::_showTableActions(const RestaurantTable& table) {
-    const bool occupied = table.status == u"Occupied";
-    const bool printerConnected = _container.read(printerServiceProvider)->state().isConnected;
-    const QColor status = tableStatusColor(table.status);
     auto* sheet = new QWidget;
     sheet->setObjectName(QStringLiteral("tableActionsSheet"));
     auto* layout = new QVBoxLayout(sheet);
     layout->setContentsMargins(0, 0, 0, 16);
     layout->setSpacing(0);
     layout->addWidget(grabHandle(sheet));
-    auto* header = new QHBoxLayout;
-    header->setContentsMargins(20, 4, 20, 14);
-    header->setSpacing(12);
-    header->addWidget(numberBadge(table.tableNumber, status, ScreenColors::withAlpha(status, 0.12),
-                                  44, 12, sheet));
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    auto* title = new ElidedLabel(QStringLiteral("Table ") + table.tableNumber, sheet);
-    setLabelStyle(title, AppTheme::textPrimary(), 17, 800);
-    titles->addWidget(title);
-    auto* subtitle = new QLabel(statusLine(table), sheet);
-    setLabelStyle(subtitle, ScreenColors::neutral(), 13);
-    titles->addWidget(subtitle);
-    header->addLayout(titles, 1);
-    if (cardShowsRunningTotal(table)) {
-        auto* total = statPill(formatRupees(*table.activeOrderTotal, 0), ScreenColors::green(),
-                               sheet, QStringLiteral("actionsTotalPill"));
-        header->addWidget(total);
-    }
-    layout->addLayout(header);
+    layout->addLayout(actionsSheetHeader(table, sheet));
     layout->addWidget(divider(sheet));
-
-    QPointer<TableSelectionView> self(this);
-    const auto addRow = [&](const QString& key, const QString& text, const QString& icon,
-                            const QColor& color, std::function<void()> effect, bool enabled) {
-        auto* row = new TapFrame(sheet);
-        row->setObjectName(QStringLiteral("actionRow_%1").arg(key));
-        row->setEnabled(enabled);
-        row->setStyleSheet(QStringLiteral("QFrame#%1:hover { background-color: %2; }")
-                               .arg(row->objectName(), ScreenColors::css(ScreenColors::withAlpha(
-                                                           ScreenColors::neutral(), 0.08))));
-        auto* rowLayout = new QHBoxLayout(row);
-        rowLayout->setContentsMargins(20, 10, 20, 10);
-        rowLayout->setSpacing(14);
-        auto* iconBox = new QLabel(row);
-        iconBox->setObjectName(QStringLiteral("actionIcon"));
-        iconBox->setFixedSize(40, 40);
-        iconBox->setAlignment(Qt::AlignCenter);
-        iconBox->setPixmap(AppIcons::pixmap(icon, color, 22, iconBox->devicePixelRatioF()));
-        iconBox->setStyleSheet(QStringLiteral("QLabel#actionIcon { background-color: %1; "
-                                              "border-radius: 10px; }")
-                                   .arg(ScreenColors::css(ScreenColors::withAlpha(color, 0.12))));
-        rowLayout->addWidget(iconBox);
-        auto* label = new QLabel(text, row);
-        setLabelStyle(label, enabled ? AppTheme::textPrimary() : ScreenColors::neutral(), 15, 600);
-        rowLayout->addWidget(label, 1);
-        rowLayout->addWidget(
-            iconLabel(QStringLiteral("chevron_right"), ScreenColors::neutral(), 20, row));
-        connect(row, &TapFrame::clicked, row, [row, effect] {
+    for (const TableActionItem& item : _inspector->actionsFor(table, TableActionsPlace::sheet)) {
+        TapFrame* row = actionRow(item, actionColor(item.action), sheet);
+        connect(row, &TapFrame::clicked, this, [this, row, action = item.action, table] {
             BottomSheet::closeSheetOf(row);
-            effect();
+            _runAction(action, table);
         });
         layout->addWidget(row);
-    };
-    addRow(
-        QStringLiteral("order"),
-        occupied ? QStringLiteral("Update Order") : QStringLiteral("New Order"),
-        occupied ? QStringLiteral("edit") : QStringLiteral("add"), ScreenColors::accent(),
-        [self, table] {
-            if (self) {
-                self->_handleTableTap(table);
-            }
-        },
-        true);
-    if (occupied) {
-        addRow(
-            QStringLiteral("quickPay"), QStringLiteral("Quick Pay"), QStringLiteral("payments"),
-            ScreenColors::green(),
-            [self, table] {
-                if (self) {
-                    self->_quickPay(table);
-                }
-            },
-            !_inspector->isRunning(TableAction::quickPay));
-        if (printerConnected) {
-            addRow(
-                QStringLiteral("printBill"), QStringLiteral("Print Bill"), QStringLiteral("print"),
-                ScreenColors::blue(),
-                [self, table] {
-                    if (self) {
-                        self->_printBill(table);
-                    }
-                },
-                !_inspector->isRunning(TableAction::printBill));
-        }
-        addRow(
-            QStringLiteral("transfer"), QStringLiteral("Transfer Order"),
-            QStringLiteral("swap_horiz"), ScreenColors::purple(),
-            [self, table] {
-                if (self) {
-                    self->_transferOrder(table);
-                }
-            },
-            !_inspector->isRunning(TableAction::transfer));
     }
     BottomSheetOptions options;
     if (!Responsive::isMobile(windowWidthOf(this))) {
         options.maxWidth = 400;
     }
     BottomSheet::open(this, sheet, options);
+}
+
+void TableSelectionView::_runAction(TableAction action, const RestaurantTable& table) {
+    switch (action) {
+    case TableAction::order:
+        _handleTableTap(table);
+        break;
+    case TableAction::quickPay:
+        _quickPay(table);
+        break;
+    case TableAction::printBill:
+        _printBill(table);
+        break;
+    case TableAction::transfer:
+        _transferOrder(table);
+        break;
+    }
 }
 
 void TableSelectionView::_quickPay(const RestaurantTable& table) {

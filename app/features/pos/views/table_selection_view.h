@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QFrame>
 #include <QList>
 #include <QPointer>
@@ -7,6 +9,7 @@
 #include "features/pos/models/restaurant_table.h"
 
 class ProviderContainer;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -14,7 +17,10 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class TableInspectorController;
-class TapFrame;
+struct TableActionItem;
+enum class TableAction;
+class TableCard;
+class TableFloorModel;
 
 // The floor of tables grouped by pricing zone. Outside picker mode on a window at least 850
 // wide, a tap opens the table in the inspector panel; otherwise a tap serves the table at once
@@ -36,15 +42,25 @@ protected:
 private:
     QWidget* _buildLegend();
     void _refresh();
-    void _rebuildFloor(const QList<RestaurantTable>& tables);
-    TapFrame* _buildTableCard(const RestaurantTable& table, bool selected, QWidget* parent);
+    std::optional<qint64> _selectedTableId() const;
+    // Builds the sections and their cards anew for a new set of tables.
+    void _buildFloor();
+    TableCard* _buildTableCard(int row, QWidget* parent);
+    // Draws the cards of rows first to last again after their table or selection changed.
+    void _bindCards(int first, int last);
     void _refreshInspector();
     QWidget* _buildInspectorSidebar(const RestaurantTable& table);
+    QHBoxLayout* _inspectorHeader(const RestaurantTable& table, QWidget* panel);
+    QWidget* _inspectorStats(const RestaurantTable& table, QWidget* panel);
+    QPushButton* _inspectorActionButton(const TableActionItem& item, const RestaurantTable& table,
+                                        QWidget* parent);
+    void _addInspectorItems(const RestaurantTable& table, QVBoxLayout* layout, QWidget* panel);
     void _refreshTables();
 
     void _handleCardTap(const RestaurantTable& table);
     void _handleTableTap(const RestaurantTable& table);
     void _showTableActions(const RestaurantTable& table);
+    void _runAction(TableAction action, const RestaurantTable& table);
     void _quickPay(const RestaurantTable& table);
     void _printBill(const RestaurantTable& table);
     void _transferOrder(const RestaurantTable& table);
@@ -63,6 +79,8 @@ private:
     QScrollArea* _floorScroll = nullptr;
     QWidget* _floor = nullptr;
     QVBoxLayout* _floorLayout = nullptr;
+    TableFloorModel* _floorModel = nullptr;
+    QList<TableCard*> _cards; // by row of the model
     QFrame* _inspectorHolder = nullptr;
     QPointer<QWidget> _inspectorPanel;
 };
