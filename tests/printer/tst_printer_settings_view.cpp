@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -135,6 +136,34 @@ class TestPrinterSettingsView : public QObject {
     void make(QSize size = QSize(1280, 800)) {
         startRig();
         makeView(size);
+    }
+
+    // Connected to "Kitchen" of two printers, printing two held jobs, auto-print on, for the
+    // branch "Spice Hut" with a logo.
+    void startPrinting() {
+        startRig();
+        Branch branch = offlineDesktopDefaultBranch();
+        branch.name = QStringLiteral("Spice Hut");
+        branch.logoPath = writeImage(_files.filePath("logo.png"), QColor(0xF9, 0x73, 0x16));
+        currentBranchProvider.set(c(), branch);
+        _rig->plugin.printers = twoPrinters;
+        connectSystemPrinter(*_rig);
+        _rig->service->setAutoPrintKOT(true);
+        _rig->plugin.printMode = FakePrinterPlugin::PrintMode::Hold;
+        runDetached(_rig->service->printTestReceipt(std::nullopt), "test");
+        runDetached(_rig->service->printTestReceipt(std::nullopt), "test");
+    }
+
+    // Connected to a queue that refuses jobs ("Out of paper"), two jobs waiting.
+    void startNotReady() {
+        startRig();
+        _rig->plugin.printers = twoPrinters;
+        connectSystemPrinter(*_rig);
+        _rig->plugin.printerState = {
+            {DesktopPrinterChannel::keyState, DesktopPrinterChannel::stateRejecting},
+            {DesktopPrinterChannel::keyMessage, "Out of paper"}};
+        runTask(_rig->service->printTestReceipt(std::nullopt));
+        runTask(_rig->service->printTestReceipt(std::nullopt));
     }
 
     void click(const QString& name) {
@@ -508,6 +537,60 @@ private Q_SLOTS:
         QVERIFY(shown("brandingCard"));
     }
 
+    // At 860 the settings column is 38 % of the window, narrower than its controls need: it
+    // widens instead of cutting them. Every control has its whole size hint, inside the column
+    // and inside each frame around it, also when a short window makes the column scroll.
+    void settingsColumnCutsNothing_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("state");
+        for (QSize size : {QSize(860, 800), QSize(1000, 800), QSize(1600, 800), QSize(860, 480)}) {
+            for (const char* state : {"printing", "notReady", "disconnected"}) {
+                QTest::addRow("%dx%d-%s", size.width(), size.height(), state)
+                    << size << QString::fromLatin1(state);
+            }
+        }
+    }
+    void settingsColumnCutsNothing() {
+        QFETCH(QSize, size);
+        QFETCH(QString, state);
+        if (state == u"printing") {
+            startPrinting();
+        } else if (state == u"notReady") {
+            startNotReady();
+        } else {
+            startRig();
+        }
+        makeView(size);
+        auto* column = find<QScrollArea>(QStringLiteral("settingsColumn"));
+        QVERIFY(column);
+        QVERIFY(column->width() >= int(size.width() * 0.38));
+        QWidget* viewport = column->viewport();
+        QVERIFY(column->widget()->width() <= viewport->width());
+        int checked = 0;
+        for (QWidget* control : viewport->findChildren<QWidget*>()) {
+            const bool isControl = qobject_cast<QAbstractButton*>(control) ||
+                                   qobject_cast<QLabel*>(control) || qobject_cast<Pill*>(control);
+            if (!isControl || !control->isVisibleTo(_window.get())) {
+                continue;
+            }
+            auto* label = qobject_cast<QLabel*>(control);
+            const QSize hint =
+                label && label->wordWrap() ? control->minimumSizeHint() : control->sizeHint();
+            const QString what = control->objectName() + " " +
+                                 (label ? label->text() : control->metaObject()->className());
+            QVERIFY2(control->width() >= hint.width() && control->height() >= hint.height(),
+                     qPrintable(what));
+            for (QWidget* frame = control->parentWidget(); frame != viewport->parentWidget();
+                 frame = frame->parentWidget()) {
+                const QRect inFrame(control->mapTo(frame, QPoint(0, 0)), control->size());
+                QVERIFY2(inFrame.left() >= 0 && inFrame.right() < frame->width(),
+                         qPrintable(what + " in " + frame->objectName()));
+            }
+            ++checked;
+        }
+        QVERIFY(checked > 10);
+    }
+
     // ---- Screenshots ----
 
     void render_data() {
@@ -524,17 +607,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(ThemeMode, mode);
         applyPosTheme(mode);
-        startRig();
-        Branch branch = offlineDesktopDefaultBranch();
-        branch.name = QStringLiteral("Spice Hut");
-        branch.logoPath = writeImage(_files.filePath("logo.png"), QColor(0xF9, 0x73, 0x16));
-        currentBranchProvider.set(c(), branch);
-        _rig->plugin.printers = twoPrinters;
-        connectSystemPrinter(*_rig);
-        _rig->service->setAutoPrintKOT(true);
-        _rig->plugin.printMode = FakePrinterPlugin::PrintMode::Hold;
-        runDetached(_rig->service->printTestReceipt(std::nullopt), "test");
-        runDetached(_rig->service->printTestReceipt(std::nullopt), "test");
+        startPrinting();
         makeView(size);
         QTest::qWait(50);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
@@ -560,14 +633,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(ThemeMode, mode);
         applyPosTheme(mode);
-        startRig();
-        _rig->plugin.printers = twoPrinters;
-        connectSystemPrinter(*_rig);
-        _rig->plugin.printerState = {
-            {DesktopPrinterChannel::keyState, DesktopPrinterChannel::stateRejecting},
-            {DesktopPrinterChannel::keyMessage, "Out of paper"}};
-        runTask(_rig->service->printTestReceipt(std::nullopt));
-        runTask(_rig->service->printTestReceipt(std::nullopt));
+        startNotReady();
         makeView(size);
         QTest::qWait(50);
         QCOMPARE(find<QLabel>("printerStatusTitle")->text(),

@@ -1,11 +1,14 @@
 #include "core/printer/views/printer_settings_view.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
@@ -480,7 +483,12 @@ void PrinterSettingsView::_arrange() {
                                     _widthSelector, _autoPrintRow, _testPrintButton},
                                    nullptr);
         left->setObjectName(QStringLiteral("settingsColumn"));
-        left->setFixedWidth(int(windowWidthOf(this) * kLeftColumnShare));
+        _settingsColumn = left;
+        // A control that changes its size (a longer status, a new chip) or the scroll bar
+        // coming may widen the column.
+        left->widget()->installEventFilter(this);
+        left->verticalScrollBar()->installEventFilter(this);
+        _fitSettingsColumn();
         row->addWidget(left);
         row->addWidget(divider(content, Qt::Vertical));
         auto* right = new QWidget(content);
@@ -504,6 +512,7 @@ void PrinterSettingsView::_arrange() {
                     _autoPrintRow, _narrowDivider, _deviceHeader, _deviceList, _testPrintButton},
                    _deviceList);
         scroll->setObjectName(QStringLiteral("settingsColumn"));
+        _settingsColumn = nullptr;
         layout->addWidget(scroll);
         _narrowDivider->show();
     }
@@ -528,11 +537,31 @@ void PrinterSettingsView::resizeEvent(QResizeEvent* event) {
     if (wide != _wide) {
         _wide = wide;
         _arrange();
-    } else if (_wide) {
-        if (auto* left = _content->findChild<QScrollArea*>(QStringLiteral("settingsColumn"))) {
-            left->setFixedWidth(int(windowWidthOf(this) * kLeftColumnShare));
-        }
+    } else {
+        _fitSettingsColumn();
     }
+}
+
+bool PrinterSettingsView::eventFilter(QObject* watched, QEvent* event) {
+    if (_settingsColumn &&
+        ((event->type() == QEvent::LayoutRequest && watched == _settingsColumn->widget()) ||
+         ((event->type() == QEvent::Show || event->type() == QEvent::Hide) &&
+          watched == _settingsColumn->verticalScrollBar()))) {
+        _fitSettingsColumn();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PrinterSettingsView::_fitSettingsColumn() {
+    if (!_settingsColumn) {
+        return;
+    }
+    // 38 % of the window, but never so narrow that the column cuts one of its controls.
+    const int share = int(windowWidthOf(this) * kLeftColumnShare);
+    const QScrollBar* bar = _settingsColumn->verticalScrollBar();
+    const int needed = _settingsColumn->widget()->minimumSizeHint().width() +
+                       (bar->isVisibleTo(_settingsColumn) ? bar->width() : 0);
+    _settingsColumn->setFixedWidth(std::max(share, needed));
 }
 
 void PrinterSettingsView::showEvent(QShowEvent* event) {

@@ -51,6 +51,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* _buildBrandingCard();
@@ -63,6 +64,7 @@ private:
     QWidget* _buildDeviceList();
 
     void _arrange();
+    void _fitSettingsColumn();
     void _render();
     void _renderBranding();
     void _renderStatus();
@@ -80,6 +82,7 @@ private:
 
     QVBoxLayout* _body = nullptr;
     QWidget* _content = nullptr;
+    QScrollArea* _settingsColumn = nullptr; // the wide layout's left column
     QToolButton* _scanButton = nullptr;
 
     // Sections, moved between the two layouts.
