@@ -10,12 +10,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/printer/printer_devices_model.h"
 #include "core/printer/printer_settings_controller.h"
 #include "core/printer/views/offline_branding_dialog.h"
+#include "core/printer/views/printer_device_list.h"
 #include "core/printer/views/printer_settings_view.h"
 #include "core/printer/views/receipt_logo_preview.h"
 #include "core/utils/detached_task.h"
@@ -88,8 +91,16 @@ class TestPrinterSettingsView : public QObject {
         QWidget* widget = find(name);
         return widget && widget->isVisibleTo(_window.get());
     }
-    QList<TapFrame*> tiles() const {
-        return _window->findChildren<TapFrame*>(QRegularExpression("^deviceTile_"));
+    PrinterDeviceList* deviceList() const { return find<PrinterDeviceList>("deviceTiles"); }
+    int tileCount() const { return deviceList()->model()->rowCount(); }
+    QVariant tile(int row, int role = Qt::DisplayRole) const {
+        return deviceList()->model()->index(row, 0).data(role);
+    }
+    void tapTile(int row, QPoint offset = {}) {
+        PrinterDeviceList* list = deviceList();
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center() + offset);
+        settle();
     }
     QStringList snackTexts() const {
         QStringList texts;
@@ -195,7 +206,7 @@ private Q_SLOTS:
         QList<QPair<int, int>> seen; // (tiles, shown page of the list)
         makeView(QSize(1280, 800), [&](PrinterSettingsView* view) {
             connect(view->controller(), &PrinterSettingsController::devicesChanged, this, [&] {
-                seen.append({int(tiles().size()),
+                seen.append({tileCount(),
                              find<QStackedWidget>(QStringLiteral("deviceList"))->currentIndex()});
             });
         });
@@ -203,9 +214,9 @@ private Q_SLOTS:
         QCOMPARE(seen, oneScan);
         QCOMPARE(_rig->plugin.count(DesktopPrinterChannel::getAvailablePrinters), 1);
         QCOMPARE(text("deviceHeaderLabel"), "AVAILABLE USB DEVICES");
-        QCOMPARE(tiles().at(0)->findChild<QLabel*>("deviceName")->text(), "Kitchen");
-        QCOMPARE(tiles().at(0)->findChild<QLabel*>("deviceAddress")->text(), "ipp://kitchen");
-        QCOMPARE(tiles().at(1)->findChild<QLabel*>("deviceAddress")->text(), "Bar");
+        QCOMPARE(tile(0).toString(), "Kitchen");
+        QCOMPARE(tile(0, PrinterDevicesModel::AddressRole).toString(), "ipp://kitchen");
+        QCOMPARE(tile(1, PrinterDevicesModel::AddressRole).toString(), "Bar");
 
         _rig->clock->advance(std::chrono::milliseconds(2999));
         QCOMPARE(seen.size(), 2);
@@ -274,7 +285,7 @@ private Q_SLOTS:
         click(QStringLiteral("typeBluetoothSegment"));
         QCOMPARE(_rig->state().selectedType, PrinterConnectionType::bluetooth);
         QCOMPARE(_rig->plugin.count(DesktopPrinterChannel::getBluetoothDevices), 1);
-        QCOMPARE(tiles().size(), 1);
+        QCOMPARE(tileCount(), 1);
         click(QStringLiteral("typeBluetoothSegment"));
         QCOMPARE(_rig->plugin.count(DesktopPrinterChannel::getBluetoothDevices), 2);
         click(QStringLiteral("typeSystemSegment"));
@@ -395,11 +406,11 @@ private Q_SLOTS:
         startRig();
         _rig->plugin.printers = twoPrinters;
         makeView();
-        QCOMPARE(tiles().size(), 2);
+        QCOMPARE(tileCount(), 2);
+        QSignalSpy resets(deviceList()->model(), &QAbstractItemModel::modelReset);
 
         _rig->plugin.acceptConnect = false;
-        QTest::mouseClick(tiles().at(0), Qt::LeftButton);
-        settle();
+        tapTile(0);
         QCOMPARE(snackTexts(),
                  QStringList{"Failed to connect: Exception: Failed to connect to desktop "
                              "printer: Kitchen"});
@@ -407,21 +418,29 @@ private Q_SLOTS:
         SnackBarHost::of(_view)->dismissCurrent();
 
         _rig->plugin.acceptConnect = true;
-        QTest::mouseClick(tiles().at(0), Qt::LeftButton);
-        settle();
+        tapTile(0);
         QCOMPARE(snackTexts(), QStringList{"Connected to Kitchen"});
         QCOMPARE(SnackBarHost::of(_view)->current()->tone, SnackBarTone::plain);
         SnackBarHost::of(_view)->dismissCurrent();
         QVERIFY(_rig->state().isConnected);
-        QVERIFY(tiles().at(0)->property("connectedDevice").toBool());
-        QVERIFY(!tiles().at(1)->property("connectedDevice").toBool());
+        QVERIFY(tile(0, PrinterDevicesModel::ConnectedRole).toBool());
+        QVERIFY(!tile(1, PrinterDevicesModel::ConnectedRole).toBool());
+        QCOMPARE(resets.size(), 0); // the rows stay, only their marks changed
 
-        // The connected printer again: disconnected, nothing said.
-        QTest::mouseClick(tiles().at(0), Qt::LeftButton);
+        // The gap under a tile is no part of it.
+        const QRect first = deviceList()->visualRect(deviceList()->model()->index(0, 0));
+        tapTile(0, QPoint(0, first.height() / 2 - PrinterDeviceDelegate::gap / 2));
+        QVERIFY(_rig->state().isConnected);
+
+        // The connected printer again, from the keyboard: disconnected, nothing said.
+        deviceList()->setFocus();
+        deviceList()->setCurrentIndex(deviceList()->model()->index(0, 0));
+        QTest::keyClick(deviceList(), Qt::Key_Return);
         settle();
         QVERIFY(!_rig->state().isConnected);
         QVERIFY(snackTexts().isEmpty());
-        QVERIFY(!tiles().at(0)->property("connectedDevice").toBool());
+        QVERIFY(!tile(0, PrinterDevicesModel::ConnectedRole).toBool());
+        QCOMPARE(resets.size(), 0);
     }
 
     // ---- The branding dialog ----

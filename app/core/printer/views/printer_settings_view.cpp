@@ -16,10 +16,12 @@
 #include <QVBoxLayout>
 
 #include "core/network/download_cache_provider.h"
+#include "core/printer/printer_devices_model.h"
 #include "core/printer/printer_exception.h"
 #include "core/printer/printer_service.h"
 #include "core/printer/printer_settings_controller.h"
 #include "core/printer/views/offline_branding_dialog.h"
+#include "core/printer/views/printer_device_list.h"
 #include "core/printer/views/receipt_logo_preview.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
@@ -39,12 +41,6 @@ namespace {
 
 constexpr double kLeftColumnShare = 0.38;
 constexpr int kNarrowDeviceListMinHeight = 240;
-
-// Wired printer for system and direct USB printers, Bluetooth otherwise.
-QString typeIcon(PrinterConnectionType type) {
-    return type == PrinterConnectionType::bluetooth ? QStringLiteral("bluetooth")
-                                                    : QStringLiteral("print");
-}
 
 QColor connectionColor(PrinterConnectionView view) {
     switch (view) {
@@ -424,19 +420,13 @@ QWidget* PrinterSettingsView::_buildDeviceList() {
     emptyLayout->addStretch(1);
     _deviceStack->addWidget(empty);
 
-    auto* scroll = new QScrollArea(_deviceStack);
-    scroll->setObjectName(QStringLiteral("deviceScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    _deviceTiles = new QWidget(scroll);
+    _deviceTiles = new PrinterDeviceList(_deviceStack);
     _deviceTiles->setObjectName(QStringLiteral("deviceTiles"));
-    _deviceTiles->setProperty("page", true);
-    _deviceTiles->setAttribute(Qt::WA_StyledBackground);
-    _deviceTilesLayout = new QVBoxLayout(_deviceTiles);
-    _deviceTilesLayout->setContentsMargins(0, 0, 4, 0);
-    _deviceTilesLayout->setSpacing(8);
-    scroll->setWidget(_deviceTiles);
-    _deviceStack->addWidget(scroll);
+    _devices = new PrinterDevicesModel(_deviceTiles);
+    _deviceTiles->setModel(_devices);
+    connect(_deviceTiles, &PrinterDeviceList::deviceTapped, this,
+            [this](int row) { _tapDevice(_devices->device(row)); });
+    _deviceStack->addWidget(_deviceTiles);
     return _deviceStack;
 }
 
@@ -618,9 +608,9 @@ void PrinterSettingsView::_renderStatus() {
         if (state.isConnected && state.connectedDevice) {
             type = state.connectedDevice->type;
         }
-        _statusIconGlyph->setProperty("icon", typeIcon(type));
-        _statusIconGlyph->setPixmap(
-            AppIcons::pixmap(typeIcon(type), color, 24, _statusIconGlyph->devicePixelRatioF()));
+        _statusIconGlyph->setProperty("icon", printerTypeIcon(type));
+        _statusIconGlyph->setPixmap(AppIcons::pixmap(printerTypeIcon(type), color, 24,
+                                                     _statusIconGlyph->devicePixelRatioF()));
         _statusIcon->setCurrentIndex(0);
     }
 
@@ -672,17 +662,7 @@ void PrinterSettingsView::_renderDevices() {
     _deviceScanSpinner->setVisible(state.isScanning);
 
     const QList<PrinterDevice>& devices = _controller->devices();
-    // Rebuilt only when what the tiles show changed, so a press is not lost to a redraw.
-    const std::optional<PrinterDevice> connected =
-        state.isConnected ? state.connectedDevice : std::nullopt;
-    if (_tilesShown && _shownDevices == devices && _shownConnected == connected &&
-        _shownType == state.selectedType) {
-        return;
-    }
-    _tilesShown = true;
-    _shownDevices = devices;
-    _shownConnected = connected;
-    _shownType = state.selectedType;
+    _devices->show(devices, state);
     if (devices.isEmpty()) {
         _emptyIcon->setPixmap(AppIcons::pixmap(
             state.selectedType == PrinterConnectionType::bluetooth
@@ -695,63 +675,6 @@ void PrinterSettingsView::_renderDevices() {
     } else {
         _deviceStack->setCurrentIndex(1);
     }
-    deleteLayoutItems(_deviceTilesLayout);
-    for (int i = 0; i < devices.size(); ++i) {
-        const PrinterDevice& device = devices.at(i);
-        const bool connected = PrinterSettingsController::isConnectedDevice(state, device);
-        auto* tile = new TapFrame(_deviceTiles);
-        const QString name = QStringLiteral("deviceTile_%1").arg(i);
-        tile->setObjectName(name);
-        tile->setProperty("connectedDevice", connected);
-        const QColor accent = ScreenColors::accent();
-        tile->setStyleSheet(
-            QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid "
-                           "%4; border-radius: 12px; }")
-                .arg(name, ScreenColors::css(connected ? ScreenColors::withAlpha(accent, 0.06)
-                                                       : AppTheme::cardColor()))
-                .arg(connected ? 2 : 1)
-                .arg(ScreenColors::css(connected ? accent : ScreenColors::border())));
-        auto* row = new QHBoxLayout(tile);
-        row->setContentsMargins(14, 12, 14, 12);
-        row->setSpacing(12);
-        auto* iconDisc = new QFrame(tile);
-        iconDisc->setObjectName(QStringLiteral("deviceIconDisc"));
-        iconDisc->setFixedSize(40, 40);
-        iconDisc->setStyleSheet(
-            QStringLiteral("QFrame#deviceIconDisc { background-color: %1; border: none; "
-                           "border-radius: 10px; }")
-                .arg(ScreenColors::css(
-                    ScreenColors::withAlpha(connected ? accent : ScreenColors::neutral(), 0.12))));
-        auto* iconLayout = new QVBoxLayout(iconDisc);
-        iconLayout->setContentsMargins(0, 0, 0, 0);
-        iconLayout->addWidget(iconLabel(typeIcon(device.type),
-                                        connected ? accent : ScreenColors::neutral(), 22, iconDisc),
-                              0, Qt::AlignCenter);
-        row->addWidget(iconDisc);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* title = new ElidedLabel(device.name, tile);
-        title->setObjectName(QStringLiteral("deviceName"));
-        setLabelStyle(title, AppTheme::textPrimary(), 15, 600);
-        texts->addWidget(title);
-        auto* address = new ElidedLabel(device.address.value_or(device.name), tile);
-        address->setObjectName(QStringLiteral("deviceAddress"));
-        setLabelStyle(address, ScreenColors::neutral(), 12);
-        texts->addWidget(address);
-        row->addLayout(texts, 1);
-        row->addWidget(iconLabel(connected ? QStringLiteral("check_circle")
-                                           : QStringLiteral("radio_button_unchecked"),
-                                 connected ? ScreenColors::green()
-                                           : ScreenColors::withAlpha(ScreenColors::neutral(), 0.6),
-                                 22, tile));
-        // Deferred: the tap may rebuild the list, and with it this tile.
-        connect(tile, &TapFrame::clicked, this, [this, device] {
-            QTimer::singleShot(0, this, [this, device] { _tapDevice(device); });
-        });
-        _deviceTilesLayout->addWidget(tile);
-        tile->show(); // at once, not on the layout's later pass
-    }
-    _deviceTilesLayout->addStretch(1);
 }
 
 QCoro::Task<> PrinterSettingsView::_tapDevice(PrinterDevice device) {

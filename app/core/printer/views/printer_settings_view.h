@@ -1,10 +1,8 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 
 #include <QCoro/QCoroTask>
-#include <QList>
 #include <QWidget>
 
 #include "core/printer/printer_models.h"
@@ -12,6 +10,8 @@
 class CircularProgressIndicator;
 class DownloadCache;
 class PrinterClock;
+class PrinterDeviceList;
+class PrinterDevicesModel;
 class PrinterSettingsController;
 class ProviderContainer;
 class QBoxLayout;
@@ -124,14 +124,9 @@ private:
     QLabel* _deviceHeaderLabel = nullptr;
     CircularProgressIndicator* _deviceScanSpinner = nullptr;
     QStackedWidget* _deviceStack = nullptr;
-    QWidget* _deviceTiles = nullptr;
-    QVBoxLayout* _deviceTilesLayout = nullptr;
+    PrinterDeviceList* _deviceTiles = nullptr;
+    PrinterDevicesModel* _devices = nullptr;
     QLabel* _emptyTitle = nullptr;
     QLabel* _emptyHint = nullptr;
     QLabel* _emptyIcon = nullptr;
-    // What the device tiles show now.
-    bool _tilesShown = false;
-    QList<PrinterDevice> _shownDevices;
-    std::optional<PrinterDevice> _shownConnected;
-    PrinterConnectionType _shownType = PrinterConnectionType::bluetooth;
 };
