@@ -309,6 +309,25 @@ private Q_SLOTS:
         QCOMPARE(_rig->preferences.getBool(PrinterPreferenceKeys::autoPrintKot), true);
     }
 
+    // A setting that cannot be stored says so in a red snack bar, as other failures do.
+    void unstoredSettingShowsInRed() {
+        make();
+        const QString file = _rig->preferences.filePath();
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file)); // a folder where the file belongs
+        click(QStringLiteral("width80Segment"));
+        QCOMPARE(snackTexts(),
+                 QStringList{"Failed to save printer settings: Exception: Could not save the "
+                             "printer settings to " +
+                             file});
+        QCOMPARE(SnackBarHost::of(_view)->current()->tone, SnackBarTone::error);
+        QVERIFY(find("width80Segment")->property("selected").toBool());
+        SnackBarHost::of(_view)->dismissCurrent();
+        click(QStringLiteral("autoPrintSwitch"));
+        QCOMPARE(snackTexts().size(), 1);
+        QCOMPARE(SnackBarHost::of(_view)->current()->tone, SnackBarTone::error);
+    }
+
     // Disconnected: the "Reconnect Now" button, which reconnects the saved printer; then the
     // connected card, the test page and the last print.
     void disconnectedThenReconnected() {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -17,7 +16,6 @@
 
 #include "core/network/download_cache_provider.h"
 #include "core/printer/printer_devices_model.h"
-#include "core/printer/printer_exception.h"
 #include "core/printer/printer_service.h"
 #include "core/printer/printer_settings_controller.h"
 #include "core/printer/views/offline_branding_dialog.h"
@@ -34,7 +32,6 @@
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/circular_progress_indicator.h"
 #include "platform/widgets/pill.h"
-#include "platform/widgets/snack_bar.h"
 #include "platform/widgets/toggle_switch.h"
 
 namespace {
@@ -192,11 +189,9 @@ void PrinterSettingsView::hideEvent(QHideEvent* event) {
     _controller->pause();
 }
 
-template <typename F> void PrinterSettingsView::_apply(F&& change) {
-    try {
-        change(*_container.read(printerServiceProvider));
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "Printer settings error:" << printerErrorText(e);
+void PrinterSettingsView::_show(const std::optional<ScreenMessage>& message) {
+    if (message) {
+        showScreenMessage(this, *message);
     }
 }
 
@@ -344,9 +339,9 @@ QWidget* PrinterSettingsView::_buildWidthSelector() {
     _width58Segment = segment(QStringLiteral("58mm"), QStringLiteral("width58Segment"), this);
     _width80Segment = segment(QStringLiteral("80mm"), QStringLiteral("width80Segment"), this);
     connect(_width58Segment, &QPushButton::clicked, this,
-            [this] { _apply([](PrinterService& p) { p.setPrinterWidth(PrinterWidth::mm58); }); });
+            [this] { _show(_controller->setPrinterWidth(PrinterWidth::mm58)); });
     connect(_width80Segment, &QPushButton::clicked, this,
-            [this] { _apply([](PrinterService& p) { p.setPrinterWidth(PrinterWidth::mm80); }); });
+            [this] { _show(_controller->setPrinterWidth(PrinterWidth::mm80)); });
     return segmentRow(_width58Segment, _width80Segment, QStringLiteral("widthSelector"), this);
 }
 
@@ -369,7 +364,7 @@ QWidget* PrinterSettingsView::_buildAutoPrintRow() {
     _autoPrintSwitch = new ToggleSwitch(row);
     _autoPrintSwitch->setObjectName(QStringLiteral("autoPrintSwitch"));
     connect(_autoPrintSwitch, &ToggleSwitch::clicked, this,
-            [this](bool on) { _apply([on](PrinterService& p) { p.setAutoPrintKOT(on); }); });
+            [this](bool on) { _show(_controller->setAutoPrintKOT(on)); });
     layout->addWidget(_autoPrintSwitch, 0, Qt::AlignVCenter);
     return row;
 }
@@ -679,14 +674,9 @@ void PrinterSettingsView::_renderDevices() {
 
 QCoro::Task<> PrinterSettingsView::_tapDevice(PrinterDevice device) {
     QPointer<PrinterSettingsView> self(this);
-    std::optional<ScreenMessage> message;
-    try {
-        message = co_await _controller->tapDevice(device);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "Printer settings error:" << printerErrorText(e);
-    }
-    if (self && message) {
-        showSnackBar(self, SnackBarRequest{message->text, SnackBarTone::plain});
+    const std::optional<ScreenMessage> message = co_await _controller->tapDevice(device);
+    if (self) {
+        self->_show(message);
     }
 }
 

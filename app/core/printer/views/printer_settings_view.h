@@ -1,11 +1,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QCoro/QCoroTask>
 #include <QWidget>
 
 #include "core/printer/printer_models.h"
+#include "core/utils/screen_message.h"
 
 class CircularProgressIndicator;
 class DownloadCache;
@@ -71,8 +73,8 @@ private:
     void _renderQueue();
     void _renderDevices();
     QCoro::Task<> _tapDevice(PrinterDevice device);
-    // Runs a settings call; a preference that cannot be written is logged.
-    template <typename F> void _apply(F&& change);
+    // Shows a message of the controller in a snack bar of its tone.
+    void _show(const std::optional<ScreenMessage>& message);
 
     ProviderContainer& _container;
     PrinterSettingsController* _controller;
