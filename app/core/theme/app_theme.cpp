@@ -6,6 +6,9 @@
 
 #include <QGuiApplication>
 
+#include "core/theme/screen_colors.h"
+#include "core/theme/style_vocabulary.h"
+
 namespace {
 
 struct ThemeState {
@@ -149,26 +152,6 @@ QPalette buildPalette(const Colors& c, bool dark) {
     return p;
 }
 
-// Font sizes in logical pixels, weights as CSS numbers. The first four are this
-// application's own; the others keep the common type scale.
-constexpr const char* textStylesTemplate = R"(
-QLabel[textStyle="displayLarge"] { font-size: 32px; font-weight: 700; color: @textPrimary@; }
-QLabel[textStyle="displayMedium"] { font-size: 45px; font-weight: 400; color: @textPrimary@; }
-QLabel[textStyle="displaySmall"] { font-size: 36px; font-weight: 400; color: @textPrimary@; }
-QLabel[textStyle="headlineLarge"] { font-size: 32px; font-weight: 400; color: @textPrimary@; }
-QLabel[textStyle="headlineMedium"] { font-size: 28px; font-weight: 400; color: @textPrimary@; }
-QLabel[textStyle="headlineSmall"] { font-size: 24px; font-weight: 400; color: @textPrimary@; }
-QLabel[textStyle="titleLarge"] { font-size: 20px; font-weight: 700; color: @textPrimary@; }
-QLabel[textStyle="titleMedium"] { font-size: 16px; font-weight: 500; color: @textPrimary@; }
-QLabel[textStyle="titleSmall"] { font-size: 14px; font-weight: 500; color: @textPrimary@; }
-QLabel[textStyle="bodyLarge"] { font-size: 16px; font-weight: 400; color: @textPrimary@; }
-QLabel[textStyle="bodyMedium"] { font-size: 14px; font-weight: 400; color: @textSecondary@; }
-QLabel[textStyle="bodySmall"] { font-size: 12px; font-weight: 400; color: @textPrimary@; }
-QLabel[textStyle="labelLarge"] { font-size: 14px; font-weight: 500; color: @textPrimary@; }
-QLabel[textStyle="labelMedium"] { font-size: 12px; font-weight: 500; color: @textPrimary@; }
-QLabel[textStyle="labelSmall"] { font-size: 11px; font-weight: 500; color: @textPrimary@; }
-)";
-
 constexpr const char* controlsTemplate = R"(
 QMainWindow, QDialog, QWidget[page="true"] { background-color: @background@; }
 QFrame[card="true"] {
@@ -196,14 +179,14 @@ QPushButton:disabled {
     border-color: @disabledFill@;
     color: @disabledText@;
 }
-QPushButton[variant="outlined"] {
+QPushButton[variant="outlined"], QPushButton[segment="outlined"] {
     background-color: transparent;
     color: @outlinedText@;
     border: 1px solid @border@;
 }
-QPushButton[variant="outlined"]:hover { background-color: @hover@; }
-QPushButton[variant="outlined"]:pressed { background-color: @tonal@; }
-QPushButton[variant="outlined"]:focus { border-color: @focusRing@; }
+QPushButton[variant="outlined"]:hover, QPushButton[segment="outlined"]:hover { background-color: @hover@; }
+QPushButton[variant="outlined"]:pressed, QPushButton[segment="outlined"]:pressed { background-color: @tonal@; }
+QPushButton[variant="outlined"]:focus, QPushButton[segment="outlined"]:focus { border-color: @focusRing@; }
 QPushButton[variant="tonal"] {
     background-color: @tonal@;
     color: @onTonal@;
@@ -217,7 +200,8 @@ QPushButton[variant="text"] {
     padding: 8px 12px;
 }
 QPushButton[variant="text"]:hover { background-color: @hover@; }
-QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled {
+QPushButton[variant="outlined"]:disabled, QPushButton[variant="text"]:disabled,
+QPushButton[segment="outlined"]:disabled {
     background-color: transparent;
     color: @disabledText@;
 }
@@ -418,9 +402,10 @@ QString buildStyleSheet(const Colors& c) {
         {"@onTooltip@", c.onTooltip.name()},
         {"@focusRing@", c.focusRing.name()},
         {"@indicatorBorder@", c.indicatorBorder.name()},
+        {"@neutralHover@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.12))},
         {"@mode@", c.imageSuffix},
     };
-    QString sheet = QString::fromUtf8(controlsTemplate) + QString::fromUtf8(textStylesTemplate);
+    QString sheet = QString::fromUtf8(controlsTemplate) + styleVocabularySheet();
     for (const auto& [token, value] : tokens) {
         sheet.replace(QLatin1String(token), value);
     }

@@ -14,12 +14,10 @@ struct AppThemeData {
     QPalette palette;
     // Style hooks for screens:
     //   QWidget[page="true"]          page background (QMainWindow and QDialog get it too)
-    //   QFrame[card="true"]           card: card colour, radius 16, 1 px border
-    //   QLabel[textStyle="<role>"]    text roles: displayLarge/Medium/Small,
-    //                                 headlineLarge/Medium/Small, titleLarge/Medium/Small,
-    //                                 bodyLarge/Medium/Small, labelLarge/Medium/Small
     //   QPushButton                   filled primary button; [variant="outlined"],
     //                                 [variant="tonal"] and [variant="text"] for the others
+    //   and the vocabulary of core/theme/style_vocabulary.h (text styles, tones, cards,
+    //   coloured buttons, segments).
     QString styleSheet;
 };
 

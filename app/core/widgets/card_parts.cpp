@@ -67,16 +67,6 @@ QLayout* cardPair(QWidget* first, QWidget* second, bool wide, int firstStretch, 
     return column;
 }
 
-void clearLayout(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-}
-
 void styleAsCard(QFrame* card, int radius, const QColor& borderColor) {
     const QColor border = borderColor.isValid() ? borderColor : ScreenColors::border();
     card->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "

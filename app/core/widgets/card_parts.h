@@ -2,6 +2,8 @@
 
 #include <QColor>
 
+#include "core/widgets/clear_layout.h"
+
 class QFrame;
 class QLabel;
 class QLayout;
@@ -24,10 +26,6 @@ bool isWide(const QWidget* widget);
 // Two cards side by side (wide, top-aligned, in the given widths) or stacked (narrow); the gap
 // only when both are there.
 QLayout* cardPair(QWidget* first, QWidget* second, bool wide, int firstStretch, int secondStretch);
-
-// Takes every item out of `layout`; widgets are hidden at once and deleted later, so a rebuilt
-// list never shows its old cards for a frame.
-void clearLayout(QLayout* layout);
 
 // Gives `card` (named by its object name) the management cards' look: the card colour, a thin
 // border (`borderColor`, the theme's border when invalid) and rounded corners.

@@ -23,47 +23,6 @@ constexpr int kLongPressMs = 500;
 
 } // namespace
 
-namespace ScreenColors {
-QColor accent() {
-    return AppTheme::primaryColor();
-}
-QColor green() {
-    return AppTheme::successColor();
-}
-QColor red() {
-    return AppTheme::errorColor();
-}
-QColor orange() {
-    return QColor(0xF9, 0x73, 0x16);
-}
-QColor blue() {
-    return QColor(0x3B, 0x82, 0xF6);
-}
-QColor purple() {
-    return QColor(0xA8, 0x55, 0xF7);
-}
-QColor indigo() {
-    return QColor(0x63, 0x66, 0xF1);
-}
-QColor amber() {
-    return AppTheme::warningColor();
-}
-QColor neutral() {
-    return AppTheme::_isDarkMode() ? QColor(0x94, 0xA3, 0xB8) : QColor(0x64, 0x74, 0x8B);
-}
-QColor border() {
-    return AppTheme::_isDarkMode() ? QColor(0x33, 0x41, 0x55) : QColor(0xE2, 0xE8, 0xF0);
-}
-QColor withAlpha(QColor color, double opacity) {
-    color.setAlphaF(float(opacity));
-    return color;
-}
-
-QString css(const QColor& color) {
-    return color.name(QColor::HexArgb);
-}
-} // namespace ScreenColors
-
 QColor tableStatusColor(const QString& status) {
     if (status == u"Available") {
         return ScreenColors::green();
@@ -140,16 +99,6 @@ QToolButton* stepperButton(const QString& iconName, const QString& objectName, Q
                  ScreenColors::withAlpha(accent, 0.20).name(QColor::HexArgb),
                  ScreenColors::withAlpha(ScreenColors::neutral(), 0.12).name(QColor::HexArgb)));
     return button;
-}
-
-void setButtonHeight(QPushButton* button, int height) {
-    // 8 px padding and a 1 px border above and below the contents.
-    const int inner = std::max(0, height - 18);
-    button->setStyleSheet(button->styleSheet() +
-                          QStringLiteral(" QPushButton#%1 { min-height: %2px; max-height: %2px; "
-                                         "padding-top: 8px; padding-bottom: 8px; }")
-                              .arg(button->objectName())
-                              .arg(inner));
 }
 
 QWidget* progressIndicator(QWidget* parent, int diameter, const QColor& color) {

@@ -6,28 +6,15 @@
 #include <QFrame>
 #include <QString>
 
+#include "core/theme/screen_colors.h"
+#include "core/widgets/widget_style.h"
+
 struct ScreenMessage;
 class QLabel;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
 class QWidget;
-
-// Colours and small building blocks shared by the screens.
-namespace ScreenColors {
-QColor accent();  // primary actions, selections and prices
-QColor green();   // money received, success, Quick Pay, "Available"
-QColor red();     // failure, "Occupied", "Locked"
-QColor orange();  // warnings, "Reserved", rounds of locked lines
-QColor blue();    // "Print Bill"
-QColor purple();  // "Transfer"
-QColor indigo();  // the order screens' sheets and the admin pages' icon tiles
-QColor amber();   // add-ons, "REQUIRED"
-QColor neutral(); // secondary text and unknown statuses, per theme
-QColor border();  // thin borders and dividers, per theme
-QColor withAlpha(QColor color, double opacity);
-QString css(const QColor& color); // #AARRGGBB, as style sheets take it
-} // namespace ScreenColors
 
 // The colour of a table status: "Available" green, "Occupied" red, "Reserved" orange (exact),
 // else the neutral grey.
@@ -36,6 +23,7 @@ QColor tableStatusColor(const QString& status);
 // A label with one of the theme's text styles ("titleLarge", "bodyMedium"...).
 QLabel* styledLabel(const QString& text, const char* textStyle, QWidget* parent);
 // Colours a label's text (and optionally its weight and pixel size) through its style sheet.
+// Old form, to be removed: setTextStyle() (widget_style.h) names the same looks.
 void setLabelStyle(QLabel* label, const QColor& color, int pixelSize = 0, int weight = 0);
 // A label showing one icon of the icon font.
 QLabel* iconLabel(const QString& iconName, const QColor& color, int size, QWidget* parent);
@@ -45,9 +33,6 @@ QToolButton* iconButton(const QString& iconName, const QColor& color, const QStr
 // A small square stepper button: accent-tinted when enabled, grey and inert when not.
 QToolButton* stepperButton(const QString& iconName, const QString& objectName, QWidget* parent,
                            int size = 32);
-// Fixes a push button's outer height; the style sheet decides button sizes, so it goes there.
-// Call after any other setStyleSheet on the button; it needs an object name.
-void setButtonHeight(QPushButton* button, int height);
 
 // A busy indicator for loading states, `diameter` logical pixels across.
 QWidget* progressIndicator(QWidget* parent, int diameter = 36, const QColor& color = QColor());

@@ -19,7 +19,7 @@ using line_list::wrapped;
 constexpr int kPadding = 10; // above and below a line
 constexpr int kBadge = 36;
 constexpr int kGap = 12;
-constexpr int kTextGap = 2;
+constexpr int kLineGap = 2;
 
 } // namespace
 
@@ -65,13 +65,13 @@ OrderLineDelegate::Layout OrderLineDelegate::_layout(const QModelIndex& index,
     int y = layout.nameRect.bottom() + 1;
     const QFontMetrics small(layout.smallFont);
     if (!index.data(OrderLinesModel::VariationRole).toString().isEmpty()) {
-        layout.variation = QRect(textLeft, y + kTextGap, textWidth, small.height());
+        layout.variation = QRect(textLeft, y + kLineGap, textWidth, small.height());
         y = layout.variation.bottom() + 1;
     }
     const QString addons = index.data(OrderLinesModel::AddonsRole).toString();
     if (!addons.isEmpty()) {
         layout.addons = wrapped(addons, layout.smallFont, textWidth, 2);
-        layout.addonsRect = QRect(textLeft, y + kTextGap, textWidth,
+        layout.addonsRect = QRect(textLeft, y + kLineGap, textWidth,
                                   small.lineSpacing() * int(layout.addons.size()));
         y = layout.addonsRect.bottom() + 1;
     }
