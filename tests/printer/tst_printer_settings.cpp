@@ -323,6 +323,36 @@ private Q_SLOTS:
         QCOMPARE(_rig->plugin.count(DesktopPrinterChannel::disconnect), 1);
     }
 
+    // Settings that cannot be stored (a folder where the preferences file belongs) hold for
+    // the session and say why, in red; so does a disconnect that cannot forget the printer.
+    void unstoredSettingsSaySo() {
+        make();
+        PrinterSettingsController controller(c(), _rig->clock);
+        connectSystemPrinter(*_rig);
+        QVERIFY(!controller.setPrinterWidth(PrinterWidth::mm80));
+        QVERIFY(!controller.setAutoPrintKOT(true));
+
+        const QString file = _rig->preferences.filePath();
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkpath(file));
+        const ScreenMessage unstored{
+            "Failed to save printer settings: Exception: Could not save the printer settings to " +
+                file,
+            MessageTone::error};
+        QCOMPARE(controller.setPrinterWidth(PrinterWidth::mm58), std::optional(unstored));
+        QCOMPARE(_rig->state().printerWidth, PrinterWidth::mm58);
+        QCOMPARE(controller.setAutoPrintKOT(false), std::optional(unstored));
+        QVERIFY(!_rig->state().autoPrintKOT);
+
+        const std::optional<ScreenMessage> message =
+            runTask(controller.tapDevice(device("Kitchen", "Kitchen")));
+        const ScreenMessage undisconnected{
+            "Failed to disconnect: Exception: Could not save the printer settings to " + file,
+            MessageTone::error};
+        QCOMPARE(message, std::optional(undisconnected));
+        QVERIFY(!_rig->state().isConnected);
+    }
+
     // ---- Saving the branding ----
 
     void blankNameDoesNothing() {

@@ -9,11 +9,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/printer/printer_devices_model.h"
+#include "core/printer/printer_settings_controller.h"
 #include "core/printer/views/offline_branding_dialog.h"
+#include "core/printer/views/printer_device_list.h"
 #include "core/printer/views/printer_settings_view.h"
 #include "core/printer/views/receipt_logo_preview.h"
 #include "core/utils/detached_task.h"
@@ -86,8 +91,16 @@ class TestPrinterSettingsView : public QObject {
         QWidget* widget = find(name);
         return widget && widget->isVisibleTo(_window.get());
     }
-    QList<TapFrame*> tiles() const {
-        return _window->findChildren<TapFrame*>(QRegularExpression("^deviceTile_"));
+    PrinterDeviceList* deviceList() const { return find<PrinterDeviceList>("deviceTiles"); }
+    int tileCount() const { return deviceList()->model()->rowCount(); }
+    QVariant tile(int row, int role = Qt::DisplayRole) const {
+        return deviceList()->model()->index(row, 0).data(role);
+    }
+    void tapTile(int row, QPoint offset = {}) {
+        PrinterDeviceList* list = deviceList();
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center() + offset);
+        settle();
     }
     QStringList snackTexts() const {
         QStringList texts;
@@ -136,6 +149,34 @@ class TestPrinterSettingsView : public QObject {
         makeView(size);
     }
 
+    // Connected to "Kitchen" of two printers, printing two held jobs, auto-print on, for the
+    // branch "Spice Hut" with a logo.
+    void startPrinting() {
+        startRig();
+        Branch branch = offlineDesktopDefaultBranch();
+        branch.name = QStringLiteral("Spice Hut");
+        branch.logoPath = writeImage(_files.filePath("logo.png"), QColor(0xF9, 0x73, 0x16));
+        currentBranchProvider.set(c(), branch);
+        _rig->plugin.printers = twoPrinters;
+        connectSystemPrinter(*_rig);
+        _rig->service->setAutoPrintKOT(true);
+        _rig->plugin.printMode = FakePrinterPlugin::PrintMode::Hold;
+        runDetached(_rig->service->printTestReceipt(std::nullopt), "test");
+        runDetached(_rig->service->printTestReceipt(std::nullopt), "test");
+    }
+
+    // Connected to a queue that refuses jobs ("Out of paper"), two jobs waiting.
+    void startNotReady() {
+        startRig();
+        _rig->plugin.printers = twoPrinters;
+        connectSystemPrinter(*_rig);
+        _rig->plugin.printerState = {
+            {DesktopPrinterChannel::keyState, DesktopPrinterChannel::stateRejecting},
+            {DesktopPrinterChannel::keyMessage, "Out of paper"}};
+        runTask(_rig->service->printTestReceipt(std::nullopt));
+        runTask(_rig->service->printTestReceipt(std::nullopt));
+    }
+
     void click(const QString& name) {
         auto* button = find<QAbstractButton>(name);
         QVERIFY(button);
@@ -165,7 +206,7 @@ private Q_SLOTS:
         QList<QPair<int, int>> seen; // (tiles, shown page of the list)
         makeView(QSize(1280, 800), [&](PrinterSettingsView* view) {
             connect(view->controller(), &PrinterSettingsController::devicesChanged, this, [&] {
-                seen.append({int(tiles().size()),
+                seen.append({tileCount(),
                              find<QStackedWidget>(QStringLiteral("deviceList"))->currentIndex()});
             });
         });
@@ -173,9 +214,9 @@ private Q_SLOTS:
         QCOMPARE(seen, oneScan);
         QCOMPARE(_rig->plugin.count(DesktopPrinterChannel::getAvailablePrinters), 1);
         QCOMPARE(text("deviceHeaderLabel"), "AVAILABLE USB DEVICES");
-        QCOMPARE(tiles().at(0)->findChild<QLabel*>("deviceName")->text(), "Kitchen");
-        QCOMPARE(tiles().at(0)->findChild<QLabel*>("deviceAddress")->text(), "ipp://kitchen");
-        QCOMPARE(tiles().at(1)->findChild<QLabel*>("deviceAddress")->text(), "Bar");
+        QCOMPARE(tile(0).toString(), "Kitchen");
+        QCOMPARE(tile(0, PrinterDevicesModel::AddressRole).toString(), "ipp://kitchen");
+        QCOMPARE(tile(1, PrinterDevicesModel::AddressRole).toString(), "Bar");
 
         _rig->clock->advance(std::chrono::milliseconds(2999));
         QCOMPARE(seen.size(), 2);
@@ -244,7 +285,7 @@ private Q_SLOTS:
         click(QStringLiteral("typeBluetoothSegment"));
         QCOMPARE(_rig->state().selectedType, PrinterConnectionType::bluetooth);
         QCOMPARE(_rig->plugin.count(DesktopPrinterChannel::getBluetoothDevices), 1);
-        QCOMPARE(tiles().size(), 1);
+        QCOMPARE(tileCount(), 1);
         click(QStringLiteral("typeBluetoothSegment"));
         QCOMPARE(_rig->plugin.count(DesktopPrinterChannel::getBluetoothDevices), 2);
         click(QStringLiteral("typeSystemSegment"));
@@ -266,6 +307,25 @@ private Q_SLOTS:
         QVERIFY(_rig->state().autoPrintKOT);
         QVERIFY(find<ToggleSwitch>("autoPrintSwitch")->isChecked());
         QCOMPARE(_rig->preferences.getBool(PrinterPreferenceKeys::autoPrintKot), true);
+    }
+
+    // A setting that cannot be stored says so in a red snack bar, as other failures do.
+    void unstoredSettingShowsInRed() {
+        make();
+        const QString file = _rig->preferences.filePath();
+        QFile::remove(file);
+        QVERIFY(QDir().mkpath(file)); // a folder where the file belongs
+        click(QStringLiteral("width80Segment"));
+        QCOMPARE(snackTexts(),
+                 QStringList{"Failed to save printer settings: Exception: Could not save the "
+                             "printer settings to " +
+                             file});
+        QCOMPARE(SnackBarHost::of(_view)->current()->tone, SnackBarTone::error);
+        QVERIFY(find("width80Segment")->property("selected").toBool());
+        SnackBarHost::of(_view)->dismissCurrent();
+        click(QStringLiteral("autoPrintSwitch"));
+        QCOMPARE(snackTexts().size(), 1);
+        QCOMPARE(SnackBarHost::of(_view)->current()->tone, SnackBarTone::error);
     }
 
     // Disconnected: the "Reconnect Now" button, which reconnects the saved printer; then the
@@ -365,11 +425,11 @@ private Q_SLOTS:
         startRig();
         _rig->plugin.printers = twoPrinters;
         makeView();
-        QCOMPARE(tiles().size(), 2);
+        QCOMPARE(tileCount(), 2);
+        QSignalSpy resets(deviceList()->model(), &QAbstractItemModel::modelReset);
 
         _rig->plugin.acceptConnect = false;
-        QTest::mouseClick(tiles().at(0), Qt::LeftButton);
-        settle();
+        tapTile(0);
         QCOMPARE(snackTexts(),
                  QStringList{"Failed to connect: Exception: Failed to connect to desktop "
                              "printer: Kitchen"});
@@ -377,21 +437,29 @@ private Q_SLOTS:
         SnackBarHost::of(_view)->dismissCurrent();
 
         _rig->plugin.acceptConnect = true;
-        QTest::mouseClick(tiles().at(0), Qt::LeftButton);
-        settle();
+        tapTile(0);
         QCOMPARE(snackTexts(), QStringList{"Connected to Kitchen"});
         QCOMPARE(SnackBarHost::of(_view)->current()->tone, SnackBarTone::plain);
         SnackBarHost::of(_view)->dismissCurrent();
         QVERIFY(_rig->state().isConnected);
-        QVERIFY(tiles().at(0)->property("connectedDevice").toBool());
-        QVERIFY(!tiles().at(1)->property("connectedDevice").toBool());
+        QVERIFY(tile(0, PrinterDevicesModel::ConnectedRole).toBool());
+        QVERIFY(!tile(1, PrinterDevicesModel::ConnectedRole).toBool());
+        QCOMPARE(resets.size(), 0); // the rows stay, only their marks changed
 
-        // The connected printer again: disconnected, nothing said.
-        QTest::mouseClick(tiles().at(0), Qt::LeftButton);
+        // The gap under a tile is no part of it.
+        const QRect first = deviceList()->visualRect(deviceList()->model()->index(0, 0));
+        tapTile(0, QPoint(0, first.height() / 2 - PrinterDeviceDelegate::gap / 2));
+        QVERIFY(_rig->state().isConnected);
+
+        // The connected printer again, from the keyboard: disconnected, nothing said.
+        deviceList()->setFocus();
+        deviceList()->setCurrentIndex(deviceList()->model()->index(0, 0));
+        QTest::keyClick(deviceList(), Qt::Key_Return);
         settle();
         QVERIFY(!_rig->state().isConnected);
         QVERIFY(snackTexts().isEmpty());
-        QVERIFY(!tiles().at(0)->property("connectedDevice").toBool());
+        QVERIFY(!tile(0, PrinterDevicesModel::ConnectedRole).toBool());
+        QCOMPARE(resets.size(), 0);
     }
 
     // ---- The branding dialog ----
@@ -507,6 +575,60 @@ private Q_SLOTS:
         QVERIFY(shown("brandingCard"));
     }
 
+    // At 860 the settings column is 38 % of the window, narrower than its controls need: it
+    // widens instead of cutting them. Every control has its whole size hint, inside the column
+    // and inside each frame around it, also when a short window makes the column scroll.
+    void settingsColumnCutsNothing_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("state");
+        for (QSize size : {QSize(860, 800), QSize(1000, 800), QSize(1600, 800), QSize(860, 480)}) {
+            for (const char* state : {"printing", "notReady", "disconnected"}) {
+                QTest::addRow("%dx%d-%s", size.width(), size.height(), state)
+                    << size << QString::fromLatin1(state);
+            }
+        }
+    }
+    void settingsColumnCutsNothing() {
+        QFETCH(QSize, size);
+        QFETCH(QString, state);
+        if (state == u"printing") {
+            startPrinting();
+        } else if (state == u"notReady") {
+            startNotReady();
+        } else {
+            startRig();
+        }
+        makeView(size);
+        auto* column = find<QScrollArea>(QStringLiteral("settingsColumn"));
+        QVERIFY(column);
+        QVERIFY(column->width() >= int(size.width() * 0.38));
+        QWidget* viewport = column->viewport();
+        QVERIFY(column->widget()->width() <= viewport->width());
+        int checked = 0;
+        for (QWidget* control : viewport->findChildren<QWidget*>()) {
+            const bool isControl = qobject_cast<QAbstractButton*>(control) ||
+                                   qobject_cast<QLabel*>(control) || qobject_cast<Pill*>(control);
+            if (!isControl || !control->isVisibleTo(_window.get())) {
+                continue;
+            }
+            auto* label = qobject_cast<QLabel*>(control);
+            const QSize hint =
+                label && label->wordWrap() ? control->minimumSizeHint() : control->sizeHint();
+            const QString what = control->objectName() + " " +
+                                 (label ? label->text() : control->metaObject()->className());
+            QVERIFY2(control->width() >= hint.width() && control->height() >= hint.height(),
+                     qPrintable(what));
+            for (QWidget* frame = control->parentWidget(); frame != viewport->parentWidget();
+                 frame = frame->parentWidget()) {
+                const QRect inFrame(control->mapTo(frame, QPoint(0, 0)), control->size());
+                QVERIFY2(inFrame.left() >= 0 && inFrame.right() < frame->width(),
+                         qPrintable(what + " in " + frame->objectName()));
+            }
+            ++checked;
+        }
+        QVERIFY(checked > 10);
+    }
+
     // ---- Screenshots ----
 
     void render_data() {
@@ -523,17 +645,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(ThemeMode, mode);
         applyPosTheme(mode);
-        startRig();
-        Branch branch = offlineDesktopDefaultBranch();
-        branch.name = QStringLiteral("Spice Hut");
-        branch.logoPath = writeImage(_files.filePath("logo.png"), QColor(0xF9, 0x73, 0x16));
-        currentBranchProvider.set(c(), branch);
-        _rig->plugin.printers = twoPrinters;
-        connectSystemPrinter(*_rig);
-        _rig->service->setAutoPrintKOT(true);
-        _rig->plugin.printMode = FakePrinterPlugin::PrintMode::Hold;
-        runDetached(_rig->service->printTestReceipt(std::nullopt), "test");
-        runDetached(_rig->service->printTestReceipt(std::nullopt), "test");
+        startPrinting();
         makeView(size);
         QTest::qWait(50);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
@@ -559,14 +671,7 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         QFETCH(ThemeMode, mode);
         applyPosTheme(mode);
-        startRig();
-        _rig->plugin.printers = twoPrinters;
-        connectSystemPrinter(*_rig);
-        _rig->plugin.printerState = {
-            {DesktopPrinterChannel::keyState, DesktopPrinterChannel::stateRejecting},
-            {DesktopPrinterChannel::keyMessage, "Out of paper"}};
-        runTask(_rig->service->printTestReceipt(std::nullopt));
-        runTask(_rig->service->printTestReceipt(std::nullopt));
+        startNotReady();
         makeView(size);
         QTest::qWait(50);
         QCOMPARE(find<QLabel>("printerStatusTitle")->text(),

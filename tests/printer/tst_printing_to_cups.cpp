@@ -1,8 +1,8 @@
 #include "core/printer/kot_auto_print_service.h"
 #include "core/printer/printer_service.h"
 #include "core/printer/receipt_layouts.h"
+#include "core/printer/views/printer_device_list.h"
 #include "core/printer/views/printer_settings_view.h"
-#include "core/widgets/screen_ui.h"
 #include "escpos_describe.h"
 #include "platform/channel/method_messenger.h"
 #include "platform/escpos/escpos_generator.h"
@@ -14,7 +14,6 @@
 
 #include <QApplication>
 #include <QJsonArray>
-#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -174,21 +173,20 @@ private Q_SLOTS:
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-            TapFrame* kitchen = nullptr;
+            auto* devices = window.findChild<PrinterDeviceList*>(QStringLiteral("deviceTiles"));
+            QVERIFY(devices);
+            QModelIndex kitchen;
             QTRY_VERIFY_WITH_TIMEOUT(
                 [&] {
-                    for (TapFrame* tile : window.findChildren<TapFrame*>(
-                             QRegularExpression(QStringLiteral("^deviceTile_")))) {
-                        for (QLabel* label : tile->findChildren<QLabel*>()) {
-                            if (label->text() == QStringLiteral("Kitchen")) {
-                                kitchen = tile;
-                            }
-                        }
-                    }
-                    return kitchen != nullptr;
+                    const QModelIndexList found =
+                        devices->model()->match(devices->model()->index(0, 0), Qt::DisplayRole,
+                                                QStringLiteral("Kitchen"), 1, Qt::MatchExactly);
+                    kitchen = found.value(0);
+                    return kitchen.isValid();
                 }(),
                 15000);
-            QTest::mouseClick(kitchen, Qt::LeftButton);
+            QTest::mouseClick(devices->viewport(), Qt::LeftButton, {},
+                              devices->visualRect(kitchen).center());
             QTRY_VERIFY_WITH_TIMEOUT(printer->state().isConnected, 15000);
             QCOMPARE(printer->state().connectedDevice->name, QStringLiteral("Kitchen"));
 

@@ -231,11 +231,20 @@ bool PrinterSettingsController::isConnectedDevice(const PrinterState& state,
 QCoro::Task<std::optional<ScreenMessage>>
 PrinterSettingsController::tapDevice(PrinterDevice device) {
     std::shared_ptr<PrinterService> printer = _printer();
+    std::exception_ptr error;
     if (isConnectedDevice(printer->state(), device)) {
-        co_await printer->disconnect();
+        try {
+            co_await printer->disconnect();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (error) {
+            co_return ScreenMessage{QStringLiteral("Failed to disconnect: ") +
+                                        printerErrorText(error),
+                                    MessageTone::error};
+        }
         co_return std::nullopt;
     }
-    std::exception_ptr error;
     try {
         co_await printer->connect(device);
     } catch (...) {
@@ -245,6 +254,29 @@ PrinterSettingsController::tapDevice(PrinterDevice device) {
         co_return ScreenMessage{QStringLiteral("Failed to connect: ") + printerErrorText(error)};
     }
     co_return ScreenMessage{QStringLiteral("Connected to ") + device.name};
+}
+
+namespace {
+
+template <typename F> std::optional<ScreenMessage> storedOrMessage(F change) {
+    try {
+        change();
+    } catch (const std::exception& e) {
+        return ScreenMessage{QStringLiteral("Failed to save printer settings: ") +
+                                 printerErrorText(e),
+                             MessageTone::error};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<ScreenMessage> PrinterSettingsController::setPrinterWidth(PrinterWidth width) {
+    return storedOrMessage([&] { _printer()->setPrinterWidth(width); });
+}
+
+std::optional<ScreenMessage> PrinterSettingsController::setAutoPrintKOT(bool on) {
+    return storedOrMessage([&] { _printer()->setAutoPrintKOT(on); });
 }
 
 OfflineBrandingForm OfflineBrandingForm::forBranch(const std::optional<Branch>& branch,

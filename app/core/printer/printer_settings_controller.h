@@ -91,8 +91,13 @@ public:
     // The printer is connected, has a connected device, and it has this device's name or address.
     static bool isConnectedDevice(const PrinterState& state, const PrinterDevice& device);
     // Disconnects the connected device (no message), else connects to this one: "Connected to "
-    // and the name, or "Failed to connect: " and the error's text.
+    // and the name, or "Failed to connect: " and the error's text. A failed disconnect says
+    // "Failed to disconnect: " and the error, in red. Never throws.
     QCoro::Task<std::optional<ScreenMessage>> tapDevice(PrinterDevice device);
+    // The paper width and the auto-print switch. A setting that cannot be stored holds for this
+    // session and says "Failed to save printer settings: " and the error, in red.
+    std::optional<ScreenMessage> setPrinterWidth(PrinterWidth width);
+    std::optional<ScreenMessage> setAutoPrintKOT(bool on);
 
 Q_SIGNALS:
     void devicesChanged();

@@ -1,11 +1,13 @@
 #include "core/printer/views/printer_settings_view.h"
 
-#include <QDebug>
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
@@ -13,10 +15,11 @@
 #include <QVBoxLayout>
 
 #include "core/network/download_cache_provider.h"
-#include "core/printer/printer_exception.h"
+#include "core/printer/printer_devices_model.h"
 #include "core/printer/printer_service.h"
 #include "core/printer/printer_settings_controller.h"
 #include "core/printer/views/offline_branding_dialog.h"
+#include "core/printer/views/printer_device_list.h"
 #include "core/printer/views/receipt_logo_preview.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
@@ -29,19 +32,12 @@
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/circular_progress_indicator.h"
 #include "platform/widgets/pill.h"
-#include "platform/widgets/snack_bar.h"
 #include "platform/widgets/toggle_switch.h"
 
 namespace {
 
 constexpr double kLeftColumnShare = 0.38;
 constexpr int kNarrowDeviceListMinHeight = 240;
-
-// Wired printer for system and direct USB printers, Bluetooth otherwise.
-QString typeIcon(PrinterConnectionType type) {
-    return type == PrinterConnectionType::bluetooth ? QStringLiteral("bluetooth")
-                                                    : QStringLiteral("print");
-}
 
 QColor connectionColor(PrinterConnectionView view) {
     switch (view) {
@@ -193,11 +189,9 @@ void PrinterSettingsView::hideEvent(QHideEvent* event) {
     _controller->pause();
 }
 
-template <typename F> void PrinterSettingsView::_apply(F&& change) {
-    try {
-        change(*_container.read(printerServiceProvider));
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "Printer settings error:" << printerErrorText(e);
+void PrinterSettingsView::_show(const std::optional<ScreenMessage>& message) {
+    if (message) {
+        showScreenMessage(this, *message);
     }
 }
 
@@ -345,9 +339,9 @@ QWidget* PrinterSettingsView::_buildWidthSelector() {
     _width58Segment = segment(QStringLiteral("58mm"), QStringLiteral("width58Segment"), this);
     _width80Segment = segment(QStringLiteral("80mm"), QStringLiteral("width80Segment"), this);
     connect(_width58Segment, &QPushButton::clicked, this,
-            [this] { _apply([](PrinterService& p) { p.setPrinterWidth(PrinterWidth::mm58); }); });
+            [this] { _show(_controller->setPrinterWidth(PrinterWidth::mm58)); });
     connect(_width80Segment, &QPushButton::clicked, this,
-            [this] { _apply([](PrinterService& p) { p.setPrinterWidth(PrinterWidth::mm80); }); });
+            [this] { _show(_controller->setPrinterWidth(PrinterWidth::mm80)); });
     return segmentRow(_width58Segment, _width80Segment, QStringLiteral("widthSelector"), this);
 }
 
@@ -370,7 +364,7 @@ QWidget* PrinterSettingsView::_buildAutoPrintRow() {
     _autoPrintSwitch = new ToggleSwitch(row);
     _autoPrintSwitch->setObjectName(QStringLiteral("autoPrintSwitch"));
     connect(_autoPrintSwitch, &ToggleSwitch::clicked, this,
-            [this](bool on) { _apply([on](PrinterService& p) { p.setAutoPrintKOT(on); }); });
+            [this](bool on) { _show(_controller->setAutoPrintKOT(on)); });
     layout->addWidget(_autoPrintSwitch, 0, Qt::AlignVCenter);
     return row;
 }
@@ -421,19 +415,13 @@ QWidget* PrinterSettingsView::_buildDeviceList() {
     emptyLayout->addStretch(1);
     _deviceStack->addWidget(empty);
 
-    auto* scroll = new QScrollArea(_deviceStack);
-    scroll->setObjectName(QStringLiteral("deviceScroll"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    _deviceTiles = new QWidget(scroll);
+    _deviceTiles = new PrinterDeviceList(_deviceStack);
     _deviceTiles->setObjectName(QStringLiteral("deviceTiles"));
-    _deviceTiles->setProperty("page", true);
-    _deviceTiles->setAttribute(Qt::WA_StyledBackground);
-    _deviceTilesLayout = new QVBoxLayout(_deviceTiles);
-    _deviceTilesLayout->setContentsMargins(0, 0, 4, 0);
-    _deviceTilesLayout->setSpacing(8);
-    scroll->setWidget(_deviceTiles);
-    _deviceStack->addWidget(scroll);
+    _devices = new PrinterDevicesModel(_deviceTiles);
+    _deviceTiles->setModel(_devices);
+    connect(_deviceTiles, &PrinterDeviceList::deviceTapped, this,
+            [this](int row) { _tapDevice(_devices->device(row)); });
+    _deviceStack->addWidget(_deviceTiles);
     return _deviceStack;
 }
 
@@ -480,7 +468,12 @@ void PrinterSettingsView::_arrange() {
                                     _widthSelector, _autoPrintRow, _testPrintButton},
                                    nullptr);
         left->setObjectName(QStringLiteral("settingsColumn"));
-        left->setFixedWidth(int(windowWidthOf(this) * kLeftColumnShare));
+        _settingsColumn = left;
+        // A control that changes its size (a longer status, a new chip) or the scroll bar
+        // coming may widen the column.
+        left->widget()->installEventFilter(this);
+        left->verticalScrollBar()->installEventFilter(this);
+        _fitSettingsColumn();
         row->addWidget(left);
         row->addWidget(divider(content, Qt::Vertical));
         auto* right = new QWidget(content);
@@ -504,6 +497,7 @@ void PrinterSettingsView::_arrange() {
                     _autoPrintRow, _narrowDivider, _deviceHeader, _deviceList, _testPrintButton},
                    _deviceList);
         scroll->setObjectName(QStringLiteral("settingsColumn"));
+        _settingsColumn = nullptr;
         layout->addWidget(scroll);
         _narrowDivider->show();
     }
@@ -528,11 +522,31 @@ void PrinterSettingsView::resizeEvent(QResizeEvent* event) {
     if (wide != _wide) {
         _wide = wide;
         _arrange();
-    } else if (_wide) {
-        if (auto* left = _content->findChild<QScrollArea*>(QStringLiteral("settingsColumn"))) {
-            left->setFixedWidth(int(windowWidthOf(this) * kLeftColumnShare));
-        }
+    } else {
+        _fitSettingsColumn();
     }
+}
+
+bool PrinterSettingsView::eventFilter(QObject* watched, QEvent* event) {
+    if (_settingsColumn &&
+        ((event->type() == QEvent::LayoutRequest && watched == _settingsColumn->widget()) ||
+         ((event->type() == QEvent::Show || event->type() == QEvent::Hide) &&
+          watched == _settingsColumn->verticalScrollBar()))) {
+        _fitSettingsColumn();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void PrinterSettingsView::_fitSettingsColumn() {
+    if (!_settingsColumn) {
+        return;
+    }
+    // 38 % of the window, but never so narrow that the column cuts one of its controls.
+    const int share = int(windowWidthOf(this) * kLeftColumnShare);
+    const QScrollBar* bar = _settingsColumn->verticalScrollBar();
+    const int needed = _settingsColumn->widget()->minimumSizeHint().width() +
+                       (bar->isVisibleTo(_settingsColumn) ? bar->width() : 0);
+    _settingsColumn->setFixedWidth(std::max(share, needed));
 }
 
 void PrinterSettingsView::showEvent(QShowEvent* event) {
@@ -589,9 +603,9 @@ void PrinterSettingsView::_renderStatus() {
         if (state.isConnected && state.connectedDevice) {
             type = state.connectedDevice->type;
         }
-        _statusIconGlyph->setProperty("icon", typeIcon(type));
-        _statusIconGlyph->setPixmap(
-            AppIcons::pixmap(typeIcon(type), color, 24, _statusIconGlyph->devicePixelRatioF()));
+        _statusIconGlyph->setProperty("icon", printerTypeIcon(type));
+        _statusIconGlyph->setPixmap(AppIcons::pixmap(printerTypeIcon(type), color, 24,
+                                                     _statusIconGlyph->devicePixelRatioF()));
         _statusIcon->setCurrentIndex(0);
     }
 
@@ -643,17 +657,7 @@ void PrinterSettingsView::_renderDevices() {
     _deviceScanSpinner->setVisible(state.isScanning);
 
     const QList<PrinterDevice>& devices = _controller->devices();
-    // Rebuilt only when what the tiles show changed, so a press is not lost to a redraw.
-    const std::optional<PrinterDevice> connected =
-        state.isConnected ? state.connectedDevice : std::nullopt;
-    if (_tilesShown && _shownDevices == devices && _shownConnected == connected &&
-        _shownType == state.selectedType) {
-        return;
-    }
-    _tilesShown = true;
-    _shownDevices = devices;
-    _shownConnected = connected;
-    _shownType = state.selectedType;
+    _devices->show(devices, state);
     if (devices.isEmpty()) {
         _emptyIcon->setPixmap(AppIcons::pixmap(
             state.selectedType == PrinterConnectionType::bluetooth
@@ -666,75 +670,13 @@ void PrinterSettingsView::_renderDevices() {
     } else {
         _deviceStack->setCurrentIndex(1);
     }
-    deleteLayoutItems(_deviceTilesLayout);
-    for (int i = 0; i < devices.size(); ++i) {
-        const PrinterDevice& device = devices.at(i);
-        const bool connected = PrinterSettingsController::isConnectedDevice(state, device);
-        auto* tile = new TapFrame(_deviceTiles);
-        const QString name = QStringLiteral("deviceTile_%1").arg(i);
-        tile->setObjectName(name);
-        tile->setProperty("connectedDevice", connected);
-        const QColor accent = ScreenColors::accent();
-        tile->setStyleSheet(
-            QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid "
-                           "%4; border-radius: 12px; }")
-                .arg(name, ScreenColors::css(connected ? ScreenColors::withAlpha(accent, 0.06)
-                                                       : AppTheme::cardColor()))
-                .arg(connected ? 2 : 1)
-                .arg(ScreenColors::css(connected ? accent : ScreenColors::border())));
-        auto* row = new QHBoxLayout(tile);
-        row->setContentsMargins(14, 12, 14, 12);
-        row->setSpacing(12);
-        auto* iconDisc = new QFrame(tile);
-        iconDisc->setObjectName(QStringLiteral("deviceIconDisc"));
-        iconDisc->setFixedSize(40, 40);
-        iconDisc->setStyleSheet(
-            QStringLiteral("QFrame#deviceIconDisc { background-color: %1; border: none; "
-                           "border-radius: 10px; }")
-                .arg(ScreenColors::css(
-                    ScreenColors::withAlpha(connected ? accent : ScreenColors::neutral(), 0.12))));
-        auto* iconLayout = new QVBoxLayout(iconDisc);
-        iconLayout->setContentsMargins(0, 0, 0, 0);
-        iconLayout->addWidget(iconLabel(typeIcon(device.type),
-                                        connected ? accent : ScreenColors::neutral(), 22, iconDisc),
-                              0, Qt::AlignCenter);
-        row->addWidget(iconDisc);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(2);
-        auto* title = new ElidedLabel(device.name, tile);
-        title->setObjectName(QStringLiteral("deviceName"));
-        setLabelStyle(title, AppTheme::textPrimary(), 15, 600);
-        texts->addWidget(title);
-        auto* address = new ElidedLabel(device.address.value_or(device.name), tile);
-        address->setObjectName(QStringLiteral("deviceAddress"));
-        setLabelStyle(address, ScreenColors::neutral(), 12);
-        texts->addWidget(address);
-        row->addLayout(texts, 1);
-        row->addWidget(iconLabel(connected ? QStringLiteral("check_circle")
-                                           : QStringLiteral("radio_button_unchecked"),
-                                 connected ? ScreenColors::green()
-                                           : ScreenColors::withAlpha(ScreenColors::neutral(), 0.6),
-                                 22, tile));
-        // Deferred: the tap may rebuild the list, and with it this tile.
-        connect(tile, &TapFrame::clicked, this, [this, device] {
-            QTimer::singleShot(0, this, [this, device] { _tapDevice(device); });
-        });
-        _deviceTilesLayout->addWidget(tile);
-        tile->show(); // at once, not on the layout's later pass
-    }
-    _deviceTilesLayout->addStretch(1);
 }
 
 QCoro::Task<> PrinterSettingsView::_tapDevice(PrinterDevice device) {
     QPointer<PrinterSettingsView> self(this);
-    std::optional<ScreenMessage> message;
-    try {
-        message = co_await _controller->tapDevice(device);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "Printer settings error:" << printerErrorText(e);
-    }
-    if (self && message) {
-        showSnackBar(self, SnackBarRequest{message->text, SnackBarTone::plain});
+    const std::optional<ScreenMessage> message = co_await _controller->tapDevice(device);
+    if (self) {
+        self->_show(message);
     }
 }
 

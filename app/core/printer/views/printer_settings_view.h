@@ -4,14 +4,16 @@
 #include <optional>
 
 #include <QCoro/QCoroTask>
-#include <QList>
 #include <QWidget>
 
 #include "core/printer/printer_models.h"
+#include "core/utils/screen_message.h"
 
 class CircularProgressIndicator;
 class DownloadCache;
 class PrinterClock;
+class PrinterDeviceList;
+class PrinterDevicesModel;
 class PrinterSettingsController;
 class ProviderContainer;
 class QBoxLayout;
@@ -51,6 +53,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* _buildBrandingCard();
@@ -63,14 +66,15 @@ private:
     QWidget* _buildDeviceList();
 
     void _arrange();
+    void _fitSettingsColumn();
     void _render();
     void _renderBranding();
     void _renderStatus();
     void _renderQueue();
     void _renderDevices();
     QCoro::Task<> _tapDevice(PrinterDevice device);
-    // Runs a settings call; a preference that cannot be written is logged.
-    template <typename F> void _apply(F&& change);
+    // Shows a message of the controller in a snack bar of its tone.
+    void _show(const std::optional<ScreenMessage>& message);
 
     ProviderContainer& _container;
     PrinterSettingsController* _controller;
@@ -80,6 +84,7 @@ private:
 
     QVBoxLayout* _body = nullptr;
     QWidget* _content = nullptr;
+    QScrollArea* _settingsColumn = nullptr; // the wide layout's left column
     QToolButton* _scanButton = nullptr;
 
     // Sections, moved between the two layouts.
@@ -121,14 +126,9 @@ private:
     QLabel* _deviceHeaderLabel = nullptr;
     CircularProgressIndicator* _deviceScanSpinner = nullptr;
     QStackedWidget* _deviceStack = nullptr;
-    QWidget* _deviceTiles = nullptr;
-    QVBoxLayout* _deviceTilesLayout = nullptr;
+    PrinterDeviceList* _deviceTiles = nullptr;
+    PrinterDevicesModel* _devices = nullptr;
     QLabel* _emptyTitle = nullptr;
     QLabel* _emptyHint = nullptr;
     QLabel* _emptyIcon = nullptr;
-    // What the device tiles show now.
-    bool _tilesShown = false;
-    QList<PrinterDevice> _shownDevices;
-    std::optional<PrinterDevice> _shownConnected;
-    PrinterConnectionType _shownType = PrinterConnectionType::bluetooth;
 };

@@ -47,7 +47,7 @@ QString extensionOf(const QString& path) {
     return extension.size() > 1 ? extension : QStringLiteral(".png");
 }
 
-QString normalized(const QString& path) {
+QString normalizedPath(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
@@ -69,9 +69,9 @@ QString _offlineMenuImageDirectory() {
 }
 
 bool _isInsideFolder(const QString& file, const QString& folder) {
-    const QString base = normalized(folder);
+    const QString base = normalizedPath(folder);
     const QString prefix = base.endsWith(u'/') ? base : base + u'/';
-    return normalized(file).startsWith(prefix);
+    return normalizedPath(file).startsWith(prefix);
 }
 
 QCoro::Task<std::optional<QString>> _resolveLocalAssetPath(std::optional<QString> path,
@@ -88,7 +88,7 @@ QCoro::Task<std::optional<QString>> _resolveLocalAssetPath(std::optional<QString
             QStringLiteral("Cannot create the folder %1").arg(folder).toStdString());
     }
     if (_isInsideFolder(trimmed, folder)) {
-        co_return normalized(trimmed);
+        co_return normalizedPath(trimmed);
     }
     const QString target = QDir(folder).filePath(
         QUuid::createUuid().toString(QUuid::WithoutBraces) + extensionOf(trimmed));
