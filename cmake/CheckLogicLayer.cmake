@@ -1,17 +1,9 @@
 # Fails when a file of App's logic layer (outside views/ and widgets/ folders) reaches Qt
 # Widgets through a module-qualified include, which the include paths alone cannot stop.
-file(GLOB_RECURSE files "${APP_DIR}/*.h" "${APP_DIR}/*.cpp")
-set(offenders)
-foreach(f IN LISTS files)
-    file(RELATIVE_PATH rel "${APP_DIR}" "${f}")
-    if(rel MATCHES "(^|/)(views|widgets)/")
-        continue()
-    endif()
-    file(STRINGS "${f}" hits REGEX "#[ \t]*include[ \t]*[<\"](QtWidgets|QtCharts|QtPrintSupport)/")
-    if(hits)
-        list(APPEND offenders "${rel}")
-    endif()
-endforeach()
+include("${CMAKE_CURRENT_LIST_DIR}/SourceScan.cmake")
+files_with_lines(offenders ROOT "${APP_DIR}"
+                 REGEX "#[ \t]*include[ \t]*[<\"](QtWidgets|QtCharts|QtPrintSupport)/"
+                 SKIP "(^|/)(views|widgets)/")
 if(offenders)
     message(FATAL_ERROR "Logic files include widget headers: ${offenders}")
 endif()

@@ -87,8 +87,7 @@ class TestHungPrintSystem : public QObject {
 private Q_SLOTS:
     void windowNeverWaitsOnAHungPrintSystem() {
         FakeCupsTools tools;
-        auto queues = std::make_shared<FakeQueues>();
-        queues->set({QStringLiteral("Kitchen")});
+        auto queues = FakeQueues::holding({QStringLiteral("Kitchen")});
         DesktopPrinterSystem system = tools.system(queues);
         system.queryTimeLimit = 1000ms;
         system.printTimeLimit = 2000ms;

@@ -18,8 +18,7 @@ class TestRunnerApp : public QObject {
 private Q_SLOTS:
     void printerChannelAnswersFromTheStart() {
         FakeCupsTools tools;
-        auto queues = std::make_shared<FakeQueues>();
-        queues->set({QStringLiteral("Kitchen")});
+        auto queues = FakeQueues::holding({QStringLiteral("Kitchen")});
         RunnerApp runner(tools.system(queues));
         // Through the default messenger, as the application reaches it.
         QCOMPARE(MethodMessenger::defaultMessenger(), &runner.messenger());
@@ -47,8 +46,7 @@ private Q_SLOTS:
 
     void closingTheLastWindowEndsTheProgramAndItsJobs() {
         FakeCupsTools tools;
-        auto queues = std::make_shared<FakeQueues>();
-        queues->set({QStringLiteral("Kitchen")});
+        auto queues = FakeQueues::holding({QStringLiteral("Kitchen")});
         DesktopPrinterSystem system = tools.system(queues);
         // How long the end waits for a job; long enough for the fake tool to start on a loaded
         // machine, far below its 30 s sleep.

@@ -6,6 +6,12 @@
 #include <QDir>
 #include <QFile>
 
+std::shared_ptr<FakeQueues> FakeQueues::holding(QStringList names) {
+    auto queues = std::make_shared<FakeQueues>();
+    queues->set(std::move(names));
+    return queues;
+}
+
 void FakeQueues::set(QStringList names, std::optional<QString> defaultName) {
     std::lock_guard lock(_mutex);
     _names = std::move(names);

@@ -17,6 +17,8 @@
 
 class FakeQueues final : public PrintQueueLister {
 public:
+    // A scheduler holding these queues.
+    static std::shared_ptr<FakeQueues> holding(QStringList names);
     void set(QStringList names, std::optional<QString> defaultName = std::nullopt);
     // The queue of this name (as set) reports this state from now on.
     void setState(PrintQueueState state);

@@ -42,3 +42,9 @@ QFont AppFonts::font(int pixelSize, QFont::Weight weight) {
     font.setStyleStrategy(QFont::PreferAntialias);
     return font;
 }
+
+QFont AppFonts::sized(QFont font, int pixelSize, QFont::Weight weight) {
+    font.setPixelSize(pixelSize);
+    font.setWeight(weight);
+    return font;
+}

@@ -17,6 +17,9 @@ public:
 
     // The interface font at a size in logical pixels.
     static QFont font(int pixelSize, QFont::Weight weight = QFont::Normal);
+    // `font` (a view's own, with its family and features) at another size and weight: the
+    // fonts a delegate paints with.
+    static QFont sized(QFont font, int pixelSize, QFont::Weight weight);
 
     // Whether the family's own font file (no fallback) has a glyph for the rupee sign.
     static bool drawsRupee(const QString& family);

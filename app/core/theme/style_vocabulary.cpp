@@ -11,7 +11,7 @@ namespace {
 
 enum class Colour { primary, secondary };
 
-struct TextStyleSpec {
+struct TextStyleFont {
     TextStyle style;
     const char* name;
     int pixelSize; // 0: inherited
@@ -21,7 +21,7 @@ struct TextStyleSpec {
 
 // Font sizes in logical pixels, weights as CSS numbers. The first four are this application's
 // own; the other roles keep the common type scale.
-constexpr TextStyleSpec textStyles[] = {
+constexpr TextStyleFont textStyles[] = {
     {TextStyle::displayLarge, "displayLarge", 32, 700, Colour::primary},
     {TextStyle::displayMedium, "displayMedium", 45, 400, Colour::primary},
     {TextStyle::displaySmall, "displaySmall", 36, 400, Colour::primary},
@@ -82,7 +82,7 @@ constexpr TextStyleSpec textStyles[] = {
 };
 static_assert(std::size(textStyles) == std::size_t(TextStyle::black28) + 1);
 
-struct ToneSpec {
+struct ToneColour {
     Tone tone;
     const char* name;
     QColor (*colour)(); // none for the theme's two text colours
@@ -92,7 +92,7 @@ QColor whiteMuted() {
     return ScreenColors::withAlpha(ScreenColors::white(), 0.7);
 }
 
-const ToneSpec tones[] = {
+const ToneColour tones[] = {
     {Tone::primary, "primary", nullptr},
     {Tone::secondary, "secondary", nullptr},
     {Tone::accent, "accent", &ScreenColors::accent},
@@ -118,15 +118,15 @@ static_assert(std::size(tones) == std::size_t(Tone::materialRed200) + 1);
 // The heights setButtonHeight() is asked for.
 constexpr std::array buttonHeights{42, 44, 48, 50, 52, 56, 58};
 
-QString toneCss(const ToneSpec& spec) {
-    if (!spec.colour) {
-        return spec.tone == Tone::primary ? QStringLiteral("@textPrimary@")
-                                          : QStringLiteral("@textSecondary@");
+QString toneCss(const ToneColour& entry) {
+    if (!entry.colour) {
+        return entry.tone == Tone::primary ? QStringLiteral("@textPrimary@")
+                                           : QStringLiteral("@textSecondary@");
     }
-    return ScreenColors::css(spec.colour());
+    return ScreenColors::css(entry.colour());
 }
 
-QString fontDeclarations(const TextStyleSpec& s) {
+QString fontDeclarations(const TextStyleFont& s) {
     QString body;
     if (s.pixelSize > 0) {
         body += QStringLiteral(" font-size: %1px;").arg(s.pixelSize);
@@ -141,14 +141,14 @@ QString fontDeclarations(const TextStyleSpec& s) {
 // button's).
 QString textStyleRules() {
     QString rules;
-    for (const TextStyleSpec& s : textStyles) {
+    for (const TextStyleFont& s : textStyles) {
         const QString colour = s.colour == Colour::primary
                                    ? QStringLiteral(" color: @textPrimary@;")
                                    : QStringLiteral(" color: @textSecondary@;");
         rules += QStringLiteral("QLabel[textStyle=\"%1\"] {%2%3 }\n")
                      .arg(QLatin1String(s.name), fontDeclarations(s), colour);
     }
-    for (const TextStyleSpec& s : textStyles) {
+    for (const TextStyleFont& s : textStyles) {
         rules += QStringLiteral("QPushButton[textStyle=\"%1\"] {%2 }\n")
                      .arg(QLatin1String(s.name), fontDeclarations(s));
     }
@@ -157,13 +157,13 @@ QString textStyleRules() {
 
 QString toneRules() {
     QString rules;
-    for (const ToneSpec& t : tones) {
+    for (const ToneColour& t : tones) {
         rules += QStringLiteral("QLabel[tone=\"%1\"] { color: %2; }\n")
                      .arg(QLatin1String(t.name), toneCss(t));
     }
     // A coloured button keeps its colour when hovered, pressed or focused, and fades when
     // disabled; its text stays white.
-    for (const ToneSpec& t : tones) {
+    for (const ToneColour& t : tones) {
         if (!t.colour) {
             continue;
         }
@@ -177,13 +177,13 @@ QString toneRules() {
                           ScreenColors::css(ScreenColors::withAlpha(colour, 0.6)));
     }
     // A text button's text in the tone, disabled too.
-    for (const ToneSpec& t : tones) {
+    for (const ToneColour& t : tones) {
         rules +=
             QStringLiteral("QPushButton[textTone=\"%1\"], QPushButton[textTone=\"%1\"]:disabled "
                            "{ color: %2; }\n")
                 .arg(QLatin1String(t.name), toneCss(t));
     }
-    for (const ToneSpec& t : tones) {
+    for (const ToneColour& t : tones) {
         rules += QStringLiteral("QFrame[card=\"tile\"][tone=\"%1\"], "
                                 "QFrame[card=\"tileSmall\"][tone=\"%1\"], "
                                 "QFrame[card=\"tileCompact\"][tone=\"%1\"] { border-color: %2; }\n")
@@ -282,11 +282,11 @@ const char* toneName(Tone tone) {
 }
 
 QColor toneColor(Tone tone) {
-    const ToneSpec& spec = tones[std::size_t(tone)];
-    if (!spec.colour) {
+    const ToneColour& entry = tones[std::size_t(tone)];
+    if (!entry.colour) {
         return tone == Tone::primary ? AppTheme::textPrimary() : AppTheme::textSecondary();
     }
-    return spec.colour();
+    return entry.colour();
 }
 
 QString styleVocabularySheet() {

@@ -9,6 +9,7 @@
 #include <QStyleOption>
 
 #include "core/printer/printer_devices_model.h"
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/screen_ui.h"
@@ -23,13 +24,6 @@ constexpr int kDisc = 40;
 constexpr int kIcon = 22;
 constexpr int kSpacing = 12;
 constexpr int kTextGap = 2;
-
-QFont sized(const QFont& base, int pixelSize, QFont::Weight weight) {
-    QFont font = base;
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
 
 } // namespace
 
@@ -104,8 +98,8 @@ PrinterDeviceDelegate::Layout PrinterDeviceDelegate::_layout(const QModelIndex& 
                                                              const QRect& rect) const {
     Layout layout;
     layout.connected = index.data(PrinterDevicesModel::ConnectedRole).toBool();
-    layout.nameFont = sized(_view->font(), 15, QFont::DemiBold);
-    layout.addressFont = sized(_view->font(), 12, QFont::Normal);
+    layout.nameFont = AppFonts::sized(_view->font(), 15, QFont::DemiBold);
+    layout.addressFont = AppFonts::sized(_view->font(), 12, QFont::Normal);
     const int nameHeight = QFontMetrics(layout.nameFont).height();
     const int addressHeight = QFontMetrics(layout.addressFont).height();
     const int row = std::max(kDisc, nameHeight + kTextGap + addressHeight);

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QToolButton>
 
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/screen_ui.h"
 #include "features/pos/controllers/cart_lines_model.h"
@@ -17,7 +18,6 @@
 namespace {
 
 using line_list::drawLines;
-using line_list::sized;
 using line_list::wrapped;
 
 constexpr int kMarginX = 16;
@@ -101,10 +101,10 @@ const CartLineDelegate::Fonts& CartLineDelegate::_fonts() const {
     if (!_measuredFonts) {
         auto fonts = std::make_shared<Fonts>();
         const QFont base = _view->font();
-        fonts->name = sized(base, 15, QFont::DemiBold);
-        fonts->small = sized(base, 12, QFont::Normal);
-        fonts->price = sized(base, 13, QFont::DemiBold);
-        fonts->quantity = sized(base, 15, QFont::Bold);
+        fonts->name = AppFonts::sized(base, 15, QFont::DemiBold);
+        fonts->small = AppFonts::sized(base, 12, QFont::Normal);
+        fonts->price = AppFonts::sized(base, 13, QFont::DemiBold);
+        fonts->quantity = AppFonts::sized(base, 15, QFont::Bold);
         fonts->nameLine = line_list::lineHeight(fonts->name);
         fonts->smallLine = line_list::lineHeight(fonts->small);
         fonts->priceLine = line_list::lineHeight(fonts->price);

@@ -22,12 +22,6 @@ void configure(QListView* list) {
     list->viewport()->setAutoFillBackground(false);
 }
 
-QFont sized(QFont font, int pixelSize, QFont::Weight weight) {
-    font.setPixelSize(pixelSize);
-    font.setWeight(weight);
-    return font;
-}
-
 QStringList wrapped(const QString& text, const QFont& font, int width, int maxLines) {
     QTextLayout layout(text, font);
     QTextOption option;

@@ -16,8 +16,6 @@ namespace line_list {
 // batches (the window keeps answering while a long order is measured) and follows its width.
 void configure(QListView* list);
 
-QFont sized(QFont font, int pixelSize, QFont::Weight weight);
-
 // `text` in lines of `width`, broken between words (inside a word too long for a line); with
 // `maxLines`, the last one is cut with "…" when more is left.
 QStringList wrapped(const QString& text, const QFont& font, int width, int maxLines = 0);

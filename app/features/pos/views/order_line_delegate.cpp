@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QPainter>
 
+#include "core/theme/app_fonts.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/screen_ui.h"
 #include "features/pos/controllers/order_lines_model.h"
@@ -13,7 +14,6 @@
 namespace {
 
 using line_list::drawLines;
-using line_list::sized;
 using line_list::wrapped;
 
 constexpr int kPadding = 10; // above and below a line
@@ -44,9 +44,9 @@ OrderLineDelegate::Layout OrderLineDelegate::_layout(const QModelIndex& index,
                                                      const QRect& rect) const {
     Layout layout;
     const QFont base = _view->font();
-    layout.nameFont = sized(base, 14, QFont::DemiBold);
-    layout.smallFont = sized(base, 12, QFont::Normal);
-    layout.figureFont = sized(base, 14, QFont::Bold);
+    layout.nameFont = AppFonts::sized(base, 14, QFont::DemiBold);
+    layout.smallFont = AppFonts::sized(base, 12, QFont::Normal);
+    layout.figureFont = AppFonts::sized(base, 14, QFont::Bold);
     const int width = rect.width() > 0 ? rect.width() : _view->viewport()->width();
     const int top = rect.top() + kPadding;
     layout.badge = QRect(rect.left(), top, kBadge, kBadge);
@@ -100,7 +100,7 @@ void OrderLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setBrush(ScreenColors::withAlpha(accent, 0.12));
     painter->drawRoundedRect(layout.badge, 8, 8);
     painter->setPen(accent);
-    painter->setFont(sized(_view->font(), 13, QFont::ExtraBold));
+    painter->setFont(AppFonts::sized(_view->font(), 13, QFont::ExtraBold));
     painter->drawText(layout.badge, Qt::AlignCenter,
                       index.data(OrderLinesModel::QuantityRole).toString());
 
