@@ -4,6 +4,7 @@
 // the Quick Pay hand-over, screenshots, and the operator's whole road through the real shell.
 #include "orders_views_fixture.h"
 #include "pos_views/pos_views_fixture.h"
+#include "support/closed_port.h"
 #include "support/figure_checks.h"
 #include "support/screen_driver.h"
 #include "support/test_environment.h"
@@ -12,14 +13,12 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QHostAddress>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTcpServer>
 #include <QToolButton>
 
 #include "core/utils/performance_utils.h"
@@ -83,15 +82,6 @@ struct GeometryChanges final : QObject {
         return false;
     }
 };
-
-// An address on which nothing listens: connecting fails at once.
-QUrl closedPortUrl() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
-}
 
 } // namespace
 

@@ -7,11 +7,9 @@
 #include <memory>
 
 #include <QCoro/QCoroTimer>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkProxy>
-#include <QTcpServer>
 #include <QTemporaryDir>
 
 #include "core/network/api_client.h"
@@ -22,6 +20,7 @@
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/offline_order_queue_provider.h"
 #include "platform/sql/sql_database.h"
+#include "support/closed_port.h"
 #include "support/loopback_http_server.h"
 #include "support/offline_test_setup.h"
 #include "support/task_runner.h"
@@ -66,15 +65,6 @@ inline QList<QJsonObject> objects(const QByteArray& text) {
         list.append(v.toObject());
     }
     return list;
-}
-
-// An address on which nothing listens: connecting fails at once.
-inline QUrl closedPortUrl() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
 }
 
 // Lets queued work (the deferred follow-ups) run.
