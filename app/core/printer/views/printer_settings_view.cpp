@@ -9,7 +9,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,10 +23,12 @@
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/detached_task.h"
-#include "core/utils/responsive.h"
+#include "core/widgets/breakpoint_watcher.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/page_title_bar.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/segment_group.h"
+#include "core/widgets/widget_style.h"
 #include "features/admin/providers/branch_provider.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/circular_progress_indicator.h"
@@ -65,22 +66,8 @@ QPushButton* segment(const QString& text, const QString& objectName, QWidget* pa
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSegmentLook(button, SegmentLook::outlined);
     return button;
-}
-
-// A selected segment is filled with the accent, the others are outlined.
-void markSegment(QPushButton* button, bool selected) {
-    if (button->property("selected").isValid() && button->property("selected").toBool() == selected)
-        return;
-    button->setProperty("selected", selected);
-    button->setProperty("variant", selected ? QString() : QStringLiteral("outlined"));
-    const QString icon = button->property("iconName").toString();
-    if (!icon.isEmpty()) {
-        button->setIcon(
-            AppIcons::icon(icon, selected ? QColor(Qt::white) : ScreenColors::accent(), 18));
-    }
-    button->style()->unpolish(button);
-    button->style()->polish(button);
 }
 
 QWidget* segmentRow(QPushButton* first, QPushButton* second, const QString& objectName,
@@ -167,7 +154,12 @@ PrinterSettingsView::PrinterSettingsView(ProviderContainer& container,
             "Print Test Page");
     });
 
-    _wide = !Responsive::isMobile(windowWidthOf(this));
+    auto* widths = new BreakpointWatcher(this);
+    _wide = widths->isWide();
+    connect(widths, &BreakpointWatcher::wideChanged, this, [this](bool wide) {
+        _wide = wide;
+        _arrange();
+    });
     _arrange();
 
     _container.listen(printerServiceProvider, this,
@@ -230,13 +222,19 @@ QWidget* PrinterSettingsView::_buildBrandingCard() {
 QWidget* PrinterSettingsView::_buildTypeSelector() {
     _bluetoothSegment =
         segment(QStringLiteral("Bluetooth"), QStringLiteral("typeBluetoothSegment"), this);
-    _bluetoothSegment->setProperty("iconName", QStringLiteral("bluetooth"));
     _systemSegment = segment(QStringLiteral("System"), QStringLiteral("typeSystemSegment"), this);
-    _systemSegment->setProperty("iconName", QStringLiteral("print"));
-    connect(_bluetoothSegment, &QPushButton::clicked, this,
-            [this] { _controller->selectType(PrinterConnectionType::bluetooth); });
-    connect(_systemSegment, &QPushButton::clicked, this,
-            [this] { _controller->selectType(PrinterConnectionType::usb); });
+    // White on the filled (checked) segment, the accent on the outlined one.
+    _bluetoothSegment->setIcon(
+        checkableIcon(QStringLiteral("bluetooth"), Qt::white, ScreenColors::accent(), 18));
+    _systemSegment->setIcon(
+        checkableIcon(QStringLiteral("print"), Qt::white, ScreenColors::accent(), 18));
+    _types = new SegmentGroup(this);
+    _types->add(_bluetoothSegment, int(PrinterConnectionType::bluetooth));
+    _types->add(_systemSegment, int(PrinterConnectionType::usb));
+    connect(_types, &SegmentGroup::chosen, this, [this](int type) {
+        _controller->selectType(PrinterConnectionType(type));
+        _renderSegments();
+    });
     return segmentRow(_bluetoothSegment, _systemSegment, QStringLiteral("typeSelector"), this);
 }
 
@@ -338,10 +336,13 @@ QWidget* PrinterSettingsView::_buildQueueCard() {
 QWidget* PrinterSettingsView::_buildWidthSelector() {
     _width58Segment = segment(QStringLiteral("58mm"), QStringLiteral("width58Segment"), this);
     _width80Segment = segment(QStringLiteral("80mm"), QStringLiteral("width80Segment"), this);
-    connect(_width58Segment, &QPushButton::clicked, this,
-            [this] { _show(_controller->setPrinterWidth(PrinterWidth::mm58)); });
-    connect(_width80Segment, &QPushButton::clicked, this,
-            [this] { _show(_controller->setPrinterWidth(PrinterWidth::mm80)); });
+    _widths = new SegmentGroup(this);
+    _widths->add(_width58Segment, 58);
+    _widths->add(_width80Segment, 80);
+    connect(_widths, &SegmentGroup::chosen, this, [this](int mm) {
+        _show(_controller->setPrinterWidth(mm == 58 ? PrinterWidth::mm58 : PrinterWidth::mm80));
+        _renderSegments();
+    });
     return segmentRow(_width58Segment, _width80Segment, QStringLiteral("widthSelector"), this);
 }
 
@@ -518,13 +519,7 @@ void PrinterSettingsView::_arrange() {
 
 void PrinterSettingsView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const bool wide = !Responsive::isMobile(windowWidthOf(this));
-    if (wide != _wide) {
-        _wide = wide;
-        _arrange();
-    } else {
-        _fitSettingsColumn();
-    }
+    _fitSettingsColumn();
 }
 
 bool PrinterSettingsView::eventFilter(QObject* watched, QEvent* event) {
@@ -553,11 +548,6 @@ void PrinterSettingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Scanning for devices is for the operator looking at them (lpinfo is slow and busy).
     _controller->resume();
-    const bool wide = !Responsive::isMobile(windowWidthOf(this));
-    if (wide != _wide) {
-        _wide = wide;
-        _arrange();
-    }
 }
 
 void PrinterSettingsView::_render() {
@@ -566,16 +556,20 @@ void PrinterSettingsView::_render() {
     }
     const PrinterState state = _container.read(printerServiceProvider)->state();
     _scanButton->setEnabled(!state.isScanning);
-    markSegment(_bluetoothSegment, state.selectedType == PrinterConnectionType::bluetooth);
-    markSegment(_systemSegment, state.selectedType == PrinterConnectionType::usb);
-    markSegment(_width58Segment, state.printerWidth == PrinterWidth::mm58);
-    markSegment(_width80Segment, state.printerWidth == PrinterWidth::mm80);
+    _renderSegments();
     _autoPrintSwitch->setChecked(state.autoPrintKOT);
     _testPrintButton->setVisible(state.isConnected);
     _renderBranding();
     _renderStatus();
     _renderQueue();
     _renderDevices();
+}
+
+// The segments show the state, not the click: a choice the service did not take is undone.
+void PrinterSettingsView::_renderSegments() {
+    const PrinterState state = _container.read(printerServiceProvider)->state();
+    _types->setCurrent(int(state.selectedType)); // none for a type without a segment
+    _widths->setCurrent(state.printerWidth == PrinterWidth::mm58 ? 58 : 80);
 }
 
 void PrinterSettingsView::_renderBranding() {
