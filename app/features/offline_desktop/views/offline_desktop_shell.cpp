@@ -12,8 +12,8 @@
 
 #include "core/config/app_flavor_config.h"
 #include "core/theme/app_icons.h"
-#include "core/utils/responsive.h"
 #include "core/widgets/app_logo.h"
+#include "core/widgets/breakpoint_watcher.h"
 #include "core/widgets/connectivity_health_center.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/status_pill.h"
@@ -123,28 +123,6 @@ QToolButton* iconButton(const QString& objectName, const QString& icon, const QS
     return button;
 }
 
-// The dimmed backdrop behind the open drawer; a click on it closes the drawer.
-class Scrim final : public QWidget {
-public:
-    Scrim(std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent), _onTap(std::move(onTap)) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        QColor shade = palette().color(QPalette::Shadow);
-        shade.setAlphaF(0.45);
-        painter.fillRect(rect(), shade);
-    }
-    void mousePressEvent(QMouseEvent* event) override {
-        event->accept();
-        _onTap();
-    }
-
-private:
-    std::function<void()> _onTap;
-};
-
 // Fire and forget: a failed store keeps the new mode for this session.
 QCoro::Task<> toggleTheme(ProviderContainer* container) {
     try {
@@ -157,6 +135,20 @@ QCoro::Task<> toggleTheme(ProviderContainer* container) {
 } // namespace
 
 // ---- Drawer and side bar ----
+
+Scrim::Scrim(QWidget* parent) : QWidget(parent) {}
+
+void Scrim::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QColor shade = palette().color(QPalette::Shadow);
+    shade.setAlphaF(0.45);
+    painter.fillRect(rect(), shade);
+}
+
+void Scrim::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    Q_EMIT tapped();
+}
 
 DrawerHeader::DrawerHeader(const QString& name, const QString& caption, QWidget* parent)
     : QFrame(parent) {
@@ -190,9 +182,8 @@ SidebarFooter::SidebarFooter(const QString& name, QWidget* parent) : QFrame(pare
     layout->addWidget(operatorCard(name, {}, this));
 }
 
-AppDrawer::AppDrawer(int currentIndex, std::function<void(int)> onSelected,
-                     const std::vector<DrawerItemData>& items, const QString& name,
-                     const QString& caption, QWidget* parent)
+AppDrawer::AppDrawer(int currentIndex, const std::vector<DrawerItemData>& items,
+                     const QString& name, const QString& caption, QWidget* parent)
     : QFrame(parent), _navigation(new NavigationList(items, QStringLiteral("drawerItem"))) {
     setObjectName(QStringLiteral("appDrawer"));
     setAttribute(Qt::WA_StyledBackground);
@@ -202,20 +193,18 @@ AppDrawer::AppDrawer(int currentIndex, std::function<void(int)> onSelected,
     layout->addWidget(new DrawerHeader(name, caption, this));
     layout->addWidget(scrollingNavigation(_navigation, this), 1);
     _navigation->setCurrentIndex(currentIndex);
-    connect(_navigation, &NavigationList::rowClicked, this,
-            [this, onSelected = std::move(onSelected)](int index) {
-                Q_EMIT closeRequested();
-                onSelected(index);
-            });
+    connect(_navigation, &NavigationList::rowClicked, this, [this](int index) {
+        Q_EMIT closeRequested();
+        Q_EMIT pageSelected(index);
+    });
 }
 
 int AppDrawer::widthFor(int windowWidth) {
     return windowWidth > 450 ? 360 : int(windowWidth * 0.8);
 }
 
-AppSideBar::AppSideBar(int currentIndex, std::function<void(int)> onSelected,
-                       const std::vector<DrawerItemData>& items, const QString& name,
-                       QWidget* parent)
+AppSideBar::AppSideBar(int currentIndex, const std::vector<DrawerItemData>& items,
+                       const QString& name, QWidget* parent)
     : QFrame(parent), _navigation(new NavigationList(items, QStringLiteral("sidebarItem"))) {
     setObjectName(QStringLiteral("appSideBar"));
     setFixedWidth(sideBarWidth);
@@ -226,8 +215,7 @@ AppSideBar::AppSideBar(int currentIndex, std::function<void(int)> onSelected,
     layout->addWidget(navDivider(this));
     layout->addWidget(new SidebarFooter(name, this));
     _navigation->setCurrentIndex(currentIndex);
-    connect(_navigation, &NavigationList::rowClicked, this,
-            [onSelected = std::move(onSelected)](int index) { onSelected(index); });
+    connect(_navigation, &NavigationList::rowClicked, this, &AppSideBar::pageSelected);
 }
 
 // ---- Shell ----
@@ -258,14 +246,22 @@ OfflineDesktopShell::OfflineDesktopShell(ProviderContainer& container, QWidget* 
     _bodyLayout->addWidget(_pageStack, 1);
     _rootLayout->addLayout(_bodyLayout, 1);
 
-    _scrim = new Scrim([this] { closeDrawer(); }, this);
+    _scrim = new Scrim(this);
     _scrim->hide();
+    connect(_scrim, &Scrim::tapped, this, &OfflineDesktopShell::closeDrawer);
 
     // Built at the size it is shown at, so that the navigation is built once, for that width.
     if (parent) {
         resize(parent->size());
     }
-    _wide = !Responsive::isMobile(width());
+    auto* widths = new BreakpointWatcher(this, BreakpointWatcher::Measure::widget);
+    _wide = widths->isWide();
+    connect(widths, &BreakpointWatcher::wideChanged, this, [this](bool wide) {
+        _wide = wide;
+        closeDrawer();
+        _buildChrome();
+        _showCurrentPage();
+    });
     prefetchOfflineDesktopPage(_container.read(offlineDesktopShellIndexProvider), _container);
     _buildChrome();
     _onWatchedChange();
@@ -332,13 +328,13 @@ void OfflineDesktopShell::_buildChrome() {
 
     setStyleSheet(shellStyleSheet());
     const int current = _container.read(offlineDesktopShellIndexProvider);
-    const auto onSelected = [this](int index) { _select(index); };
 
     _appBar = _buildOfflineDesktopAppBar(_branchName());
     _rootLayout->insertWidget(0, _appBar);
     if (_wide) {
-        _sideBar = new AppSideBar(current, onSelected, _items, operatorName, this);
+        _sideBar = new AppSideBar(current, _items, operatorName, this);
         _bodyLayout->insertWidget(0, _sideBar);
+        connect(_sideBar, &AppSideBar::pageSelected, this, &OfflineDesktopShell::_select);
     } else {
         // The drawer is built when it is first opened.
         _scrim->hide();
@@ -349,11 +345,11 @@ void OfflineDesktopShell::_ensureDrawer() {
     if (_drawer) {
         return;
     }
-    _drawer = new AppDrawer(
-        _container.read(offlineDesktopShellIndexProvider), [this](int index) { _select(index); },
-        _items, operatorName, editionCaption, this);
+    _drawer = new AppDrawer(_container.read(offlineDesktopShellIndexProvider), _items, operatorName,
+                            editionCaption, this);
     _drawer->hide();
     connect(_drawer, &AppDrawer::closeRequested, this, &OfflineDesktopShell::closeDrawer);
+    connect(_drawer, &AppDrawer::pageSelected, this, &OfflineDesktopShell::_select);
 }
 
 QFrame* OfflineDesktopShell::_buildOfflineDesktopAppBar(const QString& branchName) {
@@ -483,12 +479,5 @@ void OfflineDesktopShell::_placeDrawer() {
 
 void OfflineDesktopShell::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const bool wide = !Responsive::isMobile(width());
-    if (wide != _wide) {
-        _wide = wide;
-        closeDrawer();
-        _buildChrome();
-        _showCurrentPage();
-    }
     _placeDrawer();
 }
