@@ -79,8 +79,11 @@ constexpr TextStyleFont textStyles[] = {
     {TextStyle::black20, "black20", 20, 900, Colour::primary},
     {TextStyle::black22, "black22", 22, 900, Colour::primary},
     {TextStyle::black28, "black28", 28, 900, Colour::primary},
+    {TextStyle::bold11, "bold11", 11, 700, Colour::primary},
+    {TextStyle::extraBold16, "extraBold16", 16, 800, Colour::primary},
+    {TextStyle::semibold18, "semibold18", 18, 600, Colour::primary},
 };
-static_assert(std::size(textStyles) == std::size_t(TextStyle::black28) + 1);
+static_assert(std::size(textStyles) == std::size_t(TextStyle::semibold18) + 1);
 
 struct ToneColour {
     Tone tone;

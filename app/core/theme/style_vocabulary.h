@@ -82,6 +82,9 @@ enum class TextStyle {
     black20,
     black22,
     black28,
+    bold11,
+    extraBold16,
+    semibold18,
 };
 
 // The colours a label's text (or a coloured button) takes, by name. The first two follow the
