@@ -54,6 +54,21 @@ QColor connectionColor(PrinterConnectionView view) {
     return ScreenColors::amber();
 }
 
+// connectionColor() by name, for the sheet.
+Tone connectionTone(PrinterConnectionView view) {
+    switch (view) {
+    case PrinterConnectionView::connected:
+        return Tone::green;
+    case PrinterConnectionView::notReady:
+        return Tone::orange;
+    case PrinterConnectionView::reconnecting:
+        return Tone::blue;
+    case PrinterConnectionView::disconnected:
+        break;
+    }
+    return Tone::amber;
+}
+
 QFrame* card(const QString& objectName, QWidget* parent) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(objectName);
@@ -198,7 +213,7 @@ QWidget* PrinterSettingsView::_buildBrandingCard() {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* title = styledLabel(QStringLiteral("Receipt Branding"), "titleMedium", frame);
-    setLabelStyle(title, AppTheme::textPrimary(), 16, 700);
+    setTextStyle(title, TextStyle::bold16);
     texts->addWidget(title);
     _restaurantName = new ElidedLabel(QString(), frame);
     _restaurantName->setObjectName(QStringLiteral("brandingRestaurantName"));
@@ -207,7 +222,7 @@ QWidget* PrinterSettingsView::_buildBrandingCard() {
     auto* note = styledLabel(QStringLiteral("Stored locally for offline desktop receipts."),
                              "bodySmall", frame);
     note->setWordWrap(true);
-    setLabelStyle(note, ScreenColors::neutral(), 12);
+    setTextStyle(note, TextStyle::regular12, Tone::secondary);
     texts->addWidget(note);
     layout->addLayout(texts, 1);
     auto* edit = new QPushButton(QStringLiteral("Edit"), frame);
@@ -248,11 +263,11 @@ QWidget* PrinterSettingsView::_buildStatusCard() {
     _statusIconDisc = new QFrame(frame);
     _statusIconDisc->setObjectName(QStringLiteral("statusIconDisc"));
     _statusIconDisc->setFixedSize(48, 48);
+    setStyleProperty(_statusIconDisc, "tintedDisc", true);
     auto* discLayout = new QVBoxLayout(_statusIconDisc);
     discLayout->setContentsMargins(0, 0, 0, 0);
     _statusIcon = new QStackedWidget(_statusIconDisc);
     _statusIcon->setObjectName(QStringLiteral("statusIcon"));
-    _statusIcon->setStyleSheet(QStringLiteral("background: transparent;"));
     _statusIconGlyph = new QLabel(_statusIcon);
     _statusIconGlyph->setObjectName(QStringLiteral("statusIconGlyph"));
     _statusIconGlyph->setAlignment(Qt::AlignCenter);
@@ -270,7 +285,7 @@ QWidget* PrinterSettingsView::_buildStatusCard() {
     texts->setSpacing(2);
     _statusTitle = styledLabel(QString(), "titleMedium", frame);
     _statusTitle->setObjectName(QStringLiteral("printerStatusTitle"));
-    setLabelStyle(_statusTitle, AppTheme::textPrimary(), 16, 700);
+    setTextStyle(_statusTitle, TextStyle::bold16);
     texts->addWidget(_statusTitle);
     _statusLine = styledLabel(QString(), "bodyMedium", frame);
     _statusLine->setObjectName(QStringLiteral("printerStatusLine"));
@@ -283,17 +298,12 @@ QWidget* PrinterSettingsView::_buildStatusCard() {
     layout->addLayout(_chipRow);
     _lastPrint = styledLabel(QString(), "bodySmall", frame);
     _lastPrint->setObjectName(QStringLiteral("lastPrintLabel"));
-    setLabelStyle(_lastPrint, ScreenColors::neutral(), 12);
+    setTextStyle(_lastPrint, TextStyle::regular12, Tone::secondary);
     layout->addWidget(_lastPrint);
     _reconnectButton = new QPushButton(QStringLiteral("Reconnect Now"), frame);
     _reconnectButton->setObjectName(QStringLiteral("reconnectNowButton"));
     _reconnectButton->setIcon(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 18));
-    const QColor amber = ScreenColors::amber();
-    _reconnectButton->setStyleSheet(
-        QStringLiteral("QPushButton#reconnectNowButton { background-color: %1; border-color: %1; "
-                       "color: white; } QPushButton#reconnectNowButton:hover { background-color: "
-                       "%2; border-color: %2; }")
-            .arg(amber.name(), amber.darker(110).name()));
+    setTone(_reconnectButton, Tone::amber);
     setButtonHeight(_reconnectButton, 44);
     connect(_reconnectButton, &QPushButton::clicked, this, [this] {
         runDetached(_container.read(printerServiceProvider)->triggerReconnect(),
@@ -309,7 +319,7 @@ QWidget* PrinterSettingsView::_buildQueueCard() {
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(8);
     auto* title = styledLabel(QStringLiteral("Print queue"), "titleSmall", frame);
-    setLabelStyle(title, AppTheme::textPrimary(), 15, 700);
+    setTextStyle(title, TextStyle::bold15);
     layout->addWidget(title);
     _queueLine = styledLabel(QString(), "bodyMedium", frame);
     _queueLine->setObjectName(QStringLiteral("queueLine"));
@@ -328,7 +338,7 @@ QWidget* PrinterSettingsView::_buildQueueCard() {
     _queueError = styledLabel(QString(), "bodySmall", frame);
     _queueError->setObjectName(QStringLiteral("queueErrorLabel"));
     _queueError->setWordWrap(true);
-    setLabelStyle(_queueError, ScreenColors::red(), 12);
+    setTextStyle(_queueError, TextStyle::regular12, Tone::red);
     layout->addWidget(_queueError);
     return frame;
 }
@@ -355,7 +365,7 @@ QWidget* PrinterSettingsView::_buildAutoPrintRow() {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* title = styledLabel(QStringLiteral("Auto-Print KOT"), "titleSmall", row);
-    setLabelStyle(title, AppTheme::textPrimary(), 15, 600);
+    setTextStyle(title, TextStyle::semibold15);
     texts->addWidget(title);
     auto* line = styledLabel(QStringLiteral("Automatically print kitchen tickets for new orders"),
                              "bodyMedium", row);
@@ -378,7 +388,7 @@ QWidget* PrinterSettingsView::_buildDeviceHeader() {
     layout->setSpacing(10);
     _deviceHeaderLabel = styledLabel(QString(), "labelMedium", row);
     _deviceHeaderLabel->setObjectName(QStringLiteral("deviceHeaderLabel"));
-    setLabelStyle(_deviceHeaderLabel, ScreenColors::neutral(), 12, 700);
+    setTextStyle(_deviceHeaderLabel, TextStyle::bold12, Tone::secondary);
     layout->addWidget(_deviceHeaderLabel);
     _deviceScanSpinner =
         static_cast<CircularProgressIndicator*>(progressIndicator(row, 14, ScreenColors::accent()));
@@ -405,13 +415,13 @@ QWidget* PrinterSettingsView::_buildDeviceList() {
     _emptyTitle = styledLabel(QString(), "titleSmall", empty);
     _emptyTitle->setObjectName(QStringLiteral("emptyDevicesTitle"));
     _emptyTitle->setAlignment(Qt::AlignCenter);
-    setLabelStyle(_emptyTitle, ScreenColors::neutral(), 15, 600);
+    setTextStyle(_emptyTitle, TextStyle::semibold15, Tone::secondary);
     emptyLayout->addWidget(_emptyTitle);
     _emptyHint = styledLabel(QString(), "bodySmall", empty);
     _emptyHint->setObjectName(QStringLiteral("emptyDevicesHint"));
     _emptyHint->setAlignment(Qt::AlignCenter);
     _emptyHint->setWordWrap(true);
-    setLabelStyle(_emptyHint, ScreenColors::neutral(), 12);
+    setTextStyle(_emptyHint, TextStyle::regular12, Tone::secondary);
     emptyLayout->addWidget(_emptyHint);
     emptyLayout->addStretch(1);
     _deviceStack->addWidget(empty);
@@ -587,9 +597,7 @@ void PrinterSettingsView::_renderStatus() {
     const QColor color = connectionColor(view);
     _statusTitle->setText(PrinterSettingsText::statusTitle(state));
     _statusLine->setText(PrinterSettingsText::statusLine(state));
-    _statusIconDisc->setStyleSheet(
-        QStringLiteral("QFrame#statusIconDisc { background-color: %1; border-radius: 24px; }")
-            .arg(ScreenColors::css(ScreenColors::withAlpha(color, 0.14))));
+    setTone(_statusIconDisc, connectionTone(view));
     if (view == PrinterConnectionView::reconnecting) {
         _statusIcon->setCurrentIndex(1);
     } else {

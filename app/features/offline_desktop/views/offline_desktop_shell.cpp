@@ -17,6 +17,7 @@
 #include "core/widgets/connectivity_health_center.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/status_pill.h"
+#include "core/widgets/widget_style.h"
 #include "features/admin/providers/branch_provider.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
@@ -30,43 +31,10 @@ const QString operatorName = QStringLiteral("Offline Operator");
 const QString editionCaption = QStringLiteral("OFFLINE DESKTOP");
 const QString defaultBranchName = QStringLiteral("Offline Branch");
 
-QString argb(QColor color, qreal alpha) {
-    color.setAlphaF(alpha);
-    return color.name(QColor::HexArgb);
-}
-
-// The shell's own style hooks, in the colours of the current theme.
-QString shellStyleSheet() {
-    const QString card = AppTheme::cardColor().name();
-    const QString border = AppTheme::borderOverlay().name();
-    return QStringLiteral(
-               "QFrame#offlineDesktopAppBar { background-color: %1; border: none;"
-               " border-bottom: 1px solid %2; }"
-               "QFrame#appSideBar { background-color: %1; border: none;"
-               " border-right: 1px solid %2; }"
-               "QFrame#appDrawer { background-color: %1; border: none;"
-               " border-top-right-radius: 16px; border-bottom-right-radius: 16px; }"
-               "QFrame#navDivider { background-color: %2; border: none; }"
-               "QFrame#operatorCard { background-color: %3; border: none; border-radius: 14px; }"
-               "QLabel#operatorAvatar { background-color: %4; color: %5; border-radius: 18px;"
-               " font-size: 15px; font-weight: 800; }"
-               "QLabel#operatorName { color: %6; font-size: 14px; font-weight: 700;"
-               " background: transparent; }"
-               "QLabel#operatorCaption, QLabel#appBarGreeting, QLabel#drawerEditionLine"
-               " { color: %7; font-size: 12px; font-weight: 500; background: transparent; }"
-               "QLabel#operatorCaption { font-size: 10px; font-weight: 800; }"
-               "QLabel#appBarTitle, QLabel#drawerProductName { color: %6; font-size: 16px;"
-               " font-weight: 800; background: transparent; }"
-               "QScrollArea#navigationScroll, QScrollArea#navigationScroll > QWidget > QWidget"
-               " { background: transparent; }")
-        .arg(card, border, argb(AppTheme::textPrimary(), 0.04),
-             argb(AppTheme::primaryColor(), 0.15), AppTheme::primaryColor().name(),
-             AppTheme::textPrimary().name(), AppTheme::textSecondary().name());
-}
-
 QLabel* avatar(const QString& name, QWidget* parent) {
     auto* label = new QLabel(name.left(1).toUpper(), parent);
     label->setObjectName(QStringLiteral("operatorAvatar"));
+    label->setProperty("chrome", QStringLiteral("avatar"));
     label->setFixedSize(36, 36);
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -76,6 +44,7 @@ QLabel* avatar(const QString& name, QWidget* parent) {
 QFrame* operatorCard(const QString& name, const QString& caption, QWidget* parent) {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("operatorCard"));
+    card->setProperty("chrome", QStringLiteral("operatorCard"));
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(10, 8, 10, 8);
     layout->setSpacing(12);
@@ -84,10 +53,12 @@ QFrame* operatorCard(const QString& name, const QString& caption, QWidget* paren
     texts->setSpacing(1);
     auto* nameLabel = new ElidedLabel(name, card);
     nameLabel->setObjectName(QStringLiteral("operatorName"));
+    setTextStyle(nameLabel, TextStyle::bold14);
     texts->addWidget(nameLabel);
     if (!caption.isEmpty()) {
         auto* captionLabel = new QLabel(caption, card);
         captionLabel->setObjectName(QStringLiteral("operatorCaption"));
+        setTextStyle(captionLabel, TextStyle::extraBold10, Tone::secondary);
         texts->addWidget(captionLabel);
     }
     layout->addLayout(texts, 1);
@@ -101,12 +72,15 @@ QScrollArea* scrollingNavigation(NavigationList* list, QWidget* parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(list);
+    // The side bar's or drawer's card shows through the list.
+    list->setAutoFillBackground(false);
     return scroll;
 }
 
 QFrame* navDivider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setObjectName(QStringLiteral("navDivider"));
+    line->setProperty("line", QStringLiteral("divider"));
     line->setFixedHeight(1);
     return line;
 }
@@ -166,9 +140,11 @@ DrawerHeader::DrawerHeader(const QString& name, const QString& caption, QWidget*
     texts->setSpacing(1);
     auto* product = new QLabel(QStringLiteral("Vandrell"), this);
     product->setObjectName(QStringLiteral("drawerProductName"));
+    setTextStyle(product, TextStyle::extraBold16);
     texts->addWidget(product);
     auto* edition = new QLabel(QStringLiteral("Offline Desktop Edition"), this);
     edition->setObjectName(QStringLiteral("drawerEditionLine"));
+    setTextStyle(edition, TextStyle::medium12, Tone::secondary);
     texts->addWidget(edition);
     brand->addLayout(texts, 1);
     layout->addLayout(brand);
@@ -186,6 +162,7 @@ AppDrawer::AppDrawer(int currentIndex, const std::vector<DrawerItemData>& items,
                      const QString& name, const QString& caption, QWidget* parent)
     : QFrame(parent), _navigation(new NavigationList(items, QStringLiteral("drawerItem"))) {
     setObjectName(QStringLiteral("appDrawer"));
+    setProperty("chrome", QStringLiteral("drawer"));
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -207,6 +184,7 @@ AppSideBar::AppSideBar(int currentIndex, const std::vector<DrawerItemData>& item
                        const QString& name, QWidget* parent)
     : QFrame(parent), _navigation(new NavigationList(items, QStringLiteral("sidebarItem"))) {
     setObjectName(QStringLiteral("appSideBar"));
+    setProperty("chrome", QStringLiteral("sideBar"));
     setFixedWidth(sideBarWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 12, 0, 0);
@@ -326,7 +304,6 @@ void OfflineDesktopShell::_buildChrome() {
     _sideBar = nullptr;
     _drawer = nullptr;
 
-    setStyleSheet(shellStyleSheet());
     const int current = _container.read(offlineDesktopShellIndexProvider);
 
     _appBar = _buildOfflineDesktopAppBar(_branchName());
@@ -356,6 +333,7 @@ QFrame* OfflineDesktopShell::_buildOfflineDesktopAppBar(const QString& branchNam
     const ThemeMode mode = _container.read(offlineDesktopThemeModeProvider);
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("offlineDesktopAppBar"));
+    bar->setProperty("chrome", QStringLiteral("appBar"));
     bar->setFixedHeight(64);
     // Narrow windows squeeze the bar's contents instead of being held wide by them.
     bar->setMinimumWidth(1);
@@ -382,9 +360,11 @@ QFrame* OfflineDesktopShell::_buildOfflineDesktopAppBar(const QString& branchNam
     titles->setSpacing(0);
     auto* title = new ElidedLabel(QStringLiteral("Vandrell"), bar);
     title->setObjectName(QStringLiteral("appBarTitle"));
+    setTextStyle(title, TextStyle::extraBold16);
     titles->addWidget(title);
     auto* greeting = new ElidedLabel(QStringLiteral("Hi, Offline Operator"), bar);
     greeting->setObjectName(QStringLiteral("appBarGreeting"));
+    setTextStyle(greeting, TextStyle::medium12, Tone::secondary);
     titles->addWidget(greeting);
     layout->addLayout(titles, 1);
 
