@@ -270,8 +270,8 @@ private Q_SLOTS:
         make();
         _rig->service->setSelectedType(type);
         settle();
-        QCOMPARE(find("typeBluetoothSegment")->property("selected").toBool(), bluetoothSelected);
-        QCOMPARE(find("typeSystemSegment")->property("selected").toBool(), systemSelected);
+        QCOMPARE(find<QPushButton>("typeBluetoothSegment")->isChecked(), bluetoothSelected);
+        QCOMPARE(find<QPushButton>("typeSystemSegment")->isChecked(), systemSelected);
         QCOMPARE(text("deviceHeaderLabel"), header);
         QVERIFY(shown("emptyDevicesState"));
         QCOMPARE(text("emptyDevicesTitle"), empty);
@@ -290,17 +290,17 @@ private Q_SLOTS:
         QCOMPARE(_rig->plugin.count(DesktopPrinterChannel::getBluetoothDevices), 2);
         click(QStringLiteral("typeSystemSegment"));
         QCOMPARE(_rig->state().selectedType, PrinterConnectionType::usb);
-        QVERIFY(find("typeSystemSegment")->property("selected").toBool());
+        QVERIFY(find<QPushButton>("typeSystemSegment")->isChecked());
         QVERIFY(shown("emptyDevicesState"));
     }
 
     void widthAndAutoPrint() {
         make();
-        QVERIFY(find("width58Segment")->property("selected").toBool());
+        QVERIFY(find<QPushButton>("width58Segment")->isChecked());
         click(QStringLiteral("width80Segment"));
         QCOMPARE(_rig->state().printerWidth, PrinterWidth::mm80);
-        QVERIFY(find("width80Segment")->property("selected").toBool());
-        QVERIFY(!find("width58Segment")->property("selected").toBool());
+        QVERIFY(find<QPushButton>("width80Segment")->isChecked());
+        QVERIFY(!find<QPushButton>("width58Segment")->isChecked());
         QCOMPARE(_rig->preferences.getString(PrinterPreferenceKeys::printerWidth), "mm80");
         QVERIFY(!find<ToggleSwitch>("autoPrintSwitch")->isChecked());
         click(QStringLiteral("autoPrintSwitch"));
@@ -321,7 +321,7 @@ private Q_SLOTS:
                              "printer settings to " +
                              file});
         QCOMPARE(SnackBarHost::of(_view)->current()->tone, SnackBarTone::error);
-        QVERIFY(find("width80Segment")->property("selected").toBool());
+        QVERIFY(find<QPushButton>("width80Segment")->isChecked());
         SnackBarHost::of(_view)->dismissCurrent();
         click(QStringLiteral("autoPrintSwitch"));
         QCOMPARE(snackTexts().size(), 1);

@@ -409,6 +409,10 @@ QString buildStyleSheet(const Colors& c) {
         {"@accent20@", ScreenColors::css(ScreenColors::withAlpha(c.primary, 0.20))},
         {"@accent25@", ScreenColors::css(ScreenColors::withAlpha(c.primary, 0.25))},
         {"@mode@", c.imageSuffix},
+        {"@accent6@", ScreenColors::css(ScreenColors::withAlpha(c.primary, 0.06))},
+        {"@accent12@", ScreenColors::css(ScreenColors::withAlpha(c.primary, 0.12))},
+        {"@accent15@", ScreenColors::css(ScreenColors::withAlpha(c.primary, 0.15))},
+        {"@textPrimary4@", ScreenColors::css(ScreenColors::withAlpha(c.textPrimary, 0.04))},
     };
     QString sheet = QString::fromUtf8(controlsTemplate) + styleVocabularySheet();
     for (const auto& [token, value] : tokens) {

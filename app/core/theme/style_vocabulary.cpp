@@ -79,8 +79,11 @@ constexpr TextStyleFont textStyles[] = {
     {TextStyle::black20, "black20", 20, 900, Colour::primary},
     {TextStyle::black22, "black22", 22, 900, Colour::primary},
     {TextStyle::black28, "black28", 28, 900, Colour::primary},
+    {TextStyle::bold11, "bold11", 11, 700, Colour::primary},
+    {TextStyle::extraBold16, "extraBold16", 16, 800, Colour::primary},
+    {TextStyle::semibold18, "semibold18", 18, 600, Colour::primary},
 };
-static_assert(std::size(textStyles) == std::size_t(TextStyle::black28) + 1);
+static_assert(std::size(textStyles) == std::size_t(TextStyle::semibold18) + 1);
 
 struct ToneColour {
     Tone tone;
@@ -265,7 +268,49 @@ QPushButton[segment="track"]:!checked:focus {
     color: @textSecondary@;
 }
 QPushButton[segment="track"]:!checked:hover { background: @neutralHover@; }
+
+QFrame[chrome="appBar"] { background-color: @card@; border: none; border-bottom: 1px solid @border@; }
+QFrame[chrome="sideBar"] { background-color: @card@; border: none; border-right: 1px solid @border@; }
+QFrame[chrome="drawer"] {
+    background-color: @card@;
+    border: none;
+    border-top-right-radius: 16px;
+    border-bottom-right-radius: 16px;
+}
+QFrame[chrome="operatorCard"] { background-color: @textPrimary4@; border: none; border-radius: 14px; }
+QLabel[chrome="avatar"] {
+    background-color: @accent15@;
+    color: @primary@;
+    border-radius: 18px;
+    font-size: 15px;
+    font-weight: 800;
+}
+
+QLabel[iconTile="accent"] { background-color: @accent12@; border-radius: 12px; }
+
+QFrame[deviceTile="plain"] { background-color: @card@; border: 1px solid @border@; border-radius: 12px; }
+QFrame[deviceTile="connected"] { background-color: @accent6@; border: 2px solid @primary@; border-radius: 12px; }
+QFrame[deviceDisc="plain"] { background-color: @neutralHover@; border: none; border-radius: 10px; }
+QFrame[deviceDisc="connected"] { background-color: @accent12@; border: none; border-radius: 10px; }
+PrinterDeviceList { background: transparent; border: none; }
+
+QLabel[spacedCaps="true"] { letter-spacing: 1px; }
 )";
+
+// A round 48 px disc under an icon, tinted in its tone.
+QString tintedDiscRules() {
+    QString rules;
+    for (const ToneColour& t : tones) {
+        if (!t.colour) {
+            continue;
+        }
+        rules += QStringLiteral("QFrame[tintedDisc=\"true\"][tone=\"%1\"] { background-color: %2; "
+                                "border-radius: 24px; }\n")
+                     .arg(QLatin1String(t.name),
+                          ScreenColors::css(ScreenColors::withAlpha(t.colour(), 0.14)));
+    }
+    return rules;
+}
 
 } // namespace
 
@@ -290,5 +335,6 @@ QColor toneColor(Tone tone) {
 }
 
 QString styleVocabularySheet() {
-    return textStyleRules() + toneRules() + buttonHeightRules() + QString::fromUtf8(fixedRules);
+    return textStyleRules() + toneRules() + buttonHeightRules() + QString::fromUtf8(fixedRules) +
+           tintedDiscRules();
 }

@@ -19,6 +19,13 @@
 //                                "tileSmall" the same at radius 14, "tileCompact" at 12;
 //                                with [tone=…] its outline in the tone's colour
 //   QFrame[line=…]               "divider" (a border-coloured line), "grabHandle"
+//   QFrame[chrome=…]             the shell's "appBar", "sideBar", "drawer", "operatorCard";
+//   QLabel[chrome="avatar"]      the operator's initial on an accent disc
+//   QFrame[tintedDisc="true"]    a 48 px round disc, with [tone=…] tinted 14 % in the tone
+//   QLabel[iconTile="accent"]    an icon on a rounded square tinted 12 % in the accent
+//   QLabel[spacedCaps="true"]    a caption in capitals, its letters 1 px apart
+//   QFrame[deviceTile=…]         a printer's tile and QFrame[deviceDisc=…] its icon disc,
+//                                "plain" or "connected"
 // core/widgets/widget_style.h sets them on a widget.
 
 // The text styles. The first fifteen are the type scale's roles; the others are the sizes and
@@ -82,6 +89,9 @@ enum class TextStyle {
     black20,
     black22,
     black28,
+    bold11,
+    extraBold16,
+    semibold18,
 };
 
 // The colours a label's text (or a coloured button) takes, by name. The first two follow the

@@ -32,13 +32,13 @@ QString printerTypeIcon(PrinterConnectionType type) {
                                                     : QStringLiteral("print");
 }
 
-// A frame that is never shown; the style draws other rectangles as it draws this frame.
+// A frame that is never shown, styled by the application's sheet through one property; the
+// style draws other rectangles as it draws this frame.
 class StyledFrame final : public QFrame {
 public:
-    StyledFrame(const QString& objectName, const QString& sheet, QWidget* parent) : QFrame(parent) {
-        setObjectName(objectName);
+    StyledFrame(const char* property, const QString& value, QWidget* parent) : QFrame(parent) {
         hide();
-        setStyleSheet(sheet);
+        setProperty(property, value);
         ensurePolished();
     }
 
@@ -73,24 +73,10 @@ struct PrinterDeviceDelegate::Layout {
 
 PrinterDeviceDelegate::PrinterDeviceDelegate(QAbstractItemView* view)
     : QStyledItemDelegate(view), _view(view) {
-    const QColor accent = ScreenColors::accent();
     for (const bool connected : {false, true}) {
-        _tiles[connected] = new StyledFrame(
-            QStringLiteral("deviceTile"),
-            QStringLiteral("QFrame#deviceTile { background-color: %1; border: %2px solid "
-                           "%3; border-radius: 12px; }")
-                .arg(ScreenColors::css(connected ? ScreenColors::withAlpha(accent, 0.06)
-                                                 : AppTheme::cardColor()))
-                .arg(connected ? 2 : 1)
-                .arg(ScreenColors::css(connected ? accent : ScreenColors::border())),
-            view);
-        _discs[connected] = new StyledFrame(
-            QStringLiteral("deviceIconDisc"),
-            QStringLiteral("QFrame#deviceIconDisc { background-color: %1; border: none; "
-                           "border-radius: 10px; }")
-                .arg(ScreenColors::css(
-                    ScreenColors::withAlpha(connected ? accent : ScreenColors::neutral(), 0.12))),
-            view);
+        const QString look = connected ? QStringLiteral("connected") : QStringLiteral("plain");
+        _tiles[connected] = new StyledFrame("deviceTile", look, view);
+        _discs[connected] = new StyledFrame("deviceDisc", look, view);
     }
 }
 
@@ -165,7 +151,6 @@ void PrinterDeviceDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 PrinterDeviceList::PrinterDeviceList(QWidget* parent)
     : QListView(parent), _delegate(new PrinterDeviceDelegate(this)) {
     setItemDelegate(_delegate);
-    setStyleSheet(QStringLiteral("PrinterDeviceList { background: transparent; border: none; }"));
     setFrameShape(QFrame::NoFrame);
     setSelectionMode(QAbstractItemView::NoSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

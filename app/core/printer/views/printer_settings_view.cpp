@@ -9,7 +9,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,10 +23,12 @@
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/detached_task.h"
-#include "core/utils/responsive.h"
+#include "core/widgets/breakpoint_watcher.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/page_title_bar.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/segment_group.h"
+#include "core/widgets/widget_style.h"
 #include "features/admin/providers/branch_provider.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/circular_progress_indicator.h"
@@ -53,6 +54,21 @@ QColor connectionColor(PrinterConnectionView view) {
     return ScreenColors::amber();
 }
 
+// connectionColor() by name, for the sheet.
+Tone connectionTone(PrinterConnectionView view) {
+    switch (view) {
+    case PrinterConnectionView::connected:
+        return Tone::green;
+    case PrinterConnectionView::notReady:
+        return Tone::orange;
+    case PrinterConnectionView::reconnecting:
+        return Tone::blue;
+    case PrinterConnectionView::disconnected:
+        break;
+    }
+    return Tone::amber;
+}
+
 QFrame* card(const QString& objectName, QWidget* parent) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(objectName);
@@ -65,22 +81,8 @@ QPushButton* segment(const QString& text, const QString& objectName, QWidget* pa
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setSegmentLook(button, SegmentLook::outlined);
     return button;
-}
-
-// A selected segment is filled with the accent, the others are outlined.
-void markSegment(QPushButton* button, bool selected) {
-    if (button->property("selected").isValid() && button->property("selected").toBool() == selected)
-        return;
-    button->setProperty("selected", selected);
-    button->setProperty("variant", selected ? QString() : QStringLiteral("outlined"));
-    const QString icon = button->property("iconName").toString();
-    if (!icon.isEmpty()) {
-        button->setIcon(
-            AppIcons::icon(icon, selected ? QColor(Qt::white) : ScreenColors::accent(), 18));
-    }
-    button->style()->unpolish(button);
-    button->style()->polish(button);
 }
 
 QWidget* segmentRow(QPushButton* first, QPushButton* second, const QString& objectName,
@@ -167,7 +169,12 @@ PrinterSettingsView::PrinterSettingsView(ProviderContainer& container,
             "Print Test Page");
     });
 
-    _wide = !Responsive::isMobile(windowWidthOf(this));
+    auto* widths = new BreakpointWatcher(this);
+    _wide = widths->isWide();
+    connect(widths, &BreakpointWatcher::wideChanged, this, [this](bool wide) {
+        _wide = wide;
+        _arrange();
+    });
     _arrange();
 
     _container.listen(printerServiceProvider, this,
@@ -206,7 +213,7 @@ QWidget* PrinterSettingsView::_buildBrandingCard() {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* title = styledLabel(QStringLiteral("Receipt Branding"), "titleMedium", frame);
-    setLabelStyle(title, AppTheme::textPrimary(), 16, 700);
+    setTextStyle(title, TextStyle::bold16);
     texts->addWidget(title);
     _restaurantName = new ElidedLabel(QString(), frame);
     _restaurantName->setObjectName(QStringLiteral("brandingRestaurantName"));
@@ -215,7 +222,7 @@ QWidget* PrinterSettingsView::_buildBrandingCard() {
     auto* note = styledLabel(QStringLiteral("Stored locally for offline desktop receipts."),
                              "bodySmall", frame);
     note->setWordWrap(true);
-    setLabelStyle(note, ScreenColors::neutral(), 12);
+    setTextStyle(note, TextStyle::regular12, Tone::secondary);
     texts->addWidget(note);
     layout->addLayout(texts, 1);
     auto* edit = new QPushButton(QStringLiteral("Edit"), frame);
@@ -230,13 +237,19 @@ QWidget* PrinterSettingsView::_buildBrandingCard() {
 QWidget* PrinterSettingsView::_buildTypeSelector() {
     _bluetoothSegment =
         segment(QStringLiteral("Bluetooth"), QStringLiteral("typeBluetoothSegment"), this);
-    _bluetoothSegment->setProperty("iconName", QStringLiteral("bluetooth"));
     _systemSegment = segment(QStringLiteral("System"), QStringLiteral("typeSystemSegment"), this);
-    _systemSegment->setProperty("iconName", QStringLiteral("print"));
-    connect(_bluetoothSegment, &QPushButton::clicked, this,
-            [this] { _controller->selectType(PrinterConnectionType::bluetooth); });
-    connect(_systemSegment, &QPushButton::clicked, this,
-            [this] { _controller->selectType(PrinterConnectionType::usb); });
+    // White on the filled (checked) segment, the accent on the outlined one.
+    _bluetoothSegment->setIcon(
+        checkableIcon(QStringLiteral("bluetooth"), Qt::white, ScreenColors::accent(), 18));
+    _systemSegment->setIcon(
+        checkableIcon(QStringLiteral("print"), Qt::white, ScreenColors::accent(), 18));
+    _types = new SegmentGroup(this);
+    _types->add(_bluetoothSegment, int(PrinterConnectionType::bluetooth));
+    _types->add(_systemSegment, int(PrinterConnectionType::usb));
+    connect(_types, &SegmentGroup::chosen, this, [this](int type) {
+        _controller->selectType(PrinterConnectionType(type));
+        _renderSegments();
+    });
     return segmentRow(_bluetoothSegment, _systemSegment, QStringLiteral("typeSelector"), this);
 }
 
@@ -250,11 +263,11 @@ QWidget* PrinterSettingsView::_buildStatusCard() {
     _statusIconDisc = new QFrame(frame);
     _statusIconDisc->setObjectName(QStringLiteral("statusIconDisc"));
     _statusIconDisc->setFixedSize(48, 48);
+    setStyleProperty(_statusIconDisc, "tintedDisc", true);
     auto* discLayout = new QVBoxLayout(_statusIconDisc);
     discLayout->setContentsMargins(0, 0, 0, 0);
     _statusIcon = new QStackedWidget(_statusIconDisc);
     _statusIcon->setObjectName(QStringLiteral("statusIcon"));
-    _statusIcon->setStyleSheet(QStringLiteral("background: transparent;"));
     _statusIconGlyph = new QLabel(_statusIcon);
     _statusIconGlyph->setObjectName(QStringLiteral("statusIconGlyph"));
     _statusIconGlyph->setAlignment(Qt::AlignCenter);
@@ -272,7 +285,7 @@ QWidget* PrinterSettingsView::_buildStatusCard() {
     texts->setSpacing(2);
     _statusTitle = styledLabel(QString(), "titleMedium", frame);
     _statusTitle->setObjectName(QStringLiteral("printerStatusTitle"));
-    setLabelStyle(_statusTitle, AppTheme::textPrimary(), 16, 700);
+    setTextStyle(_statusTitle, TextStyle::bold16);
     texts->addWidget(_statusTitle);
     _statusLine = styledLabel(QString(), "bodyMedium", frame);
     _statusLine->setObjectName(QStringLiteral("printerStatusLine"));
@@ -285,17 +298,12 @@ QWidget* PrinterSettingsView::_buildStatusCard() {
     layout->addLayout(_chipRow);
     _lastPrint = styledLabel(QString(), "bodySmall", frame);
     _lastPrint->setObjectName(QStringLiteral("lastPrintLabel"));
-    setLabelStyle(_lastPrint, ScreenColors::neutral(), 12);
+    setTextStyle(_lastPrint, TextStyle::regular12, Tone::secondary);
     layout->addWidget(_lastPrint);
     _reconnectButton = new QPushButton(QStringLiteral("Reconnect Now"), frame);
     _reconnectButton->setObjectName(QStringLiteral("reconnectNowButton"));
     _reconnectButton->setIcon(AppIcons::icon(QStringLiteral("refresh"), Qt::white, 18));
-    const QColor amber = ScreenColors::amber();
-    _reconnectButton->setStyleSheet(
-        QStringLiteral("QPushButton#reconnectNowButton { background-color: %1; border-color: %1; "
-                       "color: white; } QPushButton#reconnectNowButton:hover { background-color: "
-                       "%2; border-color: %2; }")
-            .arg(amber.name(), amber.darker(110).name()));
+    setTone(_reconnectButton, Tone::amber);
     setButtonHeight(_reconnectButton, 44);
     connect(_reconnectButton, &QPushButton::clicked, this, [this] {
         runDetached(_container.read(printerServiceProvider)->triggerReconnect(),
@@ -311,7 +319,7 @@ QWidget* PrinterSettingsView::_buildQueueCard() {
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(8);
     auto* title = styledLabel(QStringLiteral("Print queue"), "titleSmall", frame);
-    setLabelStyle(title, AppTheme::textPrimary(), 15, 700);
+    setTextStyle(title, TextStyle::bold15);
     layout->addWidget(title);
     _queueLine = styledLabel(QString(), "bodyMedium", frame);
     _queueLine->setObjectName(QStringLiteral("queueLine"));
@@ -330,7 +338,7 @@ QWidget* PrinterSettingsView::_buildQueueCard() {
     _queueError = styledLabel(QString(), "bodySmall", frame);
     _queueError->setObjectName(QStringLiteral("queueErrorLabel"));
     _queueError->setWordWrap(true);
-    setLabelStyle(_queueError, ScreenColors::red(), 12);
+    setTextStyle(_queueError, TextStyle::regular12, Tone::red);
     layout->addWidget(_queueError);
     return frame;
 }
@@ -338,10 +346,13 @@ QWidget* PrinterSettingsView::_buildQueueCard() {
 QWidget* PrinterSettingsView::_buildWidthSelector() {
     _width58Segment = segment(QStringLiteral("58mm"), QStringLiteral("width58Segment"), this);
     _width80Segment = segment(QStringLiteral("80mm"), QStringLiteral("width80Segment"), this);
-    connect(_width58Segment, &QPushButton::clicked, this,
-            [this] { _show(_controller->setPrinterWidth(PrinterWidth::mm58)); });
-    connect(_width80Segment, &QPushButton::clicked, this,
-            [this] { _show(_controller->setPrinterWidth(PrinterWidth::mm80)); });
+    _widths = new SegmentGroup(this);
+    _widths->add(_width58Segment, 58);
+    _widths->add(_width80Segment, 80);
+    connect(_widths, &SegmentGroup::chosen, this, [this](int mm) {
+        _show(_controller->setPrinterWidth(mm == 58 ? PrinterWidth::mm58 : PrinterWidth::mm80));
+        _renderSegments();
+    });
     return segmentRow(_width58Segment, _width80Segment, QStringLiteral("widthSelector"), this);
 }
 
@@ -354,7 +365,7 @@ QWidget* PrinterSettingsView::_buildAutoPrintRow() {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* title = styledLabel(QStringLiteral("Auto-Print KOT"), "titleSmall", row);
-    setLabelStyle(title, AppTheme::textPrimary(), 15, 600);
+    setTextStyle(title, TextStyle::semibold15);
     texts->addWidget(title);
     auto* line = styledLabel(QStringLiteral("Automatically print kitchen tickets for new orders"),
                              "bodyMedium", row);
@@ -377,7 +388,7 @@ QWidget* PrinterSettingsView::_buildDeviceHeader() {
     layout->setSpacing(10);
     _deviceHeaderLabel = styledLabel(QString(), "labelMedium", row);
     _deviceHeaderLabel->setObjectName(QStringLiteral("deviceHeaderLabel"));
-    setLabelStyle(_deviceHeaderLabel, ScreenColors::neutral(), 12, 700);
+    setTextStyle(_deviceHeaderLabel, TextStyle::bold12, Tone::secondary);
     layout->addWidget(_deviceHeaderLabel);
     _deviceScanSpinner =
         static_cast<CircularProgressIndicator*>(progressIndicator(row, 14, ScreenColors::accent()));
@@ -404,13 +415,13 @@ QWidget* PrinterSettingsView::_buildDeviceList() {
     _emptyTitle = styledLabel(QString(), "titleSmall", empty);
     _emptyTitle->setObjectName(QStringLiteral("emptyDevicesTitle"));
     _emptyTitle->setAlignment(Qt::AlignCenter);
-    setLabelStyle(_emptyTitle, ScreenColors::neutral(), 15, 600);
+    setTextStyle(_emptyTitle, TextStyle::semibold15, Tone::secondary);
     emptyLayout->addWidget(_emptyTitle);
     _emptyHint = styledLabel(QString(), "bodySmall", empty);
     _emptyHint->setObjectName(QStringLiteral("emptyDevicesHint"));
     _emptyHint->setAlignment(Qt::AlignCenter);
     _emptyHint->setWordWrap(true);
-    setLabelStyle(_emptyHint, ScreenColors::neutral(), 12);
+    setTextStyle(_emptyHint, TextStyle::regular12, Tone::secondary);
     emptyLayout->addWidget(_emptyHint);
     emptyLayout->addStretch(1);
     _deviceStack->addWidget(empty);
@@ -518,13 +529,7 @@ void PrinterSettingsView::_arrange() {
 
 void PrinterSettingsView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const bool wide = !Responsive::isMobile(windowWidthOf(this));
-    if (wide != _wide) {
-        _wide = wide;
-        _arrange();
-    } else {
-        _fitSettingsColumn();
-    }
+    _fitSettingsColumn();
 }
 
 bool PrinterSettingsView::eventFilter(QObject* watched, QEvent* event) {
@@ -553,11 +558,6 @@ void PrinterSettingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // Scanning for devices is for the operator looking at them (lpinfo is slow and busy).
     _controller->resume();
-    const bool wide = !Responsive::isMobile(windowWidthOf(this));
-    if (wide != _wide) {
-        _wide = wide;
-        _arrange();
-    }
 }
 
 void PrinterSettingsView::_render() {
@@ -566,16 +566,20 @@ void PrinterSettingsView::_render() {
     }
     const PrinterState state = _container.read(printerServiceProvider)->state();
     _scanButton->setEnabled(!state.isScanning);
-    markSegment(_bluetoothSegment, state.selectedType == PrinterConnectionType::bluetooth);
-    markSegment(_systemSegment, state.selectedType == PrinterConnectionType::usb);
-    markSegment(_width58Segment, state.printerWidth == PrinterWidth::mm58);
-    markSegment(_width80Segment, state.printerWidth == PrinterWidth::mm80);
+    _renderSegments();
     _autoPrintSwitch->setChecked(state.autoPrintKOT);
     _testPrintButton->setVisible(state.isConnected);
     _renderBranding();
     _renderStatus();
     _renderQueue();
     _renderDevices();
+}
+
+// The segments show the state, not the click: a choice the service did not take is undone.
+void PrinterSettingsView::_renderSegments() {
+    const PrinterState state = _container.read(printerServiceProvider)->state();
+    _types->setCurrent(int(state.selectedType)); // none for a type without a segment
+    _widths->setCurrent(state.printerWidth == PrinterWidth::mm58 ? 58 : 80);
 }
 
 void PrinterSettingsView::_renderBranding() {
@@ -593,9 +597,7 @@ void PrinterSettingsView::_renderStatus() {
     const QColor color = connectionColor(view);
     _statusTitle->setText(PrinterSettingsText::statusTitle(state));
     _statusLine->setText(PrinterSettingsText::statusLine(state));
-    _statusIconDisc->setStyleSheet(
-        QStringLiteral("QFrame#statusIconDisc { background-color: %1; border-radius: 24px; }")
-            .arg(ScreenColors::css(ScreenColors::withAlpha(color, 0.14))));
+    setTone(_statusIconDisc, connectionTone(view));
     if (view == PrinterConnectionView::reconnecting) {
         _statusIcon->setCurrentIndex(1);
     } else {

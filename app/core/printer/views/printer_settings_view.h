@@ -27,6 +27,7 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class ReceiptLogoPreview;
+class SegmentGroup;
 class ToggleSwitch;
 
 // "Printer Settings", page 11 of the desktop shell: the connection type, the printers found and
@@ -68,6 +69,7 @@ private:
     void _arrange();
     void _fitSettingsColumn();
     void _render();
+    void _renderSegments();
     void _renderBranding();
     void _renderStatus();
     void _renderQueue();
@@ -107,6 +109,8 @@ private:
     QPushButton* _systemSegment = nullptr;
     QPushButton* _width58Segment = nullptr;
     QPushButton* _width80Segment = nullptr;
+    SegmentGroup* _types = nullptr;
+    SegmentGroup* _widths = nullptr;
     ToggleSwitch* _autoPrintSwitch = nullptr;
     // Status card.
     QStackedWidget* _statusIcon = nullptr;

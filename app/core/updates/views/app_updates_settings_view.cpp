@@ -9,6 +9,7 @@
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/widgets/page_title_bar.h"
+#include "core/widgets/widget_style.h"
 
 namespace {
 
@@ -25,11 +26,7 @@ QLabel* headerIcon(QWidget* parent) {
     icon->setObjectName(QStringLiteral("updatesHeaderIcon"));
     icon->setFixedSize(48, 48);
     icon->setAlignment(Qt::AlignCenter);
-    QColor tint = AppTheme::primaryColor();
-    tint.setAlphaF(0.12);
-    icon->setStyleSheet(QStringLiteral("QLabel#updatesHeaderIcon { background-color: %1; "
-                                       "border-radius: 12px; }")
-                            .arg(tint.name(QColor::HexArgb)));
+    icon->setProperty("iconTile", QStringLiteral("accent"));
     icon->setPixmap(AppIcons::pixmap(AppUpdatesSettingsView::iconName(), AppTheme::primaryColor(),
                                      26, icon->devicePixelRatioF()));
     return icon;
@@ -70,7 +67,7 @@ AppUpdatesSettingsView::AppUpdatesSettingsView(QWidget* parent) : QWidget(parent
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* title = textLabel(QStringLiteral("Application Updates"), "titleMedium", card);
-    title->setStyleSheet(QStringLiteral("font-weight: 700;"));
+    setTextStyle(title, TextStyle::bold16);
     titles->addWidget(title);
     _buildLabel = textLabel(QStringLiteral("Loading build info..."), "bodyMedium", card);
     _buildLabel->setObjectName(QStringLiteral("buildInfoLabel"));
@@ -80,8 +77,7 @@ AppUpdatesSettingsView::AppUpdatesSettingsView(QWidget* parent) : QWidget(parent
 
     auto* channel = textLabel(QStringLiteral("Offline desktop channel"), "labelMedium", card);
     channel->setObjectName(QStringLiteral("updatesChannelLabel"));
-    channel->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: 600;").arg(AppTheme::textSecondary().name()));
+    setTextStyle(channel, TextStyle::semibold12, Tone::secondary);
     cardLayout->addWidget(channel);
     auto* notice =
         textLabel(QStringLiteral("Updates are only configured for Android and Windows right now."),

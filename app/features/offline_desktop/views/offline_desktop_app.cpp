@@ -17,6 +17,7 @@
 #include "core/utils/performance_utils.h"
 #include "core/widgets/app_logo.h"
 #include "core/widgets/theme_applier.h"
+#include "core/widgets/widget_style.h"
 #include "features/offline_desktop/providers/offline_desktop_session.h"
 #include "features/offline_desktop/providers/offline_desktop_theme_mode_provider.h"
 #include "features/offline_desktop/views/offline_desktop_shell.h"
@@ -131,8 +132,7 @@ QWidget* OfflineDesktopApp::_buildErrorPage() {
     layout->addWidget(_errorIcon, 0, Qt::AlignHCenter);
     auto* title = new QLabel(QStringLiteral("Offline desktop failed to start."), column);
     title->setObjectName(QStringLiteral("bootstrapErrorTitle"));
-    title->setProperty("textStyle", QStringLiteral("titleLarge"));
-    title->setStyleSheet(QStringLiteral("font-size: 18px; font-weight: 600;"));
+    setTextStyle(title, TextStyle::semibold18);
     title->setAlignment(Qt::AlignCenter);
     title->setWordWrap(true);
     layout->addWidget(title);

@@ -8,6 +8,7 @@
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/updates/views/app_updates_settings_view.h"
+#include "core/widgets/widget_style.h"
 
 namespace {
 
@@ -126,9 +127,8 @@ NavigationList::NavigationList(const std::vector<DrawerItemData>& items, const Q
             auto* caption = new QLabel(*header, this);
             caption->setObjectName(QStringLiteral("navGroupHeader"));
             caption->setContentsMargins(14, 4, 0, 4);
-            caption->setStyleSheet(QStringLiteral("color: %1; font-size: 11px; font-weight: 700; "
-                                                  "letter-spacing: 1px; background: transparent;")
-                                       .arg(AppTheme::textSecondary().name()));
+            setTextStyle(caption, TextStyle::bold11, Tone::secondary);
+            caption->setProperty("spacedCaps", true);
             layout->addWidget(caption);
         }
         auto* row = new NavRow(items[i], this);

@@ -12,11 +12,12 @@
 
 #include "core/config/app_flavor_config.h"
 #include "core/theme/app_icons.h"
-#include "core/utils/responsive.h"
 #include "core/widgets/app_logo.h"
+#include "core/widgets/breakpoint_watcher.h"
 #include "core/widgets/connectivity_health_center.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/status_pill.h"
+#include "core/widgets/widget_style.h"
 #include "features/admin/providers/branch_provider.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
@@ -30,43 +31,10 @@ const QString operatorName = QStringLiteral("Offline Operator");
 const QString editionCaption = QStringLiteral("OFFLINE DESKTOP");
 const QString defaultBranchName = QStringLiteral("Offline Branch");
 
-QString argb(QColor color, qreal alpha) {
-    color.setAlphaF(alpha);
-    return color.name(QColor::HexArgb);
-}
-
-// The shell's own style hooks, in the colours of the current theme.
-QString shellStyleSheet() {
-    const QString card = AppTheme::cardColor().name();
-    const QString border = AppTheme::borderOverlay().name();
-    return QStringLiteral(
-               "QFrame#offlineDesktopAppBar { background-color: %1; border: none;"
-               " border-bottom: 1px solid %2; }"
-               "QFrame#appSideBar { background-color: %1; border: none;"
-               " border-right: 1px solid %2; }"
-               "QFrame#appDrawer { background-color: %1; border: none;"
-               " border-top-right-radius: 16px; border-bottom-right-radius: 16px; }"
-               "QFrame#navDivider { background-color: %2; border: none; }"
-               "QFrame#operatorCard { background-color: %3; border: none; border-radius: 14px; }"
-               "QLabel#operatorAvatar { background-color: %4; color: %5; border-radius: 18px;"
-               " font-size: 15px; font-weight: 800; }"
-               "QLabel#operatorName { color: %6; font-size: 14px; font-weight: 700;"
-               " background: transparent; }"
-               "QLabel#operatorCaption, QLabel#appBarGreeting, QLabel#drawerEditionLine"
-               " { color: %7; font-size: 12px; font-weight: 500; background: transparent; }"
-               "QLabel#operatorCaption { font-size: 10px; font-weight: 800; }"
-               "QLabel#appBarTitle, QLabel#drawerProductName { color: %6; font-size: 16px;"
-               " font-weight: 800; background: transparent; }"
-               "QScrollArea#navigationScroll, QScrollArea#navigationScroll > QWidget > QWidget"
-               " { background: transparent; }")
-        .arg(card, border, argb(AppTheme::textPrimary(), 0.04),
-             argb(AppTheme::primaryColor(), 0.15), AppTheme::primaryColor().name(),
-             AppTheme::textPrimary().name(), AppTheme::textSecondary().name());
-}
-
 QLabel* avatar(const QString& name, QWidget* parent) {
     auto* label = new QLabel(name.left(1).toUpper(), parent);
     label->setObjectName(QStringLiteral("operatorAvatar"));
+    label->setProperty("chrome", QStringLiteral("avatar"));
     label->setFixedSize(36, 36);
     label->setAlignment(Qt::AlignCenter);
     return label;
@@ -76,6 +44,7 @@ QLabel* avatar(const QString& name, QWidget* parent) {
 QFrame* operatorCard(const QString& name, const QString& caption, QWidget* parent) {
     auto* card = new QFrame(parent);
     card->setObjectName(QStringLiteral("operatorCard"));
+    card->setProperty("chrome", QStringLiteral("operatorCard"));
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(10, 8, 10, 8);
     layout->setSpacing(12);
@@ -84,10 +53,12 @@ QFrame* operatorCard(const QString& name, const QString& caption, QWidget* paren
     texts->setSpacing(1);
     auto* nameLabel = new ElidedLabel(name, card);
     nameLabel->setObjectName(QStringLiteral("operatorName"));
+    setTextStyle(nameLabel, TextStyle::bold14);
     texts->addWidget(nameLabel);
     if (!caption.isEmpty()) {
         auto* captionLabel = new QLabel(caption, card);
         captionLabel->setObjectName(QStringLiteral("operatorCaption"));
+        setTextStyle(captionLabel, TextStyle::extraBold10, Tone::secondary);
         texts->addWidget(captionLabel);
     }
     layout->addLayout(texts, 1);
@@ -101,12 +72,15 @@ QScrollArea* scrollingNavigation(NavigationList* list, QWidget* parent) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(list);
+    // The side bar's or drawer's card shows through the list.
+    list->setAutoFillBackground(false);
     return scroll;
 }
 
 QFrame* navDivider(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setObjectName(QStringLiteral("navDivider"));
+    line->setProperty("line", QStringLiteral("divider"));
     line->setFixedHeight(1);
     return line;
 }
@@ -123,28 +97,6 @@ QToolButton* iconButton(const QString& objectName, const QString& icon, const QS
     return button;
 }
 
-// The dimmed backdrop behind the open drawer; a click on it closes the drawer.
-class Scrim final : public QWidget {
-public:
-    Scrim(std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent), _onTap(std::move(onTap)) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        QColor shade = palette().color(QPalette::Shadow);
-        shade.setAlphaF(0.45);
-        painter.fillRect(rect(), shade);
-    }
-    void mousePressEvent(QMouseEvent* event) override {
-        event->accept();
-        _onTap();
-    }
-
-private:
-    std::function<void()> _onTap;
-};
-
 // Fire and forget: a failed store keeps the new mode for this session.
 QCoro::Task<> toggleTheme(ProviderContainer* container) {
     try {
@@ -157,6 +109,20 @@ QCoro::Task<> toggleTheme(ProviderContainer* container) {
 } // namespace
 
 // ---- Drawer and side bar ----
+
+Scrim::Scrim(QWidget* parent) : QWidget(parent) {}
+
+void Scrim::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QColor shade = palette().color(QPalette::Shadow);
+    shade.setAlphaF(0.45);
+    painter.fillRect(rect(), shade);
+}
+
+void Scrim::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    Q_EMIT tapped();
+}
 
 DrawerHeader::DrawerHeader(const QString& name, const QString& caption, QWidget* parent)
     : QFrame(parent) {
@@ -174,9 +140,11 @@ DrawerHeader::DrawerHeader(const QString& name, const QString& caption, QWidget*
     texts->setSpacing(1);
     auto* product = new QLabel(QStringLiteral("Vandrell"), this);
     product->setObjectName(QStringLiteral("drawerProductName"));
+    setTextStyle(product, TextStyle::extraBold16);
     texts->addWidget(product);
     auto* edition = new QLabel(QStringLiteral("Offline Desktop Edition"), this);
     edition->setObjectName(QStringLiteral("drawerEditionLine"));
+    setTextStyle(edition, TextStyle::medium12, Tone::secondary);
     texts->addWidget(edition);
     brand->addLayout(texts, 1);
     layout->addLayout(brand);
@@ -190,11 +158,11 @@ SidebarFooter::SidebarFooter(const QString& name, QWidget* parent) : QFrame(pare
     layout->addWidget(operatorCard(name, {}, this));
 }
 
-AppDrawer::AppDrawer(int currentIndex, std::function<void(int)> onSelected,
-                     const std::vector<DrawerItemData>& items, const QString& name,
-                     const QString& caption, QWidget* parent)
+AppDrawer::AppDrawer(int currentIndex, const std::vector<DrawerItemData>& items,
+                     const QString& name, const QString& caption, QWidget* parent)
     : QFrame(parent), _navigation(new NavigationList(items, QStringLiteral("drawerItem"))) {
     setObjectName(QStringLiteral("appDrawer"));
+    setProperty("chrome", QStringLiteral("drawer"));
     setAttribute(Qt::WA_StyledBackground);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -202,22 +170,21 @@ AppDrawer::AppDrawer(int currentIndex, std::function<void(int)> onSelected,
     layout->addWidget(new DrawerHeader(name, caption, this));
     layout->addWidget(scrollingNavigation(_navigation, this), 1);
     _navigation->setCurrentIndex(currentIndex);
-    connect(_navigation, &NavigationList::rowClicked, this,
-            [this, onSelected = std::move(onSelected)](int index) {
-                Q_EMIT closeRequested();
-                onSelected(index);
-            });
+    connect(_navigation, &NavigationList::rowClicked, this, [this](int index) {
+        Q_EMIT closeRequested();
+        Q_EMIT pageSelected(index);
+    });
 }
 
 int AppDrawer::widthFor(int windowWidth) {
     return windowWidth > 450 ? 360 : int(windowWidth * 0.8);
 }
 
-AppSideBar::AppSideBar(int currentIndex, std::function<void(int)> onSelected,
-                       const std::vector<DrawerItemData>& items, const QString& name,
-                       QWidget* parent)
+AppSideBar::AppSideBar(int currentIndex, const std::vector<DrawerItemData>& items,
+                       const QString& name, QWidget* parent)
     : QFrame(parent), _navigation(new NavigationList(items, QStringLiteral("sidebarItem"))) {
     setObjectName(QStringLiteral("appSideBar"));
+    setProperty("chrome", QStringLiteral("sideBar"));
     setFixedWidth(sideBarWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 12, 0, 0);
@@ -226,8 +193,7 @@ AppSideBar::AppSideBar(int currentIndex, std::function<void(int)> onSelected,
     layout->addWidget(navDivider(this));
     layout->addWidget(new SidebarFooter(name, this));
     _navigation->setCurrentIndex(currentIndex);
-    connect(_navigation, &NavigationList::rowClicked, this,
-            [onSelected = std::move(onSelected)](int index) { onSelected(index); });
+    connect(_navigation, &NavigationList::rowClicked, this, &AppSideBar::pageSelected);
 }
 
 // ---- Shell ----
@@ -258,14 +224,22 @@ OfflineDesktopShell::OfflineDesktopShell(ProviderContainer& container, QWidget* 
     _bodyLayout->addWidget(_pageStack, 1);
     _rootLayout->addLayout(_bodyLayout, 1);
 
-    _scrim = new Scrim([this] { closeDrawer(); }, this);
+    _scrim = new Scrim(this);
     _scrim->hide();
+    connect(_scrim, &Scrim::tapped, this, &OfflineDesktopShell::closeDrawer);
 
     // Built at the size it is shown at, so that the navigation is built once, for that width.
     if (parent) {
         resize(parent->size());
     }
-    _wide = !Responsive::isMobile(width());
+    auto* widths = new BreakpointWatcher(this, BreakpointWatcher::Measure::widget);
+    _wide = widths->isWide();
+    connect(widths, &BreakpointWatcher::wideChanged, this, [this](bool wide) {
+        _wide = wide;
+        closeDrawer();
+        _buildChrome();
+        _showCurrentPage();
+    });
     prefetchOfflineDesktopPage(_container.read(offlineDesktopShellIndexProvider), _container);
     _buildChrome();
     _onWatchedChange();
@@ -330,15 +304,14 @@ void OfflineDesktopShell::_buildChrome() {
     _sideBar = nullptr;
     _drawer = nullptr;
 
-    setStyleSheet(shellStyleSheet());
     const int current = _container.read(offlineDesktopShellIndexProvider);
-    const auto onSelected = [this](int index) { _select(index); };
 
     _appBar = _buildOfflineDesktopAppBar(_branchName());
     _rootLayout->insertWidget(0, _appBar);
     if (_wide) {
-        _sideBar = new AppSideBar(current, onSelected, _items, operatorName, this);
+        _sideBar = new AppSideBar(current, _items, operatorName, this);
         _bodyLayout->insertWidget(0, _sideBar);
+        connect(_sideBar, &AppSideBar::pageSelected, this, &OfflineDesktopShell::_select);
     } else {
         // The drawer is built when it is first opened.
         _scrim->hide();
@@ -349,17 +322,18 @@ void OfflineDesktopShell::_ensureDrawer() {
     if (_drawer) {
         return;
     }
-    _drawer = new AppDrawer(
-        _container.read(offlineDesktopShellIndexProvider), [this](int index) { _select(index); },
-        _items, operatorName, editionCaption, this);
+    _drawer = new AppDrawer(_container.read(offlineDesktopShellIndexProvider), _items, operatorName,
+                            editionCaption, this);
     _drawer->hide();
     connect(_drawer, &AppDrawer::closeRequested, this, &OfflineDesktopShell::closeDrawer);
+    connect(_drawer, &AppDrawer::pageSelected, this, &OfflineDesktopShell::_select);
 }
 
 QFrame* OfflineDesktopShell::_buildOfflineDesktopAppBar(const QString& branchName) {
     const ThemeMode mode = _container.read(offlineDesktopThemeModeProvider);
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("offlineDesktopAppBar"));
+    bar->setProperty("chrome", QStringLiteral("appBar"));
     bar->setFixedHeight(64);
     // Narrow windows squeeze the bar's contents instead of being held wide by them.
     bar->setMinimumWidth(1);
@@ -386,9 +360,11 @@ QFrame* OfflineDesktopShell::_buildOfflineDesktopAppBar(const QString& branchNam
     titles->setSpacing(0);
     auto* title = new ElidedLabel(QStringLiteral("Vandrell"), bar);
     title->setObjectName(QStringLiteral("appBarTitle"));
+    setTextStyle(title, TextStyle::extraBold16);
     titles->addWidget(title);
     auto* greeting = new ElidedLabel(QStringLiteral("Hi, Offline Operator"), bar);
     greeting->setObjectName(QStringLiteral("appBarGreeting"));
+    setTextStyle(greeting, TextStyle::medium12, Tone::secondary);
     titles->addWidget(greeting);
     layout->addLayout(titles, 1);
 
@@ -483,12 +459,5 @@ void OfflineDesktopShell::_placeDrawer() {
 
 void OfflineDesktopShell::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const bool wide = !Responsive::isMobile(width());
-    if (wide != _wide) {
-        _wide = wide;
-        closeDrawer();
-        _buildChrome();
-        _showCurrentPage();
-    }
     _placeDrawer();
 }

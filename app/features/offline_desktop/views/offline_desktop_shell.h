@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <set>
 #include <vector>
 
@@ -39,9 +38,9 @@ public:
 class AppDrawer final : public QFrame {
     Q_OBJECT
 public:
-    AppDrawer(int currentIndex, std::function<void(int)> onSelected,
-              const std::vector<DrawerItemData>& items, const QString& operatorName,
-              const QString& editionCaption, QWidget* parent = nullptr);
+    AppDrawer(int currentIndex, const std::vector<DrawerItemData>& items,
+              const QString& operatorName, const QString& editionCaption,
+              QWidget* parent = nullptr);
 
     // 360 when the window is wider than 450, else 80 % of the window's width.
     static int widthFor(int windowWidth);
@@ -50,6 +49,8 @@ public:
 Q_SIGNALS:
     // A row was tapped: the drawer closes before the selection is handed on.
     void closeRequested();
+    // The page of the row tapped, after closeRequested().
+    void pageSelected(int index);
 
 private:
     NavigationList* _navigation;
@@ -59,15 +60,33 @@ private:
 class AppSideBar final : public QFrame {
     Q_OBJECT
 public:
-    AppSideBar(int currentIndex, std::function<void(int)> onSelected,
-               const std::vector<DrawerItemData>& items, const QString& operatorName,
-               QWidget* parent = nullptr);
+    AppSideBar(int currentIndex, const std::vector<DrawerItemData>& items,
+               const QString& operatorName, QWidget* parent = nullptr);
 
     static constexpr int sideBarWidth = 260;
     NavigationList* navigation() const { return _navigation; }
 
+Q_SIGNALS:
+    // The page of the row tapped.
+    void pageSelected(int index);
+
 private:
     NavigationList* _navigation;
+};
+
+// The dimmed backdrop behind the open drawer.
+class Scrim final : public QWidget {
+    Q_OBJECT
+public:
+    explicit Scrim(QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    // A click on it: the drawer closes.
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 };
 
 // The main window's content once the program has started: app bar, navigation and one of 13
@@ -124,7 +143,7 @@ private:
     QFrame* _appBar = nullptr;
     AppSideBar* _sideBar = nullptr;
     AppDrawer* _drawer = nullptr;
-    QWidget* _scrim = nullptr;
+    Scrim* _scrim = nullptr;
     QToolButton* _menuButton = nullptr;
     QToolButton* _themeToggle = nullptr;
     StatusPill* _branchPill = nullptr;
