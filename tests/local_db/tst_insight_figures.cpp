@@ -24,6 +24,19 @@ void useZone(const QByteArray& zone) {
     tzset();
 }
 
+// "today" and "today-364" as dates of the zone in use. Rows name them so, not as dates: they are
+// made before the zone is set, and at 00:30 UTC it is still yesterday in New York.
+QString inZoneToday(const QString& text) {
+    const QDate today = QDate::currentDate();
+    if (text == u"today") {
+        return today.toString(Qt::ISODate);
+    }
+    if (text == u"today-364") {
+        return today.addDays(-364).toString(Qt::ISODate);
+    }
+    return text;
+}
+
 template <typename T> QJsonValue asJson(const T& record) {
     return record.toJson();
 }
@@ -270,7 +283,6 @@ private slots:
         QTest::addColumn<QByteArray>("zone");
         QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("end");
-        const QDate today = QDate::currentDate();
         for (const char* zone : {"Europe/London", "America/New_York", "IST-5:30"}) {
             const auto row = [zone](const char* name, const QString& start, const QString& end) {
                 QTest::addRow("%s %s", zone, name) << QByteArray(zone) << start << end;
@@ -280,9 +292,8 @@ private slots:
             row("new york spring day", "2024-03-10", "2024-03-10");
             row("new york autumn week", "2024-10-30", "2024-11-05");
             row("a year", "2024-01-01", "2024-12-31");
-            row("last 365 days", today.addDays(-364).toString(Qt::ISODate),
-                today.toString(Qt::ISODate));
-            row("today", today.toString(Qt::ISODate), today.toString(Qt::ISODate));
+            row("last 365 days", "today-364", "today");
+            row("today", "today", "today");
             row("date-times", "2024-03-30T18:00:00", "2024-04-01T06:00:00Z");
             row("unreadable: every order", "someday", "2024-12-31");
             row("nothing sold", "2030-01-01", "2030-01-31");
@@ -294,6 +305,8 @@ private slots:
         QFETCH(QString, start);
         QFETCH(QString, end);
         useZone(zone);
+        start = inZoneToday(start);
+        end = inZoneToday(end);
         RandomHistory& h = history();
         const _ReferenceData reference = h.reference();
         OfflineDesktopReportsService reports(h.repository);
