@@ -67,15 +67,13 @@ QWidget* spinnerInside(QPushButton* button) {
 
 SplitGuestPayRow::SplitGuestPayRow(ProviderContainer& container, BillSplitData split,
                                    OrderData order, int guestNumber, int guestCount,
-                                   std::function<void(const BillSplitData&)> onPaid,
                                    QWidget* parent)
     : QFrame(parent)
     , _container(container)
     , _split(std::move(split))
     , _order(std::move(order))
     , _guestNumber(guestNumber)
-    , _guestCount(guestCount)
-    , _onPaid(std::move(onPaid)) {
+    , _guestCount(guestCount) {
     setObjectName(QStringLiteral("splitRow_%1").arg(guestNumber - 1));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -253,15 +251,12 @@ QCoro::Task<> SplitGuestPayRow::_finishPay(QPointer<SplitGuestPayRow> row,
     row->_isProcessing = false;
     if (outcome.split) {
         row->_isExpanded = false;
-        const std::function<void(const BillSplitData&)> onPaid = row->_onPaid;
         const BillSplitData paid = *outcome.split;
         row->setSplit(paid);
         if (outcome.message) {
             showScreenMessage(row, *outcome.message);
         }
-        if (onPaid) {
-            onPaid(paid);
-        }
+        Q_EMIT row->sharePaid(paid);
         co_return;
     }
     row->_rebuild();
@@ -272,12 +267,10 @@ QCoro::Task<> SplitGuestPayRow::_finishPay(QPointer<SplitGuestPayRow> row,
 
 // ---- The sheet ----
 
-BillSplitSheet::BillSplitSheet(ProviderContainer& container, OrderData order,
-                               std::function<void()> onDone, QWidget* parent)
+BillSplitSheet::BillSplitSheet(ProviderContainer& container, OrderData order, QWidget* parent)
     : QWidget(parent)
     , _container(container)
-    , _controller(new BillSplitController(container, std::move(order), this))
-    , _onDone(std::move(onDone)) {
+    , _controller(new BillSplitController(container, std::move(order), this)) {
     setObjectName(QStringLiteral("billSplitSheet"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -668,9 +661,10 @@ QWidget* BillSplitSheet::_buildPayStep() {
     const QList<BillSplitData>& splits = _controller->splits();
     const OrderData& order = _controller->form().order();
     for (int i = 0; i < splits.size(); ++i) {
-        auto* row = new SplitGuestPayRow(
-            _container, splits.at(i), order, i + 1, int(splits.size()),
-            [this, i](const BillSplitData& paid) { _sharePaid(i, paid); }, page);
+        auto* row =
+            new SplitGuestPayRow(_container, splits.at(i), order, i + 1, int(splits.size()), page);
+        connect(row, &SplitGuestPayRow::sharePaid, this,
+                [this, i](const BillSplitData& paid) { _sharePaid(i, paid); });
         _rows << row;
         layout->addWidget(row);
     }
@@ -687,8 +681,8 @@ QWidget* BillSplitSheet::_buildPayStep() {
 }
 
 void BillSplitSheet::_sharePaid(int index, const BillSplitData& split) {
-    if (_controller->takePaidShare(index, split) && _onDone) {
-        _onDone();
+    if (_controller->takePaidShare(index, split)) {
+        Q_EMIT allSharesPaid();
     }
 }
 
@@ -709,8 +703,8 @@ QCoro::Task<> BillSplitSheet::_finishCreate(QPointer<BillSplitSheet> sheet,
 }
 
 BillSplitSheet* BillSplitSheet::open(QWidget* anchor, ProviderContainer& container, OrderData order,
-                                     std::function<void()> onDone, std::optional<int> maxWidth) {
-    auto* sheet = new BillSplitSheet(container, std::move(order), std::move(onDone));
+                                     std::optional<int> maxWidth) {
+    auto* sheet = new BillSplitSheet(container, std::move(order));
     BottomSheetOptions options;
     options.scrollControlled = true;
     options.heightFactor = 0.85;

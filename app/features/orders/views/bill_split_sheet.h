@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include <QCoro/QCoroTask>
@@ -26,12 +25,15 @@ class SplitGuestPayRow final : public QFrame {
     Q_OBJECT
 public:
     SplitGuestPayRow(ProviderContainer& container, BillSplitData split, OrderData order,
-                     int guestNumber, int guestCount,
-                     std::function<void(const BillSplitData&)> onPaid, QWidget* parent = nullptr);
+                     int guestNumber, int guestCount, QWidget* parent = nullptr);
 
     const BillSplitData& split() const { return _split; }
     void setSplit(const BillSplitData& split);
     bool isProcessing() const { return _isProcessing; }
+
+Q_SIGNALS:
+    // The guest's share is paid; `split` is the share as stored.
+    void sharePaid(const BillSplitData& split);
 
 private:
     void _rebuild();
@@ -44,7 +46,6 @@ private:
     OrderData _order;
     int _guestNumber;
     int _guestCount;
-    std::function<void(const BillSplitData&)> _onPaid;
     bool _isExpanded = false;
     bool _isProcessing = false;
     QString _selectedMethod = QStringLiteral("Cash");
@@ -58,16 +59,18 @@ private:
 class BillSplitSheet final : public QWidget {
     Q_OBJECT
 public:
-    BillSplitSheet(ProviderContainer& container, OrderData order, std::function<void()> onDone,
-                   QWidget* parent = nullptr);
+    BillSplitSheet(ProviderContainer& container, OrderData order, QWidget* parent = nullptr);
 
     // Opens the sheet over `anchor`'s window, scroll-controlled, 85 % of the window's height
     // (at most 800), at most `maxWidth` wide on wide windows when given.
     static BillSplitSheet* open(QWidget* anchor, ProviderContainer& container, OrderData order,
-                                std::function<void()> onDone,
                                 std::optional<int> maxWidth = std::nullopt);
 
     BillSplitController* controller() const { return _controller; }
+
+Q_SIGNALS:
+    // The last unpaid share was paid just now: the whole order is paid.
+    void allSharesPaid();
 
 private:
     void _refresh();
@@ -88,7 +91,6 @@ private:
 
     ProviderContainer& _container;
     BillSplitController* _controller;
-    std::function<void()> _onDone;
     int _shownStep = -1;
     QToolButton* _backButton;
     QLabel* _title;

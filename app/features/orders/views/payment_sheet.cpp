@@ -14,7 +14,6 @@
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/screen_ui.h"
-#include "features/orders/views/bill_split_sheet.h"
 #include "features/orders/views/order_view_parts.h"
 #include "features/pos/providers/order_provider.h"
 #include "platform/providers/provider_container.h"
@@ -49,12 +48,10 @@ void keepRoomWhenHidden(QWidget* widget) {
 
 } // namespace
 
-PaymentSheet::PaymentSheet(ProviderContainer& container, OrderData order,
-                           std::function<void()> onPaid, QWidget* parent)
+PaymentSheet::PaymentSheet(ProviderContainer& container, OrderData order, QWidget* parent)
     : QWidget(parent)
     , _container(container)
-    , _controller(new PaymentSheetController(container, std::move(order), this))
-    , _onPaid(std::move(onPaid)) {
+    , _controller(new PaymentSheetController(container, std::move(order), this)) {
     setObjectName(QStringLiteral("paymentSheet"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -429,11 +426,8 @@ QCoro::Task<> PaymentSheet::_finishPayment(QPointer<PaymentSheet> sheet,
     case PaymentOutcome::Kind::recorded: {
         QPointer<QWidget> window = sheet->window();
         ProviderContainer& container = sheet->_container;
-        const std::function<void()> onPaid = sheet->_onPaid;
-        BottomSheet::closeSheetOf(sheet);
-        if (onPaid) {
-            onPaid();
-        }
+        BottomSheet::closeSheetOf(sheet); // deleted later: the signal still reaches its owner
+        Q_EMIT sheet->paid();
         PaymentSheetController::refreshAfterPayment(container);
         if (window) {
             showScreenMessage(window, outcome.message);
@@ -448,27 +442,23 @@ QCoro::Task<> PaymentSheet::_finishPayment(QPointer<PaymentSheet> sheet,
 void PaymentSheet::_openSplit() {
     QPointer<QWidget> window = this->window();
     ProviderContainer* container = &_container;
-    const std::function<void()> onPaid = _onPaid;
-    const OrderData order = _controller->order();
     BottomSheet::closeSheetOf(this);
     if (!window) {
         return;
     }
-    // Runs after this sheet is gone: it holds only the callback and the container.
-    QPointer<ProviderContainer> alive(container);
-    BillSplitSheet::open(window, *container, order, [onPaid, alive] {
-        if (onPaid) {
-            onPaid();
-        }
-        if (alive && !alive->isDisposed()) {
-            alive->invalidate(orderHistoryProvider);
+    BillSplitSheet* split = BillSplitSheet::open(window, *container, _controller->order());
+    Q_EMIT splitOpened(split);
+    // Outlives this sheet: tied to the container only.
+    connect(split, &BillSplitSheet::allSharesPaid, container, [container] {
+        if (!container->isDisposed()) {
+            container->invalidate(orderHistoryProvider);
         }
     });
 }
 
 PaymentSheet* PaymentSheet::open(QWidget* anchor, ProviderContainer& container, OrderData order,
-                                 std::function<void()> onPaid, bool limitWidth) {
-    auto* sheet = new PaymentSheet(container, std::move(order), std::move(onPaid));
+                                 bool limitWidth) {
+    auto* sheet = new PaymentSheet(container, std::move(order));
     BottomSheetOptions options;
     options.scrollControlled = true;
     if (limitWidth && !Responsive::isMobile(windowWidthOf(anchor))) {

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "features/orders/controllers/payment_sheet_controller.h"
+#include "features/orders/views/bill_split_sheet.h"
 
 class ProviderContainer;
 class QFrame;
@@ -24,18 +25,23 @@ class TapFrame;
 class PaymentSheet final : public QWidget {
     Q_OBJECT
 public:
-    PaymentSheet(ProviderContainer& container, OrderData order, std::function<void()> onPaid,
-                 QWidget* parent = nullptr);
+    PaymentSheet(ProviderContainer& container, OrderData order, QWidget* parent = nullptr);
 
     // Opens the sheet over `anchor`'s window, scroll-controlled; at most 540 wide on wide
     // windows when `limitWidth`.
     static PaymentSheet* open(QWidget* anchor, ProviderContainer& container, OrderData order,
-                              std::function<void()> onPaid, bool limitWidth = true);
+                              bool limitWidth = true);
 
     PaymentSheetController* controller() const { return _controller; }
 
     // As tall as its content, so the sheet opens at full length where the window allows.
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // The payment is recorded; the sheet is closing.
+    void paid();
+    // The order goes on to be paid share by share in `split`; this sheet is closing.
+    void splitOpened(BillSplitSheet* split);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,7 +71,6 @@ private:
 
     ProviderContainer& _container;
     PaymentSheetController* _controller;
-    std::function<void()> _onPaid;
     QWidget* _body = nullptr;
     QWidget* _handle = nullptr;
     QWidget* _footer = nullptr;

@@ -33,12 +33,10 @@ QColor TransferOrderSheet::_statusColor(const QString& status) {
 }
 
 TransferOrderSheet::TransferOrderSheet(ProviderContainer& container, qint64 orderId,
-                                       RestaurantTable currentTable,
-                                       std::function<void()> onTransferred, QWidget* parent)
+                                       RestaurantTable currentTable, QWidget* parent)
     : QWidget(parent)
     , _container(container)
-    , _controller(new TransferOrderController(container, orderId, currentTable, this))
-    , _onTransferred(std::move(onTransferred)) {
+    , _controller(new TransferOrderController(container, orderId, currentTable, this)) {
     setObjectName(QStringLiteral("transferOrderSheet"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 16);
@@ -267,19 +265,14 @@ TransferOrderSheet::_finishTransfer(QPointer<TransferOrderSheet> sheet,
     }
     showScreenMessage(sheet, *outcome.message);
     if (outcome.transferred) {
-        const std::function<void()> onTransferred = sheet->_onTransferred;
-        BottomSheet::closeSheetOf(sheet);
-        if (onTransferred) {
-            onTransferred();
-        }
+        BottomSheet::closeSheetOf(sheet); // deleted later: the signal still reaches its owner
+        Q_EMIT sheet->transferred();
     }
 }
 
 TransferOrderSheet* TransferOrderSheet::open(QWidget* anchor, ProviderContainer& container,
-                                             qint64 orderId, RestaurantTable currentTable,
-                                             std::function<void()> onTransferred) {
-    auto* sheet = new TransferOrderSheet(container, orderId, std::move(currentTable),
-                                         std::move(onTransferred));
+                                             qint64 orderId, RestaurantTable currentTable) {
+    auto* sheet = new TransferOrderSheet(container, orderId, std::move(currentTable));
     BottomSheetOptions options;
     options.heightFactor = 0.7;
     options.scrollControlled = true;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include <QCoro/QCoroTask>
@@ -25,19 +24,22 @@ class TransferOrderSheet final : public QWidget {
     Q_OBJECT
 public:
     TransferOrderSheet(ProviderContainer& container, qint64 orderId, RestaurantTable currentTable,
-                       std::function<void()> onTransferred, QWidget* parent = nullptr);
+                       QWidget* parent = nullptr);
 
     // Opens the sheet over `anchor`'s window: 70 % of the height, at most 420 wide on wide
     // windows.
     static TransferOrderSheet* open(QWidget* anchor, ProviderContainer& container, qint64 orderId,
-                                    RestaurantTable currentTable,
-                                    std::function<void()> onTransferred);
+                                    RestaurantTable currentTable);
 
     TransferOrderController* controller() const { return _controller; }
 
     // Colours of table statuses: "Available" green, "Occupied" orange, "Reserved" blue, else
     // the secondary text colour.
     static QColor _statusColor(const QString& status);
+
+Q_SIGNALS:
+    // The order now stands at the chosen table; the sheet is closing.
+    void transferred();
 
 private:
     // One candidate table of the grid and the parts its selection restyles.
@@ -60,7 +62,6 @@ private:
 
     ProviderContainer& _container;
     TransferOrderController* _controller;
-    std::function<void()> _onTransferred;
     QStackedWidget* _tableStates;
     QWidget* _loading;
     QLabel* _error;
