@@ -28,15 +28,16 @@ using OrderViewParts::css;
 
 namespace {
 
-QString titleOf(int step) {
+QString titleOf(SplitStep step) {
     switch (step) {
-    case 1:
+    case SplitStep::chooseMode:
+        break;
+    case SplitStep::configure:
         return QStringLiteral("Configure Split");
-    case 2:
+    case SplitStep::payGuests:
         return QStringLiteral("Pay Guests");
-    default:
-        return QStringLiteral("Split Bill");
     }
+    return QStringLiteral("Split Bill");
 }
 
 QPushButton* filledButton(const QString& text, const QColor& color, const QString& name,
@@ -307,8 +308,8 @@ BillSplitSheet::BillSplitSheet(ProviderContainer& container, OrderData order, QW
 }
 
 void BillSplitSheet::_refresh() {
-    const int step = _controller->step();
-    _backButton->setVisible(step > 0);
+    const SplitStep step = _controller->step();
+    _backButton->setVisible(step != SplitStep::chooseMode);
     _backButton->setEnabled(_controller->canGoBack());
     _title->setText(titleOf(step));
     if (step != _shownStep) {
@@ -340,14 +341,14 @@ void BillSplitSheet::_showStep() {
     _rows.clear();
     _itemCards.clear();
     _itemSteppers.clear();
-    switch (_shownStep) {
-    case 0:
+    switch (*_shownStep) {
+    case SplitStep::chooseMode:
         _body = _buildModeSelector();
         break;
-    case 1:
+    case SplitStep::configure:
         _body = _buildConfigureStep();
         break;
-    default:
+    case SplitStep::payGuests:
         _body = _buildPayStep();
         break;
     }
@@ -453,7 +454,7 @@ QWidget* BillSplitSheet::_buildConfigureStep() {
         } else {
             _controller->form().removeGuest();
         }
-        _shownStep = -1; // the configuration is laid out again for the new guests
+        _shownStep.reset(); // the configuration is laid out again for the new guests
         _controller->formChanged();
     };
     connect(minus, &QToolButton::clicked, this, [regroup] { regroup(false); });

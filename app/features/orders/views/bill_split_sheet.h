@@ -91,7 +91,7 @@ private:
 
     ProviderContainer& _container;
     BillSplitController* _controller;
-    int _shownStep = -1;
+    std::optional<SplitStep> _shownStep; // none: the step is laid out afresh
     QToolButton* _backButton;
     QLabel* _title;
     QLabel* _remainingPill;
