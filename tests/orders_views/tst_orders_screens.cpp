@@ -691,15 +691,29 @@ private Q_SLOTS:
             "POST", "/api/orders/" + QByteArray::number(order.id) + "/splits/102/pay",
             ScriptedResponse::json(200, R"({"success":false,"message":"Share already settled"})"));
         tap(QStringLiteral("splitRowHeader_1"));
+        // The row changes in place: a method tap or a refusal keeps its widgets and their texts.
+        const QPointer<QWidget> payButton = find(QStringLiteral("splitRowPay_1"));
+        type(QStringLiteral("splitRowTendered_1"), QStringLiteral("40"));
         tap(QStringLiteral("splitRowMethod_1_Card"));
+        QVERIFY(!find(QStringLiteral("splitRowTendered_1")));
         type(QStringLiteral("splitRowReference_1"), QStringLiteral("TX9"));
         click(QStringLiteral("splitRowPay_1"));
+        QVERIFY(!find<QPushButton>(QStringLiteral("splitRowPay_1"))->isEnabled());
         QTRY_COMPARE(snack(), QStringLiteral("Share already settled"));
+        QCOMPARE(find(QStringLiteral("splitRowPay_1")), payButton.data());
         QCOMPARE(_f->server.lastRequest().json().object(),
                  (QJsonObject{{"payment_method", "Card"},
                               {"transaction_id", "TX9"},
                               {"reference_number", "TX9"}}));
         QVERIFY(find<QPushButton>(QStringLiteral("splitRowPay_1"))->isEnabled());
+        QCOMPARE(find<QPushButton>(QStringLiteral("splitRowPay_1"))->text(),
+                 QStringLiteral("Pay ₹33.33"));
+        tap(QStringLiteral("splitRowMethod_1_Cash"));
+        QCOMPARE(find<QLineEdit>(QStringLiteral("splitRowTendered_1"))->text(),
+                 QStringLiteral("40"));
+        // The paid row is closed: no pay form and no chevron to open it again.
+        tap(QStringLiteral("splitRowHeader_0"));
+        QVERIFY(!find(QStringLiteral("splitRowPay_0")));
         QVERIFY(!find(QStringLiteral("splitDoneButton")));
     }
 

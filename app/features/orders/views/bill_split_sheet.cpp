@@ -16,6 +16,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/busy_button.h"
 #include "core/widgets/screen_ui.h"
 #include "features/orders/controllers/order_detail_actions.h"
 #include "features/orders/controllers/order_rounds.h"
@@ -40,9 +41,7 @@ QString titleOf(SplitStep step) {
     return QStringLiteral("Split Bill");
 }
 
-QPushButton* filledButton(const QString& text, const QColor& color, const QString& name,
-                          QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+void styleFilledButton(QPushButton* button, const QColor& color, const QString& name) {
     button->setObjectName(name);
     button->setStyleSheet(QStringLiteral("QPushButton#%1 { background-color: %2; border-color: %2; "
                                          "color: white; font-weight: 700; } "
@@ -50,6 +49,12 @@ QPushButton* filledButton(const QString& text, const QColor& color, const QStrin
                                          "border-color: %3; }")
                               .arg(name, css(color), css(ScreenColors::withAlpha(color, 0.6))));
     setButtonHeight(button, 48);
+}
+
+QPushButton* filledButton(const QString& text, const QColor& color, const QString& name,
+                          QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    styleFilledButton(button, color, name);
     return button;
 }
 
@@ -77,9 +82,96 @@ SplitGuestPayRow::SplitGuestPayRow(ProviderContainer& container, BillSplitData s
     , _guestCount(guestCount) {
     setObjectName(QStringLiteral("splitRow_%1").arg(guestNumber - 1));
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 10, 14, 12);
+    layout->setSpacing(10);
+    layout->addWidget(_buildHeader());
+    layout->addWidget(_buildPayForm());
+    OrderViewParts::watchPrinterConnection(_container, this, [this] { _showPrintButton(); });
+    _showShare();
+    _showMethod();
+}
+
+TapFrame* SplitGuestPayRow::_buildHeader() {
+    const int index = _guestNumber - 1;
+    auto* header = new TapFrame(this);
+    header->setObjectName(QStringLiteral("splitRowHeader_%1").arg(index));
+    auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
-    OrderViewParts::watchPrinterConnection(_container, this, [this] { _rebuild(); });
-    _rebuild();
+    layout->setSpacing(10);
+    _badge = new QLabel(header);
+    _badge->setObjectName(QStringLiteral("splitRowBadge"));
+    _badge->setFixedSize(32, 32);
+    _badge->setAlignment(Qt::AlignCenter);
+    layout->addWidget(_badge);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    _label = new QLabel(header);
+    _label->setTextFormat(Qt::PlainText);
+    setLabelStyle(_label, AppTheme::textPrimary(), 14, 700);
+    texts->addWidget(_label);
+    _paidVia = new QLabel(header);
+    _paidVia->setObjectName(QStringLiteral("splitRowPaidVia"));
+    setLabelStyle(_paidVia, ScreenColors::green(), 12, 500);
+    texts->addWidget(_paidVia);
+    layout->addLayout(texts, 1);
+    _amount = new QLabel(header);
+    _amount->setObjectName(QStringLiteral("splitRowAmount"));
+    layout->addWidget(_amount);
+    _print = iconButton(QStringLiteral("print"), ScreenColors::neutral(),
+                        QStringLiteral("splitRowPrint_%1").arg(index), header, 18);
+    _print->setToolTip(QStringLiteral("Print Receipt"));
+    connect(_print, &QToolButton::clicked, this, [this] {
+        runDetached(_container.read(printerServiceProvider)
+                        ->printSplitBill(_order, _split, _guestNumber, _guestCount),
+                    "Print Split Bill");
+    });
+    layout->addWidget(_print);
+    _chevron = iconLabel(QStringLiteral("expand_more"), ScreenColors::neutral(), 20, header);
+    layout->addWidget(_chevron);
+    connect(header, &TapFrame::clicked, this, &SplitGuestPayRow::_toggle);
+    return header;
+}
+
+QWidget* SplitGuestPayRow::_buildPayForm() {
+    const int index = _guestNumber - 1;
+    _payForm = new QWidget(this);
+    auto* layout = new QVBoxLayout(_payForm);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto* methods = new QHBoxLayout;
+    methods->setSpacing(8);
+    for (const QString& method :
+         {QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("UPI")}) {
+        auto* tile = new TapFrame(_payForm);
+        tile->setObjectName(QStringLiteral("splitRowMethod_%1_%2").arg(index).arg(method));
+        auto* tileLayout = new QVBoxLayout(tile);
+        tileLayout->setContentsMargins(6, 8, 6, 8);
+        auto* text = new QLabel(method, tile);
+        text->setAlignment(Qt::AlignCenter);
+        tileLayout->addWidget(text);
+        connect(tile, &TapFrame::clicked, this, [this, method] { _chooseMethod(method); });
+        methods->addWidget(tile, 1);
+        _methodTiles.append(MethodTile{method, tile, text});
+    }
+    layout->addLayout(methods);
+    _fieldLabel = new QLabel(_payForm);
+    setLabelStyle(_fieldLabel, ScreenColors::neutral(), 12, 600);
+    layout->addWidget(_fieldLabel);
+    // Each method keeps its own field, so that going back to one finds its text.
+    _tendered = new QLineEdit(_payForm);
+    _tendered->setObjectName(QStringLiteral("splitRowTendered_%1").arg(index));
+    _tendered->setPlaceholderText(QStringLiteral("₹ "));
+    _tendered->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    layout->addWidget(_tendered);
+    _reference = new QLineEdit(_payForm);
+    _reference->setObjectName(QStringLiteral("splitRowReference_%1").arg(index));
+    layout->addWidget(_reference);
+    _payButton = new BusyButton(QString(), _payForm);
+    styleFilledButton(_payButton, ScreenColors::green(),
+                      QStringLiteral("splitRowPay_%1").arg(index));
+    connect(_payButton, &QPushButton::clicked, this, &SplitGuestPayRow::_pay);
+    layout->addWidget(_payButton);
+    return _payForm;
 }
 
 void SplitGuestPayRow::setSplit(const BillSplitData& split) {
@@ -87,149 +179,86 @@ void SplitGuestPayRow::setSplit(const BillSplitData& split) {
     if (_split.paid) {
         _isExpanded = false;
     }
-    _rebuild();
+    _showShare();
 }
 
-void SplitGuestPayRow::_rebuild() {
-    if (_content) {
-        _content->hide();
-        _content->deleteLater();
-    }
-    const int index = _guestNumber - 1;
+void SplitGuestPayRow::_showShare() {
     const bool paid = _split.paid;
     setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
                                  "border-radius: 14px; }")
                       .arg(objectName(), css(AppTheme::cardColor()),
                            css(paid ? ScreenColors::green() : ScreenColors::border())));
-    auto* content = new QWidget(this);
-    _content = content;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(14, 10, 14, 12);
-    layout->setSpacing(10);
-
-    auto* header = new TapFrame(content);
-    header->setObjectName(QStringLiteral("splitRowHeader_%1").arg(index));
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(0, 0, 0, 0);
-    headerLayout->setSpacing(10);
-    auto* badge = new QLabel(header);
-    badge->setObjectName(QStringLiteral("splitRowBadge"));
-    badge->setFixedSize(32, 32);
-    badge->setAlignment(Qt::AlignCenter);
     const QColor badgeColor = paid ? ScreenColors::green() : ScreenColors::indigo();
-    badge->setStyleSheet(QStringLiteral("QLabel#splitRowBadge { background-color: %1; color: %2; "
-                                        "border-radius: 16px; font-weight: 800; }")
-                             .arg(css(ScreenColors::withAlpha(badgeColor, 0.12)), css(badgeColor)));
+    _badge->setStyleSheet(
+        QStringLiteral("QLabel#splitRowBadge { background-color: %1; color: %2; "
+                       "border-radius: 16px; font-weight: 800; }")
+            .arg(css(ScreenColors::withAlpha(badgeColor, 0.12)), css(badgeColor)));
     if (paid) {
-        badge->setPixmap(AppIcons::pixmap(QStringLiteral("check"), ScreenColors::green(), 18,
-                                          badge->devicePixelRatioF()));
+        _badge->setPixmap(AppIcons::pixmap(QStringLiteral("check"), ScreenColors::green(), 18,
+                                           _badge->devicePixelRatioF()));
     } else {
-        badge->setText(QString::number(_guestNumber));
+        _badge->setText(QString::number(_guestNumber));
     }
-    headerLayout->addWidget(badge);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    auto* label = new QLabel(_split.label, header);
-    setLabelStyle(label, AppTheme::textPrimary(), 14, 700);
-    texts->addWidget(label);
-    if (paid) {
-        auto* via = new QLabel(QStringLiteral("Paid via ") + _split.paymentMethod(), header);
-        via->setObjectName(QStringLiteral("splitRowPaidVia"));
-        setLabelStyle(via, ScreenColors::green(), 12, 500);
-        texts->addWidget(via);
-    }
-    headerLayout->addLayout(texts, 1);
-    auto* amount = new QLabel(formatRupees(_split.amount), header);
-    amount->setObjectName(QStringLiteral("splitRowAmount"));
-    setLabelStyle(amount, paid ? ScreenColors::green() : AppTheme::textPrimary(), 15, 800);
-    headerLayout->addWidget(amount);
-    if (paid && _container.read(printerServiceProvider)->state().isConnected) {
-        auto* print = iconButton(QStringLiteral("print"), ScreenColors::neutral(),
-                                 QStringLiteral("splitRowPrint_%1").arg(index), header, 18);
-        print->setToolTip(QStringLiteral("Print Receipt"));
-        connect(print, &QToolButton::clicked, this, [this] {
-            runDetached(_container.read(printerServiceProvider)
-                            ->printSplitBill(_order, _split, _guestNumber, _guestCount),
-                        "Print Split Bill");
-        });
-        headerLayout->addWidget(print);
-    }
-    if (!paid) {
-        headerLayout->addWidget(
-            iconLabel(_isExpanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                      ScreenColors::neutral(), 20, header));
-        connect(header, &TapFrame::clicked, this, [this] {
-            _isExpanded = !_isExpanded;
-            _rebuild();
-        });
-    }
-    layout->addWidget(header);
+    _label->setText(_split.label);
+    _paidVia->setText(QStringLiteral("Paid via ") + _split.paymentMethod());
+    _paidVia->setVisible(paid);
+    _amount->setText(formatRupees(_split.amount));
+    setLabelStyle(_amount, paid ? ScreenColors::green() : AppTheme::textPrimary(), 15, 800);
+    _payButton->setIdleText(QStringLiteral("Pay ") + formatRupees(_split.amount));
+    _chevron->setVisible(!paid);
+    _showPrintButton();
+    _showExpanded();
+}
 
-    if (!paid && _isExpanded) {
-        auto* methods = new QHBoxLayout;
-        methods->setSpacing(8);
-        for (const QString& method :
-             {QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("UPI")}) {
-            const bool selected = method == _selectedMethod;
-            auto* tile = new TapFrame(content);
-            tile->setObjectName(QStringLiteral("splitRowMethod_%1_%2").arg(index).arg(method));
-            tile->setStyleSheet(
-                QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid %4; "
-                               "border-radius: 10px; }")
-                    .arg(tile->objectName(),
-                         css(selected ? ScreenColors::withAlpha(ScreenColors::indigo(), 0.1)
-                                      : Qt::transparent))
-                    .arg(selected ? 2 : 1)
-                    .arg(css(selected ? ScreenColors::indigo() : ScreenColors::border())));
-            auto* tileLayout = new QVBoxLayout(tile);
-            tileLayout->setContentsMargins(6, 8, 6, 8);
-            auto* text = new QLabel(method, tile);
-            text->setAlignment(Qt::AlignCenter);
-            setLabelStyle(text, selected ? ScreenColors::indigo() : AppTheme::textPrimary(), 13,
-                          selected ? 800 : 500);
-            tileLayout->addWidget(text);
-            connect(tile, &TapFrame::clicked, this, [this, method] {
-                _selectedMethod = method;
-                _rebuild();
-            });
-            methods->addWidget(tile, 1);
-        }
-        layout->addLayout(methods);
-        const bool cash = _selectedMethod == u"Cash";
-        auto* fieldLabel = new QLabel(cash ? QStringLiteral("Amount Tendered")
-                                           : QStringLiteral("Transaction ID (optional)"),
-                                      content);
-        setLabelStyle(fieldLabel, ScreenColors::neutral(), 12, 600);
-        layout->addWidget(fieldLabel);
-        auto* field = new QLineEdit(content);
-        if (cash) {
-            field->setObjectName(QStringLiteral("splitRowTendered_%1").arg(index));
-            field->setPlaceholderText(QStringLiteral("₹ "));
-            field->setText(_tenderedText);
-            field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-            connect(field, &QLineEdit::textChanged, this,
-                    [this](const QString& text) { _tenderedText = text; });
-        } else {
-            field->setObjectName(QStringLiteral("splitRowReference_%1").arg(index));
-            field->setText(_referenceText);
-            connect(field, &QLineEdit::textChanged, this,
-                    [this](const QString& text) { _referenceText = text; });
-        }
-        layout->addWidget(field);
-        auto* pay = filledButton(QStringLiteral("Pay ") + formatRupees(_split.amount),
-                                 ScreenColors::green(), QStringLiteral("splitRowPay_%1").arg(index),
-                                 content);
-        QWidget* spinner = spinnerInside(pay);
-        pay->setEnabled(!_isProcessing);
-        if (_isProcessing) {
-            pay->setText(QString());
-            spinner->show();
-        }
-        connect(pay, &QPushButton::clicked, this, &SplitGuestPayRow::_pay);
-        layout->addWidget(pay);
+void SplitGuestPayRow::_showPrintButton() {
+    _print->setVisible(_split.paid && _container.read(printerServiceProvider)->state().isConnected);
+}
+
+void SplitGuestPayRow::_showExpanded() {
+    const bool open = !_split.paid && _isExpanded;
+    _chevron->setPixmap(AppIcons::pixmap(
+        _isExpanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+        ScreenColors::neutral(), 20, _chevron->devicePixelRatioF()));
+    _payForm->setVisible(open);
+}
+
+void SplitGuestPayRow::_showMethod() {
+    for (const MethodTile& entry : _methodTiles) {
+        const bool selected = entry.method == _selectedMethod;
+        entry.tile->setStyleSheet(
+            QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid %4; "
+                           "border-radius: 10px; }")
+                .arg(entry.tile->objectName(),
+                     css(selected ? ScreenColors::withAlpha(ScreenColors::indigo(), 0.1)
+                                  : Qt::transparent))
+                .arg(selected ? 2 : 1)
+                .arg(css(selected ? ScreenColors::indigo() : ScreenColors::border())));
+        setLabelStyle(entry.text, selected ? ScreenColors::indigo() : AppTheme::textPrimary(), 13,
+                      selected ? 800 : 500);
     }
-    static_cast<QVBoxLayout*>(this->layout())->addWidget(content);
-    content->show();
+    const bool cash = _selectedMethod == u"Cash";
+    _fieldLabel->setText(cash ? QStringLiteral("Amount Tendered")
+                              : QStringLiteral("Transaction ID (optional)"));
+    _tendered->setVisible(cash);
+    _reference->setVisible(!cash);
+}
+
+void SplitGuestPayRow::_showBusy() {
+    _payButton->setEnabled(!_isProcessing);
+    _payButton->setBusy(_isProcessing);
+}
+
+void SplitGuestPayRow::_toggle() {
+    if (_split.paid) {
+        return;
+    }
+    _isExpanded = !_isExpanded;
+    _showExpanded();
+}
+
+void SplitGuestPayRow::_chooseMethod(const QString& method) {
+    _selectedMethod = method;
+    _showMethod();
 }
 
 void SplitGuestPayRow::_pay() {
@@ -237,10 +266,10 @@ void SplitGuestPayRow::_pay() {
         return;
     }
     _isProcessing = true;
-    _rebuild();
+    _showBusy();
     _finishPay(QPointer<SplitGuestPayRow>(this),
-               paySplitShare(_container, _order.id, _split, _selectedMethod, _tenderedText,
-                             _referenceText));
+               paySplitShare(_container, _order.id, _split, _selectedMethod, _tendered->text(),
+                             _reference->text()));
 }
 
 QCoro::Task<> SplitGuestPayRow::_finishPay(QPointer<SplitGuestPayRow> row,
@@ -250,6 +279,7 @@ QCoro::Task<> SplitGuestPayRow::_finishPay(QPointer<SplitGuestPayRow> row,
         co_return;
     }
     row->_isProcessing = false;
+    row->_showBusy();
     if (outcome.split) {
         row->_isExpanded = false;
         const BillSplitData paid = *outcome.split;
@@ -260,7 +290,6 @@ QCoro::Task<> SplitGuestPayRow::_finishPay(QPointer<SplitGuestPayRow> row,
         Q_EMIT row->sharePaid(paid);
         co_return;
     }
-    row->_rebuild();
     if (outcome.message) {
         showScreenMessage(row, *outcome.message);
     }

@@ -10,6 +10,7 @@
 
 #include "features/orders/controllers/bill_split_controller.h"
 
+class BusyButton;
 class ProviderContainer;
 class QLabel;
 class QLineEdit;
@@ -20,7 +21,8 @@ class QVBoxLayout;
 class TapFrame;
 
 // One guest's share on the pay step: collapsed, its label and amount; opened (unpaid only),
-// the method, the tendered amount or reference, and "Pay".
+// the method, the tendered amount or reference, and "Pay". Built once; a tap, a payment or
+// the printer coming and going changes its parts in place.
 class SplitGuestPayRow final : public QFrame {
     Q_OBJECT
 public:
@@ -36,7 +38,22 @@ Q_SIGNALS:
     void sharePaid(const BillSplitData& split);
 
 private:
-    void _rebuild();
+    struct MethodTile {
+        QString method;
+        TapFrame* tile;
+        QLabel* text;
+    };
+
+    TapFrame* _buildHeader();
+    QWidget* _buildPayForm();
+    // The share's state: paid or not, its label and amount.
+    void _showShare();
+    void _showPrintButton();
+    void _showExpanded();
+    void _showMethod();
+    void _showBusy();
+    void _toggle();
+    void _chooseMethod(const QString& method);
     void _pay();
     static QCoro::Task<> _finishPay(QPointer<SplitGuestPayRow> row,
                                     QCoro::Task<SharePaymentOutcome> running);
@@ -49,9 +66,19 @@ private:
     bool _isExpanded = false;
     bool _isProcessing = false;
     QString _selectedMethod = QStringLiteral("Cash");
-    QString _tenderedText;
-    QString _referenceText;
-    QPointer<QWidget> _content;
+
+    QLabel* _badge = nullptr;
+    QLabel* _label = nullptr;
+    QLabel* _paidVia = nullptr;
+    QLabel* _amount = nullptr;
+    QToolButton* _print = nullptr;
+    QLabel* _chevron = nullptr;
+    QWidget* _payForm = nullptr;
+    QList<MethodTile> _methodTiles;
+    QLabel* _fieldLabel = nullptr;
+    QLineEdit* _tendered = nullptr;
+    QLineEdit* _reference = nullptr;
+    BusyButton* _payButton = nullptr;
 };
 
 // Divides what is still owed on one order between 2 and 20 guests (equally, by items or by
