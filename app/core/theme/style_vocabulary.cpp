@@ -79,8 +79,9 @@ constexpr TextStyleFont textStyles[] = {
     {TextStyle::black20, "black20", 20, 900, Colour::primary},
     {TextStyle::black22, "black22", 22, 900, Colour::primary},
     {TextStyle::black28, "black28", 28, 900, Colour::primary},
+    {TextStyle::extraBold, "extraBold", 0, 800, Colour::primary},
 };
-static_assert(std::size(textStyles) == std::size_t(TextStyle::black28) + 1);
+static_assert(std::size(textStyles) == std::size_t(TextStyle::extraBold) + 1);
 
 struct ToneColour {
     Tone tone;
@@ -112,8 +113,9 @@ const ToneColour tones[] = {
     {Tone::materialPurple, "materialPurple", &ScreenColors::materialPurple},
     {Tone::materialOrange800, "materialOrange800", &ScreenColors::materialOrange800},
     {Tone::materialRed200, "materialRed200", &ScreenColors::materialRed200},
+    {Tone::indigo, "indigo", &ScreenColors::indigo},
 };
-static_assert(std::size(tones) == std::size_t(Tone::materialRed200) + 1);
+static_assert(std::size(tones) == std::size_t(Tone::indigo) + 1);
 
 // The heights setButtonHeight() is asked for.
 constexpr std::array buttonHeights{42, 44, 48, 50, 52, 56, 58};

@@ -82,6 +82,7 @@ enum class TextStyle {
     black20,
     black22,
     black28,
+    extraBold, // the inherited size
 };
 
 // The colours a label's text (or a coloured button) takes, by name. The first two follow the
@@ -106,6 +107,7 @@ enum class Tone {
     materialPurple,
     materialOrange800,
     materialRed200,
+    indigo,
 };
 
 const char* textStyleName(TextStyle style);
