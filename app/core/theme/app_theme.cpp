@@ -408,6 +408,9 @@ QString buildStyleSheet(const Colors& c) {
         {"@accent10@", ScreenColors::css(ScreenColors::withAlpha(c.primary, 0.10))},
         {"@accent20@", ScreenColors::css(ScreenColors::withAlpha(c.primary, 0.20))},
         {"@accent25@", ScreenColors::css(ScreenColors::withAlpha(c.primary, 0.25))},
+        {"@neutral06@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.06))},
+        {"@neutral10@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.10))},
+        {"@neutral30@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.30))},
         {"@mode@", c.imageSuffix},
     };
     QString sheet = QString::fromUtf8(controlsTemplate) + styleVocabularySheet();

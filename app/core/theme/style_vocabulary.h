@@ -19,6 +19,8 @@
 //                                "tileSmall" the same at radius 14, "tileCompact" at 12;
 //                                with [tone=…] its outline in the tone's colour
 //   QFrame[line=…]               "divider" (a border-coloured line), "grabHandle"
+//   QFrame|QLabel[tint=…][tone=…] a surface tinted in the tone: notices, pills, badges,
+//                                choice tiles (style_vocabulary.cpp lists the looks)
 // core/widgets/widget_style.h sets them on a widget.
 
 // The text styles. The first fifteen are the type scale's roles; the others are the sizes and
@@ -108,6 +110,7 @@ enum class Tone {
     materialOrange800,
     materialRed200,
     indigo,
+    whiteTranslucent, // white at alpha 179
 };
 
 const char* textStyleName(TextStyle style);
