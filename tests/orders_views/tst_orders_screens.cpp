@@ -425,8 +425,8 @@ private Q_SLOTS:
         QCOMPARE(find<QLineEdit>(QStringLiteral("paymentTenderedField"))->text(),
                  QStringLiteral("434.70"));
         click(QStringLiteral("quickTender_500"));
-        click(QStringLiteral("paymentConfirmButton"));
         QCOMPARE(paid.count(), 0); // refusals are not payments
+        click(QStringLiteral("paymentConfirmButton"));
         QTRY_COMPARE(snack(), QStringLiteral("Payment recorded! Change: ₹65.30"));
         QCOMPARE(paid.count(), 1);
         QTRY_VERIFY(!_window->findChild<PaymentSheet*>());

@@ -127,8 +127,7 @@ private:
     QPointer<QLabel> _customStatus;
     QPointer<QLabel> _customTotal;
     QPointer<QFrame> _customBox;
-    QPointer<QPushButton> _confirmButton;
-    QPointer<QWidget> _confirmSpinner;
+    QPointer<BusyButton> _confirmButton;
     QPointer<QPushButton> _doneButton;
     QList<QPointer<SplitGuestPayRow>> _rows;
     struct ItemCard {

@@ -702,12 +702,8 @@ void OrderHistoryView::_showDateRangePicker() {
 }
 
 void OrderHistoryView::_handleStatusChange(const OrderData& order, const QString& newStatus) {
-    QPointer<OrderHistoryView> self(this);
-    handleStatusChange(this, _container, order, newStatus, [self] {
-        if (self) {
-            self->_refreshHistory();
-        }
-    });
+    // Runs only while this page, the anchor, is there.
+    handleStatusChange(this, _container, order, newStatus, [this] { _refreshHistory(); });
 }
 
 void OrderHistoryView::_showOrderDetails(qint64 orderId) {

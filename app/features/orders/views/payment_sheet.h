@@ -10,6 +10,7 @@
 #include "features/orders/controllers/payment_sheet_controller.h"
 #include "features/orders/views/bill_split_sheet.h"
 
+class BusyButton;
 class ProviderContainer;
 class QFrame;
 class QLabel;
@@ -94,7 +95,6 @@ private:
     QLabel* _changeValue = nullptr;
     QWidget* _referenceSection = nullptr;
     QLineEdit* _referenceField = nullptr;
-    QPushButton* _confirmButton = nullptr;
-    QWidget* _confirmSpinner = nullptr;
+    BusyButton* _confirmButton = nullptr;
     QPushButton* _splitButton = nullptr;
 };

@@ -8,9 +8,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/theme/style_vocabulary.h"
 #include "features/orders/controllers/transfer_order_controller.h"
 #include "features/pos/models/restaurant_table.h"
 
+class BusyButton;
 class ProviderContainer;
 class QLabel;
 class QPushButton;
@@ -33,10 +35,6 @@ public:
 
     TransferOrderController* controller() const { return _controller; }
 
-    // Colours of table statuses: "Available" green, "Occupied" orange, "Reserved" blue, else
-    // the secondary text colour.
-    static QColor _statusColor(const QString& status);
-
 Q_SIGNALS:
     // The order now stands at the chosen table; the sheet is closing.
     void transferred();
@@ -52,6 +50,9 @@ private:
         std::optional<bool> styled{};
     };
 
+    // Tones of table statuses: "Available" green, "Occupied" orange, "Reserved" blue, else the
+    // secondary text colour.
+    static Tone _statusTone(const QString& status);
     void _refresh();
     void _rebuildGrid();
     // Styles the cells whose selection changed.
@@ -72,6 +73,5 @@ private:
     QWidget* _mergeNotice;
     QLabel* _mergeText;
     QPushButton* _cancelButton;
-    QPushButton* _transferButton;
-    QWidget* _transferSpinner;
+    BusyButton* _transferButton;
 };
