@@ -761,7 +761,7 @@ private Q_SLOTS:
         QCOMPARE(runTask(std::move(creating)),
                  std::optional<QString>(QStringLiteral("Failed to create splits: disk I/O error")));
         QVERIFY(!split.isProcessing());
-        QCOMPARE(split.step(), 1);
+        QVERIFY(split.step() == SplitStep::configure);
 
         BillSplitData share;
         share.id = 3;
@@ -963,7 +963,7 @@ private Q_SLOTS:
         open.paid = false;
         o.billSplits = {paid, open, open};
         BillSplitController controller(c(), o);
-        QCOMPARE(controller.step(), 2);
+        QVERIFY(controller.step() == SplitStep::payGuests);
         QCOMPARE(controller.form().guestCount(), 3);
         QCOMPARE(controller.form().splitMode(), std::optional<QString>(QStringLiteral("custom")));
         QVERIFY(!controller.canGoBack());

@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QToolButton>
 
 #include "core/utils/performance_utils.h"
@@ -376,6 +377,7 @@ private Q_SLOTS:
         showOrders(QSize(800, 700));
         click(QStringLiteral("cardPay_%1").arg(order.id));
         QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        QSignalSpy paid(_window->findChild<PaymentSheet*>(), &PaymentSheet::paid);
         QCOMPARE(text(QStringLiteral("paymentPayableValue")), QStringLiteral("₹483.00"));
         QCOMPARE(find<QPushButton>(QStringLiteral("paymentConfirmButton"))->text(),
                  QStringLiteral("Confirm Cash Payment"));
@@ -413,14 +415,16 @@ private Q_SLOTS:
         QCOMPARE(find<QLineEdit>(QStringLiteral("paymentTenderedField"))->text(),
                  QStringLiteral("434.70"));
         click(QStringLiteral("quickTender_500"));
+        QCOMPARE(paid.count(), 0); // refusals are not payments
         click(QStringLiteral("paymentConfirmButton"));
         QTRY_COMPARE(snack(), QStringLiteral("Payment recorded! Change: ₹65.30"));
+        QCOMPARE(paid.count(), 1);
         QTRY_VERIFY(!_window->findChild<PaymentSheet*>());
-        const OrderData paid = _f->stored(order.id);
-        QCOMPARE(paid.paymentStatus, std::optional<QString>(QStringLiteral("Paid")));
-        QCOMPARE(paid.totalPrice, 434.7);
-        QCOMPARE(paid.discountTotal, 48.3);
-        QCOMPARE(paid.offlineAmountTendered, std::optional<double>(500));
+        const OrderData stored = _f->stored(order.id);
+        QCOMPARE(stored.paymentStatus, std::optional<QString>(QStringLiteral("Paid")));
+        QCOMPARE(stored.totalPrice, 434.7);
+        QCOMPARE(stored.discountTotal, 48.3);
+        QCOMPARE(stored.offlineAmountTendered, std::optional<double>(500));
         QCOMPARE(_f->table(QStringLiteral("T1")).status, QStringLiteral("Available"));
         // The list follows: the card of a paid order offers neither pay nor transfer.
         QTRY_VERIFY(!find(QStringLiteral("cardPay_%1").arg(order.id)));
@@ -437,7 +441,7 @@ private Q_SLOTS:
         showOrders(QSize(1280, 800));
         _window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(_window.get()));
-        PaymentSheet::open(_window.get(), c(), order, [] {});
+        PaymentSheet::open(_window.get(), c(), order);
         QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
         const auto typeAtFocus = [](const QString& keys) {
             for (const QChar key : keys) {
@@ -496,7 +500,7 @@ private Q_SLOTS:
             {testLine(1, QStringLiteral("Thali"), 1, 110)}, QStringLiteral("Dine-in"),
             QStringLiteral("T1"))); // 115.50 with the tax
         showOrders(QSize(width, 800));
-        PaymentSheet::open(_window.get(), c(), order, [] {});
+        PaymentSheet::open(_window.get(), c(), order);
         QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
         QTest::qWait(30);
         const QStringList names{
@@ -561,8 +565,7 @@ private Q_SLOTS:
         }
         c().invalidate(tablesProvider);
         showOrders(QSize(860, 700));
-        TransferOrderSheet::open(_window.get(), c(), order.id, _f->table(QStringLiteral("T1")),
-                                 [] {});
+        TransferOrderSheet::open(_window.get(), c(), order.id, _f->table(QStringLiteral("T1")));
         const RestaurantTable t20 = _f->table(QStringLiteral("T20"));
         const QString cell = QStringLiteral("transferTable_%1").arg(t20.id);
         QTRY_VERIFY(find(cell));
@@ -590,7 +593,7 @@ private Q_SLOTS:
         showOrders(QSize(1280, 800));
         _window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(_window.get()));
-        PaymentSheet::open(_window.get(), c(), order, [] {});
+        PaymentSheet::open(_window.get(), c(), order);
         click(QStringLiteral("paymentSplitButton"));
         QTRY_VERIFY(find(QStringLiteral("billSplitSheet")));
         QTRY_VERIFY(!_window->findChild<PaymentSheet*>());
@@ -613,10 +616,15 @@ private Q_SLOTS:
         order.totalPrice = 100; // the backend splits what it is told; 100 over 3 guests
         answerSplits(_f->server, order);
         showOrders(QSize(1280, 800));
-        PaymentSheet::open(_window.get(), c(), order, [] {});
+        QSignalSpy handed(PaymentSheet::open(_window.get(), c(), order),
+                          &PaymentSheet::splitOpened);
         QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
         click(QStringLiteral("paymentSplitButton"));
         QTRY_VERIFY(find(QStringLiteral("billSplitSheet")));
+        QCOMPARE(handed.count(), 1);
+        auto* splitSheet = handed.at(0).at(0).value<BillSplitSheet*>();
+        QCOMPARE(splitSheet, _window->findChild<BillSplitSheet*>());
+        QSignalSpy allPaid(splitSheet, &BillSplitSheet::allSharesPaid);
         QTRY_VERIFY(!_window->findChild<PaymentSheet*>());
         QCOMPARE(text(QStringLiteral("splitRemainingPill")), QStringLiteral("₹100.00"));
         tap(QStringLiteral("splitMode_equal"));
@@ -667,20 +675,35 @@ private Q_SLOTS:
         QCOMPARE(cashBody.value("payment_method").toString(), QStringLiteral("Cash"));
         QCOMPARE(cashBody.value("amount_tendered").toDouble(), 50.0);
         QTRY_VERIFY(find(QStringLiteral("splitRowPaidVia")));
+        QCOMPARE(allPaid.count(), 0); // one share of three
         dismissSnacks();
         _f->server.enqueue(
             "POST", "/api/orders/" + QByteArray::number(order.id) + "/splits/102/pay",
             ScriptedResponse::json(200, R"({"success":false,"message":"Share already settled"})"));
         tap(QStringLiteral("splitRowHeader_1"));
+        // The row changes in place: a method tap or a refusal keeps its widgets and their texts.
+        const QPointer<QWidget> payButton = find(QStringLiteral("splitRowPay_1"));
+        type(QStringLiteral("splitRowTendered_1"), QStringLiteral("40"));
         tap(QStringLiteral("splitRowMethod_1_Card"));
+        QVERIFY(!find(QStringLiteral("splitRowTendered_1")));
         type(QStringLiteral("splitRowReference_1"), QStringLiteral("TX9"));
         click(QStringLiteral("splitRowPay_1"));
+        QVERIFY(!find<QPushButton>(QStringLiteral("splitRowPay_1"))->isEnabled());
         QTRY_COMPARE(snack(), QStringLiteral("Share already settled"));
+        QCOMPARE(find(QStringLiteral("splitRowPay_1")), payButton.data());
         QCOMPARE(_f->server.lastRequest().json().object(),
                  (QJsonObject{{"payment_method", "Card"},
                               {"transaction_id", "TX9"},
                               {"reference_number", "TX9"}}));
         QVERIFY(find<QPushButton>(QStringLiteral("splitRowPay_1"))->isEnabled());
+        QCOMPARE(find<QPushButton>(QStringLiteral("splitRowPay_1"))->text(),
+                 QStringLiteral("Pay ₹33.33"));
+        tap(QStringLiteral("splitRowMethod_1_Cash"));
+        QCOMPARE(find<QLineEdit>(QStringLiteral("splitRowTendered_1"))->text(),
+                 QStringLiteral("40"));
+        // The paid row is closed: no pay form and no chevron to open it again.
+        tap(QStringLiteral("splitRowHeader_0"));
+        QVERIFY(!find(QStringLiteral("splitRowPay_0")));
         QVERIFY(!find(QStringLiteral("splitDoneButton")));
     }
 
@@ -691,7 +714,7 @@ private Q_SLOTS:
         _f->server.enqueue(
             "POST", path,
             ScriptedResponse::json(200, R"({"success":false,"message":"Order is closed"})"));
-        BillSplitSheet::open(_window.get(), c(), order, [] {});
+        BillSplitSheet::open(_window.get(), c(), order);
         tap(QStringLiteral("splitMode_custom"));
         QTRY_VERIFY(find(QStringLiteral("splitCustomAmount_0")));
         type(QStringLiteral("splitCustomAmount_1"), QStringLiteral("200"));
@@ -738,6 +761,8 @@ private Q_SLOTS:
         showOrders(QSize(800, 700));
         click(QStringLiteral("cardTransfer_%1").arg(order.id));
         QTRY_VERIFY(find(QStringLiteral("transferOrderSheet")));
+        QSignalSpy transferred(_window->findChild<TransferOrderSheet*>(),
+                               &TransferOrderSheet::transferred);
         QCOMPARE(text(QStringLiteral("transferFromTable")), QStringLiteral("From Table T1"));
         // Its own table and the reserved one are not offered.
         QTRY_VERIFY(find(QStringLiteral("transferTable_%1").arg(t3.id)));
@@ -753,6 +778,7 @@ private Q_SLOTS:
         click(QStringLiteral("transferConfirmButton"));
         QTRY_COMPARE(snack(), QStringLiteral("Table busy"));
         QVERIFY(find(QStringLiteral("transferOrderSheet")));
+        QCOMPARE(transferred.count(), 0);
         QCOMPARE(_f->server.lastRequest().json().object().value("target_table_id").toInteger(),
                  t2.id);
         dismissSnacks();
@@ -762,6 +788,7 @@ private Q_SLOTS:
                  QStringLiteral("Transfer Order"));
         click(QStringLiteral("transferConfirmButton"));
         QTRY_COMPARE(snack(), QStringLiteral("Order transferred to Table T3"));
+        QCOMPARE(transferred.count(), 1);
         QTRY_VERIFY(!find(QStringLiteral("transferOrderSheet")));
 
         // Without a backend the sheet stays open with the service's message.
@@ -1146,7 +1173,7 @@ private Q_SLOTS:
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         const OrderData order = _f->place(QStringLiteral("T1"));
         showOrders(QSize(width, 800));
-        PaymentSheet::open(_window.get(), c(), order, [] {});
+        PaymentSheet::open(_window.get(), c(), order);
         QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
         const auto shoot = [&](const char* state) {
             QTest::qWait(100); // the sheet has taken its new height
@@ -1214,7 +1241,7 @@ private Q_SLOTS:
 
         _window->resize(1280, 800);
         OrderData fresh = _f->stored(busy.id);
-        PaymentSheet::open(_window.get(), c(), fresh, [] {});
+        PaymentSheet::open(_window.get(), c(), fresh);
         QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
         type(QStringLiteral("paymentDiscountField"), QStringLiteral("10"));
         click(QStringLiteral("quickTender_500"));
@@ -1223,8 +1250,7 @@ private Q_SLOTS:
         BottomSheet::closeSheetOf(find(QStringLiteral("paymentSheet")));
         QTRY_VERIFY(!_window->findChild<PaymentSheet*>());
 
-        BillSplitSheet::open(
-            _window.get(), c(), fresh, [] {}, 420);
+        BillSplitSheet::open(_window.get(), c(), fresh, 420);
         tap(QStringLiteral("splitMode_by_items"));
         QTRY_VERIFY(find(QStringLiteral("splitItemPlus_1_0")));
         click(QStringLiteral("splitItemPlus_1_0"));
@@ -1249,8 +1275,7 @@ private Q_SLOTS:
         // The transfer sheet with an occupied table chosen: the merge notice shows.
         const OrderData other = _f->place(QStringLiteral("T3"));
         c().invalidate(tablesProvider);
-        TransferOrderSheet::open(_window.get(), c(), busy.id, _f->table(QStringLiteral("T1")),
-                                 [] {});
+        TransferOrderSheet::open(_window.get(), c(), busy.id, _f->table(QStringLiteral("T1")));
         const RestaurantTable t3 = _f->table(QStringLiteral("T3"));
         QTRY_VERIFY(find(QStringLiteral("transferTable_%1").arg(t3.id)));
         tap(QStringLiteral("transferTable_%1").arg(t3.id));

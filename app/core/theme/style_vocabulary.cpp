@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <vector>
 
 #include "core/theme/app_theme.h"
 #include "core/theme/screen_colors.h"
@@ -82,8 +83,9 @@ constexpr TextStyleFont textStyles[] = {
     {TextStyle::bold11, "bold11", 11, 700, Colour::primary},
     {TextStyle::extraBold16, "extraBold16", 16, 800, Colour::primary},
     {TextStyle::semibold18, "semibold18", 18, 600, Colour::primary},
+    {TextStyle::extraBold, "extraBold", 0, 800, Colour::primary},
 };
-static_assert(std::size(textStyles) == std::size_t(TextStyle::semibold18) + 1);
+static_assert(std::size(textStyles) == std::size_t(TextStyle::extraBold) + 1);
 
 struct ToneColour {
     Tone tone;
@@ -93,6 +95,10 @@ struct ToneColour {
 
 QColor whiteMuted() {
     return ScreenColors::withAlpha(ScreenColors::white(), 0.7);
+}
+
+QColor whiteTranslucent() {
+    return QColor(0xFF, 0xFF, 0xFF, 179);
 }
 
 const ToneColour tones[] = {
@@ -115,8 +121,10 @@ const ToneColour tones[] = {
     {Tone::materialPurple, "materialPurple", &ScreenColors::materialPurple},
     {Tone::materialOrange800, "materialOrange800", &ScreenColors::materialOrange800},
     {Tone::materialRed200, "materialRed200", &ScreenColors::materialRed200},
+    {Tone::indigo, "indigo", &ScreenColors::indigo},
+    {Tone::whiteTranslucent, "whiteTranslucent", &whiteTranslucent},
 };
-static_assert(std::size(tones) == std::size_t(Tone::materialRed200) + 1);
+static_assert(std::size(tones) == std::size_t(Tone::whiteTranslucent) + 1);
 
 // The heights setButtonHeight() is asked for.
 constexpr std::array buttonHeights{42, 44, 48, 50, 52, 56, 58};
@@ -312,6 +320,98 @@ QString tintedDiscRules() {
     return rules;
 }
 
+// Surfaces tinted in a tone: QFrame or QLabel [tint=…][tone=…]. A fill or outline of 1 is the
+// tone's colour itself, 0 none (a fill of 0 is transparent), -1 the card or border colour.
+struct TintLook {
+    const char* name;
+    const char* widget;
+    double fill;
+    double outline;
+    int outlineWidth;
+    int radius;
+    const char* padding; // none when null
+    std::vector<Tone> tones;
+};
+
+const TintLook tintLooks[] = {
+    {"notice", "QFrame", 0.12, 0.4, 1, 12, nullptr, {Tone::amber}},
+    {"result", "QFrame", 0.10, 0.35, 1, 12, nullptr, {Tone::green}},
+    {"check", "QFrame", 0.08, 0.35, 1, 12, nullptr, {Tone::green, Tone::red}},
+    {"preview", "QFrame", 0.08, 0, 0, 14, nullptr, {Tone::green}},
+    {"muted", "QFrame", 0.06, -1, 1, 14, nullptr, {Tone::secondary}},
+    {"choice", "QFrame", 0.05, -1, 1, 12, nullptr, {Tone::indigo}},
+    {"choiceChosen", "QFrame", 1, 1, 2, 12, nullptr, {Tone::indigo}},
+    {"option", "QFrame", 0, -1, 1, 10, nullptr, {Tone::indigo}},
+    {"optionChosen", "QFrame", 0.10, 1, 2, 10, nullptr, {Tone::indigo}},
+    {"cell",
+     "QFrame",
+     -1,
+     0.3,
+     2,
+     14,
+     nullptr,
+     {Tone::materialGreen, Tone::materialOrange, Tone::materialBlue, Tone::secondary}},
+    {"cellChosen", "QFrame", 1, 1, 2, 14, nullptr, {Tone::indigo}},
+    {"pill", "QLabel", 0.12, 0, 0, 12, "4px 12px", {Tone::indigo}},
+    {"badge", "QLabel", 0.12, 0, 0, 16, nullptr, {Tone::green, Tone::indigo}},
+    {"iconTile", "QLabel", 0.10, 0, 0, 10, nullptr, {Tone::indigo}},
+    {"tag",
+     "QLabel",
+     0.10,
+     0,
+     0,
+     6,
+     "1px 6px",
+     {Tone::materialGreen, Tone::materialOrange, Tone::materialBlue, Tone::secondary}},
+    {"tagOnFill", "QLabel", 0.20, 0, 0, 6, "1px 6px", {Tone::white}},
+};
+
+// The tone's colour at `opacity`; the secondary text colour through the sheet's tokens.
+QString toneCss(Tone tone, double opacity) {
+    const ToneColour& entry = tones[std::size_t(tone)];
+    if (!entry.colour) {
+        return QStringLiteral("@neutral%1@").arg(qRound(opacity * 100), 2, 10, QLatin1Char('0'));
+    }
+    return ScreenColors::css(opacity >= 1 ? entry.colour()
+                                          : ScreenColors::withAlpha(entry.colour(), opacity));
+}
+
+QString tintRules() {
+    QString rules;
+    for (const TintLook& look : tintLooks) {
+        for (const Tone tone : look.tones) {
+            QString body;
+            if (look.fill < 0) {
+                body += QStringLiteral(" background-color: @card@;");
+            } else if (look.fill == 0) {
+                body += QStringLiteral(" background-color: transparent;");
+            } else {
+                body += QStringLiteral(" background-color: %1;").arg(toneCss(tone, look.fill));
+            }
+            if (look.outline != 0) {
+                body += QStringLiteral(" border: %1px solid %2;")
+                            .arg(look.outlineWidth)
+                            .arg(look.outline < 0 ? QStringLiteral("@border@")
+                                                  : toneCss(tone, look.outline));
+            }
+            body += QStringLiteral(" border-radius: %1px;").arg(look.radius);
+            if (look.padding) {
+                body += QStringLiteral(" padding: %1;").arg(QLatin1String(look.padding));
+            }
+            rules += QStringLiteral("%1[tint=\"%2\"][tone=\"%3\"] {%4 }\n")
+                         .arg(QLatin1String(look.widget), QLatin1String(look.name),
+                              QLatin1String(tones[std::size_t(tone)].name), body);
+        }
+    }
+    // A card that answers the pointer with an indigo outline.
+    rules +=
+        QStringLiteral("QFrame[tint=\"hoverCard\"] { background-color: @card@; border: 1px solid "
+                       "@border@; border-radius: 14px; }\n"
+                       "QFrame[tint=\"hoverCard\"]:hover { border-color: %1; }\n")
+            .arg(ScreenColors::css(ScreenColors::indigo()));
+    return rules;
+}
+
 } // namespace
 
 const char* textStyleName(TextStyle style) {
@@ -336,5 +436,5 @@ QColor toneColor(Tone tone) {
 
 QString styleVocabularySheet() {
     return textStyleRules() + toneRules() + buttonHeightRules() + QString::fromUtf8(fixedRules) +
-           tintedDiscRules();
+           tintedDiscRules() + tintRules();
 }

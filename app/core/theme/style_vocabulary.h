@@ -26,6 +26,8 @@
 //   QLabel[spacedCaps="true"]    a caption in capitals, its letters 1 px apart
 //   QFrame[deviceTile=…]         a printer's tile and QFrame[deviceDisc=…] its icon disc,
 //                                "plain" or "connected"
+//   QFrame|QLabel[tint=…][tone=…] a surface tinted in the tone: notices, pills, badges,
+//                                choice tiles (style_vocabulary.cpp lists the looks)
 // core/widgets/widget_style.h sets them on a widget.
 
 // The text styles. The first fifteen are the type scale's roles; the others are the sizes and
@@ -92,6 +94,7 @@ enum class TextStyle {
     bold11,
     extraBold16,
     semibold18,
+    extraBold, // the inherited size
 };
 
 // The colours a label's text (or a coloured button) takes, by name. The first two follow the
@@ -116,6 +119,8 @@ enum class Tone {
     materialPurple,
     materialOrange800,
     materialRed200,
+    indigo,
+    whiteTranslucent, // white at alpha 179
 };
 
 const char* textStyleName(TextStyle style);

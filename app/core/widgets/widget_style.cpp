@@ -1,5 +1,7 @@
 #include "core/widgets/widget_style.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -66,4 +68,15 @@ void setSegmentLook(QPushButton* button, SegmentLook look) {
 void setButtonHeight(QPushButton* button, int height) {
     Q_ASSERT(isStyledButtonHeight(height));
     setStyleProperty(button, "buttonHeight", QString::number(height));
+}
+
+void setTint(QWidget* widget, const char* look, Tone tone) {
+    setStyleProperty(widget, "tint", QString::fromLatin1(look));
+    setTone(widget, tone);
+    if (widget->testAttribute(Qt::WA_WState_Polished)) {
+        // A look may change the outline's width or the padding: the frame measures its
+        // contents again, as after a style sheet of its own.
+        QEvent change(QEvent::StyleChange);
+        QCoreApplication::sendEvent(widget, &change);
+    }
 }

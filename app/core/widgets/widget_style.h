@@ -43,5 +43,9 @@ enum class SegmentLook {
 };
 void setSegmentLook(QPushButton* button, SegmentLook look);
 
+// A surface tinted in `tone`: `look` is one of style_vocabulary.cpp's tint looks ("notice",
+// "pill", "badge", ...).
+void setTint(QWidget* widget, const char* look, Tone tone);
+
 // Fixes a push button's outer height; one of 42, 44, 48, 50, 52, 56 and 58 (the sheet's list).
 void setButtonHeight(QPushButton* button, int height);

@@ -219,7 +219,7 @@ BillSplitController::BillSplitController(ProviderContainer& container, OrderData
     if (!existing.isEmpty()) {
         // Shares made before: straight to paying them.
         _splits = existing;
-        _step = 2;
+        _step = SplitStep::payGuests;
         _form.chooseMode(existing.first().splitType);
         while (_form.guestCount() <
                std::min<qsizetype>(existing.size(), BillSplitForm::maxGuests)) {
@@ -235,7 +235,7 @@ bool BillSplitController::allPaid() const {
 
 void BillSplitController::chooseMode(const QString& mode) {
     _form.chooseMode(mode);
-    _step = 1;
+    _step = SplitStep::configure;
     Q_EMIT changed();
 }
 
@@ -243,7 +243,7 @@ void BillSplitController::back() {
     if (!canGoBack()) {
         return;
     }
-    --_step;
+    _step = _step == SplitStep::payGuests ? SplitStep::configure : SplitStep::chooseMode;
     Q_EMIT changed();
 }
 
@@ -286,7 +286,7 @@ QCoro::Task<std::optional<QString>> BillSplitController::createSplits() {
     _isProcessing = false;
     if (!failure) {
         _splits = created;
-        _step = 2;
+        _step = SplitStep::payGuests;
     }
     Q_EMIT changed();
     co_return failure;

@@ -79,6 +79,13 @@ private:
     QList<QList<std::pair<qint64, double>>> _itemAssignments;
 };
 
+// The bill split sheet's steps, in order.
+enum class SplitStep {
+    chooseMode,
+    configure,
+    payGuests,
+};
+
 // The bill split sheet's logic: the three steps, the shares and the calls to the order
 // service. Each guest row keeps its own busy flag through payShare. UI thread only.
 class BillSplitController final : public QObject {
@@ -86,15 +93,15 @@ class BillSplitController final : public QObject {
 public:
     BillSplitController(ProviderContainer& container, OrderData order, QObject* parent = nullptr);
 
-    int step() const { return _step; } // 0 choose, 1 configure, 2 pay guests
+    SplitStep step() const { return _step; }
     BillSplitForm& form() { return _form; }
     const BillSplitForm& form() const { return _form; }
     const QList<BillSplitData>& splits() const { return _splits; }
     bool isProcessing() const { return _isProcessing; }
-    bool canGoBack() const { return _step > 0 && _splits.isEmpty(); }
+    bool canGoBack() const { return _step != SplitStep::chooseMode && _splits.isEmpty(); }
     bool allPaid() const;
 
-    void chooseMode(const QString& mode); // step 0 to 1
+    void chooseMode(const QString& mode); // on to configure
     void back();
     // Changes of the form made by the sheet; announce them.
     void formChanged() { Q_EMIT changed(); }
@@ -112,7 +119,7 @@ Q_SIGNALS:
 private:
     QPointer<ProviderContainer> _container;
     BillSplitForm _form;
-    int _step = 0;
+    SplitStep _step = SplitStep::chooseMode;
     bool _isProcessing = false;
     QList<BillSplitData> _splits;
 };

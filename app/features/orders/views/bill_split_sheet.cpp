@@ -16,7 +16,9 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/busy_button.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/orders/controllers/order_detail_actions.h"
 #include "features/orders/controllers/order_rounds.h"
 #include "features/orders/views/order_view_parts.h"
@@ -24,41 +26,28 @@
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/snack_bar.h"
 
-using OrderViewParts::css;
-
 namespace {
 
-QString titleOf(int step) {
+QString titleOf(SplitStep step) {
     switch (step) {
-    case 1:
+    case SplitStep::chooseMode:
+        break;
+    case SplitStep::configure:
         return QStringLiteral("Configure Split");
-    case 2:
+    case SplitStep::payGuests:
         return QStringLiteral("Pay Guests");
-    default:
-        return QStringLiteral("Split Bill");
     }
+    return QStringLiteral("Split Bill");
 }
 
-QPushButton* filledButton(const QString& text, const QColor& color, const QString& name,
-                          QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+template <typename Button>
+Button* filledButton(const QString& text, Tone tone, const QString& name, QWidget* parent) {
+    auto* button = new Button(text, parent);
     button->setObjectName(name);
-    button->setStyleSheet(QStringLiteral("QPushButton#%1 { background-color: %2; border-color: %2; "
-                                         "color: white; font-weight: 700; } "
-                                         "QPushButton#%1:disabled { background-color: %3; "
-                                         "border-color: %3; }")
-                              .arg(name, css(color), css(ScreenColors::withAlpha(color, 0.6))));
+    setTone(button, tone);
+    setTextStyle(button, TextStyle::bold14);
     setButtonHeight(button, 48);
     return button;
-}
-
-QWidget* spinnerInside(QPushButton* button) {
-    QWidget* spinner = progressIndicator(button, 20, Qt::white);
-    auto* inside = new QHBoxLayout(button);
-    inside->setContentsMargins(0, 0, 0, 0);
-    inside->addWidget(spinner, 0, Qt::AlignCenter);
-    spinner->hide();
-    return spinner;
 }
 
 } // namespace
@@ -67,20 +56,106 @@ QWidget* spinnerInside(QPushButton* button) {
 
 SplitGuestPayRow::SplitGuestPayRow(ProviderContainer& container, BillSplitData split,
                                    OrderData order, int guestNumber, int guestCount,
-                                   std::function<void(const BillSplitData&)> onPaid,
                                    QWidget* parent)
     : QFrame(parent)
     , _container(container)
     , _split(std::move(split))
     , _order(std::move(order))
     , _guestNumber(guestNumber)
-    , _guestCount(guestCount)
-    , _onPaid(std::move(onPaid)) {
+    , _guestCount(guestCount) {
     setObjectName(QStringLiteral("splitRow_%1").arg(guestNumber - 1));
+    setCardStyle(this, CardStyle::tileSmall);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 10, 14, 12);
+    layout->setSpacing(10);
+    layout->addWidget(_buildHeader());
+    layout->addWidget(_buildPayForm());
+    OrderViewParts::watchPrinterConnection(_container, this, [this] { _showPrintButton(); });
+    _showShare();
+    _showMethod();
+}
+
+TapFrame* SplitGuestPayRow::_buildHeader() {
+    const int index = _guestNumber - 1;
+    auto* header = new TapFrame(this);
+    header->setObjectName(QStringLiteral("splitRowHeader_%1").arg(index));
+    auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
-    OrderViewParts::watchPrinterConnection(_container, this, [this] { _rebuild(); });
-    _rebuild();
+    layout->setSpacing(10);
+    _badge = new QLabel(header);
+    _badge->setObjectName(QStringLiteral("splitRowBadge"));
+    _badge->setFixedSize(32, 32);
+    _badge->setAlignment(Qt::AlignCenter);
+    setTextStyle(_badge, TextStyle::extraBold);
+    layout->addWidget(_badge);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(1);
+    _label = new QLabel(header);
+    _label->setTextFormat(Qt::PlainText);
+    setTextStyle(_label, TextStyle::bold14);
+    texts->addWidget(_label);
+    _paidVia = new QLabel(header);
+    _paidVia->setObjectName(QStringLiteral("splitRowPaidVia"));
+    setTextStyle(_paidVia, TextStyle::medium12, Tone::green);
+    texts->addWidget(_paidVia);
+    layout->addLayout(texts, 1);
+    _amount = new QLabel(header);
+    _amount->setObjectName(QStringLiteral("splitRowAmount"));
+    layout->addWidget(_amount);
+    _print = iconButton(QStringLiteral("print"), ScreenColors::neutral(),
+                        QStringLiteral("splitRowPrint_%1").arg(index), header, 18);
+    _print->setToolTip(QStringLiteral("Print Receipt"));
+    connect(_print, &QToolButton::clicked, this, [this] {
+        runDetached(_container.read(printerServiceProvider)
+                        ->printSplitBill(_order, _split, _guestNumber, _guestCount),
+                    "Print Split Bill");
+    });
+    layout->addWidget(_print);
+    _chevron = iconLabel(QStringLiteral("expand_more"), ScreenColors::neutral(), 20, header);
+    layout->addWidget(_chevron);
+    connect(header, &TapFrame::clicked, this, &SplitGuestPayRow::_toggle);
+    return header;
+}
+
+QWidget* SplitGuestPayRow::_buildPayForm() {
+    const int index = _guestNumber - 1;
+    _payForm = new QWidget(this);
+    auto* layout = new QVBoxLayout(_payForm);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto* methods = new QHBoxLayout;
+    methods->setSpacing(8);
+    for (const QString& method :
+         {QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("UPI")}) {
+        auto* tile = new TapFrame(_payForm);
+        tile->setObjectName(QStringLiteral("splitRowMethod_%1_%2").arg(index).arg(method));
+        auto* tileLayout = new QVBoxLayout(tile);
+        tileLayout->setContentsMargins(6, 8, 6, 8);
+        auto* text = new QLabel(method, tile);
+        text->setAlignment(Qt::AlignCenter);
+        tileLayout->addWidget(text);
+        connect(tile, &TapFrame::clicked, this, [this, method] { _chooseMethod(method); });
+        methods->addWidget(tile, 1);
+        _methodTiles.append(MethodTile{method, tile, text});
+    }
+    layout->addLayout(methods);
+    _fieldLabel = new QLabel(_payForm);
+    setTextStyle(_fieldLabel, TextStyle::semibold12, Tone::secondary);
+    layout->addWidget(_fieldLabel);
+    // Each method keeps its own field, so that going back to one finds its text.
+    _tendered = new QLineEdit(_payForm);
+    _tendered->setObjectName(QStringLiteral("splitRowTendered_%1").arg(index));
+    _tendered->setPlaceholderText(QStringLiteral("₹ "));
+    _tendered->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    layout->addWidget(_tendered);
+    _reference = new QLineEdit(_payForm);
+    _reference->setObjectName(QStringLiteral("splitRowReference_%1").arg(index));
+    layout->addWidget(_reference);
+    _payButton = filledButton<BusyButton>(QString(), Tone::green,
+                                          QStringLiteral("splitRowPay_%1").arg(index), _payForm);
+    connect(_payButton, &QPushButton::clicked, this, &SplitGuestPayRow::_pay);
+    layout->addWidget(_payButton);
+    return _payForm;
 }
 
 void SplitGuestPayRow::setSplit(const BillSplitData& split) {
@@ -88,149 +163,76 @@ void SplitGuestPayRow::setSplit(const BillSplitData& split) {
     if (_split.paid) {
         _isExpanded = false;
     }
-    _rebuild();
+    _showShare();
 }
 
-void SplitGuestPayRow::_rebuild() {
-    if (_content) {
-        _content->hide();
-        _content->deleteLater();
-    }
-    const int index = _guestNumber - 1;
+void SplitGuestPayRow::_showShare() {
     const bool paid = _split.paid;
-    setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
-                                 "border-radius: 14px; }")
-                      .arg(objectName(), css(AppTheme::cardColor()),
-                           css(paid ? ScreenColors::green() : ScreenColors::border())));
-    auto* content = new QWidget(this);
-    _content = content;
-    auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(14, 10, 14, 12);
-    layout->setSpacing(10);
-
-    auto* header = new TapFrame(content);
-    header->setObjectName(QStringLiteral("splitRowHeader_%1").arg(index));
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->setContentsMargins(0, 0, 0, 0);
-    headerLayout->setSpacing(10);
-    auto* badge = new QLabel(header);
-    badge->setObjectName(QStringLiteral("splitRowBadge"));
-    badge->setFixedSize(32, 32);
-    badge->setAlignment(Qt::AlignCenter);
-    const QColor badgeColor = paid ? ScreenColors::green() : ScreenColors::indigo();
-    badge->setStyleSheet(QStringLiteral("QLabel#splitRowBadge { background-color: %1; color: %2; "
-                                        "border-radius: 16px; font-weight: 800; }")
-                             .arg(css(ScreenColors::withAlpha(badgeColor, 0.12)), css(badgeColor)));
+    // Outlined in green once paid.
+    setStyleProperty(this, "tone", paid ? QString::fromLatin1(toneName(Tone::green)) : QString());
+    setTint(_badge, "badge", paid ? Tone::green : Tone::indigo);
     if (paid) {
-        badge->setPixmap(AppIcons::pixmap(QStringLiteral("check"), ScreenColors::green(), 18,
-                                          badge->devicePixelRatioF()));
+        _badge->setPixmap(AppIcons::pixmap(QStringLiteral("check"), ScreenColors::green(), 18,
+                                           _badge->devicePixelRatioF()));
     } else {
-        badge->setText(QString::number(_guestNumber));
+        _badge->setText(QString::number(_guestNumber));
     }
-    headerLayout->addWidget(badge);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(1);
-    auto* label = new QLabel(_split.label, header);
-    setLabelStyle(label, AppTheme::textPrimary(), 14, 700);
-    texts->addWidget(label);
-    if (paid) {
-        auto* via = new QLabel(QStringLiteral("Paid via ") + _split.paymentMethod(), header);
-        via->setObjectName(QStringLiteral("splitRowPaidVia"));
-        setLabelStyle(via, ScreenColors::green(), 12, 500);
-        texts->addWidget(via);
-    }
-    headerLayout->addLayout(texts, 1);
-    auto* amount = new QLabel(formatRupees(_split.amount), header);
-    amount->setObjectName(QStringLiteral("splitRowAmount"));
-    setLabelStyle(amount, paid ? ScreenColors::green() : AppTheme::textPrimary(), 15, 800);
-    headerLayout->addWidget(amount);
-    if (paid && _container.read(printerServiceProvider)->state().isConnected) {
-        auto* print = iconButton(QStringLiteral("print"), ScreenColors::neutral(),
-                                 QStringLiteral("splitRowPrint_%1").arg(index), header, 18);
-        print->setToolTip(QStringLiteral("Print Receipt"));
-        connect(print, &QToolButton::clicked, this, [this] {
-            runDetached(_container.read(printerServiceProvider)
-                            ->printSplitBill(_order, _split, _guestNumber, _guestCount),
-                        "Print Split Bill");
-        });
-        headerLayout->addWidget(print);
-    }
-    if (!paid) {
-        headerLayout->addWidget(
-            iconLabel(_isExpanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                      ScreenColors::neutral(), 20, header));
-        connect(header, &TapFrame::clicked, this, [this] {
-            _isExpanded = !_isExpanded;
-            _rebuild();
-        });
-    }
-    layout->addWidget(header);
+    _label->setText(_split.label);
+    _paidVia->setText(QStringLiteral("Paid via ") + _split.paymentMethod());
+    _paidVia->setVisible(paid);
+    _amount->setText(formatRupees(_split.amount));
+    setTextStyle(_amount, TextStyle::extraBold15, paid ? Tone::green : Tone::primary);
+    _payButton->setIdleText(QStringLiteral("Pay ") + formatRupees(_split.amount));
+    _chevron->setVisible(!paid);
+    _showPrintButton();
+    _showExpanded();
+}
 
-    if (!paid && _isExpanded) {
-        auto* methods = new QHBoxLayout;
-        methods->setSpacing(8);
-        for (const QString& method :
-             {QStringLiteral("Cash"), QStringLiteral("Card"), QStringLiteral("UPI")}) {
-            const bool selected = method == _selectedMethod;
-            auto* tile = new TapFrame(content);
-            tile->setObjectName(QStringLiteral("splitRowMethod_%1_%2").arg(index).arg(method));
-            tile->setStyleSheet(
-                QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid %4; "
-                               "border-radius: 10px; }")
-                    .arg(tile->objectName(),
-                         css(selected ? ScreenColors::withAlpha(ScreenColors::indigo(), 0.1)
-                                      : Qt::transparent))
-                    .arg(selected ? 2 : 1)
-                    .arg(css(selected ? ScreenColors::indigo() : ScreenColors::border())));
-            auto* tileLayout = new QVBoxLayout(tile);
-            tileLayout->setContentsMargins(6, 8, 6, 8);
-            auto* text = new QLabel(method, tile);
-            text->setAlignment(Qt::AlignCenter);
-            setLabelStyle(text, selected ? ScreenColors::indigo() : AppTheme::textPrimary(), 13,
-                          selected ? 800 : 500);
-            tileLayout->addWidget(text);
-            connect(tile, &TapFrame::clicked, this, [this, method] {
-                _selectedMethod = method;
-                _rebuild();
-            });
-            methods->addWidget(tile, 1);
-        }
-        layout->addLayout(methods);
-        const bool cash = _selectedMethod == u"Cash";
-        auto* fieldLabel = new QLabel(cash ? QStringLiteral("Amount Tendered")
-                                           : QStringLiteral("Transaction ID (optional)"),
-                                      content);
-        setLabelStyle(fieldLabel, ScreenColors::neutral(), 12, 600);
-        layout->addWidget(fieldLabel);
-        auto* field = new QLineEdit(content);
-        if (cash) {
-            field->setObjectName(QStringLiteral("splitRowTendered_%1").arg(index));
-            field->setPlaceholderText(QStringLiteral("₹ "));
-            field->setText(_tenderedText);
-            field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-            connect(field, &QLineEdit::textChanged, this,
-                    [this](const QString& text) { _tenderedText = text; });
+void SplitGuestPayRow::_showPrintButton() {
+    _print->setVisible(_split.paid && _container.read(printerServiceProvider)->state().isConnected);
+}
+
+void SplitGuestPayRow::_showExpanded() {
+    const bool open = !_split.paid && _isExpanded;
+    _chevron->setPixmap(AppIcons::pixmap(
+        _isExpanded ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+        ScreenColors::neutral(), 20, _chevron->devicePixelRatioF()));
+    _payForm->setVisible(open);
+}
+
+void SplitGuestPayRow::_showMethod() {
+    for (const MethodTile& entry : _methodTiles) {
+        const bool selected = entry.method == _selectedMethod;
+        setTint(entry.tile, selected ? "optionChosen" : "option", Tone::indigo);
+        if (selected) {
+            setTextStyle(entry.text, TextStyle::extraBold13, Tone::indigo);
         } else {
-            field->setObjectName(QStringLiteral("splitRowReference_%1").arg(index));
-            field->setText(_referenceText);
-            connect(field, &QLineEdit::textChanged, this,
-                    [this](const QString& text) { _referenceText = text; });
+            setTextStyle(entry.text, TextStyle::medium13, Tone::primary);
         }
-        layout->addWidget(field);
-        auto* pay = filledButton(QStringLiteral("Pay ") + formatRupees(_split.amount),
-                                 ScreenColors::green(), QStringLiteral("splitRowPay_%1").arg(index),
-                                 content);
-        QWidget* spinner = spinnerInside(pay);
-        pay->setEnabled(!_isProcessing);
-        if (_isProcessing) {
-            pay->setText(QString());
-            spinner->show();
-        }
-        connect(pay, &QPushButton::clicked, this, &SplitGuestPayRow::_pay);
-        layout->addWidget(pay);
     }
-    static_cast<QVBoxLayout*>(this->layout())->addWidget(content);
-    content->show();
+    const bool cash = _selectedMethod == u"Cash";
+    _fieldLabel->setText(cash ? QStringLiteral("Amount Tendered")
+                              : QStringLiteral("Transaction ID (optional)"));
+    _tendered->setVisible(cash);
+    _reference->setVisible(!cash);
+}
+
+void SplitGuestPayRow::_showBusy() {
+    _payButton->setEnabled(!_isProcessing);
+    _payButton->setBusy(_isProcessing);
+}
+
+void SplitGuestPayRow::_toggle() {
+    if (_split.paid) {
+        return;
+    }
+    _isExpanded = !_isExpanded;
+    _showExpanded();
+}
+
+void SplitGuestPayRow::_chooseMethod(const QString& method) {
+    _selectedMethod = method;
+    _showMethod();
 }
 
 void SplitGuestPayRow::_pay() {
@@ -238,10 +240,10 @@ void SplitGuestPayRow::_pay() {
         return;
     }
     _isProcessing = true;
-    _rebuild();
+    _showBusy();
     _finishPay(QPointer<SplitGuestPayRow>(this),
-               paySplitShare(_container, _order.id, _split, _selectedMethod, _tenderedText,
-                             _referenceText));
+               paySplitShare(_container, _order.id, _split, _selectedMethod, _tendered->text(),
+                             _reference->text()));
 }
 
 QCoro::Task<> SplitGuestPayRow::_finishPay(QPointer<SplitGuestPayRow> row,
@@ -251,20 +253,17 @@ QCoro::Task<> SplitGuestPayRow::_finishPay(QPointer<SplitGuestPayRow> row,
         co_return;
     }
     row->_isProcessing = false;
+    row->_showBusy();
     if (outcome.split) {
         row->_isExpanded = false;
-        const std::function<void(const BillSplitData&)> onPaid = row->_onPaid;
         const BillSplitData paid = *outcome.split;
         row->setSplit(paid);
         if (outcome.message) {
             showScreenMessage(row, *outcome.message);
         }
-        if (onPaid) {
-            onPaid(paid);
-        }
+        Q_EMIT row->sharePaid(paid);
         co_return;
     }
-    row->_rebuild();
     if (outcome.message) {
         showScreenMessage(row, *outcome.message);
     }
@@ -272,12 +271,10 @@ QCoro::Task<> SplitGuestPayRow::_finishPay(QPointer<SplitGuestPayRow> row,
 
 // ---- The sheet ----
 
-BillSplitSheet::BillSplitSheet(ProviderContainer& container, OrderData order,
-                               std::function<void()> onDone, QWidget* parent)
+BillSplitSheet::BillSplitSheet(ProviderContainer& container, OrderData order, QWidget* parent)
     : QWidget(parent)
     , _container(container)
-    , _controller(new BillSplitController(container, std::move(order), this))
-    , _onDone(std::move(onDone)) {
+    , _controller(new BillSplitController(container, std::move(order), this)) {
     setObjectName(QStringLiteral("billSplitSheet"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -291,15 +288,12 @@ BillSplitSheet::BillSplitSheet(ProviderContainer& container, OrderData order,
     header->addWidget(_backButton);
     _title = new QLabel(this);
     _title->setObjectName(QStringLiteral("splitTitle"));
-    setLabelStyle(_title, AppTheme::textPrimary(), 19, 800);
+    setTextStyle(_title, TextStyle::extraBold19);
     header->addWidget(_title, 1);
     _remainingPill = new QLabel(this);
     _remainingPill->setObjectName(QStringLiteral("splitRemainingPill"));
-    _remainingPill->setStyleSheet(
-        QStringLiteral("QLabel#splitRemainingPill { background-color: %1; color: %2; "
-                       "border-radius: 12px; padding: 4px 12px; font-weight: 800; }")
-            .arg(css(ScreenColors::withAlpha(ScreenColors::indigo(), 0.12)),
-                 css(ScreenColors::indigo())));
+    setTextStyle(_remainingPill, TextStyle::extraBold);
+    setTint(_remainingPill, "pill", Tone::indigo);
     _remainingPill->setText(formatRupees(_controller->form().remainingAmount()));
     header->addWidget(_remainingPill);
     layout->addLayout(header);
@@ -314,8 +308,8 @@ BillSplitSheet::BillSplitSheet(ProviderContainer& container, OrderData order,
 }
 
 void BillSplitSheet::_refresh() {
-    const int step = _controller->step();
-    _backButton->setVisible(step > 0);
+    const SplitStep step = _controller->step();
+    _backButton->setVisible(step != SplitStep::chooseMode);
     _backButton->setEnabled(_controller->canGoBack());
     _title->setText(titleOf(step));
     if (step != _shownStep) {
@@ -323,9 +317,8 @@ void BillSplitSheet::_refresh() {
     }
     if (_confirmButton) {
         const bool busy = _controller->isProcessing();
+        _confirmButton->setBusy(busy);
         _confirmButton->setEnabled(!busy);
-        _confirmButton->setText(busy ? QString() : QStringLiteral("Confirm Split"));
-        _confirmSpinner->setVisible(busy);
     }
     if (_doneButton) {
         _doneButton->setVisible(_controller->allPaid());
@@ -342,19 +335,18 @@ void BillSplitSheet::_showStep() {
     _customTotal = nullptr;
     _customBox = nullptr;
     _confirmButton = nullptr;
-    _confirmSpinner = nullptr;
     _doneButton = nullptr;
     _rows.clear();
     _itemCards.clear();
     _itemSteppers.clear();
-    switch (_shownStep) {
-    case 0:
+    switch (*_shownStep) {
+    case SplitStep::chooseMode:
         _body = _buildModeSelector();
         break;
-    case 1:
+    case SplitStep::configure:
         _body = _buildConfigureStep();
         break;
-    default:
+    case SplitStep::payGuests:
         _body = _buildPayStep();
         break;
     }
@@ -370,7 +362,7 @@ QWidget* BillSplitSheet::_buildModeSelector() {
     layout->setSpacing(12);
     auto* orderLine = new QLabel(
         QStringLiteral("Order #") + QString::number(_controller->form().order().id), page);
-    setLabelStyle(orderLine, ScreenColors::neutral(), 14, 600);
+    setTextStyle(orderLine, TextStyle::semibold14, Tone::secondary);
     layout->addWidget(orderLine);
     struct Mode {
         QString value;
@@ -388,11 +380,7 @@ QWidget* BillSplitSheet::_buildModeSelector() {
     for (const Mode& mode : modes) {
         auto* card = new TapFrame(page);
         card->setObjectName(QStringLiteral("splitMode_%1").arg(mode.value));
-        card->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid "
-                                           "%3; border-radius: 14px; } QFrame#%1:hover { "
-                                           "border-color: %4; }")
-                                .arg(card->objectName(), css(AppTheme::cardColor()),
-                                     css(ScreenColors::border()), css(ScreenColors::indigo())));
+        setStyleProperty(card, "tint", QStringLiteral("hoverCard"));
         auto* cardLayout = new QHBoxLayout(card);
         cardLayout->setContentsMargins(14, 12, 14, 12);
         cardLayout->setSpacing(12);
@@ -402,18 +390,16 @@ QWidget* BillSplitSheet::_buildModeSelector() {
         icon->setAlignment(Qt::AlignCenter);
         icon->setPixmap(
             AppIcons::pixmap(mode.icon, ScreenColors::indigo(), 22, icon->devicePixelRatioF()));
-        icon->setStyleSheet(QStringLiteral("QLabel#splitModeIcon { background-color: %1; "
-                                           "border-radius: 10px; }")
-                                .arg(css(ScreenColors::withAlpha(ScreenColors::indigo(), 0.1))));
+        setTint(icon, "iconTile", Tone::indigo);
         cardLayout->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto* title = new QLabel(mode.title, card);
-        setLabelStyle(title, AppTheme::textPrimary(), 15, 700);
+        setTextStyle(title, TextStyle::bold15);
         texts->addWidget(title);
         auto* subtitle = new QLabel(mode.subtitle, card);
         subtitle->setWordWrap(true);
-        setLabelStyle(subtitle, ScreenColors::neutral(), 12);
+        setTextStyle(subtitle, TextStyle::regular12, Tone::secondary);
         texts->addWidget(subtitle);
         cardLayout->addLayout(texts, 1);
         cardLayout->addWidget(
@@ -437,7 +423,7 @@ QWidget* BillSplitSheet::_buildConfigureStep() {
 
     auto* guests = new QHBoxLayout;
     auto* guestsLabel = new QLabel(QStringLiteral("Number of Guests"), page);
-    setLabelStyle(guestsLabel, AppTheme::textPrimary(), 14, 700);
+    setTextStyle(guestsLabel, TextStyle::bold14);
     guests->addWidget(guestsLabel, 1);
     QToolButton* minus =
         stepperButton(QStringLiteral("remove"), QStringLiteral("splitGuestsMinus"), page, 34);
@@ -447,7 +433,7 @@ QWidget* BillSplitSheet::_buildConfigureStep() {
     count->setObjectName(QStringLiteral("splitGuestCount"));
     count->setAlignment(Qt::AlignCenter);
     count->setMinimumWidth(36);
-    setLabelStyle(count, AppTheme::textPrimary(), 18, 800);
+    setTextStyle(count, TextStyle::extraBold18);
     guests->addWidget(count);
     QToolButton* plus =
         stepperButton(QStringLiteral("add"), QStringLiteral("splitGuestsPlus"), page, 34);
@@ -460,7 +446,7 @@ QWidget* BillSplitSheet::_buildConfigureStep() {
         } else {
             _controller->form().removeGuest();
         }
-        _shownStep = -1; // the configuration is laid out again for the new guests
+        _shownStep.reset(); // the configuration is laid out again for the new guests
         _controller->formChanged();
     };
     connect(minus, &QToolButton::clicked, this, [regroup] { regroup(false); });
@@ -474,10 +460,9 @@ QWidget* BillSplitSheet::_buildConfigureStep() {
     } else if (mode == u"by_items") {
         layout->addWidget(_buildByItemsConfig(page));
     }
-    auto* confirm = filledButton(QStringLiteral("Confirm Split"), ScreenColors::indigo(),
-                                 QStringLiteral("splitConfirmButton"), page);
+    auto* confirm = filledButton<BusyButton>(QStringLiteral("Confirm Split"), Tone::indigo,
+                                             QStringLiteral("splitConfirmButton"), page);
     _confirmButton = confirm;
-    _confirmSpinner = spinnerInside(confirm);
     connect(confirm, &QPushButton::clicked, this, &BillSplitSheet::_createSplits);
     layout->addWidget(confirm);
     layout->addStretch(1);
@@ -489,19 +474,17 @@ QWidget* BillSplitSheet::_buildConfigureStep() {
 QWidget* BillSplitSheet::_buildEqualPreview(QWidget* parent) {
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("splitEqualPreview"));
-    box->setStyleSheet(QStringLiteral("QFrame#splitEqualPreview { background-color: %1; "
-                                      "border-radius: 14px; }")
-                           .arg(css(ScreenColors::withAlpha(ScreenColors::green(), 0.08))));
+    setTint(box, "preview", Tone::green);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(16, 14, 16, 14);
     auto* label = new QLabel(QStringLiteral("Each guest pays:"), box);
     label->setAlignment(Qt::AlignCenter);
-    setLabelStyle(label, ScreenColors::neutral(), 14);
+    setTextStyle(label, TextStyle::regular14, Tone::secondary);
     layout->addWidget(label);
     auto* share = new QLabel(formatRupees(_controller->form().equalShare()), box);
     share->setObjectName(QStringLiteral("splitEqualShare"));
     share->setAlignment(Qt::AlignCenter);
-    setLabelStyle(share, ScreenColors::green(), 28, 900);
+    setTextStyle(share, TextStyle::black28, Tone::green);
     layout->addWidget(share);
     return box;
 }
@@ -515,14 +498,14 @@ QWidget* BillSplitSheet::_buildCustomConfig(QWidget* parent) {
     for (int guest = 0; guest < texts.size(); ++guest) {
         auto* row = new QHBoxLayout;
         auto* label = new QLabel(QStringLiteral("Guest %1").arg(guest + 1), section);
-        setLabelStyle(label, AppTheme::textPrimary(), 14, 600);
+        setTextStyle(label, TextStyle::semibold14);
         row->addWidget(label, 1);
         auto* field = new QLineEdit(texts.at(guest), section);
         field->setObjectName(QStringLiteral("splitCustomAmount_%1").arg(guest));
         field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         field->setFixedWidth(150);
         auto* prefix = new QLabel(QStringLiteral("₹ "), field);
-        setLabelStyle(prefix, ScreenColors::neutral(), 14);
+        setTextStyle(prefix, TextStyle::regular14, Tone::secondary);
         prefix->move(12, 9);
         field->setTextMargins(16, 0, 0, 0);
         connect(field, &QLineEdit::textChanged, this, [this, guest](const QString& text) {
@@ -556,18 +539,15 @@ void BillSplitSheet::_updateCustomSummary() {
     }
     const BillSplitForm& form = _controller->form();
     const bool matches = form.customTotalMatches();
-    const QColor color = matches ? ScreenColors::green() : ScreenColors::red();
-    _customBox->setStyleSheet(QStringLiteral("QFrame#splitCustomSummary { background-color: %1; "
-                                             "border: 1px solid %2; border-radius: 12px; }")
-                                  .arg(css(ScreenColors::withAlpha(color, 0.08)),
-                                       css(ScreenColors::withAlpha(color, 0.35))));
+    const Tone tone = matches ? Tone::green : Tone::red;
+    setTint(_customBox, "check", tone);
     _customStatus->setText(matches ? QStringLiteral("✓ Total matches")
                                    : QStringLiteral("Remaining: ") +
                                          formatRupees(form.customDifference()));
-    setLabelStyle(_customStatus, color, 13, 700);
+    setTextStyle(_customStatus, TextStyle::bold13, tone);
     _customTotal->setText(formatRupees(form.customSum()) + QStringLiteral(" / ") +
                           formatRupees(form.remainingAmount()));
-    setLabelStyle(_customTotal, AppTheme::textPrimary(), 13, 600);
+    setTextStyle(_customTotal, TextStyle::semibold13);
 }
 
 QWidget* BillSplitSheet::_buildByItemsConfig(QWidget* parent) {
@@ -576,34 +556,35 @@ QWidget* BillSplitSheet::_buildByItemsConfig(QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     auto* hint = new QLabel(QStringLiteral("Assign item quantities to guests"), section);
-    setLabelStyle(hint, ScreenColors::neutral(), 13, 600);
+    setTextStyle(hint, TextStyle::semibold13, Tone::secondary);
     layout->addWidget(hint);
     const BillSplitForm& form = _controller->form();
     for (const OrderItemData& line : form.order().items) {
         auto* card = new QFrame(section);
         card->setObjectName(QStringLiteral("splitItem_%1").arg(line.id));
+        setCardStyle(card, CardStyle::tileCompact);
         auto* cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(12, 10, 12, 10);
         cardLayout->setSpacing(6);
         auto* top = new QHBoxLayout;
         auto* name = new QLabel(OrderRounds::lineTitle(line), card);
         name->setWordWrap(true);
-        setLabelStyle(name, AppTheme::textPrimary(), 14, 700);
+        setTextStyle(name, TextStyle::bold14);
         top->addWidget(name, 1);
         auto* price =
             new QLabel(QStringLiteral("%1x ").arg(line.quantity) + formatRupees(line.price), card);
-        setLabelStyle(price, ScreenColors::neutral(), 13, 600);
+        setTextStyle(price, TextStyle::semibold13, Tone::secondary);
         top->addWidget(price);
         cardLayout->addLayout(top);
         auto* remaining = new QLabel(card);
         remaining->setObjectName(QStringLiteral("splitItemRemaining"));
-        setLabelStyle(remaining, ScreenColors::orange(), 12, 600);
+        setTextStyle(remaining, TextStyle::semibold12, Tone::orange);
         cardLayout->addWidget(remaining);
         _itemCards.append(ItemCard{line, card, remaining});
         for (int guest = 0; guest < form.guestCount(); ++guest) {
             auto* row = new QHBoxLayout;
             auto* label = new QLabel(QStringLiteral("Guest %1").arg(guest + 1), card);
-            setLabelStyle(label, ScreenColors::neutral(), 13);
+            setTextStyle(label, TextStyle::regular13, Tone::secondary);
             row->addWidget(label, 1);
             QToolButton* minus = stepperButton(
                 QStringLiteral("remove"),
@@ -613,7 +594,7 @@ QWidget* BillSplitSheet::_buildByItemsConfig(QWidget* parent) {
             quantity->setObjectName(QStringLiteral("splitItemQty_%1_%2").arg(line.id).arg(guest));
             quantity->setAlignment(Qt::AlignCenter);
             quantity->setMinimumWidth(32);
-            setLabelStyle(quantity, AppTheme::textPrimary(), 14, 700);
+            setTextStyle(quantity, TextStyle::bold14);
             row->addWidget(quantity);
             QToolButton* plus = stepperButton(
                 QStringLiteral("add"),
@@ -640,11 +621,9 @@ void BillSplitSheet::_updateByItems() {
     const BillSplitForm& form = _controller->form();
     for (const ItemCard& entry : _itemCards) {
         const bool full = form.isFullyAssigned(entry.line);
-        entry.card->setStyleSheet(
-            QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
-                           "border-radius: 12px; }")
-                .arg(entry.card->objectName(), css(AppTheme::cardColor()),
-                     css(full ? ScreenColors::green() : ScreenColors::border())));
+        // Outlined in green once every unit is assigned.
+        setStyleProperty(entry.card, "tone",
+                         full ? QString::fromLatin1(toneName(Tone::green)) : QString());
         entry.remaining->setVisible(!full);
         entry.remaining->setText(
             QStringLiteral("Remaining: ") +
@@ -668,14 +647,15 @@ QWidget* BillSplitSheet::_buildPayStep() {
     const QList<BillSplitData>& splits = _controller->splits();
     const OrderData& order = _controller->form().order();
     for (int i = 0; i < splits.size(); ++i) {
-        auto* row = new SplitGuestPayRow(
-            _container, splits.at(i), order, i + 1, int(splits.size()),
-            [this, i](const BillSplitData& paid) { _sharePaid(i, paid); }, page);
+        auto* row =
+            new SplitGuestPayRow(_container, splits.at(i), order, i + 1, int(splits.size()), page);
+        connect(row, &SplitGuestPayRow::sharePaid, this,
+                [this, i](const BillSplitData& paid) { _sharePaid(i, paid); });
         _rows << row;
         layout->addWidget(row);
     }
-    auto* done = filledButton(QStringLiteral("All Guests Paid — Done"), ScreenColors::green(),
-                              QStringLiteral("splitDoneButton"), page);
+    auto* done = filledButton<QPushButton>(QStringLiteral("All Guests Paid — Done"), Tone::green,
+                                           QStringLiteral("splitDoneButton"), page);
     done->setIcon(AppIcons::icon(QStringLiteral("check_circle"), Qt::white, 20));
     _doneButton = done;
     connect(done, &QPushButton::clicked, this, [this] { BottomSheet::closeSheetOf(this); });
@@ -687,8 +667,8 @@ QWidget* BillSplitSheet::_buildPayStep() {
 }
 
 void BillSplitSheet::_sharePaid(int index, const BillSplitData& split) {
-    if (_controller->takePaidShare(index, split) && _onDone) {
-        _onDone();
+    if (_controller->takePaidShare(index, split)) {
+        Q_EMIT allSharesPaid();
     }
 }
 
@@ -709,8 +689,8 @@ QCoro::Task<> BillSplitSheet::_finishCreate(QPointer<BillSplitSheet> sheet,
 }
 
 BillSplitSheet* BillSplitSheet::open(QWidget* anchor, ProviderContainer& container, OrderData order,
-                                     std::function<void()> onDone, std::optional<int> maxWidth) {
-    auto* sheet = new BillSplitSheet(container, std::move(order), std::move(onDone));
+                                     std::optional<int> maxWidth) {
+    auto* sheet = new BillSplitSheet(container, std::move(order));
     BottomSheetOptions options;
     options.scrollControlled = true;
     options.heightFactor = 0.85;

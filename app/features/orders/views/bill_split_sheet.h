@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include <QCoro/QCoroTask>
@@ -11,6 +10,7 @@
 
 #include "features/orders/controllers/bill_split_controller.h"
 
+class BusyButton;
 class ProviderContainer;
 class QLabel;
 class QLineEdit;
@@ -21,20 +21,39 @@ class QVBoxLayout;
 class TapFrame;
 
 // One guest's share on the pay step: collapsed, its label and amount; opened (unpaid only),
-// the method, the tendered amount or reference, and "Pay".
+// the method, the tendered amount or reference, and "Pay". Built once; a tap, a payment or
+// the printer coming and going changes its parts in place.
 class SplitGuestPayRow final : public QFrame {
     Q_OBJECT
 public:
     SplitGuestPayRow(ProviderContainer& container, BillSplitData split, OrderData order,
-                     int guestNumber, int guestCount,
-                     std::function<void(const BillSplitData&)> onPaid, QWidget* parent = nullptr);
+                     int guestNumber, int guestCount, QWidget* parent = nullptr);
 
     const BillSplitData& split() const { return _split; }
     void setSplit(const BillSplitData& split);
     bool isProcessing() const { return _isProcessing; }
 
+Q_SIGNALS:
+    // The guest's share is paid; `split` is the share as stored.
+    void sharePaid(const BillSplitData& split);
+
 private:
-    void _rebuild();
+    struct MethodTile {
+        QString method;
+        TapFrame* tile;
+        QLabel* text;
+    };
+
+    TapFrame* _buildHeader();
+    QWidget* _buildPayForm();
+    // The share's state: paid or not, its label and amount.
+    void _showShare();
+    void _showPrintButton();
+    void _showExpanded();
+    void _showMethod();
+    void _showBusy();
+    void _toggle();
+    void _chooseMethod(const QString& method);
     void _pay();
     static QCoro::Task<> _finishPay(QPointer<SplitGuestPayRow> row,
                                     QCoro::Task<SharePaymentOutcome> running);
@@ -44,13 +63,22 @@ private:
     OrderData _order;
     int _guestNumber;
     int _guestCount;
-    std::function<void(const BillSplitData&)> _onPaid;
     bool _isExpanded = false;
     bool _isProcessing = false;
     QString _selectedMethod = QStringLiteral("Cash");
-    QString _tenderedText;
-    QString _referenceText;
-    QPointer<QWidget> _content;
+
+    QLabel* _badge = nullptr;
+    QLabel* _label = nullptr;
+    QLabel* _paidVia = nullptr;
+    QLabel* _amount = nullptr;
+    QToolButton* _print = nullptr;
+    QLabel* _chevron = nullptr;
+    QWidget* _payForm = nullptr;
+    QList<MethodTile> _methodTiles;
+    QLabel* _fieldLabel = nullptr;
+    QLineEdit* _tendered = nullptr;
+    QLineEdit* _reference = nullptr;
+    BusyButton* _payButton = nullptr;
 };
 
 // Divides what is still owed on one order between 2 and 20 guests (equally, by items or by
@@ -58,16 +86,18 @@ private:
 class BillSplitSheet final : public QWidget {
     Q_OBJECT
 public:
-    BillSplitSheet(ProviderContainer& container, OrderData order, std::function<void()> onDone,
-                   QWidget* parent = nullptr);
+    BillSplitSheet(ProviderContainer& container, OrderData order, QWidget* parent = nullptr);
 
     // Opens the sheet over `anchor`'s window, scroll-controlled, 85 % of the window's height
     // (at most 800), at most `maxWidth` wide on wide windows when given.
     static BillSplitSheet* open(QWidget* anchor, ProviderContainer& container, OrderData order,
-                                std::function<void()> onDone,
                                 std::optional<int> maxWidth = std::nullopt);
 
     BillSplitController* controller() const { return _controller; }
+
+Q_SIGNALS:
+    // The last unpaid share was paid just now: the whole order is paid.
+    void allSharesPaid();
 
 private:
     void _refresh();
@@ -88,8 +118,7 @@ private:
 
     ProviderContainer& _container;
     BillSplitController* _controller;
-    std::function<void()> _onDone;
-    int _shownStep = -1;
+    std::optional<SplitStep> _shownStep; // none: the step is laid out afresh
     QToolButton* _backButton;
     QLabel* _title;
     QLabel* _remainingPill;
@@ -98,8 +127,7 @@ private:
     QPointer<QLabel> _customStatus;
     QPointer<QLabel> _customTotal;
     QPointer<QFrame> _customBox;
-    QPointer<QPushButton> _confirmButton;
-    QPointer<QWidget> _confirmSpinner;
+    QPointer<BusyButton> _confirmButton;
     QPointer<QPushButton> _doneButton;
     QList<QPointer<SplitGuestPayRow>> _rows;
     struct ItemCard {

@@ -122,8 +122,7 @@ QWidget* OrderDetailBottomSheet::buildContent(const OrderData& order) {
             _close();
             if (window) {
                 // The payment sheet refreshes the order history itself.
-                PaymentSheet::open(
-                    window, container, order, [] {}, false);
+                PaymentSheet::open(window, container, order, false);
             }
         });
         row->addWidget(pay);

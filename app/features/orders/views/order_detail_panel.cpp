@@ -262,13 +262,20 @@ QCoro::Task<> OrderDetailPanel::_finishEdit(QPointer<OrderDetailPanel> panel,
 }
 
 void OrderDetailPanel::_showPaymentBottomSheet(const OrderData& order) {
-    PaymentSheet::open(this, _container, order, _refreshCallback());
+    // The refreshes outlive this panel: they are tied to the container.
+    PaymentSheet* sheet = PaymentSheet::open(this, _container, order);
+    connect(sheet, &PaymentSheet::paid, &_container, _refreshCallback());
+    connect(sheet, &PaymentSheet::splitOpened, &_container,
+            [container = &_container, refresh = _refreshCallback()](BillSplitSheet* split) {
+                connect(split, &BillSplitSheet::allSharesPaid, container, refresh);
+            });
 }
 
 void OrderDetailPanel::_showSplitSheet(const OrderData& order) {
-    BillSplitSheet::open(this, _container, order, _refreshCallback(), 420);
+    BillSplitSheet* sheet = BillSplitSheet::open(this, _container, order, 420);
+    connect(sheet, &BillSplitSheet::allSharesPaid, &_container, _refreshCallback());
 }
 
 void OrderDetailPanel::_showTransferSheetInternal(const OrderData& order) {
-    openTransferSheet(this, _container, order, _refreshCallback());
+    openTransferSheet(this, _container, order, &_container, _refreshCallback());
 }

@@ -28,6 +28,7 @@
 #include "features/orders/controllers/order_actions.h"
 #include "features/orders/controllers/order_history_logic.h"
 #include "features/orders/controllers/order_pills.h"
+#include "features/orders/views/bill_split_sheet.h"
 #include "features/orders/views/order_detail_bottom_sheet.h"
 #include "features/orders/views/order_detail_panel.h"
 #include "features/orders/views/order_view_parts.h"
@@ -701,12 +702,8 @@ void OrderHistoryView::_showDateRangePicker() {
 }
 
 void OrderHistoryView::_handleStatusChange(const OrderData& order, const QString& newStatus) {
-    QPointer<OrderHistoryView> self(this);
-    handleStatusChange(this, _container, order, newStatus, [self] {
-        if (self) {
-            self->_refreshHistory();
-        }
-    });
+    // Runs only while this page, the anchor, is there.
+    handleStatusChange(this, _container, order, newStatus, [this] { _refreshHistory(); });
 }
 
 void OrderHistoryView::_showOrderDetails(qint64 orderId) {
@@ -715,21 +712,15 @@ void OrderHistoryView::_showOrderDetails(qint64 orderId) {
 }
 
 void OrderHistoryView::_showPaymentSheet(const OrderData& order) {
-    QPointer<OrderHistoryView> self(this);
-    PaymentSheet::open(this, _container, order, [self] {
-        if (self) {
-            self->_refreshHistory();
-        }
+    PaymentSheet* sheet = PaymentSheet::open(this, _container, order);
+    connect(sheet, &PaymentSheet::paid, this, &OrderHistoryView::_refreshHistory);
+    connect(sheet, &PaymentSheet::splitOpened, this, [this](BillSplitSheet* split) {
+        connect(split, &BillSplitSheet::allSharesPaid, this, &OrderHistoryView::_refreshHistory);
     });
 }
 
 void OrderHistoryView::_showTransferSheet(const OrderData& order) {
-    QPointer<OrderHistoryView> self(this);
-    openTransferSheet(this, _container, order, [self] {
-        if (self) {
-            self->_refreshHistory();
-        }
-    });
+    openTransferSheet(this, _container, order, this, [this] { _refreshHistory(); });
 }
 
 void OrderHistoryView::_takeQuickPay(const std::optional<OrderData>& order) {

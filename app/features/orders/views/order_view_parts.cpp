@@ -341,11 +341,14 @@ QCoro::Task<> applyConfirmedStatus(QPointer<QWidget> anchor, ProviderContainer& 
 }
 
 QCoro::Task<> transferOnceResolved(QPointer<QWidget> anchor, ProviderContainer& container,
-                                   OrderData order, std::function<void()> onTransferred) {
+                                   OrderData order, QPointer<QObject> receiver,
+                                   std::function<void()> onTransferred) {
     auto lookup = OrderPills::_resolveOrderTable(container, order);
     const RestaurantTable table = co_await std::move(lookup);
-    if (anchor) {
-        TransferOrderSheet::open(anchor, container, order.id, table, std::move(onTransferred));
+    if (anchor && receiver) {
+        TransferOrderSheet* sheet = TransferOrderSheet::open(anchor, container, order.id, table);
+        QObject::connect(sheet, &TransferOrderSheet::transferred, receiver,
+                         std::move(onTransferred));
     }
 }
 
@@ -365,8 +368,8 @@ void watchPrinterConnection(ProviderContainer& container, QObject* owner,
 }
 
 void openTransferSheet(QWidget* anchor, ProviderContainer& container, const OrderData& order,
-                       std::function<void()> onTransferred) {
-    runDetached(transferOnceResolved(anchor, container, order, std::move(onTransferred)),
+                       QObject* receiver, std::function<void()> onTransferred) {
+    runDetached(transferOnceResolved(anchor, container, order, receiver, std::move(onTransferred)),
                 "Transfer Order");
 }
 

@@ -60,9 +60,9 @@ void handleStatusChange(QWidget* anchor, ProviderContainer& container, const Ord
                         const QString& newStatus, std::function<void()> onUpdated);
 
 // Finds the order's table, then opens the transfer sheet over `anchor` if it is still there.
-// `onTransferred` runs after a transfer.
+// `onTransferred` runs after a transfer while `receiver` lives.
 void openTransferSheet(QWidget* anchor, ProviderContainer& container, const OrderData& order,
-                       std::function<void()> onTransferred);
+                       QObject* receiver, std::function<void()> onTransferred);
 
 // Calls `changed` whenever the printer connects or disconnects, for as long as `owner` lives. A
 // queued print job changes the printer's state too, but must not redraw what shows the printer.

@@ -13,8 +13,9 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/busy_button.h"
 #include "core/widgets/screen_ui.h"
-#include "features/orders/views/bill_split_sheet.h"
+#include "core/widgets/widget_style.h"
 #include "features/orders/views/order_view_parts.h"
 #include "features/pos/providers/order_provider.h"
 #include "platform/providers/provider_container.h"
@@ -22,21 +23,17 @@
 #include "platform/widgets/chip.h"
 #include "platform/widgets/snack_bar.h"
 
-using OrderViewParts::css;
-
 namespace {
-
-const QColor kDiscountGreen(0x16, 0xA3, 0x4A);
 
 QLabel* caption(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    setLabelStyle(label, AppTheme::textPrimary(), 14, 700);
+    setTextStyle(label, TextStyle::bold14);
     return label;
 }
 
 QLabel* summaryLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    setLabelStyle(label, ScreenColors::neutral(), 14);
+    setTextStyle(label, TextStyle::regular14, Tone::secondary);
     return label;
 }
 
@@ -49,12 +46,10 @@ void keepRoomWhenHidden(QWidget* widget) {
 
 } // namespace
 
-PaymentSheet::PaymentSheet(ProviderContainer& container, OrderData order,
-                           std::function<void()> onPaid, QWidget* parent)
+PaymentSheet::PaymentSheet(ProviderContainer& container, OrderData order, QWidget* parent)
     : QWidget(parent)
     , _container(container)
-    , _controller(new PaymentSheetController(container, std::move(order), this))
-    , _onPaid(std::move(onPaid)) {
+    , _controller(new PaymentSheetController(container, std::move(order), this)) {
     setObjectName(QStringLiteral("paymentSheet"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -70,22 +65,18 @@ PaymentSheet::PaymentSheet(ProviderContainer& container, OrderData order,
 
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Record Payment"), body);
-    setLabelStyle(title, AppTheme::textPrimary(), 20, 800);
+    setTextStyle(title, TextStyle::extraBold20);
     titleRow->addWidget(title);
     titleRow->addStretch(1);
     _payablePill = new QLabel(body);
     _payablePill->setObjectName(QStringLiteral("paymentPayablePill"));
-    _payablePill->setStyleSheet(
-        QStringLiteral("QLabel#paymentPayablePill { background-color: %1; color: %2; "
-                       "border-radius: 12px; padding: 4px 12px; font-size: 14px; "
-                       "font-weight: 800; }")
-            .arg(css(ScreenColors::withAlpha(ScreenColors::indigo(), 0.12)),
-                 css(ScreenColors::indigo())));
+    setTextStyle(_payablePill, TextStyle::extraBold14);
+    setTint(_payablePill, "pill", Tone::indigo);
     titleRow->addWidget(_payablePill);
     layout->addLayout(titleRow);
     auto* orderLine = new QLabel(QStringLiteral("Order ") + _controller->order().displayId(), body);
     orderLine->setObjectName(QStringLiteral("paymentOrderLine"));
-    setLabelStyle(orderLine, ScreenColors::neutral(), 14);
+    setTextStyle(orderLine, TextStyle::regular14, Tone::secondary);
     layout->addWidget(orderLine);
 
     layout->addWidget(_buildSummary());
@@ -105,20 +96,11 @@ PaymentSheet::PaymentSheet(ProviderContainer& container, OrderData order,
     auto* footer = new QVBoxLayout(_footer);
     footer->setContentsMargins(24, 8, 24, 20);
     footer->setSpacing(14);
-    _confirmButton = new QPushButton(_footer);
+    _confirmButton = new BusyButton(QString(), _footer);
     _confirmButton->setObjectName(QStringLiteral("paymentConfirmButton"));
-    _confirmButton->setStyleSheet(
-        QStringLiteral("QPushButton#paymentConfirmButton { background-color: %1; border-color: "
-                       "%1; color: white; font-size: 15px; font-weight: 700; } "
-                       "QPushButton#paymentConfirmButton:disabled { background-color: %2; "
-                       "border-color: %2; }")
-            .arg(css(ScreenColors::green()),
-                 css(ScreenColors::withAlpha(ScreenColors::green(), 0.6))));
+    setTone(_confirmButton, Tone::green);
+    setTextStyle(_confirmButton, TextStyle::bold15);
     setButtonHeight(_confirmButton, 50);
-    _confirmSpinner = progressIndicator(_confirmButton, 20, Qt::white);
-    auto* inside = new QHBoxLayout(_confirmButton);
-    inside->setContentsMargins(0, 0, 0, 0);
-    inside->addWidget(_confirmSpinner, 0, Qt::AlignCenter);
     footer->addWidget(_confirmButton);
 
     _splitButton = OrderViewParts::actionIconButton(
@@ -139,10 +121,7 @@ PaymentSheet::PaymentSheet(ProviderContainer& container, OrderData order,
 QWidget* PaymentSheet::_buildSummary() {
     auto* box = new QFrame;
     box->setObjectName(QStringLiteral("paymentSummary"));
-    box->setStyleSheet(QStringLiteral("QFrame#paymentSummary { background-color: %1; border: 1px "
-                                      "solid %2; border-radius: 14px; }")
-                           .arg(css(ScreenColors::withAlpha(ScreenColors::neutral(), 0.06)),
-                                css(ScreenColors::border())));
+    setTint(box, "muted", Tone::secondary);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(16, 12, 16, 12);
     layout->setSpacing(6);
@@ -160,13 +139,13 @@ QWidget* PaymentSheet::_buildSummary() {
     };
     row(QStringLiteral("Outstanding"), _outstandingValue,
         QStringLiteral("paymentOutstandingValue"));
-    setLabelStyle(_outstandingValue, AppTheme::textPrimary(), 14, 600);
+    setTextStyle(_outstandingValue, TextStyle::semibold14);
     _discountRow = row(QStringLiteral("Manual discount"), _discountValue,
                        QStringLiteral("paymentDiscountValue"));
-    setLabelStyle(_discountValue, kDiscountGreen, 14, 600);
+    setTextStyle(_discountValue, TextStyle::semibold14, Tone::darkGreen);
     keepRoomWhenHidden(_discountRow);
     row(QStringLiteral("Payable now"), _payableValue, QStringLiteral("paymentPayableValue"));
-    setLabelStyle(_payableValue, ScreenColors::indigo(), 17, 900);
+    setTextStyle(_payableValue, TextStyle::black17, Tone::indigo);
     return box;
 }
 
@@ -200,19 +179,15 @@ QWidget* PaymentSheet::_buildChoiceTiles(const QList<std::pair<QString, QString>
 }
 
 void PaymentSheet::_styleTile(const ChoiceTile& tile, bool selected) {
-    const QColor foreground = selected ? QColor(Qt::white) : AppTheme::textPrimary();
-    tile.frame->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid %4; "
-                       "border-radius: 12px; }")
-            .arg(tile.frame->objectName(),
-                 css(selected ? ScreenColors::indigo()
-                              : ScreenColors::withAlpha(ScreenColors::indigo(), 0.05)))
-            .arg(selected ? 2 : 1)
-            .arg(css(selected ? ScreenColors::indigo() : ScreenColors::border())));
-    tile.iconLabel->setPixmap(AppIcons::pixmap(tile.icon,
-                                               selected ? foreground : ScreenColors::indigo(), 20,
-                                               tile.iconLabel->devicePixelRatioF()));
-    setLabelStyle(tile.text, foreground, 13, selected ? 700 : 600);
+    setTint(tile.frame, selected ? "choiceChosen" : "choice", Tone::indigo);
+    tile.iconLabel->setPixmap(
+        AppIcons::pixmap(tile.icon, selected ? ScreenColors::white() : ScreenColors::indigo(), 20,
+                         tile.iconLabel->devicePixelRatioF()));
+    if (selected) {
+        setTextStyle(tile.text, TextStyle::bold13, Tone::white);
+    } else {
+        setTextStyle(tile.text, TextStyle::semibold13, Tone::primary);
+    }
 }
 
 QWidget* PaymentSheet::_buildMethods() {
@@ -243,7 +218,7 @@ QWidget* PaymentSheet::_buildDiscount() {
     // A blank keeps the line's height while no message shows.
     _discountError = new QLabel(QStringLiteral(" "), section);
     _discountError->setObjectName(QStringLiteral("paymentDiscountError"));
-    setLabelStyle(_discountError, ScreenColors::red(), 12, 500);
+    setTextStyle(_discountError, TextStyle::medium12, Tone::red);
     keepRoomWhenHidden(_discountError);
     layout->addWidget(_discountError);
     connect(_discountField, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -301,19 +276,16 @@ QWidget* PaymentSheet::_buildTender() {
     layout->addWidget(chipsScroll);
     _changeBox = new QFrame(_tenderSection);
     _changeBox->setObjectName(QStringLiteral("paymentChangeBox"));
-    _changeBox->setStyleSheet(QStringLiteral("QFrame#paymentChangeBox { background-color: %1; "
-                                             "border: 1px solid %2; border-radius: 12px; }")
-                                  .arg(css(ScreenColors::withAlpha(ScreenColors::green(), 0.1)),
-                                       css(ScreenColors::withAlpha(ScreenColors::green(), 0.35))));
+    setTint(_changeBox, "result", Tone::green);
     auto* changeLayout = new QHBoxLayout(_changeBox);
     changeLayout->setContentsMargins(14, 10, 14, 10);
     auto* changeLabel = new QLabel(QStringLiteral("Change to Return"), _changeBox);
-    setLabelStyle(changeLabel, kDiscountGreen, 14, 700);
+    setTextStyle(changeLabel, TextStyle::bold14, Tone::darkGreen);
     changeLayout->addWidget(changeLabel);
     changeLayout->addStretch(1);
     _changeValue = new QLabel(_changeBox);
     _changeValue->setObjectName(QStringLiteral("paymentChangeValue"));
-    setLabelStyle(_changeValue, kDiscountGreen, 17, 900);
+    setTextStyle(_changeValue, TextStyle::black17, Tone::darkGreen);
     changeLayout->addWidget(_changeValue);
     keepRoomWhenHidden(_changeBox);
     layout->addWidget(_changeBox);
@@ -394,10 +366,10 @@ void PaymentSheet::_refresh() {
     _changeBox->setVisible(figures.change.has_value());
     _changeValue->setText(formatRupees(figures.change.value_or(0)));
     const bool busy = _controller->isProcessing();
+    _confirmButton->setIdleText(QStringLiteral("Confirm ") + form.method +
+                                QStringLiteral(" Payment"));
+    _confirmButton->setBusy(busy);
     _confirmButton->setEnabled(!busy);
-    _confirmButton->setText(
-        busy ? QString() : QStringLiteral("Confirm ") + form.method + QStringLiteral(" Payment"));
-    _confirmSpinner->setVisible(busy);
     // A split while the payment is out could pay the order twice.
     _splitButton->setEnabled(!busy);
     // The sheet follows the sections shown: each layout forgets its size before the sheet asks
@@ -429,11 +401,8 @@ QCoro::Task<> PaymentSheet::_finishPayment(QPointer<PaymentSheet> sheet,
     case PaymentOutcome::Kind::recorded: {
         QPointer<QWidget> window = sheet->window();
         ProviderContainer& container = sheet->_container;
-        const std::function<void()> onPaid = sheet->_onPaid;
-        BottomSheet::closeSheetOf(sheet);
-        if (onPaid) {
-            onPaid();
-        }
+        BottomSheet::closeSheetOf(sheet); // deleted later: the signal still reaches its owner
+        Q_EMIT sheet->paid();
         PaymentSheetController::refreshAfterPayment(container);
         if (window) {
             showScreenMessage(window, outcome.message);
@@ -448,27 +417,23 @@ QCoro::Task<> PaymentSheet::_finishPayment(QPointer<PaymentSheet> sheet,
 void PaymentSheet::_openSplit() {
     QPointer<QWidget> window = this->window();
     ProviderContainer* container = &_container;
-    const std::function<void()> onPaid = _onPaid;
-    const OrderData order = _controller->order();
     BottomSheet::closeSheetOf(this);
     if (!window) {
         return;
     }
-    // Runs after this sheet is gone: it holds only the callback and the container.
-    QPointer<ProviderContainer> alive(container);
-    BillSplitSheet::open(window, *container, order, [onPaid, alive] {
-        if (onPaid) {
-            onPaid();
-        }
-        if (alive && !alive->isDisposed()) {
-            alive->invalidate(orderHistoryProvider);
+    BillSplitSheet* split = BillSplitSheet::open(window, *container, _controller->order());
+    Q_EMIT splitOpened(split);
+    // Outlives this sheet: tied to the container only.
+    connect(split, &BillSplitSheet::allSharesPaid, container, [container] {
+        if (!container->isDisposed()) {
+            container->invalidate(orderHistoryProvider);
         }
     });
 }
 
 PaymentSheet* PaymentSheet::open(QWidget* anchor, ProviderContainer& container, OrderData order,
-                                 std::function<void()> onPaid, bool limitWidth) {
-    auto* sheet = new PaymentSheet(container, std::move(order), std::move(onPaid));
+                                 bool limitWidth) {
+    auto* sheet = new PaymentSheet(container, std::move(order));
     BottomSheetOptions options;
     options.scrollControlled = true;
     if (limitWidth && !Responsive::isMobile(windowWidthOf(anchor))) {

@@ -8,7 +8,9 @@
 #include <QWidget>
 
 #include "features/orders/controllers/payment_sheet_controller.h"
+#include "features/orders/views/bill_split_sheet.h"
 
+class BusyButton;
 class ProviderContainer;
 class QFrame;
 class QLabel;
@@ -24,18 +26,23 @@ class TapFrame;
 class PaymentSheet final : public QWidget {
     Q_OBJECT
 public:
-    PaymentSheet(ProviderContainer& container, OrderData order, std::function<void()> onPaid,
-                 QWidget* parent = nullptr);
+    PaymentSheet(ProviderContainer& container, OrderData order, QWidget* parent = nullptr);
 
     // Opens the sheet over `anchor`'s window, scroll-controlled; at most 540 wide on wide
     // windows when `limitWidth`.
     static PaymentSheet* open(QWidget* anchor, ProviderContainer& container, OrderData order,
-                              std::function<void()> onPaid, bool limitWidth = true);
+                              bool limitWidth = true);
 
     PaymentSheetController* controller() const { return _controller; }
 
     // As tall as its content, so the sheet opens at full length where the window allows.
     QSize sizeHint() const override;
+
+Q_SIGNALS:
+    // The payment is recorded; the sheet is closing.
+    void paid();
+    // The order goes on to be paid share by share in `split`; this sheet is closing.
+    void splitOpened(BillSplitSheet* split);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -65,7 +72,6 @@ private:
 
     ProviderContainer& _container;
     PaymentSheetController* _controller;
-    std::function<void()> _onPaid;
     QWidget* _body = nullptr;
     QWidget* _handle = nullptr;
     QWidget* _footer = nullptr;
@@ -89,7 +95,6 @@ private:
     QLabel* _changeValue = nullptr;
     QWidget* _referenceSection = nullptr;
     QLineEdit* _referenceField = nullptr;
-    QPushButton* _confirmButton = nullptr;
-    QWidget* _confirmSpinner = nullptr;
+    BusyButton* _confirmButton = nullptr;
     QPushButton* _splitButton = nullptr;
 };

@@ -10,35 +10,33 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/busy_button.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/orders/views/order_view_parts.h"
 #include "features/pos/providers/menu_provider.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/tile_grid_layout.h"
 
-using OrderViewParts::css;
-
-QColor TransferOrderSheet::_statusColor(const QString& status) {
+Tone TransferOrderSheet::_statusTone(const QString& status) {
     if (status == u"Available") {
-        return QColor(0x4C, 0xAF, 0x50);
+        return Tone::materialGreen;
     }
     if (status == u"Occupied") {
-        return QColor(0xFF, 0x98, 0x00);
+        return Tone::materialOrange;
     }
     if (status == u"Reserved") {
-        return QColor(0x21, 0x96, 0xF3);
+        return Tone::materialBlue;
     }
-    return ScreenColors::neutral();
+    return Tone::secondary;
 }
 
 TransferOrderSheet::TransferOrderSheet(ProviderContainer& container, qint64 orderId,
-                                       RestaurantTable currentTable,
-                                       std::function<void()> onTransferred, QWidget* parent)
+                                       RestaurantTable currentTable, QWidget* parent)
     : QWidget(parent)
     , _container(container)
-    , _controller(new TransferOrderController(container, orderId, currentTable, this))
-    , _onTransferred(std::move(onTransferred)) {
+    , _controller(new TransferOrderController(container, orderId, currentTable, this)) {
     setObjectName(QStringLiteral("transferOrderSheet"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 16);
@@ -52,11 +50,11 @@ TransferOrderSheet::TransferOrderSheet(ProviderContainer& container, qint64 orde
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("Transfer Order"), this);
-    setLabelStyle(title, AppTheme::textPrimary(), 18, 800);
+    setTextStyle(title, TextStyle::extraBold18);
     titles->addWidget(title);
     auto* from = new QLabel(QStringLiteral("From Table ") + currentTable.tableNumber, this);
     from->setObjectName(QStringLiteral("transferFromTable"));
-    setLabelStyle(from, ScreenColors::neutral(), 13);
+    setTextStyle(from, TextStyle::regular13, Tone::secondary);
     titles->addWidget(from);
     header->addLayout(titles, 1);
     layout->addLayout(header);
@@ -66,7 +64,7 @@ TransferOrderSheet::TransferOrderSheet(ProviderContainer& container, qint64 orde
                                    this);
     instruction->setWordWrap(true);
     instruction->setContentsMargins(20, 0, 20, 0);
-    setLabelStyle(instruction, ScreenColors::neutral(), 13);
+    setTextStyle(instruction, TextStyle::regular13, Tone::secondary);
     layout->addWidget(instruction);
     layout->addWidget(divider(this));
 
@@ -79,7 +77,7 @@ TransferOrderSheet::TransferOrderSheet(ProviderContainer& container, qint64 orde
     _empty = new QLabel(QStringLiteral("No tables available for transfer"), _tableStates);
     _empty->setObjectName(QStringLiteral("transferNoTables"));
     _empty->setAlignment(Qt::AlignCenter);
-    setLabelStyle(_empty, ScreenColors::neutral(), 14);
+    setTextStyle(_empty, TextStyle::regular14, Tone::secondary);
     _tableStates->addWidget(_empty);
     auto* scroll = plainScroll(_tableStates);
     scroll->setObjectName(QStringLiteral("transferTableScroll"));
@@ -97,26 +95,22 @@ TransferOrderSheet::TransferOrderSheet(ProviderContainer& container, qint64 orde
 
     _mergeNotice = new QFrame(this);
     _mergeNotice->setObjectName(QStringLiteral("transferMergeNotice"));
-    const QColor amber = ScreenColors::amber();
-    _mergeNotice->setStyleSheet(
-        QStringLiteral("QFrame#transferMergeNotice { background-color: %1; border: 1px solid %2; "
-                       "border-radius: 12px; }")
-            .arg(css(ScreenColors::withAlpha(amber, 0.12)),
-                 css(ScreenColors::withAlpha(amber, 0.4))));
+    setTint(_mergeNotice, "notice", Tone::amber);
     auto* noticeLayout = new QHBoxLayout(_mergeNotice);
     noticeLayout->setContentsMargins(12, 10, 12, 10);
     noticeLayout->setSpacing(10);
-    noticeLayout->addWidget(iconLabel(QStringLiteral("warning"), amber, 22, _mergeNotice), 0,
-                            Qt::AlignTop);
+    noticeLayout->addWidget(
+        iconLabel(QStringLiteral("warning"), ScreenColors::amber(), 22, _mergeNotice), 0,
+        Qt::AlignTop);
     auto* noticeTexts = new QVBoxLayout;
     noticeTexts->setSpacing(2);
     auto* noticeTitle = new QLabel(QStringLiteral("Orders will be merged"), _mergeNotice);
-    setLabelStyle(noticeTitle, AppTheme::textPrimary(), 14, 700);
+    setTextStyle(noticeTitle, TextStyle::bold14);
     noticeTexts->addWidget(noticeTitle);
     _mergeText = new QLabel(_mergeNotice);
     _mergeText->setObjectName(QStringLiteral("transferMergeText"));
     _mergeText->setWordWrap(true);
-    setLabelStyle(_mergeText, ScreenColors::neutral(), 12);
+    setTextStyle(_mergeText, TextStyle::regular12, Tone::secondary);
     noticeTexts->addWidget(_mergeText);
     noticeLayout->addLayout(noticeTexts, 1);
     auto* noticeRow = new QHBoxLayout;
@@ -131,13 +125,9 @@ TransferOrderSheet::TransferOrderSheet(ProviderContainer& container, qint64 orde
     _cancelButton->setObjectName(QStringLiteral("transferCancelButton"));
     _cancelButton->setProperty("variant", QStringLiteral("outlined"));
     buttons->addWidget(_cancelButton, 1);
-    _transferButton = new QPushButton(this);
+    _transferButton = new BusyButton(QString(), this);
     _transferButton->setObjectName(QStringLiteral("transferConfirmButton"));
     buttons->addWidget(_transferButton, 2);
-    _transferSpinner = progressIndicator(_transferButton, 20, Qt::white);
-    auto* inside = new QHBoxLayout(_transferButton);
-    inside->setContentsMargins(0, 0, 0, 0);
-    inside->addWidget(_transferSpinner, 0, Qt::AlignCenter);
     layout->addLayout(buttons);
 
     connect(_cancelButton, &QPushButton::clicked, this,
@@ -185,6 +175,7 @@ void TransferOrderSheet::_rebuildGrid() {
                 cellLayout->addWidget(cell.number);
                 cell.status = new QLabel(table.status, cell.frame);
                 cell.status->setObjectName(QStringLiteral("transferTableStatus"));
+                setTextStyle(cell.status, TextStyle::bold10);
                 cell.status->setAlignment(Qt::AlignCenter);
                 cellLayout->addWidget(cell.status, 0, Qt::AlignHCenter);
                 if (table.isOccupied() && table.activeOrderTotal) {
@@ -217,27 +208,19 @@ void TransferOrderSheet::_styleCells() {
             continue;
         }
         cell.styled = isSelected;
-        const QColor status = _statusColor(cell.table.status);
-        cell.frame->setStyleSheet(
-            QStringLiteral("QFrame#%1 { background-color: %2; border: 2px solid %3; "
-                           "border-radius: 14px; }")
-                .arg(cell.frame->objectName(),
-                     css(isSelected ? ScreenColors::indigo() : AppTheme::cardColor()),
-                     css(isSelected ? ScreenColors::indigo()
-                                    : ScreenColors::withAlpha(status, 0.3))));
-        setLabelStyle(cell.number, isSelected ? QColor(Qt::white) : AppTheme::textPrimary(), 20,
-                      800);
-        cell.status->setStyleSheet(
-            QStringLiteral("QLabel#transferTableStatus { background-color: %1; color: "
-                           "%2; border-radius: 6px; padding: 1px 6px; font-size: 10px; "
-                           "font-weight: 700; }")
-                .arg(css(isSelected ? QColor(255, 255, 255, 51)
-                                    : ScreenColors::withAlpha(status, 0.1)),
-                     css(isSelected ? QColor(Qt::white) : status)));
+        const Tone status = _statusTone(cell.table.status);
+        if (isSelected) {
+            setTint(cell.frame, "cellChosen", Tone::indigo);
+            setTextStyle(cell.number, TextStyle::extraBold20, Tone::white);
+            setTint(cell.status, "tagOnFill", Tone::white);
+        } else {
+            setTint(cell.frame, "cell", status);
+            setTextStyle(cell.number, TextStyle::extraBold20, Tone::primary);
+            setTint(cell.status, "tag", status);
+        }
         if (cell.total) {
-            setLabelStyle(cell.total,
-                          isSelected ? QColor(255, 255, 255, 179) : QColor(0xFF, 0x98, 0x00), 11,
-                          600);
+            setTextStyle(cell.total, TextStyle::semibold11,
+                         isSelected ? Tone::whiteTranslucent : Tone::materialOrange);
         }
     }
 }
@@ -245,11 +228,10 @@ void TransferOrderSheet::_styleCells() {
 void TransferOrderSheet::_refresh() {
     const bool busy = _controller->isProcessing();
     _cancelButton->setEnabled(!busy);
-    _transferButton->setEnabled(_controller->canTransfer());
     // A lone "&" in a button's text would mark a shortcut key and vanish from the label.
-    _transferButton->setText(
-        busy ? QString() : _controller->mainButtonText().replace(u'&', QStringLiteral("&&")));
-    _transferSpinner->setVisible(busy);
+    _transferButton->setIdleText(_controller->mainButtonText().replace(u'&', QStringLiteral("&&")));
+    _transferButton->setBusy(busy);
+    _transferButton->setEnabled(_controller->canTransfer());
     _mergeNotice->setVisible(_controller->mergesOrders());
     _mergeText->setText(_controller->mergeNotice());
 }
@@ -267,19 +249,14 @@ TransferOrderSheet::_finishTransfer(QPointer<TransferOrderSheet> sheet,
     }
     showScreenMessage(sheet, *outcome.message);
     if (outcome.transferred) {
-        const std::function<void()> onTransferred = sheet->_onTransferred;
-        BottomSheet::closeSheetOf(sheet);
-        if (onTransferred) {
-            onTransferred();
-        }
+        BottomSheet::closeSheetOf(sheet); // deleted later: the signal still reaches its owner
+        Q_EMIT sheet->transferred();
     }
 }
 
 TransferOrderSheet* TransferOrderSheet::open(QWidget* anchor, ProviderContainer& container,
-                                             qint64 orderId, RestaurantTable currentTable,
-                                             std::function<void()> onTransferred) {
-    auto* sheet = new TransferOrderSheet(container, orderId, std::move(currentTable),
-                                         std::move(onTransferred));
+                                             qint64 orderId, RestaurantTable currentTable) {
+    auto* sheet = new TransferOrderSheet(container, orderId, std::move(currentTable));
     BottomSheetOptions options;
     options.heightFactor = 0.7;
     options.scrollControlled = true;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include <QCoro/QCoroTask>
@@ -9,9 +8,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/theme/style_vocabulary.h"
 #include "features/orders/controllers/transfer_order_controller.h"
 #include "features/pos/models/restaurant_table.h"
 
+class BusyButton;
 class ProviderContainer;
 class QLabel;
 class QPushButton;
@@ -25,19 +26,18 @@ class TransferOrderSheet final : public QWidget {
     Q_OBJECT
 public:
     TransferOrderSheet(ProviderContainer& container, qint64 orderId, RestaurantTable currentTable,
-                       std::function<void()> onTransferred, QWidget* parent = nullptr);
+                       QWidget* parent = nullptr);
 
     // Opens the sheet over `anchor`'s window: 70 % of the height, at most 420 wide on wide
     // windows.
     static TransferOrderSheet* open(QWidget* anchor, ProviderContainer& container, qint64 orderId,
-                                    RestaurantTable currentTable,
-                                    std::function<void()> onTransferred);
+                                    RestaurantTable currentTable);
 
     TransferOrderController* controller() const { return _controller; }
 
-    // Colours of table statuses: "Available" green, "Occupied" orange, "Reserved" blue, else
-    // the secondary text colour.
-    static QColor _statusColor(const QString& status);
+Q_SIGNALS:
+    // The order now stands at the chosen table; the sheet is closing.
+    void transferred();
 
 private:
     // One candidate table of the grid and the parts its selection restyles.
@@ -50,6 +50,9 @@ private:
         std::optional<bool> styled{};
     };
 
+    // Tones of table statuses: "Available" green, "Occupied" orange, "Reserved" blue, else the
+    // secondary text colour.
+    static Tone _statusTone(const QString& status);
     void _refresh();
     void _rebuildGrid();
     // Styles the cells whose selection changed.
@@ -60,7 +63,6 @@ private:
 
     ProviderContainer& _container;
     TransferOrderController* _controller;
-    std::function<void()> _onTransferred;
     QStackedWidget* _tableStates;
     QWidget* _loading;
     QLabel* _error;
@@ -71,6 +73,5 @@ private:
     QWidget* _mergeNotice;
     QLabel* _mergeText;
     QPushButton* _cancelButton;
-    QPushButton* _transferButton;
-    QWidget* _transferSpinner;
+    BusyButton* _transferButton;
 };

@@ -221,12 +221,10 @@ QCoro::Task<> showTransferOutcome(QPointer<TableSelectionView> view, ProviderCon
     if (lookup.message) {
         showScreenMessage(view, *lookup.message);
     } else if (lookup.order) {
-        QPointer<TableInspectorController> inspector = view->inspector();
-        TransferOrderSheet::open(view, container, lookup.order->id, table, [inspector] {
-            if (inspector) {
-                inspector->onTransferred();
-            }
-        });
+        TransferOrderSheet* sheet =
+            TransferOrderSheet::open(view, container, lookup.order->id, table);
+        QObject::connect(sheet, &TransferOrderSheet::transferred, view->inspector(),
+                         &TableInspectorController::onTransferred);
     }
 }
 
