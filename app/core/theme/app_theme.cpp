@@ -408,6 +408,8 @@ QString buildStyleSheet(const Colors& c) {
         {"@accent10@", ScreenColors::css(ScreenColors::withAlpha(c.primary, 0.10))},
         {"@accent20@", ScreenColors::css(ScreenColors::withAlpha(c.primary, 0.20))},
         {"@accent25@", ScreenColors::css(ScreenColors::withAlpha(c.primary, 0.25))},
+        {"@neutralFaint@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.08))},
+        {"@neutral30@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.30))},
         {"@mode@", c.imageSuffix},
     };
     QString sheet = QString::fromUtf8(controlsTemplate) + styleVocabularySheet();
