@@ -16,6 +16,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/breakpoint_watcher.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/figure_label.h"
 #include "core/widgets/screen_ui.h"
@@ -221,7 +222,8 @@ TableSelectionView::TableSelectionView(ProviderContainer& container, bool picker
     : QFrame(parent)
     , _container(container)
     , _picker(picker)
-    , _inspector(new TableInspectorController(container, this)) {
+    , _inspector(new TableInspectorController(container, this))
+    , _widths(new BreakpointWatcher(this)) {
     setObjectName(picker ? QStringLiteral("tableSelectionPicker")
                          : QStringLiteral("tableSelectionView"));
     auto* outer = new QHBoxLayout(this);
@@ -286,27 +288,21 @@ TableSelectionView::TableSelectionView(ProviderContainer& container, bool picker
             &TableSelectionView::_refresh);
     connect(_inspector, &TableInspectorController::runningChanged, this,
             &TableSelectionView::_refreshInspector);
+    if (!picker) {
+        // The inspector panel comes and goes at the mobile edge.
+        connect(_widths, &BreakpointWatcher::wideChanged, this, &TableSelectionView::_refresh);
+    }
     _refresh();
 }
 
 bool TableSelectionView::inspectorMode() const {
-    return !_picker && !Responsive::isMobile(windowWidthOf(this));
-}
-
-void TableSelectionView::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
-    if (inspectorMode() != _lastInspectorMode) {
-        _refresh();
-    }
+    return !_picker && _widths->isWide();
 }
 
 void TableSelectionView::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
     if (!_picker) {
         focusShownPage(this);
-    }
-    if (inspectorMode() != _lastInspectorMode) {
-        _refresh();
     }
 }
 
@@ -353,7 +349,6 @@ void TableSelectionView::_refreshTables() {
 }
 
 void TableSelectionView::_refresh() {
-    _lastInspectorMode = inspectorMode();
     const AsyncValue<QList<RestaurantTable>> tables = _container.read(tablesProvider);
     if (tables.hasValue()) {
         _floorModel->setTables(tables.value());
