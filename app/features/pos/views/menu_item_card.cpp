@@ -139,7 +139,8 @@ MenuItemCard::MenuItemCard(std::shared_ptr<DownloadCache> downloads, QWidget* pa
     // the figure smaller rather than cutting it.
     _price = new FigureLabel(QString(), this);
     _price->setObjectName(QStringLiteral("menuItemPrice"));
-    setTextStyle(_price, TextStyle::extraBold15, Tone::accent); // kPriceSize, kPriceWeight
+    // kPriceSize and kPriceWeight, which neededWidth() measures with.
+    setTextStyle(_price, TextStyle::extraBold15, Tone::accent);
     priceRow->addWidget(_price, 1);
     _mark = new AddMark(this);
     priceRow->addWidget(_mark);
