@@ -215,6 +215,20 @@ private Q_SLOTS:
         }
     }
 
+    // The panel follows the window across the mobile edge: gone below 850, back with the same
+    // table from 850.
+    void inspectorFollowsTheWidth() {
+        make(1280);
+        tapCard(10);
+        QTRY_COMPARE(text(QStringLiteral("inspectorTitle")), QStringLiteral("Table 10"));
+        _window->resize(849, 700);
+        QTRY_VERIFY(!find(QStringLiteral("inspectorPanel")));
+        QVERIFY(!_view->inspectorMode());
+        _window->resize(850, 700);
+        QTRY_COMPARE(text(QStringLiteral("inspectorTitle")), QStringLiteral("Table 10"));
+        QVERIFY(_view->inspectorMode());
+    }
+
     // A new selection redraws the two cards concerned in place: every card stays the same
     // widget, so nothing on the floor moves or loses the keyboard.
     void selectionKeepsTheCards() {

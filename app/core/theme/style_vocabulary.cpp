@@ -320,6 +320,96 @@ QString tintedDiscRules() {
     return rules;
 }
 
+// The parts of the POS screens (the table floor, the menu grid, the cart and its sheets).
+// Colours that follow the theme are @tokens@; the named screen colours are filled in.
+QString posRules() {
+    using ScreenColors::css;
+    using ScreenColors::withAlpha;
+    const QColor accent = ScreenColors::accent();
+    QString rules = QStringLiteral(R"(
+TableCard { background-color: @card@; border: 1.5px solid @neutral30@; border-radius: 16px; }
+TableCard[status="Available"] { border-color: %1; }
+TableCard[status="Occupied"] { border-color: %2; }
+TableCard[status="Reserved"] { border-color: %3; }
+TableCard[selected="true"] { background-color: %4; border-color: %4; }
+
+QFrame[edge="left"] { border-left: 1px solid @border@; }
+QFrame[edge="top"] { border-top: 1px solid @border@; }
+QFrame[fill="card"] { background-color: @card@; }
+QFrame[fill="faint"] { background-color: @neutralFaint@; border-radius: 14px; }
+QFrame[hoverFill="true"]:hover { background-color: @neutralFaint@; }
+QFrame[segmentTrack="true"] { background-color: @neutralHover@; border-radius: 12px; }
+/* The track's segments keep one height, checked or not. */
+QFrame[segmentTrack="true"] QPushButton[segment="track"]:!checked { border: 1px solid transparent; }
+QListView[lineList="true"] { background: transparent; border: none; }
+
+OrderCartView { background-color: @card@; }
+OrderCartView[embedded="false"] { border-top-left-radius: 20px; border-top-right-radius: 20px; }
+
+QFrame[choice="variation"], QFrame[choice="addon"] {
+    background-color: @card@;
+    border: 1px solid @border@;
+    border-radius: 12px;
+}
+QFrame[choice="variation"][selected="true"] { background-color: %5; border: 2px solid %4; }
+QFrame[choice="addon"][picked="true"] { background-color: %6; border-color: %7; }
+
+QPushButton[variant="link"], QPushButton[variant="link"]:hover,
+QPushButton[variant="link"]:pressed, QPushButton[variant="link"]:focus {
+    background: transparent;
+    border: none;
+    padding: 0;
+    min-height: 0;
+    text-decoration: underline;
+}
+
+QLabel[badge="count"] {
+    background-color: %8;
+    color: white;
+    border-radius: 9px;
+    font-size: 10px;
+    font-weight: 800;
+    padding: 0 4px;
+}
+QLabel[veil="unavailable"] {
+    background-color: rgba(0, 0, 0, 128);
+    color: white;
+    font-size: 13px;
+    font-weight: 800;
+    border-top-left-radius: 14px;
+    border-top-right-radius: 14px;
+}
+)")
+                        .arg(css(withAlpha(ScreenColors::green(), 0.30)),
+                             css(withAlpha(ScreenColors::red(), 0.30)),
+                             css(withAlpha(ScreenColors::orange(), 0.30)), css(accent),
+                             css(withAlpha(accent, 0.10)), css(withAlpha(accent, 0.06)),
+                             css(withAlpha(accent, 0.5)), css(ScreenColors::red()));
+    // A button, icon tile or banner tinted in a tone: a faint fill, a light outline. Only the
+    // tones the screens tint with, to keep the sheet short.
+    for (const Tone tone : {Tone::accent, Tone::green, Tone::orange, Tone::blue, Tone::purple}) {
+        const ToneColour& t = tones[std::size_t(tone)];
+        const QColor c = t.colour();
+        rules += QStringLiteral("QPushButton[tint=\"%1\"] { background-color: %2; border: 1px "
+                                "solid %3; color: %4; }\n"
+                                "QPushButton[tint=\"%1\"]:hover { background-color: %5; }\n"
+                                "QPushButton[tint=\"%1\"]:disabled { color: @textSecondary@; }\n"
+                                "QLabel[iconTint=\"%1\"] { background-color: %6; "
+                                "border-radius: 10px; }\n"
+                                "QFrame[banner=\"%1\"] { background-color: %7; border-bottom: "
+                                "1px solid %8; }\n")
+                     .arg(QLatin1String(t.name), css(withAlpha(c, 0.08)), css(withAlpha(c, 0.20)),
+                          css(c), css(withAlpha(c, 0.16)), css(withAlpha(c, 0.12)),
+                          css(withAlpha(c, 0.10)), css(withAlpha(c, 0.3)));
+    }
+    // Corners other than a button's own, after the floating button's.
+    for (const int radius : {12, 14, 18}) {
+        rules +=
+            QStringLiteral("QPushButton[radius=\"%1\"] { border-radius: %1px; }\n").arg(radius);
+    }
+    return rules;
+}
+
 // Surfaces tinted in a tone: QFrame or QLabel [tint=…][tone=…]. A fill or outline of 1 is the
 // tone's colour itself, 0 none (a fill of 0 is transparent), -1 the card or border colour.
 struct TintLook {
@@ -436,5 +526,5 @@ QColor toneColor(Tone tone) {
 
 QString styleVocabularySheet() {
     return textStyleRules() + toneRules() + buttonHeightRules() + QString::fromUtf8(fixedRules) +
-           tintedDiscRules() + tintRules();
+           tintedDiscRules() + tintRules() + posRules();
 }

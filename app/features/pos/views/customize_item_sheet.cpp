@@ -13,6 +13,7 @@
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/pos/providers/cart_provider.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/pill.h"
@@ -22,7 +23,7 @@ namespace {
 
 QLabel* sectionLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    setLabelStyle(label, ScreenColors::neutral(), 13, 700);
+    setTextStyle(label, TextStyle::bold13, Tone::secondary);
     return label;
 }
 
@@ -33,16 +34,6 @@ Pill* requiredBadge(QWidget* parent) {
     pill->setTextSize(10);
     pill->setTintOpacity(0.15, 0.35);
     return pill;
-}
-
-QString frameSheet(const QString& objectName, const QColor& fill, int borderWidth,
-                   const QColor& border, int radius = 12) {
-    return QStringLiteral("QFrame#%1 { background-color: %2; border: %3px solid %4; "
-                          "border-radius: %5px; }")
-        .arg(objectName, fill.name(QColor::HexArgb))
-        .arg(borderWidth)
-        .arg(border.name(QColor::HexArgb))
-        .arg(radius);
 }
 
 } // namespace
@@ -107,6 +98,7 @@ QWidget* CustomizeItemSheet::_buildVariations(QWidget* parent) {
         auto* cell = new TapFrame(grid);
         // By position: variations need not carry distinct ids.
         cell->setObjectName(QStringLiteral("variationCell_%1").arg(i));
+        setStyleProperty(cell, "choice", QStringLiteral("variation"));
         auto* cellLayout = new QVBoxLayout(cell);
         cellLayout->setContentsMargins(12, 6, 12, 6);
         cellLayout->setSpacing(2);
@@ -116,7 +108,7 @@ QWidget* CustomizeItemSheet::_buildVariations(QWidget* parent) {
         cellLayout->addWidget(name);
         auto* price = new QLabel(formatRupees(variation.price), cell);
         price->setAlignment(Qt::AlignCenter);
-        setLabelStyle(price, ScreenColors::neutral(), 12);
+        setTextStyle(price, TextStyle::regular12, Tone::secondary);
         cellLayout->addWidget(price);
         cellLayout->addStretch();
         tiles->addWidget(cell);
@@ -138,13 +130,14 @@ QWidget* CustomizeItemSheet::_buildAddons(QWidget* parent) {
         const QString id = QString::number(addon.id);
         auto* card = new QFrame(list);
         card->setObjectName(QStringLiteral("addonCard_%1").arg(id));
+        setStyleProperty(card, "choice", QStringLiteral("addon"));
         auto* cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(14, 12, 14, 12);
         cardLayout->setSpacing(6);
 
         auto* titleRow = new QHBoxLayout;
         auto* name = new QLabel(addon.name, card);
-        setLabelStyle(name, AppTheme::textPrimary(), 15, 600);
+        setTextStyle(name, TextStyle::semibold15);
         titleRow->addWidget(name);
         if (addon.isRequired) {
             titleRow->addWidget(requiredBadge(card));
@@ -153,13 +146,13 @@ QWidget* CustomizeItemSheet::_buildAddons(QWidget* parent) {
         cardLayout->addLayout(titleRow);
         auto* price =
             new QLabel(formatRupees(addon.effectivePrice()) + QStringLiteral(" each"), card);
-        setLabelStyle(price, ScreenColors::neutral(), 13);
+        setTextStyle(price, TextStyle::regular13, Tone::secondary);
         cardLayout->addWidget(price);
 
         auto* stepRow = new QHBoxLayout;
         auto* range = new QLabel(ItemCustomization::rangeLabel(addon), card);
         range->setObjectName(QStringLiteral("addonRange_%1").arg(id));
-        setLabelStyle(range, ScreenColors::neutral(), 12);
+        setTextStyle(range, TextStyle::regular12, Tone::secondary);
         stepRow->addWidget(range, 1);
         auto* minus =
             stepperButton(QStringLiteral("remove"), QStringLiteral("addonMinus_%1").arg(id), card);
@@ -167,7 +160,7 @@ QWidget* CustomizeItemSheet::_buildAddons(QWidget* parent) {
         quantity->setObjectName(QStringLiteral("addonQty_%1").arg(id));
         quantity->setAlignment(Qt::AlignCenter);
         quantity->setMinimumWidth(32);
-        setLabelStyle(quantity, AppTheme::textPrimary(), 15, 700);
+        setTextStyle(quantity, TextStyle::bold15);
         auto* plus =
             stepperButton(QStringLiteral("add"), QStringLiteral("addonPlus_%1").arg(id), card);
         stepRow->addWidget(minus);
@@ -195,12 +188,12 @@ QWidget* CustomizeItemSheet::_buildFooter() {
     layout->setSpacing(12);
     auto* totalRow = new QHBoxLayout;
     auto* label = new QLabel(QStringLiteral("Estimated Total"), footer);
-    setLabelStyle(label, ScreenColors::neutral(), 14, 600);
+    setTextStyle(label, TextStyle::semibold14, Tone::secondary);
     totalRow->addWidget(label);
     totalRow->addStretch();
     _estimate = new QLabel(footer);
     _estimate->setObjectName(QStringLiteral("estimatedTotal"));
-    setLabelStyle(_estimate, ScreenColors::accent(), 24, 800);
+    setTextStyle(_estimate, TextStyle::extraBold24, Tone::accent);
     totalRow->addWidget(_estimate);
     layout->addLayout(totalRow);
 
@@ -223,31 +216,23 @@ QWidget* CustomizeItemSheet::_buildFooter() {
 }
 
 void CustomizeItemSheet::_refresh() {
-    const QColor accent = ScreenColors::accent();
     const auto& selected = _model.selectedVariation();
     for (const VariationCell& cell : _variationCells) {
         const bool isSelected =
             selected && selected->id == cell.variation.id && selected->name == cell.variation.name;
-        cell.cell->setProperty("selected", isSelected);
-        cell.cell->setStyleSheet(isSelected
-                                     ? frameSheet(cell.cell->objectName(),
-                                                  ScreenColors::withAlpha(accent, 0.10), 2, accent)
-                                     : frameSheet(cell.cell->objectName(), AppTheme::cardColor(), 1,
-                                                  ScreenColors::border()));
-        setLabelStyle(cell.name, isSelected ? accent : AppTheme::textPrimary(), 14,
-                      isSelected ? 700 : 500);
+        setStyleProperty(cell.cell, "selected", isSelected);
+        if (isSelected) {
+            setTextStyle(cell.name, TextStyle::bold14, Tone::accent);
+        } else {
+            setTextStyle(cell.name, TextStyle::medium14, Tone::primary);
+        }
     }
     for (const AddonControls& controls : _addonControls) {
         const int quantity = _model.quantityOf(controls.addon);
         controls.quantity->setText(QString::number(quantity));
         controls.minus->setEnabled(_model.canDecrement(controls.addon));
         controls.plus->setEnabled(_model.canIncrement(controls.addon));
-        controls.card->setStyleSheet(
-            quantity > 0
-                ? frameSheet(controls.card->objectName(), ScreenColors::withAlpha(accent, 0.06), 1,
-                             ScreenColors::withAlpha(accent, 0.5))
-                : frameSheet(controls.card->objectName(), AppTheme::cardColor(), 1,
-                             ScreenColors::border()));
+        setStyleProperty(controls.card, "picked", quantity > 0);
     }
     _estimate->setText(formatRupees(_model.estimatedUnitPrice()));
 }

@@ -7,11 +7,12 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include "core/widgets/widget_style.h"
+
 namespace line_list {
 
 void configure(QListView* list) {
-    list->setStyleSheet(QStringLiteral("QListView#%1 { background: transparent; border: none; }")
-                            .arg(list->objectName()));
+    setStyleProperty(list, "lineList", true);
     list->setFrameShape(QFrame::NoFrame);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -18,6 +18,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/pos/controllers/menu_grid_logic.h"
 #include "features/pos/controllers/menu_grid_model.h"
 #include "features/pos/controllers/menu_price_sync.h"
@@ -115,9 +116,9 @@ QStackedWidget* MenuGridView::_buildItemStates(QWidget* column) {
     _itemStates->addWidget(_error);
 
     auto* emptyTitle = new QLabel(QStringLiteral("No items found"));
-    setLabelStyle(emptyTitle, AppTheme::textPrimary(), 17, 700);
+    setTextStyle(emptyTitle, TextStyle::bold17);
     auto* emptyHint = new QLabel(QStringLiteral("Try adjusting your search or filters"));
-    setLabelStyle(emptyHint, ScreenColors::neutral(), 14);
+    setTextStyle(emptyHint, TextStyle::regular14, Tone::secondary);
     _emptyScroll = emptyState(QStringLiteral("noItemsPlaceholder"), QStringLiteral("search_off"),
                               {emptyTitle, emptyHint}, _itemStates);
     _itemStates->addWidget(_emptyScroll);
@@ -154,8 +155,7 @@ RecyclingGrid* MenuGridView::_buildGrid() {
 QFrame* MenuGridView::_buildSideCart() {
     _sideCart = new QFrame(this);
     _sideCart->setObjectName(QStringLiteral("sideCart"));
-    _sideCart->setStyleSheet(QStringLiteral("QFrame#sideCart { border-left: 1px solid %1; }")
-                                 .arg(ScreenColors::css(ScreenColors::border())));
+    setStyleProperty(_sideCart, "edge", QStringLiteral("left"));
     auto* sideLayout = new QVBoxLayout(_sideCart);
     sideLayout->setContentsMargins(1, 0, 0, 0);
     _cartView = new OrderCartView(_container, true, _sideCart);
@@ -168,18 +168,14 @@ void MenuGridView::_buildViewOrderButton() {
     _viewOrder->setObjectName(QStringLiteral("viewOrderButton"));
     _viewOrder->setIcon(AppIcons::icon(QStringLiteral("shopping_cart"), Qt::white, 22));
     _viewOrder->setIconSize(QSize(22, 22));
-    _viewOrder->setStyleSheet(QStringLiteral("QPushButton#viewOrderButton { border-radius: 18px; "
-                                             "font-size: 15px; padding-left: 18px; "
-                                             "padding-right: 22px; }"));
+    setStyleProperty(_viewOrder, "floating", true);
+    setStyleProperty(_viewOrder, "radius", QStringLiteral("18"));
     setButtonHeight(_viewOrder, 56);
     _viewOrderBadge = new QLabel(_viewOrder);
     _viewOrderBadge->setObjectName(QStringLiteral("viewOrderBadge"));
     _viewOrderBadge->setAlignment(Qt::AlignCenter);
     _viewOrderBadge->setMinimumSize(18, 18);
-    _viewOrderBadge->setStyleSheet(QStringLiteral("QLabel#viewOrderBadge { background-color: %1; "
-                                                  "color: white; border-radius: 9px; font-size: "
-                                                  "10px; font-weight: 800; padding: 0 4px; }")
-                                       .arg(ScreenColors::css(ScreenColors::red())));
+    setStyleProperty(_viewOrderBadge, "badge", QStringLiteral("count"));
     connect(_viewOrder, &QPushButton::clicked, this, &MenuGridView::_showCart);
     _viewOrder->hide();
 }

@@ -18,6 +18,7 @@
 #include "core/widgets/figure_label.h"
 #include "core/widgets/menu_image.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/pos/controllers/menu_grid_logic.h"
 #include "platform/widgets/pill.h"
 #include "platform/widgets/wrap_row.h"
@@ -106,11 +107,8 @@ MenuItemCard::MenuItemCard(std::shared_ptr<DownloadCache> downloads, QWidget* pa
     _veil = new QLabel(QStringLiteral("UNAVAILABLE"), _image);
     _veil->setObjectName(QStringLiteral("unavailableVeil"));
     _veil->setAlignment(Qt::AlignCenter);
-    _veil->setStyleSheet(QStringLiteral("QLabel#unavailableVeil { background-color: rgba(0, 0, 0, "
-                                        "128); color: white; font-weight: 800; font-size: 13px; "
-                                        "border-top-left-radius: %1px; "
-                                        "border-top-right-radius: %1px; }")
-                             .arg(kCardRadius - kBorder));
+    // Black at 50 % over the picture, its top corners the picture's (the card's less its border).
+    setStyleProperty(_veil, "veil", QStringLiteral("unavailable"));
     _quantityPill = new Pill(QString(), ScreenColors::accent(), Pill::Style::filled, _image);
     _quantityPill->setObjectName(QStringLiteral("menuItemQty"));
     _quantityPill->setTextSize(12);
@@ -122,7 +120,7 @@ MenuItemCard::MenuItemCard(std::shared_ptr<DownloadCache> downloads, QWidget* pa
     details->setSpacing(6);
     _name = new ElidedLabel(QString(), this);
     _name->setObjectName(QStringLiteral("menuItemName"));
-    setLabelStyle(_name, AppTheme::textPrimary(), 14, 700);
+    setTextStyle(_name, TextStyle::bold14);
     details->addWidget(_name);
     // A badge that does not fit beside the other wraps; one wider than the card is cut at a
     // word by the pill itself.
@@ -141,7 +139,8 @@ MenuItemCard::MenuItemCard(std::shared_ptr<DownloadCache> downloads, QWidget* pa
     // the figure smaller rather than cutting it.
     _price = new FigureLabel(QString(), this);
     _price->setObjectName(QStringLiteral("menuItemPrice"));
-    setLabelStyle(_price, ScreenColors::accent(), kPriceSize, kPriceWeight);
+    // kPriceSize and kPriceWeight, which neededWidth() measures with.
+    setTextStyle(_price, TextStyle::extraBold15, Tone::accent);
     priceRow->addWidget(_price, 1);
     _mark = new AddMark(this);
     priceRow->addWidget(_mark);

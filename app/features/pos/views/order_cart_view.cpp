@@ -14,6 +14,8 @@
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/segment_group.h"
+#include "core/widgets/widget_style.h"
 #include "features/pos/controllers/cart_lines_model.h"
 #include "features/pos/controllers/menu_price_sync.h"
 #include "features/pos/controllers/order_cart_controller.h"
@@ -32,17 +34,21 @@
 
 namespace {
 
+// The order types' ids in their segment group.
+constexpr int kDineIn = 0;
+constexpr int kTakeaway = 1;
+
 QWidget* summaryRow(const QString& label, QLabel** value, QWidget* parent,
                     QLabel** labelOut = nullptr) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* name = new QLabel(label, row);
-    setLabelStyle(name, ScreenColors::neutral(), 14);
+    setTextStyle(name, TextStyle::regular14, Tone::secondary);
     layout->addWidget(name);
     layout->addStretch();
     *value = new QLabel(row);
-    setLabelStyle(*value, AppTheme::textPrimary(), 14, 600);
+    setTextStyle(*value, TextStyle::semibold14);
     layout->addWidget(*value);
     if (labelOut) {
         *labelOut = name;
@@ -74,10 +80,7 @@ OrderCartView::OrderCartView(ProviderContainer& container, bool embedded, QWidge
     setObjectName(QStringLiteral("orderCartView"));
     setAttribute(Qt::WA_StyledBackground);
     // In a sheet the panel has the sheet's rounded top corners; beside the grid, square ones.
-    setStyleSheet(QStringLiteral("QFrame#orderCartView { background-color: %1; "
-                                 "border-top-left-radius: %2px; border-top-right-radius: %2px; }")
-                      .arg(ScreenColors::css(AppTheme::cardColor()))
-                      .arg(embedded ? 0 : 20));
+    setStyleProperty(this, "embedded", embedded);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -108,7 +111,7 @@ OrderCartView::OrderCartView(ProviderContainer& container, bool embedded, QWidge
                                      _emptyCart),
                            0, Qt::AlignHCenter);
     auto* emptyText = new QLabel(QStringLiteral("Your cart is empty"), _emptyCart);
-    setLabelStyle(emptyText, ScreenColors::neutral(), 16, 500);
+    setTextStyle(emptyText, TextStyle::medium16, Tone::secondary);
     emptyLayout->addWidget(emptyText, 0, Qt::AlignHCenter);
     emptyLayout->addStretch();
     layout->addWidget(_emptyCart, 1);
@@ -139,17 +142,13 @@ QWidget* OrderCartView::_buildPendingBanner() {
     _pendingBanner = new QFrame(this);
     _pendingBanner->setObjectName(QStringLiteral("pendingSyncBanner"));
     const QColor orange = ScreenColors::orange();
-    _pendingBanner->setStyleSheet(
-        QStringLiteral("QFrame#pendingSyncBanner { background-color: %1; border-bottom: 1px solid "
-                       "%2; }")
-            .arg(ScreenColors::css(ScreenColors::withAlpha(orange, 0.10)),
-                 ScreenColors::css(ScreenColors::withAlpha(orange, 0.3))));
+    setStyleProperty(_pendingBanner, "banner", QString::fromLatin1(toneName(Tone::orange)));
     auto* layout = new QHBoxLayout(_pendingBanner);
     layout->setContentsMargins(16, 8, 8, 8);
     layout->addWidget(iconLabel(QStringLiteral("cloud_upload"), orange, 18, _pendingBanner));
     _pendingText = new QLabel(_pendingBanner);
     _pendingText->setObjectName(QStringLiteral("pendingSyncText"));
-    setLabelStyle(_pendingText, orange, 13, 600);
+    setTextStyle(_pendingText, TextStyle::semibold13, Tone::orange);
     layout->addWidget(_pendingText, 1);
     auto* sync = new QPushButton(QStringLiteral("Sync now"), _pendingBanner);
     sync->setObjectName(QStringLiteral("syncNowButton"));
@@ -167,11 +166,7 @@ QWidget* OrderCartView::_buildEditingBanner() {
     _editingBanner = new QFrame(this);
     _editingBanner->setObjectName(QStringLiteral("editingBanner"));
     const QColor accent = ScreenColors::accent();
-    _editingBanner->setStyleSheet(
-        QStringLiteral("QFrame#editingBanner { background-color: %1; border-bottom: 1px solid %2; "
-                       "}")
-            .arg(ScreenColors::css(ScreenColors::withAlpha(accent, 0.10)),
-                 ScreenColors::css(ScreenColors::withAlpha(accent, 0.3))));
+    setStyleProperty(_editingBanner, "banner", QString::fromLatin1(toneName(Tone::accent)));
     auto* layout = new QHBoxLayout(_editingBanner);
     layout->setContentsMargins(16, 10, 8, 10);
     layout->addWidget(iconLabel(QStringLiteral("edit_note"), accent, 22, _editingBanner));
@@ -179,10 +174,10 @@ QWidget* OrderCartView::_buildEditingBanner() {
     texts->setSpacing(0);
     _editingTitle = new QLabel(_editingBanner);
     _editingTitle->setObjectName(QStringLiteral("editingTitle"));
-    setLabelStyle(_editingTitle, accent, 14, 700);
+    setTextStyle(_editingTitle, TextStyle::bold14, Tone::accent);
     texts->addWidget(_editingTitle);
     auto* subtitle = new QLabel(QStringLiteral("Adding items to existing order"), _editingBanner);
-    setLabelStyle(subtitle, ScreenColors::neutral(), 12);
+    setTextStyle(subtitle, TextStyle::regular12, Tone::secondary);
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
     auto* cancel = iconButton(QStringLiteral("close"), ScreenColors::red(),
@@ -199,10 +194,7 @@ QWidget* OrderCartView::_buildOrderTypeToggle() {
     outer->setContentsMargins(16, 14, 16, 4);
     auto* track = new QFrame(holder);
     track->setObjectName(QStringLiteral("orderTypeToggle"));
-    track->setStyleSheet(
-        QStringLiteral("QFrame#orderTypeToggle { background-color: %1; "
-                       "border-radius: 12px; }")
-            .arg(ScreenColors::css(ScreenColors::withAlpha(ScreenColors::neutral(), 0.12))));
+    setStyleProperty(track, "segmentTrack", true);
     auto* layout = new QHBoxLayout(track);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->setSpacing(4);
@@ -210,15 +202,22 @@ QWidget* OrderCartView::_buildOrderTypeToggle() {
     _dineIn->setObjectName(QStringLiteral("dineInButton"));
     _takeaway = new QPushButton(OrderCartController::takeaway, track);
     _takeaway->setObjectName(QStringLiteral("takeawayButton"));
+    _orderTypes = new SegmentGroup(this);
     for (QPushButton* b : {_dineIn, _takeaway}) {
-        b->setIcon(AppIcons::icon(b == _dineIn ? QStringLiteral("restaurant")
-                                               : QStringLiteral("takeout_dining"),
-                                  ScreenColors::neutral(), 18));
+        b->setIcon(checkableIcon(b == _dineIn ? QStringLiteral("restaurant")
+                                              : QStringLiteral("takeout_dining"),
+                                 Qt::white, ScreenColors::neutral(), 18));
+        setSegmentLook(b, SegmentLook::track);
         layout->addWidget(b, 1);
-        connect(b, &QPushButton::clicked, this, [this, b] {
-            _container.read(orderCartControllerProvider)->setOrderType(b->text());
-        });
     }
+    _orderTypes->add(_dineIn, kDineIn);
+    _orderTypes->add(_takeaway, kTakeaway);
+    connect(_orderTypes, &SegmentGroup::chosen, this, [this](int id) {
+        _container.read(orderCartControllerProvider)
+            ->setOrderType(id == kDineIn ? OrderCartController::dineIn
+                                         : OrderCartController::takeaway);
+        _showOrderType(); // the state's type, whatever the click left checked
+    });
     outer->addWidget(track);
     return holder;
 }
@@ -239,11 +238,9 @@ QWidget* OrderCartView::_buildHeader() {
     _tableLink->setObjectName(QStringLiteral("changeTableButton"));
     _tableLink->setCursor(Qt::PointingHandCursor);
     _tableLink->setFlat(true);
-    _tableLink->setStyleSheet(
-        QStringLiteral("QPushButton#changeTableButton { background: transparent; border: none; "
-                       "padding: 0; min-height: 0; color: %1; text-decoration: underline; "
-                       "font-size: 13px; font-weight: 600; }")
-            .arg(ScreenColors::css(ScreenColors::accent())));
+    _tableLink->setProperty("variant", QStringLiteral("link"));
+    setTextStyle(_tableLink, TextStyle::semibold13);
+    setTextTone(_tableLink, Tone::accent);
     connect(_tableLink, &QPushButton::clicked, this, &OrderCartView::_showSelectTableSheet);
     tableRow->addWidget(_tableLink);
     _zonePill = new Pill(QString(), ScreenColors::orange(), Pill::Style::tinted, header);
@@ -255,7 +252,7 @@ QWidget* OrderCartView::_buildHeader() {
     layout->addLayout(left, 1);
     _lineCount = new QLabel(header);
     _lineCount->setObjectName(QStringLiteral("lineCountLabel"));
-    setLabelStyle(_lineCount, ScreenColors::neutral(), 13, 600);
+    setTextStyle(_lineCount, TextStyle::semibold13, Tone::secondary);
     layout->addWidget(_lineCount, 0, Qt::AlignTop);
     return header;
 }
@@ -263,8 +260,7 @@ QWidget* OrderCartView::_buildHeader() {
 QWidget* OrderCartView::_buildFooter() {
     auto* footer = new QFrame(this);
     footer->setObjectName(QStringLiteral("cartFooter"));
-    footer->setStyleSheet(QStringLiteral("QFrame#cartFooter { border-top: 1px solid %1; }")
-                              .arg(ScreenColors::css(ScreenColors::border())));
+    setStyleProperty(footer, "edge", QStringLiteral("top"));
     auto* layout = new QVBoxLayout(footer);
     layout->setContentsMargins(16, 14, 16, 16);
     layout->setSpacing(8);
@@ -272,7 +268,7 @@ QWidget* OrderCartView::_buildFooter() {
     _subtotal->setObjectName(QStringLiteral("subtotalValue"));
     _discountRow = summaryRow(QStringLiteral("Discount"), &_discount, footer);
     _discount->setObjectName(QStringLiteral("discountValue"));
-    setLabelStyle(_discount, ScreenColors::green(), 14, 600);
+    setTextStyle(_discount, TextStyle::semibold14, Tone::green);
     layout->addWidget(_discountRow);
     _taxRow = summaryRow(QStringLiteral("Tax"), &_tax, footer);
     _tax->setObjectName(QStringLiteral("taxValue"));
@@ -290,7 +286,7 @@ QWidget* OrderCartView::_buildFooter() {
     calculating->addWidget(
         iconLabel(QStringLiteral("hourglass_empty"), ScreenColors::neutral(), 14, _calculatingRow));
     auto* calculatingText = new QLabel(QStringLiteral("Calculating pricing..."), _calculatingRow);
-    setLabelStyle(calculatingText, ScreenColors::neutral(), 12);
+    setTextStyle(calculatingText, TextStyle::regular12, Tone::secondary);
     calculating->addWidget(calculatingText);
     calculating->addStretch();
     layout->addWidget(_calculatingRow);
@@ -298,19 +294,19 @@ QWidget* OrderCartView::_buildFooter() {
     layout->addWidget(divider(footer));
     auto* totalRow = new QHBoxLayout;
     auto* totalLabel = new QLabel(QStringLiteral("Total Amount"), footer);
-    setLabelStyle(totalLabel, AppTheme::textPrimary(), 16, 700);
+    setTextStyle(totalLabel, TextStyle::bold16);
     totalRow->addWidget(totalLabel);
     totalRow->addStretch();
     _total = new QLabel(footer);
     _total->setObjectName(QStringLiteral("totalValue"));
-    setLabelStyle(_total, ScreenColors::accent(), 26, 800);
+    setTextStyle(_total, TextStyle::extraBold26, Tone::accent);
     totalRow->addWidget(_total);
     layout->addLayout(totalRow);
 
     _actionButton = new QPushButton(footer);
     _actionButton->setObjectName(QStringLiteral("placeOrderButton"));
-    _actionButton->setStyleSheet(QStringLiteral("QPushButton#placeOrderButton { font-size: 16px; "
-                                                "font-weight: 700; border-radius: 14px; }"));
+    setTextStyle(_actionButton, TextStyle::bold16);
+    setStyleProperty(_actionButton, "radius", QStringLiteral("14"));
     setButtonHeight(_actionButton, 58);
     connect(_actionButton, &QPushButton::clicked, this, &OrderCartView::_handleOrderAction);
     auto* busy = new QHBoxLayout(_actionButton);
@@ -321,7 +317,7 @@ QWidget* OrderCartView::_buildFooter() {
     busy->addWidget(_actionSpinner);
     _actionBusyLabel = new QLabel(QStringLiteral("Processing..."), _actionButton);
     _actionBusyLabel->setObjectName(QStringLiteral("processingLabel"));
-    setLabelStyle(_actionBusyLabel, Qt::white, 16, 700);
+    setTextStyle(_actionBusyLabel, TextStyle::bold16, Tone::white);
     busy->addWidget(_actionBusyLabel);
     busy->addStretch();
     _actionSpinner->hide();
@@ -351,26 +347,7 @@ void OrderCartView::_refresh() {
         _editingTitle->setText(QStringLiteral("Editing Order #%1").arg(editing->id));
     }
 
-    // Styles are set when what they show changes: each one re-polishes its widget, and the
-    // panel refreshes at every change of the cart.
-    if (orderType != _shownOrderType) {
-        _shownOrderType = orderType;
-        for (QPushButton* b : {_dineIn, _takeaway}) {
-            const bool active = b->text() == orderType;
-            b->setProperty("active", active);
-            b->setIcon(AppIcons::icon(b == _dineIn ? QStringLiteral("restaurant")
-                                                   : QStringLiteral("takeout_dining"),
-                                      active ? QColor(Qt::white) : ScreenColors::neutral(), 18));
-            b->setStyleSheet(
-                active ? QStringLiteral("QPushButton { border-radius: 9px; padding: 8px; }")
-                       : QStringLiteral("QPushButton { background: transparent; border: "
-                                        "none; color: %1; border-radius: 9px; padding: "
-                                        "8px; } QPushButton:hover { background: %2; }")
-                             .arg(ScreenColors::css(ScreenColors::neutral()),
-                                  ScreenColors::css(
-                                      ScreenColors::withAlpha(ScreenColors::neutral(), 0.12))));
-        }
-    }
+    _showOrderType();
 
     TableRowTone tone = TableRowTone::table;
     if (orderType == OrderCartController::takeaway) {
@@ -391,14 +368,14 @@ void OrderCartView::_refresh() {
         _tableRowTone = tone;
         switch (tone) {
         case TableRowTone::takeaway:
-            setLabelStyle(_tableLabel, ScreenColors::neutral(), 13, 500);
+            setTextStyle(_tableLabel, TextStyle::medium13, Tone::secondary);
             break;
         case TableRowTone::missing:
-            setLabelStyle(_tableLabel, ScreenColors::red(), 13, 700);
+            setTextStyle(_tableLabel, TextStyle::bold13, Tone::red);
             break;
         case TableRowTone::table:
         case TableRowTone::none:
-            setLabelStyle(_tableLabel, ScreenColors::accent(), 13, 700);
+            setTextStyle(_tableLabel, TextStyle::bold13, Tone::accent);
             break;
         }
     }
@@ -413,6 +390,13 @@ void OrderCartView::_refresh() {
     _refreshLines();
     _refreshFooter();
     _container.read(menuPriceSyncProvider)->scheduleSync();
+}
+
+void OrderCartView::_showOrderType() {
+    const QString orderType = _container.read(orderTypeProvider);
+    _orderTypes->setCurrent(orderType == OrderCartController::dineIn     ? kDineIn
+                            : orderType == OrderCartController::takeaway ? kTakeaway
+                                                                         : -1);
 }
 
 void OrderCartView::_refreshLines() {
@@ -440,8 +424,8 @@ void OrderCartView::_refreshFooter() {
         _zoneValue->setText(zone->value);
         if (zone->increase != _shownZoneIncrease) {
             _shownZoneIncrease = zone->increase;
-            setLabelStyle(_zoneValue,
-                          zone->increase ? ScreenColors::orange() : ScreenColors::green(), 14, 600);
+            setTextStyle(_zoneValue, TextStyle::semibold14,
+                         zone->increase ? Tone::orange : Tone::green);
         }
     }
     _calculatingRow->setVisible(figures.calculating);

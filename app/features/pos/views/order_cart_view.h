@@ -14,6 +14,7 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class Pill;
+class SegmentGroup;
 
 // The panel of the current order: order type, table, cart lines with steppers, the priced
 // summary and the button that places the cart or updates the edited order. Shown beside the
@@ -34,6 +35,7 @@ private:
     QWidget* _buildFooter();
 
     void _refresh();
+    void _showOrderType();
     void _refreshLines();
     void _refreshFooter();
     void _handleOrderAction();
@@ -44,7 +46,6 @@ private:
 
     // What the styled parts show now.
     enum class TableRowTone { none, takeaway, missing, table };
-    QString _shownOrderType;
     TableRowTone _tableRowTone = TableRowTone::none;
     std::optional<bool> _shownZoneIncrease;
     bool _shownEditingIcon = false;
@@ -53,6 +54,7 @@ private:
     QLabel* _pendingText = nullptr;
     QWidget* _editingBanner = nullptr;
     QLabel* _editingTitle = nullptr;
+    SegmentGroup* _orderTypes = nullptr;
     QPushButton* _dineIn = nullptr;
     QPushButton* _takeaway = nullptr;
     QLabel* _tableLabel = nullptr;

@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "core/widgets/figure_label.h"
 #include "core/widgets/table_number_badge.h"
+#include "core/widgets/widget_style.h"
 #include "features/pos/controllers/table_floor.h"
 #include "platform/widgets/pill.h"
 
@@ -57,15 +58,11 @@ TableCard::TableCard(QWidget* parent)
 
 void TableCard::bind(const RestaurantTable& table, bool selected) {
     setObjectName(QStringLiteral("tableCard_%1").arg(table.id));
-    setProperty("selected", selected);
     const QColor status = tableStatusColor(table.status);
-    setStyleSheet(
-        QStringLiteral("QFrame#%1 { background-color: %2; border: 1.5px solid %3; "
-                       "border-radius: 16px; }")
-            .arg(objectName(),
-                 ScreenColors::css(selected ? ScreenColors::accent() : AppTheme::cardColor()),
-                 ScreenColors::css(selected ? ScreenColors::accent()
-                                            : ScreenColors::withAlpha(status, 0.30))));
+    // The sheet draws the card from these: the outline in the status colour, the selected card
+    // filled in the accent colour.
+    setStyleProperty(this, "status", table.status);
+    setStyleProperty(this, "selected", selected);
     delete _badge;
     delete _caption;
     const QColor text = selected ? QColor(Qt::white) : AppTheme::textPrimary();
@@ -83,7 +80,7 @@ void TableCard::bind(const RestaurantTable& table, bool selected) {
     } else {
         auto* seats = new QLabel(tableCardCaption(table), this);
         seats->setObjectName(QStringLiteral("tableCardSeats"));
-        setLabelStyle(seats, selected ? QColor(Qt::white) : ScreenColors::neutral(), 12, 500);
+        setTextStyle(seats, TextStyle::medium12, selected ? Tone::white : Tone::secondary);
         _caption = seats;
     }
     _layout->insertWidget(2, _caption, 0, Qt::AlignHCenter);

@@ -29,7 +29,8 @@ class TableCard final : public TapFrame {
 public:
     explicit TableCard(QWidget* parent = nullptr);
 
-    // Named "tableCard_<id>", with the property "selected".
+    // Named "tableCard_<id>", with the properties "selected" and "status" that the sheet draws
+    // it by.
     void bind(const RestaurantTable& table, bool selected);
 
 protected:

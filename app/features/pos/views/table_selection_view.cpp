@@ -16,10 +16,12 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/breakpoint_watcher.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/figure_label.h"
 #include "core/widgets/screen_ui.h"
 #include "core/widgets/table_number_badge.h"
+#include "core/widgets/widget_style.h"
 #include "features/orders/views/transfer_order_sheet.h"
 #include "features/pos/controllers/order_lines_model.h"
 #include "features/pos/controllers/table_floor.h"
@@ -52,7 +54,7 @@ QHBoxLayout* zoneHeader(const TableZoneGroup& group, QWidget* section) {
     header->setSpacing(8);
     auto* name = new ElidedLabel(group.name, section);
     name->setObjectName(QStringLiteral("zoneName"));
-    setLabelStyle(name, AppTheme::textPrimary(), 16, 700);
+    setTextStyle(name, TextStyle::bold16);
     header->addWidget(name);
     auto* count = new Pill(tableCountLabel(group.tables.size()), ScreenColors::neutral(),
                            Pill::Style::tinted, section);
@@ -67,29 +69,19 @@ QString statusLine(const RestaurantTable& table) {
 }
 
 // A wide button drawn in one colour: solid, or tinted (8 % fill, 20 % border).
-QPushButton* actionButton(const QString& text, const QString& icon, const QColor& color, bool solid,
+QPushButton* actionButton(const QString& text, const QString& icon, Tone tone, bool solid,
                           const QString& objectName, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(objectName);
     button->setFixedWidth(kActionButtonWidth);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(AppIcons::icon(icon, solid ? QColor(Qt::white) : color, 18));
+    button->setIcon(AppIcons::icon(icon, solid ? QColor(Qt::white) : toneColor(tone), 18));
     if (solid) {
-        button->setStyleSheet(
-            QStringLiteral("QPushButton#%1 { background-color: %2; border-color: %2; color: white; "
-                           "border-radius: 12px; }")
-                .arg(objectName, ScreenColors::css(color)));
+        setTone(button, tone);
     } else {
-        button->setStyleSheet(
-            QStringLiteral("QPushButton#%1 { background-color: %2; border: 1px solid %3; color: "
-                           "%4; border-radius: 12px; } QPushButton#%1:hover { background-color: "
-                           "%5; } QPushButton#%1:disabled { color: %6; }")
-                .arg(objectName, ScreenColors::css(ScreenColors::withAlpha(color, 0.08)),
-                     ScreenColors::css(ScreenColors::withAlpha(color, 0.20)),
-                     ScreenColors::css(color),
-                     ScreenColors::css(ScreenColors::withAlpha(color, 0.16)),
-                     ScreenColors::css(ScreenColors::neutral())));
+        setStyleProperty(button, "tint", QString::fromLatin1(toneName(tone)));
     }
+    setStyleProperty(button, "radius", QStringLiteral("12"));
     setButtonHeight(button, 42);
     return button;
 }
@@ -103,28 +95,25 @@ Pill* statPill(const QString& text, const QColor& color, QWidget* parent,
     return pill;
 }
 
-QColor actionColor(TableAction action) {
+Tone actionTone(TableAction action) {
     switch (action) {
     case TableAction::order:
-        return ScreenColors::accent();
+        return Tone::accent;
     case TableAction::quickPay:
-        return ScreenColors::green();
+        return Tone::green;
     case TableAction::printBill:
-        return ScreenColors::blue();
+        return Tone::blue;
     case TableAction::transfer:
-        return ScreenColors::purple();
+        return Tone::purple;
     }
-    return ScreenColors::accent();
+    return Tone::accent;
 }
 
 // The icon and text shown in the panel where the table has no lines to list.
 QFrame* inspectorEmptyBox(const QString& text, QWidget* parent) {
     auto* box = new QFrame(parent);
     box->setObjectName(QStringLiteral("inspectorEmpty"));
-    box->setStyleSheet(
-        QStringLiteral("QFrame#inspectorEmpty { background-color: %1; "
-                       "border-radius: 14px; }")
-            .arg(ScreenColors::css(ScreenColors::withAlpha(ScreenColors::neutral(), 0.08))));
+    setStyleProperty(box, "fill", QStringLiteral("faint"));
     auto* boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(20, 24, 20, 24);
     boxLayout->addWidget(
@@ -134,7 +123,7 @@ QFrame* inspectorEmptyBox(const QString& text, QWidget* parent) {
     message->setObjectName(QStringLiteral("inspectorMessage"));
     message->setAlignment(Qt::AlignCenter);
     message->setWordWrap(true);
-    setLabelStyle(message, ScreenColors::neutral(), 13);
+    setTextStyle(message, TextStyle::regular13, Tone::secondary);
     boxLayout->addWidget(message);
     return box;
 }
@@ -142,7 +131,7 @@ QFrame* inspectorEmptyBox(const QString& text, QWidget* parent) {
 // The table's number in a badge beside "Table <number>" and its status over the seats; the
 // labels are named `<names>Title` and `<names>Subtitle` when `names` is given.
 QHBoxLayout* tableTitleRow(const RestaurantTable& table, int badgeSize, int badgeRadius,
-                           int titleSize, QWidget* parent, const QString& names = {}) {
+                           TextStyle titleStyle, QWidget* parent, const QString& names = {}) {
     const QColor status = tableStatusColor(table.status);
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
@@ -151,10 +140,10 @@ QHBoxLayout* tableTitleRow(const RestaurantTable& table, int badgeSize, int badg
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     auto* title = new ElidedLabel(QStringLiteral("Table ") + table.tableNumber, parent);
-    setLabelStyle(title, AppTheme::textPrimary(), titleSize, 800);
+    setTextStyle(title, titleStyle);
     titles->addWidget(title);
     auto* subtitle = new QLabel(statusLine(table), parent);
-    setLabelStyle(subtitle, ScreenColors::neutral(), 13);
+    setTextStyle(subtitle, TextStyle::regular13, Tone::secondary);
     titles->addWidget(subtitle);
     if (!names.isEmpty()) {
         title->setObjectName(names + QStringLiteral("Title"));
@@ -166,7 +155,7 @@ QHBoxLayout* tableTitleRow(const RestaurantTable& table, int badgeSize, int badg
 
 // The table's title row and its running total, atop the actions sheet.
 QHBoxLayout* actionsSheetHeader(const RestaurantTable& table, QWidget* sheet) {
-    QHBoxLayout* header = tableTitleRow(table, 44, 12, 17, sheet);
+    QHBoxLayout* header = tableTitleRow(table, 44, 12, TextStyle::extraBold17, sheet);
     header->setContentsMargins(20, 4, 20, 14);
     if (cardShowsRunningTotal(table)) {
         header->addWidget(statPill(formatRupees(*table.activeOrderTotal, 0), ScreenColors::green(),
@@ -176,13 +165,11 @@ QHBoxLayout* actionsSheetHeader(const RestaurantTable& table, QWidget* sheet) {
 }
 
 // One row of the actions sheet: a tinted icon, the text and a chevron.
-TapFrame* actionRow(const TableActionItem& item, const QColor& color, QWidget* sheet) {
+TapFrame* actionRow(const TableActionItem& item, Tone tone, QWidget* sheet) {
     auto* row = new TapFrame(sheet);
     row->setObjectName(QStringLiteral("actionRow_%1").arg(item.key));
     row->setEnabled(item.enabled);
-    row->setStyleSheet(QStringLiteral("QFrame#%1:hover { background-color: %2; }")
-                           .arg(row->objectName(), ScreenColors::css(ScreenColors::withAlpha(
-                                                       ScreenColors::neutral(), 0.08))));
+    setStyleProperty(row, "hoverFill", true);
     auto* rowLayout = new QHBoxLayout(row);
     rowLayout->setContentsMargins(20, 10, 20, 10);
     rowLayout->setSpacing(14);
@@ -190,13 +177,12 @@ TapFrame* actionRow(const TableActionItem& item, const QColor& color, QWidget* s
     iconBox->setObjectName(QStringLiteral("actionIcon"));
     iconBox->setFixedSize(40, 40);
     iconBox->setAlignment(Qt::AlignCenter);
-    iconBox->setPixmap(AppIcons::pixmap(item.icon, color, 22, iconBox->devicePixelRatioF()));
-    iconBox->setStyleSheet(QStringLiteral("QLabel#actionIcon { background-color: %1; "
-                                          "border-radius: 10px; }")
-                               .arg(ScreenColors::css(ScreenColors::withAlpha(color, 0.12))));
+    iconBox->setPixmap(
+        AppIcons::pixmap(item.icon, toneColor(tone), 22, iconBox->devicePixelRatioF()));
+    setStyleProperty(iconBox, "iconTint", QString::fromLatin1(toneName(tone)));
     rowLayout->addWidget(iconBox);
     auto* label = new QLabel(item.text, row);
-    setLabelStyle(label, item.enabled ? AppTheme::textPrimary() : ScreenColors::neutral(), 15, 600);
+    setTextStyle(label, TextStyle::semibold15, item.enabled ? Tone::primary : Tone::secondary);
     rowLayout->addWidget(label, 1);
     rowLayout->addWidget(
         iconLabel(QStringLiteral("chevron_right"), ScreenColors::neutral(), 20, row));
@@ -234,7 +220,8 @@ TableSelectionView::TableSelectionView(ProviderContainer& container, bool picker
     : QFrame(parent)
     , _container(container)
     , _picker(picker)
-    , _inspector(new TableInspectorController(container, this)) {
+    , _inspector(new TableInspectorController(container, this))
+    , _widths(new BreakpointWatcher(this)) {
     setObjectName(picker ? QStringLiteral("tableSelectionPicker")
                          : QStringLiteral("tableSelectionView"));
     auto* outer = new QHBoxLayout(this);
@@ -254,7 +241,7 @@ TableSelectionView::TableSelectionView(ProviderContainer& container, bool picker
     _floorStates->addWidget(_error);
 
     auto* emptyText = new QLabel(QStringLiteral("No tables configured"));
-    setLabelStyle(emptyText, ScreenColors::neutral(), 16, 500);
+    setTextStyle(emptyText, TextStyle::medium16, Tone::secondary);
     _emptyScroll = emptyState(QStringLiteral("noTablesPlaceholder"),
                               QStringLiteral("table_restaurant"), {emptyText}, _floorStates);
     _floorStates->addWidget(_emptyScroll);
@@ -281,11 +268,8 @@ TableSelectionView::TableSelectionView(ProviderContainer& container, bool picker
     _inspectorHolder->setObjectName(QStringLiteral("inspectorHolder"));
     _inspectorHolder->setFixedWidth(kInspectorWidth);
     _inspectorHolder->setAttribute(Qt::WA_StyledBackground);
-    _inspectorHolder->setStyleSheet(
-        QStringLiteral("QFrame#inspectorHolder { background-color: %1; border-left: 1px solid %2; "
-                       "}")
-            .arg(ScreenColors::css(AppTheme::cardColor()),
-                 ScreenColors::css(ScreenColors::border())));
+    setStyleProperty(_inspectorHolder, "fill", QStringLiteral("card"));
+    setStyleProperty(_inspectorHolder, "edge", QStringLiteral("left"));
     auto* holderLayout = new QVBoxLayout(_inspectorHolder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     _inspectorHolder->hide();
@@ -302,27 +286,21 @@ TableSelectionView::TableSelectionView(ProviderContainer& container, bool picker
             &TableSelectionView::_refresh);
     connect(_inspector, &TableInspectorController::runningChanged, this,
             &TableSelectionView::_refreshInspector);
+    if (!picker) {
+        // The inspector panel comes and goes at the mobile edge.
+        connect(_widths, &BreakpointWatcher::wideChanged, this, &TableSelectionView::_refresh);
+    }
     _refresh();
 }
 
 bool TableSelectionView::inspectorMode() const {
-    return !_picker && !Responsive::isMobile(windowWidthOf(this));
-}
-
-void TableSelectionView::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
-    if (inspectorMode() != _lastInspectorMode) {
-        _refresh();
-    }
+    return !_picker && _widths->isWide();
 }
 
 void TableSelectionView::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
     if (!_picker) {
         focusShownPage(this);
-    }
-    if (inspectorMode() != _lastInspectorMode) {
-        _refresh();
     }
 }
 
@@ -338,7 +316,7 @@ QWidget* TableSelectionView::_buildLegend() {
         entry->setSpacing(6);
         entry->addWidget(new StatusDot(tableStatusColor(status), 10, row));
         auto* label = new QLabel(status, row);
-        setLabelStyle(label, ScreenColors::neutral(), 13, 500);
+        setTextStyle(label, TextStyle::medium13, Tone::secondary);
         entry->addWidget(label);
         layout->addLayout(entry);
     }
@@ -369,7 +347,6 @@ void TableSelectionView::_refreshTables() {
 }
 
 void TableSelectionView::_refresh() {
-    _lastInspectorMode = inspectorMode();
     const AsyncValue<QList<RestaurantTable>> tables = _container.read(tablesProvider);
     if (tables.hasValue()) {
         _floorModel->setTables(tables.value());
@@ -510,7 +487,8 @@ QWidget* TableSelectionView::_buildInspectorSidebar(const RestaurantTable& table
 }
 
 QHBoxLayout* TableSelectionView::_inspectorHeader(const RestaurantTable& table, QWidget* panel) {
-    QHBoxLayout* header = tableTitleRow(table, 48, 14, 18, panel, QStringLiteral("inspector"));
+    QHBoxLayout* header =
+        tableTitleRow(table, 48, 14, TextStyle::extraBold18, panel, QStringLiteral("inspector"));
     auto* close = iconButton(QStringLiteral("close"), AppTheme::textPrimary(),
                              QStringLiteral("inspectorCloseButton"), panel);
     connect(close, &QToolButton::clicked, _inspector, &TableInspectorController::close);
@@ -541,7 +519,7 @@ QPushButton* TableSelectionView::_inspectorActionButton(const TableActionItem& i
     const QString name =
         QStringLiteral("inspector%1%2Button").arg(item.key.at(0).toUpper(), item.key.mid(1));
     // The order is the panel's main action, drawn solid; the others are tinted.
-    auto* button = actionButton(item.text, item.icon, actionColor(item.action),
+    auto* button = actionButton(item.text, item.icon, actionTone(item.action),
                                 item.action == TableAction::order, name, parent);
     button->setEnabled(item.enabled);
     connect(button, &QPushButton::clicked, this,
@@ -555,13 +533,13 @@ void TableSelectionView::_addInspectorItems(const RestaurantTable& table, QVBoxL
     const bool occupied = table.status == u"Occupied";
     auto* itemsHeader = new QHBoxLayout;
     auto* heading = new QLabel(QStringLiteral("Current Items"), panel);
-    setLabelStyle(heading, AppTheme::textPrimary(), 15, 700);
+    setTextStyle(heading, TextStyle::bold15);
     itemsHeader->addWidget(heading);
     itemsHeader->addStretch();
     if (occupied && state.order) {
         auto* count = new QLabel(QStringLiteral("%1 lines").arg(state.order->items.size()), panel);
         count->setObjectName(QStringLiteral("inspectorLineCount"));
-        setLabelStyle(count, ScreenColors::neutral(), 13, 600);
+        setTextStyle(count, TextStyle::semibold13, Tone::secondary);
         itemsHeader->addWidget(count);
     }
     layout->addLayout(itemsHeader);
@@ -603,7 +581,7 @@ void TableSelectionView::_showTableActions(const RestaurantTable& table) {
     layout->addLayout(actionsSheetHeader(table, sheet));
     layout->addWidget(divider(sheet));
     for (const TableActionItem& item : _inspector->actionsFor(table, TableActionsPlace::sheet)) {
-        TapFrame* row = actionRow(item, actionColor(item.action), sheet);
+        TapFrame* row = actionRow(item, actionTone(item.action), sheet);
         connect(row, &TapFrame::clicked, this, [this, row, action = item.action, table] {
             BottomSheet::closeSheetOf(row);
             _runAction(action, table);

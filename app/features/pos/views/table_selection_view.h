@@ -8,6 +8,7 @@
 
 #include "features/pos/models/restaurant_table.h"
 
+class BreakpointWatcher;
 class ProviderContainer;
 class QHBoxLayout;
 class QLabel;
@@ -36,7 +37,6 @@ public:
     TableInspectorController* inspector() const { return _inspector; }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -68,7 +68,7 @@ private:
     ProviderContainer& _container;
     const bool _picker;
     TableInspectorController* _inspector;
-    bool _lastInspectorMode = false;
+    BreakpointWatcher* _widths;
     bool _refreshing = false;
 
     QToolButton* _refreshButton = nullptr;
