@@ -106,6 +106,10 @@ enum class Tone {
     materialPurple,
     materialOrange800,
     materialRed200,
+    indigo,
+    materialRed,
+    materialPurple200,
+    materialOrange200,
 };
 
 const char* textStyleName(TextStyle style);
