@@ -409,6 +409,11 @@ QString buildStyleSheet(const Colors& c) {
         {"@accent20@", ScreenColors::css(ScreenColors::withAlpha(c.primary, 0.20))},
         {"@accent25@", ScreenColors::css(ScreenColors::withAlpha(c.primary, 0.25))},
         {"@mode@", c.imageSuffix},
+        {"@textPrimary08@", ScreenColors::css(ScreenColors::withAlpha(c.textPrimary, 0.08))},
+        {"@neutral06@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.06))},
+        {"@neutral08@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.08))},
+        {"@neutral10@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.10))},
+        {"@neutral16@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.16))},
     };
     QString sheet = QString::fromUtf8(controlsTemplate) + styleVocabularySheet();
     for (const auto& [token, value] : tokens) {
