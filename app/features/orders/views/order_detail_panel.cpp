@@ -46,9 +46,8 @@ QWidget* infoChip(const QString& icon, const QString& text, const QString& name,
 
 } // namespace
 
-OrderDetailPanel::OrderDetailPanel(ProviderContainer& container, qint64 orderId,
-                                   std::function<void()> onChanged, QWidget* parent)
-    : OrderDetailView(container, orderId, parent), _onChanged(std::move(onChanged)) {
+OrderDetailPanel::OrderDetailPanel(ProviderContainer& container, qint64 orderId, QWidget* parent)
+    : OrderDetailView(container, orderId, parent) {
     setObjectName(QStringLiteral("orderDetailPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -234,15 +233,10 @@ std::function<void()> OrderDetailPanel::_refreshCallback() const {
 }
 
 void OrderDetailPanel::_handleStatusChange(const OrderData& order, const QString& newStatus) {
-    QPointer<OrderDetailPanel> self(this);
-    handleStatusChange(this, _container, order, newStatus, [self] {
-        if (!self) {
-            return;
-        }
-        OrderDetailActions::refreshOrder(self->_container, self->_orderId);
-        if (self->_onChanged) {
-            self->_onChanged();
-        }
+    // Called only while the panel, the change's anchor, is still there.
+    handleStatusChange(this, _container, order, newStatus, [this] {
+        OrderDetailActions::refreshOrder(_container, _orderId);
+        emit statusChanged();
     });
 }
 

@@ -602,15 +602,10 @@ void OrderHistoryView::_rebuildDetail() {
     }
     QWidget* detail = nullptr;
     if (_selectedOrderId) {
-        QPointer<OrderHistoryView> self(this);
-        detail = new OrderDetailPanel(
-            _container, *_selectedOrderId,
-            [self] {
-                if (self) {
-                    self->update(); // the history refresh redraws the list
-                }
-            },
-            _detailHolder);
+        auto* panel = new OrderDetailPanel(_container, *_selectedOrderId, _detailHolder);
+        // The history refresh redraws the list.
+        connect(panel, &OrderDetailPanel::statusChanged, this, qOverload<>(&QWidget::update));
+        detail = panel;
     } else {
         auto* placeholder = new QWidget(_detailHolder);
         placeholder->setObjectName(QStringLiteral("ordersDetailPlaceholder"));
