@@ -23,6 +23,7 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/entrance_animation.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/segment_group.h"
 #include "core/widgets/table_number_badge.h"
 #include "core/widgets/widget_style.h"
 #include "features/auth/providers/auth_provider.h"
@@ -74,6 +75,16 @@ WrapRow* orderTitleRow(const OrderData& order, const QString& titleName, TextSty
         row->addAtEnd(badge);
     }
     return row;
+}
+
+// The id of the chip that shows `filter` in a row of "All" and `values`; -1 (none) for a value
+// the row does not offer.
+int chipOf(const QStringList& values, const std::optional<QString>& filter) {
+    if (!filter) {
+        return 0;
+    }
+    const qsizetype index = values.indexOf(*filter);
+    return index < 0 ? -1 : int(index) + 1;
 }
 
 } // namespace
@@ -252,39 +263,39 @@ QWidget* OrderHistoryView::_buildChips() {
         chips->setAutoFillBackground(false);
         column->addWidget(scroll);
     };
-    const auto addChip = [&](const QString& label, const QString& name,
-                             std::optional<QString> value, bool status) {
-        auto* chip = new ChoiceChip(label, chips);
-        chip->setObjectName(name);
-        chip->setProperty("filterValue", value.value_or(QString()));
-        connect(chip, &ChoiceChip::clicked, this, [this, value, status, chip] {
-            // The chip shows the filter, not its own click.
-            chip->setChecked(!chip->isChecked());
-            auto history = _container.read(orderHistoryProvider);
-            if (status) {
-                history->updateStatusFilter(value);
-            } else {
-                history->updatePaymentStatusFilter(value);
-            }
-        });
-        layout->addWidget(chip);
-        (status ? _statusChips : _paymentChips).append(chip);
+    // A row's chips: "All" (id 0), then one per value (id 1 on).
+    const auto addChips = [&](SegmentGroup* group, const QString& prefix,
+                              const QStringList& values) {
+        QStringList labels = values;
+        labels.prepend(QStringLiteral("All"));
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            auto* chip = new ChoiceChip(labels.at(i), chips);
+            chip->setObjectName(prefix + labels.at(i));
+            layout->addWidget(chip);
+            group->add(chip, int(i));
+        }
     };
     addRow();
-    addChip(QStringLiteral("All"), QStringLiteral("statusChip_All"), std::nullopt, true);
-    for (const QString& status : kOrderStatuses) {
-        addChip(status, QStringLiteral("statusChip_") + status, status, true);
-    }
+    _statusChips = new SegmentGroup(this);
+    addChips(_statusChips, QStringLiteral("statusChip_"), kOrderStatuses);
+    connect(_statusChips, &SegmentGroup::chosen, this, [this](int id) {
+        _container.read(orderHistoryProvider)
+            ->updateStatusFilter(id == 0 ? std::nullopt
+                                         : std::optional<QString>(kOrderStatuses.at(id - 1)));
+    });
     layout->addStretch(1);
     addRow();
     auto* payment = new QLabel(QStringLiteral("Payment"), chips);
     setTextStyle(payment, TextStyle::bold13, Tone::secondary);
     layout->addWidget(payment);
     layout->addSpacing(2);
-    addChip(QStringLiteral("All"), QStringLiteral("paymentChip_All"), std::nullopt, false);
-    for (const QString& status : kPayments) {
-        addChip(status, QStringLiteral("paymentChip_") + status, status, false);
-    }
+    _paymentChips = new SegmentGroup(this);
+    addChips(_paymentChips, QStringLiteral("paymentChip_"), kPayments);
+    connect(_paymentChips, &SegmentGroup::chosen, this, [this](int id) {
+        _container.read(orderHistoryProvider)
+            ->updatePaymentStatusFilter(id == 0 ? std::nullopt
+                                                : std::optional<QString>(kPayments.at(id - 1)));
+    });
     layout->addStretch(1);
     return rows;
 }
@@ -293,14 +304,8 @@ void OrderHistoryView::_refresh() {
     const OrderHistoryState state = _container.read(orderHistoryProvider)->state();
     const QString day = OrderHistoryLogic::dateButtonText(state);
     _dateButton->setText(day);
-    for (ChoiceChip* chip : _statusChips) {
-        chip->setChecked(chip->property("filterValue").toString() ==
-                         state.statusFilter.value_or(QString()));
-    }
-    for (ChoiceChip* chip : _paymentChips) {
-        chip->setChecked(chip->property("filterValue").toString() ==
-                         state.paymentStatusFilter.value_or(QString()));
-    }
+    _statusChips->setCurrent(chipOf(kOrderStatuses, state.statusFilter));
+    _paymentChips->setCurrent(chipOf(kPayments, state.paymentStatusFilter));
     _refreshButton->setEnabled(!state.isLoading);
     if (state.orders.isEmpty()) {
         if (!_shownOrders.isEmpty()) {
