@@ -417,6 +417,9 @@ QString buildStyleSheet(const Colors& c) {
         {"@accent12@", ScreenColors::css(ScreenColors::withAlpha(c.primary, 0.12))},
         {"@accent15@", ScreenColors::css(ScreenColors::withAlpha(c.primary, 0.15))},
         {"@textPrimary4@", ScreenColors::css(ScreenColors::withAlpha(c.textPrimary, 0.04))},
+        {"@textPrimary08@", ScreenColors::css(ScreenColors::withAlpha(c.textPrimary, 0.08))},
+        {"@neutral08@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.08))},
+        {"@neutral16@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.16))},
     };
     QString sheet = QString::fromUtf8(controlsTemplate) + styleVocabularySheet();
     for (const auto& [token, value] : tokens) {

@@ -104,6 +104,9 @@ QColor materialRed200() {
 QColor materialGrey() {
     return QColor(0x9E, 0x9E, 0x9E);
 }
+QColor greyWell() {
+    return QColor(128, 128, 128, 20);
+}
 
 QColor withAlpha(QColor color, double opacity) {
     color.setAlphaF(float(opacity));

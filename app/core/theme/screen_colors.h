@@ -43,6 +43,7 @@ QColor materialRed();       // #F44336
 QColor materialRed400();    // #EF5350 delete icons
 QColor materialRed200();    // #EF9A9A low-stock outline
 QColor materialGrey();      // #9E9E9E unknown statuses there
+QColor greyWell();          // mid grey at 8 %: the round well behind a takeaway's bag icon
 
 QColor withAlpha(QColor color, double opacity);
 QString css(const QColor& color); // #AARRGGBB, as style sheets take it

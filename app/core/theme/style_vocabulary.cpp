@@ -123,8 +123,11 @@ const ToneColour tones[] = {
     {Tone::materialRed200, "materialRed200", &ScreenColors::materialRed200},
     {Tone::indigo, "indigo", &ScreenColors::indigo},
     {Tone::whiteTranslucent, "whiteTranslucent", &whiteTranslucent},
+    {Tone::materialRed, "materialRed", &ScreenColors::materialRed},
+    {Tone::materialPurple200, "materialPurple200", &ScreenColors::materialPurple200},
+    {Tone::materialOrange200, "materialOrange200", &ScreenColors::materialOrange200},
 };
-static_assert(std::size(tones) == std::size_t(Tone::whiteTranslucent) + 1);
+static_assert(std::size(tones) == std::size_t(Tone::materialOrange200) + 1);
 
 // The heights setButtonHeight() is asked for.
 constexpr std::array buttonHeights{42, 44, 48, 50, 52, 56, 58};
@@ -320,6 +323,51 @@ QString tintedDiscRules() {
     return rules;
 }
 
+// An icon action button of the order screens: a rounded square, its icon drawn by the caller.
+// Filled in its icon's tone, or outlined (the border colour unless it names another tone) and
+// tinted in the icon's tone when hovered. It keeps its look when pressed, focused or disabled.
+QString iconActionRules() {
+    const auto inEveryState = [](const QString& sel) {
+        return QStringLiteral("%1, %1:hover, %1:pressed, %1:focus, %1:disabled").arg(sel);
+    };
+    QString rules =
+        inEveryState(QStringLiteral("QPushButton[iconAction]")) +
+        QStringLiteral(" { border-radius: 10px; padding: 0; }\n") +
+        inEveryState(QStringLiteral("QPushButton[iconAction=\"outlined\"]")) +
+        QStringLiteral(" { background-color: transparent; border: 1px solid @border@; }\n");
+    for (const ToneColour& t : tones) {
+        const QString name = QLatin1String(t.name);
+        rules +=
+            inEveryState(QStringLiteral("QPushButton[iconAction=\"outlined\"][outlineTone=\"%1\"]")
+                             .arg(name)) +
+            QStringLiteral(" { border-color: %1; }\n").arg(toneCss(t));
+        QString hover;
+        if (t.colour) {
+            hover = ScreenColors::css(ScreenColors::withAlpha(t.colour(), 0.08));
+            const QString filled =
+                QStringLiteral("QPushButton[iconAction=\"filled\"][iconTone=\"%1\"]").arg(name);
+            const QString colour = ScreenColors::css(t.colour());
+            rules += inEveryState(filled) +
+                     QStringLiteral(" { background-color: %1; border: 1px solid %1; }\n%2:hover { "
+                                    "background-color: %3; }\n")
+                         .arg(colour, filled, ScreenColors::css(t.colour().darker(110)));
+        } else {
+            hover = t.tone == Tone::primary ? QStringLiteral("@textPrimary08@")
+                                            : QStringLiteral("@neutral08@");
+        }
+        rules += QStringLiteral("QPushButton[iconAction=\"outlined\"][iconTone=\"%1\"]:hover { "
+                                "background-color: %2; }\n")
+                     .arg(name, hover);
+    }
+    for (const int height : {40, 44, 46}) {
+        rules += QStringLiteral("QPushButton[iconActionHeight=\"%1\"] { min-height: %2px; "
+                                "max-height: %2px; }\n")
+                     .arg(height)
+                     .arg(height - 2);
+    }
+    return rules;
+}
+
 // The parts of the POS screens (the table floor, the menu grid, the cart and its sheets).
 // Colours that follow the theme are @tokens@; the named screen colours are filled in.
 QString posRules() {
@@ -502,6 +550,41 @@ QString tintRules() {
     return rules;
 }
 
+// The Orders list's tiles (a selected one tinted and outlined in indigo), the takeaway's round
+// well, the table badge and info chips, the round headers of an order's lines, a paid share's
+// green outline and the rule above the detail's actions.
+QString orderPartRules() {
+    using ScreenColors::css;
+    using ScreenColors::withAlpha;
+    const QColor indigo = ScreenColors::indigo();
+    const QColor accent = ScreenColors::accent();
+    QString rules = iconActionRules();
+    rules += QStringLiteral("QFrame[orderTile=\"true\"][selected=\"true\"] { background-color: %1; "
+                            "border: 1.5px solid %2; }\n")
+                 .arg(css(withAlpha(indigo, 0.08)), css(indigo));
+    for (const int diameter : {40, 44}) {
+        rules += QStringLiteral("QLabel[takeawayWell=\"%1\"] { background-color: %2; "
+                                "border-radius: %3px; }\n")
+                     .arg(diameter)
+                     .arg(css(ScreenColors::greyWell()))
+                     .arg(diameter / 2);
+    }
+    rules += QStringLiteral("QFrame[roundHeader=\"latest\"] { background-color: %1; border: 1px "
+                            "solid %2; border-radius: 8px; }\n")
+                 .arg(css(withAlpha(accent, 0.08)), css(withAlpha(accent, 0.16)));
+    rules += QStringLiteral("QFrame[card=\"tileCompact\"][paid=\"true\"] { border-color: %1; }\n")
+                 .arg(css(withAlpha(ScreenColors::green(), 0.4)));
+    return rules + QStringLiteral(R"(QFrame[roundHeader="earlier"] {
+    background-color: @neutral06@;
+    border: 1px solid @neutral16@;
+    border-radius: 8px;
+}
+QFrame[infoChip="true"] { background-color: @neutral10@; border-radius: 10px; }
+QFrame[tableBadge="true"] { background-color: @neutral10@; border-radius: 8px; }
+QFrame[topRule="true"] { border-top: 1px solid @border@; }
+)");
+}
+
 } // namespace
 
 const char* textStyleName(TextStyle style) {
@@ -526,5 +609,5 @@ QColor toneColor(Tone tone) {
 
 QString styleVocabularySheet() {
     return textStyleRules() + toneRules() + buttonHeightRules() + QString::fromUtf8(fixedRules) +
-           tintedDiscRules() + tintRules() + posRules();
+           tintedDiscRules() + tintRules() + posRules() + orderPartRules();
 }

@@ -121,6 +121,9 @@ enum class Tone {
     materialRed200,
     indigo,
     whiteTranslucent, // white at alpha 179
+    materialRed,
+    materialPurple200,
+    materialOrange200,
 };
 
 const char* textStyleName(TextStyle style);

@@ -12,6 +12,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/orders/controllers/order_actions.h"
 #include "features/orders/controllers/order_detail_actions.h"
@@ -35,7 +36,7 @@ OrderDetailBottomSheet::OrderDetailBottomSheet(ProviderContainer& container, qin
     auto* header = new QHBoxLayout;
     header->setContentsMargins(24, 0, 16, 10);
     auto* title = new QLabel(QStringLiteral("Order Details"), this);
-    setLabelStyle(title, AppTheme::textPrimary(), 20, 800);
+    setTextStyle(title, TextStyle::extraBold20);
     header->addWidget(title, 1);
     QToolButton* close = iconButton(QStringLiteral("close"), AppTheme::textPrimary(),
                                     QStringLiteral("detailSheetCloseButton"), this);
@@ -54,7 +55,7 @@ void OrderDetailBottomSheet::_close() {
 
 QWidget* OrderDetailBottomSheet::_buildDetailRow(const QString& label, const QString& value,
                                                  const QString& name, QWidget* parent) {
-    QWidget* row = _buildSummaryRow(label, value, parent, 800);
+    QWidget* row = _buildSummaryRow(label, value, parent, TextStyle::extraBold14);
     row->setObjectName(name);
     return row;
 }
@@ -104,18 +105,18 @@ QWidget* OrderDetailBottomSheet::buildContent(const OrderData& order) {
     row->setSpacing(8);
     const OrderPermissions permissions = OrderPermissions::of(_container.read(authStateProvider));
     if (OrderActions::showsEdit(order, permissions)) {
-        QPushButton* edit = actionIconButton(
-            QStringLiteral("edit"), ScreenColors::accent(), false, ScreenColors::accent(),
-            QStringLiteral("detailEditButton"), QStringLiteral("Edit in POS"), body);
+        QPushButton* edit = actionIconButton(QStringLiteral("edit"), Tone::accent, false,
+                                             Tone::accent, QStringLiteral("detailEditButton"),
+                                             QStringLiteral("Edit in POS"), body);
         connect(edit, &QPushButton::clicked, this, [this, order] {
             _loadOrderIntoCart(QPointer<OrderDetailBottomSheet>(this), _container, order);
         });
         row->addWidget(edit);
     }
     if (OrderActions::showsPay(order)) {
-        QPushButton* pay = actionIconButton(
-            QStringLiteral("payments"), QColor(0x22, 0xC5, 0x5E), true, QColor(0x22, 0xC5, 0x5E),
-            QStringLiteral("detailPayButton"), QStringLiteral("Pay"), body);
+        QPushButton* pay =
+            actionIconButton(QStringLiteral("payments"), Tone::green, true, std::nullopt,
+                             QStringLiteral("detailPayButton"), QStringLiteral("Pay"), body);
         connect(pay, &QPushButton::clicked, this, [this, order] {
             QPointer<QWidget> window = this->window();
             ProviderContainer& container = _container;
@@ -128,21 +129,21 @@ QWidget* OrderDetailBottomSheet::buildContent(const OrderData& order) {
         row->addWidget(pay);
     }
     if (connected) {
-        QPushButton* bill = actionIconButton(
-            QStringLiteral("receipt"), AppTheme::textPrimary(), false, ScreenColors::border(),
-            QStringLiteral("detailPrintBillButton"), QStringLiteral("Print Bill"), body);
+        QPushButton* bill = actionIconButton(QStringLiteral("receipt"), Tone::primary, false,
+                                             std::nullopt, QStringLiteral("detailPrintBillButton"),
+                                             QStringLiteral("Print Bill"), body);
         connect(bill, &QPushButton::clicked, this,
                 [this, order] { OrderDetailActions::printBill(_container, order); });
         row->addWidget(bill);
         QPushButton* kot = actionIconButton(
-            QStringLiteral("print"), QColor(0xEF, 0x6C, 0x00), false, QColor(0xFF, 0xCC, 0x80),
+            QStringLiteral("print"), Tone::materialOrange800, false, Tone::materialOrange200,
             QStringLiteral("detailPrintKotButton"), QStringLiteral("Print KOT"), body);
         connect(kot, &QPushButton::clicked, this,
                 [this, order] { OrderDetailActions::printKOT(_container, order); });
         row->addWidget(kot);
     } else {
         QPushButton* printer = actionIconButton(
-            QStringLiteral("print"), ScreenColors::neutral(), false, ScreenColors::border(),
+            QStringLiteral("print"), Tone::secondary, false, std::nullopt,
             QStringLiteral("detailConnectPrinterButton"), QStringLiteral("Connect Printer"), body);
         connect(printer, &QPushButton::clicked, this, [this] {
             if (OrderDetailActions::openPrinterPage(_container)) {

@@ -12,6 +12,7 @@
 #include "core/utils/detached_task.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/orders/controllers/order_actions.h"
 #include "features/orders/controllers/order_detail_actions.h"
@@ -31,24 +32,22 @@ namespace {
 QWidget* infoChip(const QString& icon, const QString& text, const QString& name, QWidget* parent) {
     auto* chip = new QFrame(parent);
     chip->setObjectName(name);
-    chip->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border-radius: 10px; }")
-                            .arg(name, css(ScreenColors::withAlpha(ScreenColors::neutral(), 0.1))));
+    setStyleProperty(chip, "infoChip", true);
     auto* layout = new QHBoxLayout(chip);
     layout->setContentsMargins(10, 5, 10, 5);
     layout->setSpacing(6);
     layout->addWidget(iconLabel(icon, ScreenColors::neutral(), 15, chip));
     auto* label = new ElidedLabel(text, chip);
     label->setObjectName(QStringLiteral("infoChipText"));
-    setLabelStyle(label, AppTheme::textPrimary(), 12, 700);
+    setTextStyle(label, TextStyle::bold12);
     layout->addWidget(label);
     return chip;
 }
 
 } // namespace
 
-OrderDetailPanel::OrderDetailPanel(ProviderContainer& container, qint64 orderId,
-                                   std::function<void()> onChanged, QWidget* parent)
-    : OrderDetailView(container, orderId, parent), _onChanged(std::move(onChanged)) {
+OrderDetailPanel::OrderDetailPanel(ProviderContainer& container, qint64 orderId, QWidget* parent)
+    : OrderDetailView(container, orderId, parent) {
     setObjectName(QStringLiteral("orderDetailPanel"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -72,7 +71,7 @@ QWidget* OrderDetailPanel::buildContent(const OrderData& order) {
     auto* header = new WrapRow(10, body);
     auto* title = new QLabel(QStringLiteral("Order ") + order.displayId(), body);
     title->setObjectName(QStringLiteral("orderDetailTitle"));
-    setLabelStyle(title, AppTheme::textPrimary(), 22, 900);
+    setTextStyle(title, TextStyle::black22);
     header->add(title);
     auto* pills = new WrapRow(6, header); // the two go to the next line together
     if (!OrderPills::_isPaymentComplete(order)) {
@@ -125,28 +124,27 @@ QList<QWidget*> OrderDetailPanel::_buildStatusButton(const OrderData& order, QWi
     QList<QWidget*> buttons;
     const OrderPermissions permissions = OrderPermissions::of(_container.read(authStateProvider));
     if (const std::optional<QString> next = OrderActions::nextStatus(order)) {
-        QColor color = ScreenColors::accent();
+        Tone tone = Tone::accent;
         QString icon = QStringLiteral("task_alt");
         if (*next == u"Preparing") {
-            color = QColor(0x21, 0x96, 0xF3);
+            tone = Tone::materialBlue;
             icon = QStringLiteral("restaurant");
         } else if (*next == u"Served") {
-            color = QColor(0x4C, 0xAF, 0x50);
+            tone = Tone::materialGreen;
             icon = QStringLiteral("room_service");
         }
-        QPushButton* button =
-            actionIconButton(icon, color, true, color, QStringLiteral("detailNextStatusButton"),
-                             QStringLiteral("Mark as ") + *next, parent);
+        QPushButton* button = actionIconButton(icon, tone, true, std::nullopt,
+                                               QStringLiteral("detailNextStatusButton"),
+                                               QStringLiteral("Mark as ") + *next, parent);
         const QString status = *next;
         connect(button, &QPushButton::clicked, this,
                 [this, order, status] { _handleStatusChange(order, status); });
         buttons << button;
     }
     if (OrderActions::showsCancel(order, permissions)) {
-        const QColor red(0xF4, 0x43, 0x36);
-        QPushButton* cancel = actionIconButton(QStringLiteral("cancel"), red, false, red,
-                                               QStringLiteral("detailCancelButton"),
-                                               QStringLiteral("Cancel"), parent);
+        QPushButton* cancel = actionIconButton(
+            QStringLiteral("cancel"), Tone::materialRed, false, Tone::materialRed,
+            QStringLiteral("detailCancelButton"), QStringLiteral("Cancel"), parent);
         connect(cancel, &QPushButton::clicked, this,
                 [this, order] { _handleStatusChange(order, QStringLiteral("Cancelled")); });
         buttons << cancel;
@@ -157,8 +155,7 @@ QList<QWidget*> OrderDetailPanel::_buildStatusButton(const OrderData& order, QWi
 QWidget* OrderDetailPanel::_buildActionBar(const OrderData& order) {
     auto* bar = new QFrame(this);
     bar->setObjectName(QStringLiteral("orderDetailActions"));
-    bar->setStyleSheet(QStringLiteral("QFrame#orderDetailActions { border-top: 1px solid %1; }")
-                           .arg(css(ScreenColors::border())));
+    setStyleProperty(bar, "topRule", true);
     auto* layout = new QVBoxLayout(bar);
     layout->setContentsMargins(24, 12, 24, 12);
     layout->setSpacing(6);
@@ -171,42 +168,42 @@ QWidget* OrderDetailPanel::_buildActionBar(const OrderData& order) {
         }
     }
     if (OrderActions::showsEdit(order, permissions)) {
-        QPushButton* edit = actionIconButton(
-            QStringLiteral("edit"), ScreenColors::accent(), false, ScreenColors::accent(),
-            QStringLiteral("detailEditButton"), QStringLiteral("Edit in POS"), bar);
+        QPushButton* edit = actionIconButton(QStringLiteral("edit"), Tone::accent, false,
+                                             Tone::accent, QStringLiteral("detailEditButton"),
+                                             QStringLiteral("Edit in POS"), bar);
         connect(edit, &QPushButton::clicked, this, [this, order] { _loadOrderIntoCart(order); });
         row->addWidget(edit);
     }
     if (OrderActions::showsPay(order)) {
-        QPushButton* pay = actionIconButton(
-            QStringLiteral("payments"), QColor(0x22, 0xC5, 0x5E), true, QColor(0x22, 0xC5, 0x5E),
-            QStringLiteral("detailPayButton"), QStringLiteral("Pay"), bar);
+        QPushButton* pay =
+            actionIconButton(QStringLiteral("payments"), Tone::green, true, std::nullopt,
+                             QStringLiteral("detailPayButton"), QStringLiteral("Pay"), bar);
         connect(pay, &QPushButton::clicked, this,
                 [this, order] { _showPaymentBottomSheet(order); });
         row->addWidget(pay);
     }
     if (OrderActions::showsSplit(order)) {
-        QPushButton* split = actionIconButton(
-            QStringLiteral("call_split"), ScreenColors::accent(), false, ScreenColors::accent(),
-            QStringLiteral("detailSplitButton"), QStringLiteral("Split Bill"), bar);
+        QPushButton* split = actionIconButton(QStringLiteral("call_split"), Tone::accent, false,
+                                              Tone::accent, QStringLiteral("detailSplitButton"),
+                                              QStringLiteral("Split Bill"), bar);
         connect(split, &QPushButton::clicked, this, [this, order] { _showSplitSheet(order); });
         row->addWidget(split);
     }
-    QPushButton* bill = actionIconButton(
-        QStringLiteral("receipt"), AppTheme::textPrimary(), false, ScreenColors::border(),
-        QStringLiteral("detailPrintBillButton"), QStringLiteral("Print Bill"), bar);
+    QPushButton* bill = actionIconButton(QStringLiteral("receipt"), Tone::primary, false,
+                                         std::nullopt, QStringLiteral("detailPrintBillButton"),
+                                         QStringLiteral("Print Bill"), bar);
     connect(bill, &QPushButton::clicked, this,
             [this, order] { OrderDetailActions::printBill(_container, order); });
     row->addWidget(bill);
     QPushButton* kot = actionIconButton(
-        QStringLiteral("print"), QColor(0xEF, 0x6C, 0x00), false, QColor(0xFF, 0xCC, 0x80),
+        QStringLiteral("print"), Tone::materialOrange800, false, Tone::materialOrange200,
         QStringLiteral("detailPrintKotButton"), QStringLiteral("Print KOT"), bar);
     connect(kot, &QPushButton::clicked, this,
             [this, order] { OrderDetailActions::printKOT(_container, order); });
     row->addWidget(kot);
     if (OrderActions::showsPanelTransfer(order)) {
         QPushButton* transfer = actionIconButton(
-            QStringLiteral("swap_horiz"), QColor(0x9C, 0x27, 0xB0), false, QColor(0xCE, 0x93, 0xD8),
+            QStringLiteral("swap_horiz"), Tone::materialPurple, false, Tone::materialPurple200,
             QStringLiteral("detailTransferButton"), QStringLiteral("Transfer"), bar);
         connect(transfer, &QPushButton::clicked, this,
                 [this, order] { _showTransferSheetInternal(order); });
@@ -236,15 +233,10 @@ std::function<void()> OrderDetailPanel::_refreshCallback() const {
 }
 
 void OrderDetailPanel::_handleStatusChange(const OrderData& order, const QString& newStatus) {
-    QPointer<OrderDetailPanel> self(this);
-    handleStatusChange(this, _container, order, newStatus, [self] {
-        if (!self) {
-            return;
-        }
-        OrderDetailActions::refreshOrder(self->_container, self->_orderId);
-        if (self->_onChanged) {
-            self->_onChanged();
-        }
+    // Called only while the panel, the change's anchor, is still there.
+    handleStatusChange(this, _container, order, newStatus, [this] {
+        OrderDetailActions::refreshOrder(_container, _orderId);
+        emit statusChanged();
     });
 }
 

@@ -13,12 +13,15 @@ class ProviderContainer;
 
 // The detail of one order beside the Orders list on wide windows: facts, lines by round,
 // totals, shares and the actions on the order. Reads the order from orderDetailProvider and
-// follows it and the printer state. `onChanged` runs after a status change.
+// follows it and the printer state.
 class OrderDetailPanel final : public OrderDetailView {
     Q_OBJECT
 public:
-    OrderDetailPanel(ProviderContainer& container, qint64 orderId, std::function<void()> onChanged,
-                     QWidget* parent = nullptr);
+    OrderDetailPanel(ProviderContainer& container, qint64 orderId, QWidget* parent = nullptr);
+
+Q_SIGNALS:
+    // The order's status was changed and stored from the panel.
+    void statusChanged();
 
 private:
     QWidget* buildContent(const OrderData& order) override;
@@ -32,6 +35,4 @@ private:
     static QCoro::Task<> _finishEdit(QPointer<OrderDetailPanel> panel,
                                      QCoro::Task<std::optional<ScreenMessage>> running);
     std::function<void()> _refreshCallback() const;
-
-    std::function<void()> _onChanged;
 };

@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/orders/views/order_view_parts.h"
 #include "features/pos/providers/order_service.h"
 #include "platform/providers/provider_container.h"
@@ -40,7 +41,7 @@ void OrderDetailView::_rebuild() {
         auto* missing = new QLabel(QStringLiteral("Order not found"), this);
         missing->setObjectName(QStringLiteral("orderDetailNotFound"));
         missing->setAlignment(Qt::AlignCenter);
-        setLabelStyle(missing, ScreenColors::neutral(), 15, 600);
+        setTextStyle(missing, TextStyle::semibold15, Tone::secondary);
         content = missing;
     } else {
         content = buildContent(*order.value());

@@ -23,7 +23,9 @@
 #include "core/widgets/elided_label.h"
 #include "core/widgets/entrance_animation.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/segment_group.h"
 #include "core/widgets/table_number_badge.h"
+#include "core/widgets/widget_style.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/orders/controllers/order_actions.h"
 #include "features/orders/controllers/order_history_logic.h"
@@ -47,11 +49,6 @@ using namespace OrderViewParts;
 
 namespace {
 
-const QColor kSplitOrange(0xFB, 0x8C, 0x00);
-const QColor kRed(0xF4, 0x43, 0x36);
-const QColor kPurple(0x9C, 0x27, 0xB0);
-const QColor kLightPurple(0xCE, 0x93, 0xD8);
-
 const QStringList kOrderStatuses{QStringLiteral("Pending"), QStringLiteral("Preparing"),
                                  QStringLiteral("Served"), QStringLiteral("Completed"),
                                  QStringLiteral("Cancelled")};
@@ -62,15 +59,16 @@ constexpr int kCirclePadding = 6;
 
 // "Order " and the number, never cut, the split icon, and the pills at the end of the line, or
 // below the number when the line has no room for them.
-WrapRow* orderTitleRow(const OrderData& order, const QString& titleName, int titleSize,
+WrapRow* orderTitleRow(const OrderData& order, const QString& titleName, TextStyle titleStyle,
                        QWidget* parent) {
     auto* row = new WrapRow(6, parent);
     auto* title = new QLabel(QStringLiteral("Order ") + order.displayId(), row);
     title->setObjectName(titleName);
-    setLabelStyle(title, AppTheme::textPrimary(), titleSize, 700);
+    setTextStyle(title, titleStyle);
     row->add(title);
     if (!order.billSplits.isEmpty()) {
-        QLabel* split = iconLabel(QStringLiteral("call_split"), kSplitOrange, 16, row);
+        QLabel* split =
+            iconLabel(QStringLiteral("call_split"), ScreenColors::materialOrange600(), 16, row);
         split->setObjectName(QStringLiteral("orderSplitIcon"));
         row->add(split);
     }
@@ -78,6 +76,16 @@ WrapRow* orderTitleRow(const OrderData& order, const QString& titleName, int tit
         row->addAtEnd(badge);
     }
     return row;
+}
+
+// The id of the chip that shows `filter` in a row of "All" and `values`; -1 (none) for a value
+// the row does not offer.
+int chipOf(const QStringList& values, const std::optional<QString>& filter) {
+    if (!filter) {
+        return 0;
+    }
+    const qsizetype index = values.indexOf(*filter);
+    return index < 0 ? -1 : int(index) + 1;
 }
 
 } // namespace
@@ -101,9 +109,9 @@ OrderHistoryView::OrderHistoryView(ProviderContainer& container, QWidget* parent
     _loading->setObjectName(QStringLiteral("ordersLoading"));
     _listStates->addWidget(_loading);
     auto* emptyTitle = new QLabel(QStringLiteral("No orders yet"));
-    setLabelStyle(emptyTitle, AppTheme::textPrimary(), 17, 700);
+    setTextStyle(emptyTitle, TextStyle::bold17);
     auto* emptyText = new QLabel(QStringLiteral("Orders you place will appear here"));
-    setLabelStyle(emptyText, ScreenColors::neutral(), 14);
+    setTextStyle(emptyText, TextStyle::regular14, Tone::secondary);
     _emptyScroll = emptyState(QStringLiteral("ordersEmptyState"), QStringLiteral("receipt_long"),
                               {emptyTitle, emptyText}, _listStates);
     _listStates->addWidget(_emptyScroll);
@@ -111,14 +119,6 @@ OrderHistoryView::OrderHistoryView(ProviderContainer& container, QWidget* parent
     _listScroll->setObjectName(QStringLiteral("ordersList"));
     _list = new QWidget(_listScroll);
     _list->setObjectName(QStringLiteral("ordersListContent"));
-    // Set once for every tile: a sheet per tile restyled the whole list on each page and click.
-    _list->setStyleSheet(
-        QStringLiteral("QFrame[orderTile=\"true\"] { background-color: %1; border: 1px solid %2; "
-                       "border-radius: 14px; } QFrame[orderTile=\"true\"][selected=\"true\"] { "
-                       "background-color: %3; border: 1.5px solid %4; }")
-            .arg(css(AppTheme::cardColor()), css(ScreenColors::border()),
-                 css(ScreenColors::withAlpha(ScreenColors::indigo(), 0.08)),
-                 css(ScreenColors::indigo())));
     _listLayout = new QVBoxLayout(_list);
     _listLayout->setContentsMargins(0, 0, 4, 16);
     _listLayout->setSpacing(10);
@@ -264,39 +264,39 @@ QWidget* OrderHistoryView::_buildChips() {
         chips->setAutoFillBackground(false);
         column->addWidget(scroll);
     };
-    const auto addChip = [&](const QString& label, const QString& name,
-                             std::optional<QString> value, bool status) {
-        auto* chip = new ChoiceChip(label, chips);
-        chip->setObjectName(name);
-        chip->setProperty("filterValue", value.value_or(QString()));
-        connect(chip, &ChoiceChip::clicked, this, [this, value, status, chip] {
-            // The chip shows the filter, not its own click.
-            chip->setChecked(!chip->isChecked());
-            auto history = _container.read(orderHistoryProvider);
-            if (status) {
-                history->updateStatusFilter(value);
-            } else {
-                history->updatePaymentStatusFilter(value);
-            }
-        });
-        layout->addWidget(chip);
-        (status ? _statusChips : _paymentChips).append(chip);
+    // A row's chips: "All" (id 0), then one per value (id 1 on).
+    const auto addChips = [&](SegmentGroup* group, const QString& prefix,
+                              const QStringList& values) {
+        QStringList labels = values;
+        labels.prepend(QStringLiteral("All"));
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            auto* chip = new ChoiceChip(labels.at(i), chips);
+            chip->setObjectName(prefix + labels.at(i));
+            layout->addWidget(chip);
+            group->add(chip, int(i));
+        }
     };
     addRow();
-    addChip(QStringLiteral("All"), QStringLiteral("statusChip_All"), std::nullopt, true);
-    for (const QString& status : kOrderStatuses) {
-        addChip(status, QStringLiteral("statusChip_") + status, status, true);
-    }
+    _statusChips = new SegmentGroup(this);
+    addChips(_statusChips, QStringLiteral("statusChip_"), kOrderStatuses);
+    connect(_statusChips, &SegmentGroup::chosen, this, [this](int id) {
+        _container.read(orderHistoryProvider)
+            ->updateStatusFilter(id == 0 ? std::nullopt
+                                         : std::optional<QString>(kOrderStatuses.at(id - 1)));
+    });
     layout->addStretch(1);
     addRow();
     auto* payment = new QLabel(QStringLiteral("Payment"), chips);
-    setLabelStyle(payment, ScreenColors::neutral(), 13, 700);
+    setTextStyle(payment, TextStyle::bold13, Tone::secondary);
     layout->addWidget(payment);
     layout->addSpacing(2);
-    addChip(QStringLiteral("All"), QStringLiteral("paymentChip_All"), std::nullopt, false);
-    for (const QString& status : kPayments) {
-        addChip(status, QStringLiteral("paymentChip_") + status, status, false);
-    }
+    _paymentChips = new SegmentGroup(this);
+    addChips(_paymentChips, QStringLiteral("paymentChip_"), kPayments);
+    connect(_paymentChips, &SegmentGroup::chosen, this, [this](int id) {
+        _container.read(orderHistoryProvider)
+            ->updatePaymentStatusFilter(id == 0 ? std::nullopt
+                                                : std::optional<QString>(kPayments.at(id - 1)));
+    });
     layout->addStretch(1);
     return rows;
 }
@@ -305,14 +305,8 @@ void OrderHistoryView::_refresh() {
     const OrderHistoryState state = _container.read(orderHistoryProvider)->state();
     const QString day = OrderHistoryLogic::dateButtonText(state);
     _dateButton->setText(day);
-    for (ChoiceChip* chip : _statusChips) {
-        chip->setChecked(chip->property("filterValue").toString() ==
-                         state.statusFilter.value_or(QString()));
-    }
-    for (ChoiceChip* chip : _paymentChips) {
-        chip->setChecked(chip->property("filterValue").toString() ==
-                         state.paymentStatusFilter.value_or(QString()));
-    }
+    _statusChips->setCurrent(chipOf(kOrderStatuses, state.statusFilter));
+    _paymentChips->setCurrent(chipOf(kPayments, state.paymentStatusFilter));
     _refreshButton->setEnabled(!state.isLoading);
     if (state.orders.isEmpty()) {
         if (!_shownOrders.isEmpty()) {
@@ -426,33 +420,32 @@ QWidget* OrderHistoryView::_buildTableCircle(const OrderData& order, int diamete
     circle->setAlignment(Qt::AlignCenter);
     circle->setPixmap(AppIcons::pixmap(QStringLiteral("shopping_bag"), ScreenColors::neutral(),
                                        diameter / 2, circle->devicePixelRatioF()));
-    circle->setStyleSheet(QStringLiteral("QLabel#orderTableCircle { background-color: %1; "
-                                         "border-radius: %2px; }")
-                              .arg(css(QColor(128, 128, 128, 20)))
-                              .arg(diameter / 2));
+    setStyleProperty(circle, "takeawayWell", QString::number(diameter));
     return circle;
 }
 
 QWidget* OrderHistoryView::_buildOrderListTile(const OrderData& order, QWidget* parent) {
     auto* tile = new TapFrame(parent);
     tile->setObjectName(QStringLiteral("orderTile_%1").arg(order.id));
-    tile->setProperty("orderTile", true);
-    tile->setProperty("selected", _selectedOrderId == order.id);
+    setCardStyle(tile, CardStyle::tileSmall);
+    setStyleProperty(tile, "orderTile", true); // tinted and outlined when selected
+    setStyleProperty(tile, "selected", _selectedOrderId == order.id);
     auto* layout = new QHBoxLayout(tile);
     layout->setContentsMargins(12, 10, 12, 10);
     layout->setSpacing(12);
     layout->addWidget(_buildTableCircle(order, 40, tile));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    texts->addWidget(orderTitleRow(order, QStringLiteral("orderTileTitle"), 14, tile));
+    texts->addWidget(
+        orderTitleRow(order, QStringLiteral("orderTileTitle"), TextStyle::bold14, tile));
     auto* bottom = new QHBoxLayout;
     auto* subtitle = new ElidedLabel(OrderHistoryLogic::tileSubtitle(order), tile);
     subtitle->setObjectName(QStringLiteral("orderTileSubtitle"));
-    setLabelStyle(subtitle, ScreenColors::neutral(), 12);
+    setTextStyle(subtitle, TextStyle::regular12, Tone::secondary);
     bottom->addWidget(subtitle, 1);
     auto* total = new QLabel(formatRupees(order.totalPrice, 0), tile);
     total->setObjectName(QStringLiteral("orderTileTotal"));
-    setLabelStyle(total, AppTheme::textPrimary(), 14, 800);
+    setTextStyle(total, TextStyle::extraBold14);
     bottom->addWidget(total);
     texts->addLayout(bottom);
     layout->addLayout(texts, 1);
@@ -468,10 +461,7 @@ void OrderHistoryView::_markSelected(std::optional<qint64> previous) {
     }
     for (const auto& [id, tile] : _tiles) {
         if (id == previous || id == _selectedOrderId) {
-            tile->setProperty("selected", id == _selectedOrderId);
-            tile->style()->unpolish(tile);
-            tile->style()->polish(tile);
-            tile->update();
+            setStyleProperty(tile, "selected", id == _selectedOrderId);
         }
     }
 }
@@ -479,9 +469,7 @@ void OrderHistoryView::_markSelected(std::optional<qint64> previous) {
 QWidget* OrderHistoryView::_buildTableBadge(const OrderData& order, QWidget* parent) {
     auto* badge = new QFrame(parent);
     badge->setObjectName(QStringLiteral("orderTableBadge"));
-    badge->setStyleSheet(QStringLiteral("QFrame#orderTableBadge { background-color: %1; "
-                                        "border-radius: 8px; }")
-                             .arg(css(ScreenColors::withAlpha(ScreenColors::neutral(), 0.1))));
+    setStyleProperty(badge, "tableBadge", true);
     auto* layout = new QHBoxLayout(badge);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(4);
@@ -491,7 +479,7 @@ QWidget* OrderHistoryView::_buildTableBadge(const OrderData& order, QWidget* par
                                               : QStringLiteral("Takeaway"),
                             badge);
     text->setObjectName(QStringLiteral("orderTableBadgeText"));
-    setLabelStyle(text, AppTheme::textPrimary(), 12, 600);
+    setTextStyle(text, TextStyle::semibold12);
     layout->addWidget(text);
     return badge;
 }
@@ -504,16 +492,16 @@ QWidget* OrderHistoryView::_buildStatusActions(const OrderData& order, QWidget* 
     layout->setSpacing(8);
     const OrderPermissions permissions = OrderPermissions::of(_container.read(authStateProvider));
     if (const std::optional<QString> next = OrderActions::nextStatus(order)) {
-        QColor color = ScreenColors::indigo();
+        Tone tone = Tone::indigo;
         QString icon = QStringLiteral("task_alt");
         if (*next == u"Preparing") {
-            color = QColor(0x21, 0x96, 0xF3);
+            tone = Tone::materialBlue;
             icon = QStringLiteral("restaurant");
         } else if (*next == u"Served") {
-            color = QColor(0x4C, 0xAF, 0x50);
+            tone = Tone::materialGreen;
             icon = QStringLiteral("room_service");
         }
-        QPushButton* button = actionIconButton(icon, color, true, color,
+        QPushButton* button = actionIconButton(icon, tone, true, std::nullopt,
                                                QStringLiteral("cardNextStatus_%1").arg(order.id),
                                                QStringLiteral("Mark as ") + *next, group, 40);
         const QString status = *next;
@@ -522,9 +510,9 @@ QWidget* OrderHistoryView::_buildStatusActions(const OrderData& order, QWidget* 
         layout->addWidget(button);
     }
     if (OrderActions::showsCancel(order, permissions)) {
-        QPushButton* cancel = actionIconButton(QStringLiteral("cancel"), kRed, false, kRed,
-                                               QStringLiteral("cardCancel_%1").arg(order.id),
-                                               QStringLiteral("Cancel"), group, 40);
+        QPushButton* cancel = actionIconButton(
+            QStringLiteral("cancel"), Tone::materialRed, false, Tone::materialRed,
+            QStringLiteral("cardCancel_%1").arg(order.id), QStringLiteral("Cancel"), group, 40);
         connect(cancel, &QPushButton::clicked, this,
                 [this, order] { _handleStatusChange(order, QStringLiteral("Cancelled")); });
         layout->addWidget(cancel);
@@ -535,10 +523,7 @@ QWidget* OrderHistoryView::_buildStatusActions(const OrderData& order, QWidget* 
 QWidget* OrderHistoryView::_buildOrderCard(const OrderData& order, QWidget* parent) {
     auto* card = new TapFrame(parent);
     card->setObjectName(QStringLiteral("orderCard_%1").arg(order.id));
-    card->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
-                       "border-radius: 16px; }")
-            .arg(card->objectName(), css(AppTheme::cardColor()), css(ScreenColors::border())));
+    setCardStyle(card, CardStyle::tile);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(14, 12, 14, 12);
     layout->setSpacing(10);
@@ -548,10 +533,11 @@ QWidget* OrderHistoryView::_buildOrderCard(const OrderData& order, QWidget* pare
     top->addWidget(_buildTableCircle(order, 44, card));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    titles->addWidget(orderTitleRow(order, QStringLiteral("orderCardTitle"), 15, card));
+    titles->addWidget(
+        orderTitleRow(order, QStringLiteral("orderCardTitle"), TextStyle::bold15, card));
     auto* time = new QLabel(OrderHistoryLogic::listTime(order.createdAt), card);
     time->setObjectName(QStringLiteral("orderCardTime"));
-    setLabelStyle(time, ScreenColors::neutral(), 12);
+    setTextStyle(time, TextStyle::regular12, Tone::secondary);
     titles->addWidget(time);
     top->addLayout(titles, 1);
     layout->addLayout(top);
@@ -562,12 +548,12 @@ QWidget* OrderHistoryView::_buildOrderCard(const OrderData& order, QWidget* pare
     middle->addWidget(_buildTableBadge(order, card));
     auto* count = new QLabel(QStringLiteral("%1 items").arg(order.items.size()), card);
     count->setObjectName(QStringLiteral("orderCardItems"));
-    setLabelStyle(count, ScreenColors::neutral(), 12, 600);
+    setTextStyle(count, TextStyle::semibold12, Tone::secondary);
     middle->addWidget(count);
     middle->addStretch(1);
     auto* total = new QLabel(formatRupees(order.totalPrice), card);
     total->setObjectName(QStringLiteral("orderCardTotal"));
-    setLabelStyle(total, ScreenColors::indigo(), 18, 800);
+    setTextStyle(total, TextStyle::extraBold18, Tone::indigo);
     middle->addWidget(total);
     layout->addLayout(middle);
 
@@ -581,7 +567,7 @@ QWidget* OrderHistoryView::_buildOrderCard(const OrderData& order, QWidget* pare
     }
     if (OrderActions::showsPay(order)) {
         QPushButton* pay = actionIconButton(
-            QStringLiteral("payments"), ScreenColors::green(), true, ScreenColors::green(),
+            QStringLiteral("payments"), Tone::green, true, std::nullopt,
             QStringLiteral("cardPay_%1").arg(order.id), QStringLiteral("Pay"), card, 40);
         connect(pay, &QPushButton::clicked, this, [this, order] { _showPaymentSheet(order); });
         actions->addWidget(pay, 1);
@@ -589,7 +575,7 @@ QWidget* OrderHistoryView::_buildOrderCard(const OrderData& order, QWidget* pare
     }
     if (OrderActions::showsCardTransfer(order)) {
         QPushButton* transfer = actionIconButton(
-            QStringLiteral("swap_horiz"), kPurple, false, kLightPurple,
+            QStringLiteral("swap_horiz"), Tone::materialPurple, false, Tone::materialPurple200,
             QStringLiteral("cardTransfer_%1").arg(order.id), QStringLiteral("Transfer"), card, 40);
         connect(transfer, &QPushButton::clicked, this,
                 [this, order] { _showTransferSheet(order); });
@@ -622,15 +608,10 @@ void OrderHistoryView::_rebuildDetail() {
     }
     QWidget* detail = nullptr;
     if (_selectedOrderId) {
-        QPointer<OrderHistoryView> self(this);
-        detail = new OrderDetailPanel(
-            _container, *_selectedOrderId,
-            [self] {
-                if (self) {
-                    self->update(); // the history refresh redraws the list
-                }
-            },
-            _detailHolder);
+        auto* panel = new OrderDetailPanel(_container, *_selectedOrderId, _detailHolder);
+        // The history refresh redraws the list.
+        connect(panel, &OrderDetailPanel::statusChanged, this, qOverload<>(&QWidget::update));
+        detail = panel;
     } else {
         auto* placeholder = new QWidget(_detailHolder);
         placeholder->setObjectName(QStringLiteral("ordersDetailPlaceholder"));
@@ -641,11 +622,11 @@ void OrderHistoryView::_rebuildDetail() {
                                     placeholder),
                           0, Qt::AlignHCenter);
         auto* title = new QLabel(QStringLiteral("Select an order"), placeholder);
-        setLabelStyle(title, AppTheme::textPrimary(), 18, 700);
+        setTextStyle(title, TextStyle::bold18);
         layout->addWidget(title, 0, Qt::AlignHCenter);
         auto* text =
             new QLabel(QStringLiteral("Tap an order on the left to view details"), placeholder);
-        setLabelStyle(text, ScreenColors::neutral(), 14);
+        setTextStyle(text, TextStyle::regular14, Tone::secondary);
         layout->addWidget(text, 0, Qt::AlignHCenter);
         layout->addStretch(1);
         detail = placeholder;

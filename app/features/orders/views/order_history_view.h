@@ -15,7 +15,7 @@ class QScrollArea;
 class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
-class ChoiceChip;
+class SegmentGroup;
 
 // The "Orders" page: the order history with search, a date range and status and payment
 // filters, loaded page by page. From 850 pixels wide the list sits beside the order detail;
@@ -76,8 +76,8 @@ private:
     QLineEdit* _searchField = nullptr;
     QPushButton* _dateButton = nullptr;
     QToolButton* _refreshButton = nullptr;
-    QList<ChoiceChip*> _statusChips;
-    QList<ChoiceChip*> _paymentChips;
+    SegmentGroup* _statusChips = nullptr;  // "All" and each status
+    SegmentGroup* _paymentChips = nullptr; // "All", "Paid" and "Unpaid"
     QStackedWidget* _listStates = nullptr;
     QWidget* _loading = nullptr;
     QScrollArea* _emptyScroll = nullptr;

@@ -9,12 +9,12 @@
 
 #include "core/printer/printer_service.h"
 #include "core/theme/app_icons.h"
-#include "core/theme/app_theme.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/money.h"
 #include "core/widgets/confirm_dialog.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/screen_ui.h"
+#include "core/widgets/widget_style.h"
 #include "features/orders/controllers/order_detail_actions.h"
 #include "features/orders/controllers/order_pills.h"
 #include "features/orders/controllers/order_rounds.h"
@@ -83,23 +83,20 @@ QList<Pill*> _buildOrderHeaderBadges(const OrderData& order, QWidget* parent) {
 }
 
 QWidget* _buildRoundHeader(int round, bool isLatest, QWidget* parent) {
-    const QColor color = isLatest ? ScreenColors::accent() : ScreenColors::neutral();
     auto* header = new QFrame(parent);
     header->setObjectName(QStringLiteral("roundHeader_%1").arg(round));
-    header->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid "
-                                         "%3; border-radius: 8px; }")
-                              .arg(header->objectName(),
-                                   css(ScreenColors::withAlpha(color, isLatest ? 0.08 : 0.06)),
-                                   css(ScreenColors::withAlpha(color, 0.16))));
+    setStyleProperty(header, "roundHeader",
+                     isLatest ? QStringLiteral("latest") : QStringLiteral("earlier"));
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(10, 5, 8, 5);
     auto* title = new QLabel(QStringLiteral("Round %1").arg(round), header);
     title->setObjectName(QStringLiteral("roundTitle"));
-    setLabelStyle(title, color, 12, 800);
+    setTextStyle(title, TextStyle::extraBold12, isLatest ? Tone::accent : Tone::secondary);
     layout->addWidget(title);
     layout->addStretch(1);
     if (isLatest) {
-        auto* badge = new Pill(QStringLiteral("Latest update"), color, Pill::Style::tinted, header);
+        auto* badge = new Pill(QStringLiteral("Latest update"), ScreenColors::accent(),
+                               Pill::Style::tinted, header);
         badge->setObjectName(QStringLiteral("latestUpdateBadge"));
         badge->setTextSize(10);
         badge->setTintOpacity(0.12, 0.0);
@@ -121,17 +118,17 @@ QWidget* _buildOrderItemEntry(const OrderItemData& line, int addonIndent, QWidge
     auto* name = new ElidedLabel(OrderRounds::lineTitle(line), entry);
     name->setObjectName(QStringLiteral("orderItemName"));
     name->setMaximumLines(3);
-    setLabelStyle(name, AppTheme::textPrimary(), 14, 700);
+    setTextStyle(name, TextStyle::bold14);
     texts->addWidget(name);
     auto* unit =
         new QLabel(QStringLiteral("%1 x ").arg(line.quantity) + formatRupees(line.price), entry);
     unit->setObjectName(QStringLiteral("orderItemUnit"));
-    setLabelStyle(unit, ScreenColors::neutral(), 12);
+    setTextStyle(unit, TextStyle::regular12, Tone::secondary);
     texts->addWidget(unit);
     top->addLayout(texts, 1);
     auto* subtotal = new QLabel(formatRupees(line.lineSubtotal), entry);
     subtotal->setObjectName(QStringLiteral("orderItemSubtotal"));
-    setLabelStyle(subtotal, AppTheme::textPrimary(), 14, 800);
+    setTextStyle(subtotal, TextStyle::extraBold14);
     top->addWidget(subtotal, 0, Qt::AlignTop);
     layout->addLayout(top);
     for (const QJsonObject& addon : line.addons) {
@@ -145,7 +142,7 @@ QWidget* _buildOrderItemEntry(const OrderItemData& line, int addonIndent, QWidge
         row->setObjectName(QStringLiteral("orderItemAddon"));
         row->setMaximumLines(2);
         row->setContentsMargins(addonIndent, 0, 0, 0);
-        setLabelStyle(row, ScreenColors::accent(), 12, 600);
+        setTextStyle(row, TextStyle::semibold12, Tone::accent);
         layout->addWidget(row);
     }
     return entry;
@@ -174,18 +171,18 @@ QWidget* _buildOrderItemSections(const QList<OrderItemData>& lines, int addonInd
 }
 
 QWidget* _buildSummaryRow(const QString& label, const QString& value, QWidget* parent,
-                          int valueWeight) {
+                          TextStyle valueStyle) {
     auto* row = new QWidget(parent);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 2, 0, 2);
     auto* left = new QLabel(label, row);
     left->setObjectName(QStringLiteral("summaryLabel"));
-    setLabelStyle(left, ScreenColors::neutral(), 14);
+    setTextStyle(left, TextStyle::regular14, Tone::secondary);
     layout->addWidget(left);
     layout->addStretch(1);
     auto* right = new QLabel(value, row);
     right->setObjectName(QStringLiteral("summaryValue"));
-    setLabelStyle(right, AppTheme::textPrimary(), 14, valueWeight);
+    setTextStyle(right, valueStyle);
     layout->addWidget(right);
     return row;
 }
@@ -214,12 +211,12 @@ QWidget* buildTotals(const OrderData& order, QWidget* parent) {
     auto* totalLayout = new QHBoxLayout(totalRow);
     totalLayout->setContentsMargins(0, 6, 0, 0);
     auto* label = new QLabel(QStringLiteral("Total"), totalRow);
-    setLabelStyle(label, AppTheme::textPrimary(), 17, 800);
+    setTextStyle(label, TextStyle::extraBold17);
     totalLayout->addWidget(label);
     totalLayout->addStretch(1);
     auto* value = new QLabel(formatRupees(order.totalPrice), totalRow);
     value->setObjectName(QStringLiteral("totalValue"));
-    setLabelStyle(value, ScreenColors::accent(), 19, 900);
+    setTextStyle(value, TextStyle::black19, Tone::accent);
     totalLayout->addWidget(value);
     layout->addWidget(totalRow);
     return totals;
@@ -237,12 +234,8 @@ QWidget* buildShares(const OrderData& order, bool showPrint, std::function<void(
         const BillSplitData& split = order.billSplits.at(i);
         auto* card = new QFrame(shares);
         card->setObjectName(QStringLiteral("shareCard_%1").arg(i));
-        card->setStyleSheet(
-            QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
-                           "border-radius: 12px; }")
-                .arg(card->objectName(), css(AppTheme::cardColor()),
-                     css(split.paid ? ScreenColors::withAlpha(ScreenColors::green(), 0.4)
-                                    : ScreenColors::border())));
+        setCardStyle(card, CardStyle::tileCompact);
+        setStyleProperty(card, "paid", split.paid); // outlined in green
         auto* cardLayout = new QVBoxLayout(card);
         cardLayout->setContentsMargins(12, 10, 12, 10);
         cardLayout->setSpacing(4);
@@ -253,12 +246,11 @@ QWidget* buildShares(const OrderData& order, bool showPrint, std::function<void(
                       split.paid ? ScreenColors::green() : ScreenColors::neutral(), 18, card));
         auto* label = new QLabel(split.label, card);
         label->setObjectName(QStringLiteral("shareLabel"));
-        setLabelStyle(label, AppTheme::textPrimary(), 14, 600);
+        setTextStyle(label, TextStyle::semibold14);
         row->addWidget(label, 1);
         auto* amount = new QLabel(formatRupees(split.amount), card);
         amount->setObjectName(QStringLiteral("shareAmount"));
-        setLabelStyle(amount, split.paid ? ScreenColors::green() : AppTheme::textPrimary(), 14,
-                      700);
+        setTextStyle(amount, TextStyle::bold14, split.paid ? Tone::green : Tone::primary);
         row->addWidget(amount);
         if (split.paid && showPrint) {
             auto* print = new QPushButton(card);
@@ -275,7 +267,7 @@ QWidget* buildShares(const OrderData& order, bool showPrint, std::function<void(
         if (split.paid && !split.paymentMethod().isEmpty()) {
             auto* via = new QLabel(QStringLiteral("Paid via ") + split.paymentMethod(), card);
             via->setObjectName(QStringLiteral("sharePaidVia"));
-            setLabelStyle(via, ScreenColors::green(), 12, 500);
+            setTextStyle(via, TextStyle::medium12, Tone::green);
             cardLayout->addWidget(via);
         }
         if (split.splitType == u"by_items") {
@@ -292,7 +284,7 @@ QWidget* buildShares(const OrderData& order, bool showPrint, std::function<void(
                                                 formatRupees(item.amount),
                                             card);
                 itemLine->setObjectName(QStringLiteral("shareItem"));
-                setLabelStyle(itemLine, ScreenColors::neutral(), 12);
+                setTextStyle(itemLine, TextStyle::regular12, Tone::secondary);
                 cardLayout->addWidget(itemLine);
             }
         }
@@ -301,26 +293,24 @@ QWidget* buildShares(const OrderData& order, bool showPrint, std::function<void(
     return shares;
 }
 
-QPushButton* actionIconButton(const QString& icon, const QColor& color, bool filled,
-                              const QColor& border, const QString& objectName,
+QPushButton* actionIconButton(const QString& icon, Tone tone, bool filled,
+                              std::optional<Tone> outline, const QString& objectName,
                               const QString& toolTip, QWidget* parent, int height) {
     auto* button = new QPushButton(parent);
     button->setObjectName(objectName);
     button->setToolTip(toolTip);
     button->setCursor(Qt::PointingHandCursor);
-    button->setIcon(AppIcons::icon(icon, filled ? QColor(Qt::white) : color, 20));
+    button->setIcon(AppIcons::icon(icon, filled ? QColor(Qt::white) : toneColor(tone), 20));
     button->setIconSize(QSize(20, 20));
     button->setMinimumWidth(44);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    const QString fill = filled ? css(color) : QStringLiteral("transparent");
-    const QString outline = filled ? css(color) : css(border);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton#%1 { background-color: %2; border: 1px solid %3; "
-                       "border-radius: 10px; padding: 0; min-height: %4px; max-height: %4px; } "
-                       "QPushButton#%1:hover { background-color: %5; }")
-            .arg(objectName, fill, outline)
-            .arg(height - 2)
-            .arg(filled ? css(color.darker(110)) : css(ScreenColors::withAlpha(color, 0.08))));
+    setStyleProperty(button, "iconAction",
+                     filled ? QStringLiteral("filled") : QStringLiteral("outlined"));
+    setStyleProperty(button, "iconTone", QString::fromLatin1(toneName(tone)));
+    if (!filled && outline) {
+        setStyleProperty(button, "outlineTone", QString::fromLatin1(toneName(*outline)));
+    }
+    setStyleProperty(button, "iconActionHeight", QString::number(height));
     return button;
 }
 
@@ -402,7 +392,7 @@ QString timeText(const QDateTime& when) {
 
 QLabel* sectionTitle(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    setLabelStyle(label, AppTheme::textPrimary(), 15, 800);
+    setTextStyle(label, TextStyle::extraBold15);
     return label;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QColor>
 #include <QList>
 #include <QString>
 
+#include "core/theme/style_vocabulary.h"
 #include "core/widgets/screen_ui.h"
 #include "features/orders/models/order_data.h"
 
@@ -40,7 +42,7 @@ QWidget* _buildOrderItemEntry(const OrderItemData& line, int addonIndent, QWidge
 
 // A label at the left in the secondary colour, the value at the right in bold.
 QWidget* _buildSummaryRow(const QString& label, const QString& value, QWidget* parent,
-                          int valueWeight = 700);
+                          TextStyle valueStyle = TextStyle::bold14);
 // "Subtotal", "Tax", "Discount" (only above 0) and "Total" in the accent colour.
 QWidget* buildTotals(const OrderData& order, QWidget* parent);
 // "Bill Split Details" and one card per share; `onPrint(index)` runs from a paid share's
@@ -48,10 +50,10 @@ QWidget* buildTotals(const OrderData& order, QWidget* parent);
 QWidget* buildShares(const OrderData& order, bool showPrint, std::function<void(int)> onPrint,
                      QWidget* parent);
 
-// An icon-only action button of the detail's rows: filled (white icon on `color`) or outlined
-// (`color` icon on a `border` outline).
-QPushButton* actionIconButton(const QString& icon, const QColor& color, bool filled,
-                              const QColor& border, const QString& objectName,
+// An icon-only action button of the detail's rows: filled (white icon on `tone`) or outlined
+// (`tone` icon on an `outline` outline, the border colour when none). `height` is 40, 44 or 46.
+QPushButton* actionIconButton(const QString& icon, Tone tone, bool filled,
+                              std::optional<Tone> outline, const QString& objectName,
                               const QString& toolTip, QWidget* parent, int height = 44);
 
 // Confirms and applies a status change: a refusal without the permission, the question, the

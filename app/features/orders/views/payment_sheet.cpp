@@ -104,7 +104,7 @@ PaymentSheet::PaymentSheet(ProviderContainer& container, OrderData order, QWidge
     footer->addWidget(_confirmButton);
 
     _splitButton = OrderViewParts::actionIconButton(
-        QStringLiteral("call_split"), ScreenColors::indigo(), false, ScreenColors::indigo(),
+        QStringLiteral("call_split"), Tone::indigo, false, Tone::indigo,
         QStringLiteral("paymentSplitButton"), QStringLiteral("Split Bill"), _footer, 46);
     footer->addWidget(_splitButton);
     outer->addWidget(_footer);
