@@ -257,15 +257,11 @@ void InventoryView::_showRestockDialog(const Ingredient& ingredient) {
 }
 
 void InventoryView::_confirmDelete(const Ingredient& ingredient) {
-    QPointer<InventoryView> self(this);
     const qint64 id = ingredient.id;
-    confirmDeletion(this, QStringLiteral("deleteIngredientDialog"),
-                    QStringLiteral("Delete Ingredient"),
-                    QStringLiteral("Remove \"%1\"?").arg(ingredient.name), 448, [self, id] {
-                        if (self) {
-                            self->_delete(id);
-                        }
-                    });
+    auto* prompt = confirmDeletion(this, QStringLiteral("deleteIngredientDialog"),
+                                   QStringLiteral("Delete Ingredient"),
+                                   QStringLiteral("Remove \"%1\"?").arg(ingredient.name), 448);
+    connect(prompt, &DeletionPrompt::confirmed, this, [this, id] { _delete(id); });
 }
 
 QCoro::Task<> InventoryView::_delete(qint64 ingredientId) {

@@ -214,13 +214,11 @@ QCoro::Task<> CategoryManagementView::_deleteCategory(qint64 id) {
     if (!self) {
         co_return;
     }
-    confirmDeletionWithBadge(self, QStringLiteral("deleteCategoryDialog"),
-                             QStringLiteral("Delete Category?"), deleteConfirmationText(items), 400,
-                             [self, id] {
-                                 if (self) {
-                                     runDetached(self->_performDelete(id), "Delete Category");
-                                 }
-                             });
+    auto* prompt = confirmDeletionWithBadge(self, QStringLiteral("deleteCategoryDialog"),
+                                            QStringLiteral("Delete Category?"),
+                                            deleteConfirmationText(items), 400);
+    connect(prompt, &DeletionPrompt::confirmed, self,
+            [page = self.data(), id] { runDetached(page->_performDelete(id), "Delete Category"); });
 }
 
 QCoro::Task<> CategoryManagementView::_performDelete(qint64 id) {

@@ -346,25 +346,21 @@ QCoro::Task<> MenuItemManagementView::_deleteMenuItem(std::optional<qint64> id) 
     if (!id) {
         co_return; // a row without an integer id cannot be named to the service
     }
-    QPointer<MenuItemManagementView> self(this);
     const qint64 itemId = *id;
-    confirmDeletionWithBadge(
+    auto* prompt = confirmDeletionWithBadge(
         this, QStringLiteral("deleteMenuItemDialog"), QStringLiteral("Delete Menu Item?"),
         QStringLiteral("Are you sure you want to delete this menu item? It will be "
                        "removed permanently."),
-        400, [self, itemId] {
-            if (!self) {
-                return;
+        400);
+    connect(prompt, &DeletionPrompt::confirmed, this, [this, itemId] {
+        auto deleting = [](QPointer<MenuItemManagementView> page, qint64 item) -> QCoro::Task<> {
+            const ScreenMessage message = co_await deleteMenuItem(page->_container, item);
+            if (page) {
+                showScreenMessage(page, message);
             }
-            auto deleting = [](QPointer<MenuItemManagementView> page,
-                               qint64 item) -> QCoro::Task<> {
-                const ScreenMessage message = co_await deleteMenuItem(page->_container, item);
-                if (page) {
-                    showScreenMessage(page, message);
-                }
-            };
-            runDetached(deleting(self, itemId), "Delete Menu Item");
-        });
+        };
+        runDetached(deleting(this, itemId), "Delete Menu Item");
+    });
 }
 
 QCoro::Task<> MenuItemManagementView::_importMenuJson() {

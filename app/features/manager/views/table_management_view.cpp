@@ -339,13 +339,11 @@ QCoro::Task<> TableManagementView::_deleteTable(qint64 id, QString number) {
     if (!self) {
         co_return;
     }
-    confirmDeletionWithBadge(self, QStringLiteral("deleteTableDialog"),
-                             QStringLiteral("Delete Table?"),
-                             deleteConfirmationText(number, orders), 400, [self, id] {
-                                 if (self) {
-                                     runDetached(self->_performDelete(id), "Delete Table");
-                                 }
-                             });
+    auto* prompt = confirmDeletionWithBadge(self, QStringLiteral("deleteTableDialog"),
+                                            QStringLiteral("Delete Table?"),
+                                            deleteConfirmationText(number, orders), 400);
+    connect(prompt, &DeletionPrompt::confirmed, self,
+            [page = self.data(), id] { runDetached(page->_performDelete(id), "Delete Table"); });
 }
 
 QCoro::Task<> TableManagementView::_performDelete(qint64 id) {
