@@ -18,6 +18,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/performance_utils.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/breakpoint_watcher.h"
 #include "core/widgets/card_parts.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/entrance_animation.h"
@@ -205,7 +206,14 @@ AnalyticsDashboardView::AnalyticsDashboardView(ProviderContainer& container, QWi
     container.listen(currentBranchProvider, this, [this](auto&&) { _dependencyReload = true; });
     container.listen(analyticsSummaryProvider, this, [this](auto&&) { _render(); });
     container.listen(salesTrendProvider, this, [this](auto&&) { _renderTrend(); });
-    _wide = isWide(this);
+    _widths = new BreakpointWatcher(this);
+    // A page of figures made for the other side of the mobile edge is made again.
+    connect(_widths, &BreakpointWatcher::wideChanged, this, [this] {
+        if (_shown == AsyncViewState::data || _build) {
+            _buildList(_container.read(analyticsSummaryProvider).value());
+        }
+    });
+    _wide = _widths->isWide();
     _buildTimer.setSingleShot(true);
     _buildTimer.setInterval(0);
     connect(&_buildTimer, &QTimer::timeout, this, &AnalyticsDashboardView::_buildNextPart);
@@ -229,16 +237,6 @@ void AnalyticsDashboardView::showEvent(QShowEvent* event) {
         refresh();
     }
     _shownBefore = true;
-    if (isWide(this) != _wide && _shown == AsyncViewState::data) {
-        _render();
-    }
-}
-
-void AnalyticsDashboardView::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
-    if (isWide(this) != _wide && (_shown == AsyncViewState::data || _build)) {
-        _buildList(_container.read(analyticsSummaryProvider).value());
-    }
 }
 
 void AnalyticsDashboardView::_render() {
@@ -266,14 +264,14 @@ void AnalyticsDashboardView::_render() {
     }
     const std::optional<AnalyticsSummary>& next =
         _build ? std::optional<AnalyticsSummary>(_build->summary) : _built;
-    if ((onScreen || _build) && next == summary.value() && isWide(this) == _wide) {
+    if ((onScreen || _build) && next == summary.value() && _widths->isWide() == _wide) {
         return;
     }
     _buildList(summary.value());
 }
 
 void AnalyticsDashboardView::_buildList(const AnalyticsSummary& summary) {
-    _wide = isWide(this);
+    _wide = _widths->isWide();
     _build = std::make_unique<Build>();
     _build->summary = summary;
     _build->wide = _wide;
