@@ -112,8 +112,9 @@ const ToneColour tones[] = {
     {Tone::materialPurple, "materialPurple", &ScreenColors::materialPurple},
     {Tone::materialOrange800, "materialOrange800", &ScreenColors::materialOrange800},
     {Tone::materialRed200, "materialRed200", &ScreenColors::materialRed200},
+    {Tone::indigo, "indigo", &ScreenColors::indigo},
 };
-static_assert(std::size(tones) == std::size_t(Tone::materialRed200) + 1);
+static_assert(std::size(tones) == std::size_t(Tone::indigo) + 1);
 
 // The heights setButtonHeight() is asked for.
 constexpr std::array buttonHeights{42, 44, 48, 50, 52, 56, 58};

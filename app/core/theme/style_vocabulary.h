@@ -106,6 +106,7 @@ enum class Tone {
     materialPurple,
     materialOrange800,
     materialRed200,
+    indigo,
 };
 
 const char* textStyleName(TextStyle style);
