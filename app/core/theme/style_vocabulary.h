@@ -19,6 +19,10 @@
 //                                "tileSmall" the same at radius 14, "tileCompact" at 12;
 //                                with [tone=…] its outline in the tone's colour
 //   QFrame[line=…]               "divider" (a border-coloured line), "grabHandle"
+//   QLabel[iconLabel="true"]     an icon font label: no background, no border
+//   QToolButton[menuIndicator="none"] a menu button without the menu's arrow
+//   QGraphicsView[chartView="true"] a chart's view: transparent, its viewport too
+//   QFrame[insightCard=…]        a dashboard or report card: "regular" (radius 16), "large" (20)
 // core/widgets/widget_style.h sets them on a widget.
 
 // The text styles. The first fifteen are the type scale's roles; the others are the sizes and

@@ -178,7 +178,7 @@ QWidget* PricingZonesView::_zoneCard(const PricingZone& zone) {
     QToolButton* more = iconButton(QStringLiteral("more_vert"), AppTheme::textSecondary(),
                                    QStringLiteral("zoneMenu_%1").arg(zone.id), card);
     more->setPopupMode(QToolButton::InstantPopup);
-    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    setStyleProperty(more, "menuIndicator", QStringLiteral("none"));
     auto* menu = new QMenu(more);
     QAction* edit =
         menu->addAction(AppIcons::icon(QStringLiteral("edit"), AppTheme::textPrimary(), 18),

@@ -103,7 +103,7 @@ void enter(EntryBox* box, int delayMs) {
 }
 
 QFrame* kpiCard(const KpiData& data, QWidget* parent) {
-    QFrame* card = insightCardFrame(QStringLiteral("kpiCard"), 16, 16, parent);
+    QFrame* card = insightCardFrame(QStringLiteral("kpiCard"), InsightCardCorners::regular, parent);
     card->setProperty("kpiLabel", data.label);
     // The four cards share their row evenly whatever their texts; the badge and the label give
     // way and the figure is drawn smaller, so a card never pushes the row past the page.
@@ -425,7 +425,8 @@ QWidget* AnalyticsDashboardView::_buildKpiSection(const AnalyticsSummary& summar
 QFrame* AnalyticsDashboardView::_buildCard(const QString& title, const QString& subtitle,
                                            const QString& icon, const QColor& accent,
                                            QWidget* child, QWidget* parent) {
-    QFrame* card = insightCardFrame(QStringLiteral("dashboardCard"), 20, 16, parent);
+    QFrame* card =
+        insightCardFrame(QStringLiteral("dashboardCard"), InsightCardCorners::large, parent);
     card->setProperty("cardTitle", title);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);

@@ -171,7 +171,7 @@ QWidget* CategoryManagementView::_buildCard(const QJsonObject& row, int index, Q
     auto* more = iconButton(QStringLiteral("more_vert"), ScreenColors::neutral(),
                             QStringLiteral("categoryMore_%1").arg(id), card);
     more->setPopupMode(QToolButton::InstantPopup);
-    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    setStyleProperty(more, "menuIndicator", QStringLiteral("none"));
     auto* menu = new QMenu(more);
     QAction* edit =
         menu->addAction(AppIcons::icon(QStringLiteral("edit"), AppTheme::textPrimary(), 18),
