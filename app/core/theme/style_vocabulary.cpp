@@ -280,6 +280,16 @@ QPushButton[segment="track"]:!checked:focus {
 }
 QPushButton[segment="track"]:!checked:hover { background: @neutralHover@; }
 
+QLabel[iconLabel="true"] { background: transparent; border: none; }
+QGraphicsView[chartView="true"], QGraphicsView[chartView="true"] * { background: transparent; }
+QFrame[insightCard="regular"], QFrame[insightCard="large"] {
+    background-color: @card@;
+    border: 1px solid @border@;
+    border-radius: 16px;
+    padding: 15px;
+}
+QFrame[insightCard="large"] { border-radius: 20px; }
+QToolButton[menuIndicator="none"]::menu-indicator { image: none; }
 QFrame[chrome="appBar"] { background-color: @card@; border: none; border-bottom: 1px solid @border@; }
 QFrame[chrome="sideBar"] { background-color: @card@; border: none; border-right: 1px solid @border@; }
 QFrame[chrome="drawer"] {
@@ -585,6 +595,25 @@ QFrame[topRule="true"] { border-top: 1px solid @border@; }
 )");
 }
 
+// Pages whose parts have a look of their own, by object name.
+QString pageRules() {
+    const QString indigo = ScreenColors::css(ScreenColors::indigo());
+    const QString indigo8 =
+        ScreenColors::css(ScreenColors::withAlpha(ScreenColors::indigo(), 0.08));
+    return QStringLiteral(
+               "QFrame#reportsTabStrip, QFrame#reportsHeader { background-color: @card@; }\n"
+               "QTabBar#reportsTabBar::tab { background: transparent; color: @textSecondary@; "
+               "font-weight: 600; font-size: 14px; padding: 12px 16px; border: none; "
+               "border-bottom: 3px solid transparent; }\n"
+               "QTabBar#reportsTabBar::tab:selected { color: %1; font-weight: 800; "
+               "border-bottom: 3px solid %1; }\n"
+               "TapFrame#reportRangeChip { background-color: %2; border-radius: 16px; }\n"
+               "QLabel#topItemSold { background-color: %2; border-radius: 8px; padding: 4px 8px; "
+               "}\n"
+               "QLabel#staffInitial { background-color: %2; border-radius: 10px; }\n")
+        .arg(indigo, indigo8);
+}
+
 } // namespace
 
 const char* textStyleName(TextStyle style) {
@@ -609,5 +638,5 @@ QColor toneColor(Tone tone) {
 
 QString styleVocabularySheet() {
     return textStyleRules() + toneRules() + buttonHeightRules() + QString::fromUtf8(fixedRules) +
-           tintedDiscRules() + tintRules() + posRules() + orderPartRules();
+           tintedDiscRules() + tintRules() + posRules() + orderPartRules() + pageRules();
 }

@@ -28,6 +28,10 @@
 //                                "plain" or "connected"
 //   QFrame|QLabel[tint=…][tone=…] a surface tinted in the tone: notices, pills, badges,
 //                                choice tiles (style_vocabulary.cpp lists the looks)
+//   QLabel[iconLabel="true"]     an icon font label: no background, no border
+//   QToolButton[menuIndicator="none"] a menu button without the menu's arrow
+//   QGraphicsView[chartView="true"] a chart's view: transparent, its viewport too
+//   QFrame[insightCard=…]        a dashboard or report card: "regular" (radius 16), "large" (20)
 // core/widgets/widget_style.h sets them on a widget.
 
 // The text styles. The first fifteen are the type scale's roles; the others are the sizes and

@@ -60,10 +60,9 @@ void styleDeleteButton(QPushButton* button, bool filled) {
     setTextTone(button, Tone::red);
 }
 
-void openDeletion(QWidget* anchor, const QString& objectName, const QString& title,
-                  const QString& text, int maxWidth, std::function<void()> onConfirmed,
-                  int sideInset, bool badge) {
-    auto* content = new QFrame;
+DeletionPrompt* openDeletion(QWidget* anchor, const QString& objectName, const QString& title,
+                             const QString& text, int maxWidth, int sideInset, bool badge) {
+    auto* content = new DeletionPrompt;
     content->setObjectName(objectName);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(24, 24, 24, 16);
@@ -106,14 +105,13 @@ void openDeletion(QWidget* anchor, const QString& objectName, const QString& tit
     layout->addLayout(actions);
     QObject::connect(cancel, &QPushButton::clicked, content,
                      [content] { BottomSheet::closeSheetOf(content); });
-    QObject::connect(confirm, &QPushButton::clicked, content,
-                     [content, onConfirmed = std::move(onConfirmed)] {
-                         // The dialog goes first; the deletion runs on after it.
-                         const std::function<void()> run = onConfirmed;
-                         BottomSheet::closeSheetOf(content);
-                         run();
-                     });
+    QObject::connect(confirm, &QPushButton::clicked, content, [content] {
+        // The dialog goes first; the deletion runs on after it.
+        BottomSheet::closeSheetOf(content);
+        Q_EMIT content->confirmed();
+    });
     openCentred(anchor, content, maxWidth, sideInset);
+    return content;
 }
 } // namespace
 
@@ -255,15 +253,12 @@ void FormDialog::closeWith(bool accepted) {
     }
 }
 
-void confirmDeletion(QWidget* anchor, const QString& objectName, const QString& title,
-                     const QString& text, int maxWidth, std::function<void()> onConfirmed,
-                     int sideInset) {
-    openDeletion(anchor, objectName, title, text, maxWidth, std::move(onConfirmed), sideInset,
-                 false);
+DeletionPrompt* confirmDeletion(QWidget* anchor, const QString& objectName, const QString& title,
+                                const QString& text, int maxWidth, int sideInset) {
+    return openDeletion(anchor, objectName, title, text, maxWidth, sideInset, false);
 }
 
-void confirmDeletionWithBadge(QWidget* anchor, const QString& objectName, const QString& title,
-                              const QString& text, int maxWidth,
-                              std::function<void()> onConfirmed) {
-    openDeletion(anchor, objectName, title, text, maxWidth, std::move(onConfirmed), 24, true);
+DeletionPrompt* confirmDeletionWithBadge(QWidget* anchor, const QString& objectName,
+                                         const QString& title, const QString& text, int maxWidth) {
+    return openDeletion(anchor, objectName, title, text, maxWidth, 24, true);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <functional>
-
 #include <QFrame>
 #include <QPointer>
 
@@ -63,13 +61,22 @@ private:
     bool _accepted = false;
 };
 
-// "Delete ...?": a title, a line of text, "Cancel" and "Delete" in red letters. Calls
-// `onConfirmed` when the operator presses "Delete"; anything else closes it without a word.
-void confirmDeletion(QWidget* anchor, const QString& objectName, const QString& title,
-                     const QString& text, int maxWidth, std::function<void()> onConfirmed,
-                     int sideInset = 24);
+// "Delete ...?": a title, a line of text, "Cancel" and "Delete" in red letters. Emits
+// confirmed() when the operator presses "Delete", after the dialog has begun to close; anything
+// else closes it without a word. Deletes itself once closed.
+class DeletionPrompt final : public QFrame {
+    Q_OBJECT
+public:
+    using QFrame::QFrame;
+
+Q_SIGNALS:
+    void confirmed();
+};
+
+DeletionPrompt* confirmDeletion(QWidget* anchor, const QString& objectName, const QString& title,
+                                const QString& text, int maxWidth, int sideInset = 24);
 // The same in the catalogue pages' look: the delete icon in red on a pale red disc, the title
 // and the text centred, and "Cancel" beside a filled red "Delete" of the same width. The badge
 // is named confirmDeleteBadge.
-void confirmDeletionWithBadge(QWidget* anchor, const QString& objectName, const QString& title,
-                              const QString& text, int maxWidth, std::function<void()> onConfirmed);
+DeletionPrompt* confirmDeletionWithBadge(QWidget* anchor, const QString& objectName,
+                                         const QString& title, const QString& text, int maxWidth);

@@ -47,16 +47,13 @@ QWidget* messageState(const QString& objectName, const QString& iconName, const 
     return holder;
 }
 
-QFrame* insightCardFrame(const QString& objectName, int radius, int inset, QWidget* parent) {
+QFrame* insightCardFrame(const QString& objectName, InsightCardCorners corners, QWidget* parent) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(objectName);
     frame->setAttribute(Qt::WA_StyledBackground);
-    // The style sheet's box model sets the contents margins, so the inset is its padding.
-    frame->setStyleSheet(
-        QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
-                       "border-radius: %4px; padding: %5px; }")
-            .arg(objectName, AppTheme::cardColor().name(), AppTheme::borderOverlay().name())
-            .arg(radius)
-            .arg(inset - 1));
+    // The sheet's box model sets the contents margins: the inset is the padding.
+    setStyleProperty(frame, "insightCard",
+                     corners == InsightCardCorners::large ? QStringLiteral("large")
+                                                          : QStringLiteral("regular"));
     return frame;
 }

@@ -19,5 +19,9 @@ AsyncViewState asyncViewState(bool isLoading, bool hasValue, bool hasError,
 QWidget* messageState(const QString& objectName, const QString& iconName, const QString& message,
                       QWidget* parent);
 
-// A box on the card colour with a 1-pixel border and rounded corners, `inset` inside.
-QFrame* insightCardFrame(const QString& objectName, int radius, int inset, QWidget* parent);
+// A box on the card colour with a 1-pixel border and rounded corners, its contents 16 inside.
+enum class InsightCardCorners {
+    regular, // radius 16
+    large,   // radius 20
+};
+QFrame* insightCardFrame(const QString& objectName, InsightCardCorners corners, QWidget* parent);

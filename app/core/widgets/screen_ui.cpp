@@ -58,7 +58,7 @@ QLabel* iconLabel(const QString& iconName, const QColor& color, int size, QWidge
     auto* label = new QLabel(parent);
     label->setPixmap(AppIcons::pixmap(iconName, color, size, label->devicePixelRatioF()));
     label->setFixedSize(size, size);
-    label->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    setStyleProperty(label, "iconLabel", true);
     return label;
 }
 

@@ -121,15 +121,18 @@ void InventoryView::_refresh() {
 
     clearLayout(_statTiles);
     const InventoryStats stats = inventoryStats(ingredients);
-    const QColor lowColor = stats.lowStock == 0 ? ScreenColors::green() : ScreenColors::red();
+    const bool noneLow = stats.lowStock == 0;
+    const QColor lowColor = noneLow ? ScreenColors::green() : ScreenColors::red();
     for (QWidget* card :
          {_statCard(QStringLiteral("TotalItems"), QStringLiteral("Total Items"),
-                    QString::number(stats.totalItems), iconName(), ScreenColors::indigo()),
+                    QString::number(stats.totalItems), iconName(), ScreenColors::indigo(),
+                    Tone::primary),
           _statCard(QStringLiteral("LowStock"), QStringLiteral("Low Stock"),
-                    QString::number(stats.lowStock), QStringLiteral("warning_amber"), lowColor),
+                    QString::number(stats.lowStock), QStringLiteral("warning_amber"), lowColor,
+                    noneLow ? Tone::green : Tone::red),
           _statCard(QStringLiteral("InventoryValue"), QStringLiteral("Inventory Value"),
                     inventoryValueText(stats.inventoryValue), QStringLiteral("currency_rupee"),
-                    kEmerald)}) {
+                    kEmerald, Tone::primary)}) {
         _statTiles->addWidget(card);
         card->show();
     }
@@ -162,12 +165,10 @@ void InventoryView::_refresh() {
 }
 
 QWidget* InventoryView::_statCard(const QString& key, const QString& label, const QString& value,
-                                  const QString& icon, const QColor& accent) {
+                                  const QString& icon, const QColor& accent, Tone valueTone) {
     auto* card = new QFrame(_stats);
     card->setObjectName(QStringLiteral("stat") + key);
-    card->setStyleSheet(QStringLiteral("QFrame#stat%1 { background-color: %2; border: 1px solid "
-                                       "%3; border-radius: 16px; }")
-                            .arg(key, AppTheme::cardColor().name(), ScreenColors::border().name()));
+    setCardStyle(card, CardStyle::tile);
     auto* layout = new QHBoxLayout(card);
     layout->setContentsMargins(16, 14, 16, 14);
     layout->setSpacing(14);
@@ -176,8 +177,7 @@ QWidget* InventoryView::_statCard(const QString& key, const QString& label, cons
     texts->setSpacing(2);
     auto* valueLabel = new FigureLabel(value, card);
     valueLabel->setObjectName(QStringLiteral("statValue"));
-    setLabelStyle(valueLabel, key == QLatin1String("LowStock") ? accent : AppTheme::textPrimary(),
-                  26, 800);
+    setTextStyle(valueLabel, TextStyle::extraBold26, valueTone);
     auto* caption = new QLabel(label, card);
     caption->setObjectName(QStringLiteral("statLabel"));
     setTextStyle(caption, TextStyle::bold12, Tone::secondary);
@@ -230,7 +230,7 @@ QWidget* InventoryView::_ingredientCard(const Ingredient& ingredient) {
     QToolButton* more = iconButton(QStringLiteral("more_vert"), AppTheme::textSecondary(),
                                    QStringLiteral("ingredientMenu_%1").arg(ingredient.id), card);
     more->setPopupMode(QToolButton::InstantPopup);
-    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    setStyleProperty(more, "menuIndicator", QStringLiteral("none"));
     auto* menu = new QMenu(more);
     QAction* edit =
         menu->addAction(AppIcons::icon(QStringLiteral("edit"), AppTheme::textPrimary(), 18),
@@ -257,15 +257,11 @@ void InventoryView::_showRestockDialog(const Ingredient& ingredient) {
 }
 
 void InventoryView::_confirmDelete(const Ingredient& ingredient) {
-    QPointer<InventoryView> self(this);
     const qint64 id = ingredient.id;
-    confirmDeletion(this, QStringLiteral("deleteIngredientDialog"),
-                    QStringLiteral("Delete Ingredient"),
-                    QStringLiteral("Remove \"%1\"?").arg(ingredient.name), 448, [self, id] {
-                        if (self) {
-                            self->_delete(id);
-                        }
-                    });
+    auto* prompt = confirmDeletion(this, QStringLiteral("deleteIngredientDialog"),
+                                   QStringLiteral("Delete Ingredient"),
+                                   QStringLiteral("Remove \"%1\"?").arg(ingredient.name), 448);
+    connect(prompt, &DeletionPrompt::confirmed, this, [this, id] { _delete(id); });
 }
 
 QCoro::Task<> InventoryView::_delete(qint64 ingredientId) {

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QList>
 
+#include "core/theme/style_vocabulary.h"
 #include "features/admin/models/inventory_models.h"
 
 class ProviderContainer;
@@ -31,7 +32,7 @@ private:
     void _refresh();
     void _applyWidth();
     QWidget* _statCard(const QString& key, const QString& label, const QString& value,
-                       const QString& icon, const QColor& accent);
+                       const QString& icon, const QColor& accent, Tone valueTone);
     QWidget* _ingredientCard(const Ingredient& ingredient);
     void _confirmDelete(const Ingredient& ingredient);
     QCoro::Task<> _delete(qint64 ingredientId);

@@ -178,7 +178,7 @@ QWidget* PricingZonesView::_zoneCard(const PricingZone& zone) {
     QToolButton* more = iconButton(QStringLiteral("more_vert"), AppTheme::textSecondary(),
                                    QStringLiteral("zoneMenu_%1").arg(zone.id), card);
     more->setPopupMode(QToolButton::InstantPopup);
-    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    setStyleProperty(more, "menuIndicator", QStringLiteral("none"));
     auto* menu = new QMenu(more);
     QAction* edit =
         menu->addAction(AppIcons::icon(QStringLiteral("edit"), AppTheme::textPrimary(), 18),
@@ -199,17 +199,11 @@ void PricingZonesView::_showZoneDialog(const std::optional<PricingZone>& existin
 }
 
 void PricingZonesView::_deleteZone(const PricingZone& zone) {
-    QPointer<PricingZonesView> self(this);
     const qint64 id = zone.id;
-    confirmDeletion(
+    auto* prompt = confirmDeletion(
         this, QStringLiteral("deleteZoneDialog"), QStringLiteral("Delete Zone"),
-        QStringLiteral("Remove \"%1\"?").arg(zone.name), 468,
-        [self, id] {
-            if (self) {
-                self->_delete(id);
-            }
-        },
-        zoneDialogSideInset(this));
+        QStringLiteral("Remove \"%1\"?").arg(zone.name), 468, zoneDialogSideInset(this));
+    connect(prompt, &DeletionPrompt::confirmed, this, [this, id] { _delete(id); });
 }
 
 QCoro::Task<> PricingZonesView::_delete(qint64 zoneId) {

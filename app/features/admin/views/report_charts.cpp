@@ -263,11 +263,20 @@ private:
     QColor _colour;
 };
 
-QLabel* textLabel(const QString& text, const QString& objectName, const QColor& colour, int size,
-                  int weight, QWidget* parent) {
+// An amount in its row's series colour.
+QLabel* rankedAmountLabel(const QString& text, const QColor& colour, TextStyle style,
+                          QWidget* parent) {
     auto* label = new QLabel(text, parent);
-    label->setObjectName(objectName);
-    setLabelStyle(label, colour, size, weight);
+    label->setObjectName(QStringLiteral("rankedAmount"));
+    setTextStyle(label, style);
+    setTextColor(label, colour);
+    return label;
+}
+
+QLabel* rankedDetailLabel(const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("rankedDetail"));
+    setTextStyle(label, TextStyle::semibold11, Tone::secondary);
     return label;
 }
 
@@ -322,14 +331,12 @@ ReportRankedList* ReportRankedList::categories(const QList<CategoryPerformance>&
         name->setObjectName(QStringLiteral("rankedTitle"));
         setTextStyle(name, TextStyle::bold13);
         parts.firstLine->addWidget(name, 1);
-        parts.firstLine->addWidget(textLabel(rupeeSign() + _fmtNum(row.revenue),
-                                             QStringLiteral("rankedAmount"), colour, 13, 800,
-                                             parts.row));
+        parts.firstLine->addWidget(rankedAmountLabel(rupeeSign() + _fmtNum(row.revenue), colour,
+                                                     TextStyle::extraBold13, parts.row));
         parts.firstLine->addSpacing(8);
         // The count of a category is the units sold in it.
-        parts.firstLine->addWidget(textLabel(
-            QString::number(row.orderCount) + QStringLiteral(" items sold"),
-            QStringLiteral("rankedDetail"), AppTheme::textSecondary(), 11, 600, parts.row));
+        parts.firstLine->addWidget(rankedDetailLabel(
+            QString::number(row.orderCount) + QStringLiteral(" items sold"), parts.row));
         addBar(parts, colour, _fillFraction(row.revenue, reference), 6, 8);
         list->_rows->addWidget(parts.row);
     }
@@ -353,15 +360,14 @@ ReportRankedList* ReportRankedList::staff(const QList<StaffPerformance>& rows, Q
         name->setObjectName(QStringLiteral("rankedTitle"));
         setTextStyle(name, TextStyle::bold13);
         parts.firstLine->addWidget(name, 1);
-        parts.firstLine->addWidget(textLabel(rupeeSign() + _fmtNum(row.revenue),
-                                             QStringLiteral("rankedAmount"), colour, 13, 800,
-                                             parts.row));
+        parts.firstLine->addWidget(rankedAmountLabel(rupeeSign() + _fmtNum(row.revenue), colour,
+                                                     TextStyle::extraBold13, parts.row));
         addBar(parts, colour, _fillFraction(row.revenue, reference), 4, 6);
         parts.column->addSpacing(2);
-        parts.column->addWidget(textLabel(
-            QString::number(row.orderCount) + QStringLiteral(" orders \u00B7 Avg ") + rupeeSign() +
-                _fmtNum(row.avgOrderValue),
-            QStringLiteral("rankedDetail"), AppTheme::textSecondary(), 11, 600, parts.row));
+        parts.column->addWidget(rankedDetailLabel(QString::number(row.orderCount) +
+                                                      QStringLiteral(" orders \u00B7 Avg ") +
+                                                      rupeeSign() + _fmtNum(row.avgOrderValue),
+                                                  parts.row));
         list->_rows->addWidget(parts.row);
     }
     return list;
@@ -395,15 +401,14 @@ ReportRankedList* ReportRankedList::payments(const QList<PaymentMethodReport>& r
         method->setObjectName(QStringLiteral("rankedTitle"));
         setTextStyle(method, TextStyle::bold14);
         parts.firstLine->addWidget(method, 1);
-        parts.firstLine->addWidget(textLabel(rupeeSign() + _fmtNum(row.totalAmount),
-                                             QStringLiteral("rankedAmount"), colour, 14, 800,
-                                             parts.row));
+        parts.firstLine->addWidget(rankedAmountLabel(rupeeSign() + _fmtNum(row.totalAmount), colour,
+                                                     TextStyle::extraBold14, parts.row));
         addBar(parts, colour, _fillFraction(row.totalAmount, reference), 4, 6);
         parts.column->addSpacing(2);
-        parts.column->addWidget(textLabel(
-            QString::number(row.count) + QStringLiteral(" transactions \u00B7 ") +
-                _fixed(row.amountShare, 1) + QLatin1Char('%'),
-            QStringLiteral("rankedDetail"), AppTheme::textSecondary(), 11, 600, parts.row));
+        parts.column->addWidget(rankedDetailLabel(QString::number(row.count) +
+                                                      QStringLiteral(" transactions \u00B7 ") +
+                                                      _fixed(row.amountShare, 1) + QLatin1Char('%'),
+                                                  parts.row));
         list->_rows->addWidget(parts.row);
     }
     return list;

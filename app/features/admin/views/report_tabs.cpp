@@ -168,7 +168,8 @@ template <typename T> bool emptyList(const QList<T>& rows) {
 } // namespace
 
 QFrame* chartCard(const QString& title, QWidget* child, QWidget* parent) {
-    QFrame* card = insightCardFrame(QStringLiteral("chartCard"), 16, 16, parent);
+    QFrame* card =
+        insightCardFrame(QStringLiteral("chartCard"), InsightCardCorners::regular, parent);
     card->setProperty("cardTitle", title);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
@@ -185,7 +186,8 @@ QFrame* chartCard(const QString& title, QWidget* child, QWidget* parent) {
 
 QFrame* statCard(const QString& iconName, const QString& label, const QString& value,
                  const QColor& accent, QWidget* parent) {
-    QFrame* card = insightCardFrame(QStringLiteral("statCard"), 16, 16, parent);
+    QFrame* card =
+        insightCardFrame(QStringLiteral("statCard"), InsightCardCorners::regular, parent);
     card->setProperty("statLabel", label);
     // The cards of a row share it evenly whatever their figures; a long one is drawn smaller.
     card->setSizePolicy(QSizePolicy::Ignored, card->sizePolicy().verticalPolicy());

@@ -39,8 +39,6 @@ ReportsView::ReportsView(ProviderContainer& container, QWidget* parent)
     auto* tabStrip = new QFrame(this);
     tabStrip->setObjectName(QStringLiteral("reportsTabStrip"));
     tabStrip->setAttribute(Qt::WA_StyledBackground);
-    tabStrip->setStyleSheet(QStringLiteral("QFrame#reportsTabStrip { background-color: %1; }")
-                                .arg(AppTheme::cardColor().name()));
     auto* stripLayout = new QHBoxLayout(tabStrip);
     stripLayout->setContentsMargins(8, 0, 8, 0);
     _tabBar = new QTabBar(tabStrip);
@@ -49,14 +47,6 @@ ReportsView::ReportsView(ProviderContainer& container, QWidget* parent)
     _tabBar->setUsesScrollButtons(true);
     _tabBar->setDrawBase(false);
     _tabBar->setDocumentMode(true);
-    _tabBar->setStyleSheet(QStringLiteral("QTabBar::tab { background: transparent; color: %1; "
-                                          "font-weight: 600; "
-                                          "font-size: 14px; padding: 12px 16px; border: none; "
-                                          "border-bottom: 3px "
-                                          "solid transparent; } QTabBar::tab:selected { color: %2; "
-                                          "font-weight: 800; "
-                                          "border-bottom: 3px solid %2; }")
-                               .arg(AppTheme::textSecondary().name(), QColor(0xFF6366F1).name()));
     for (const QString& title : kTabTitles) {
         _tabBar->addTab(title);
     }
@@ -91,8 +81,6 @@ QWidget* ReportsView::_buildHeader() {
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("reportsHeader"));
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("QFrame#reportsHeader { background-color: %1; }")
-                              .arg(AppTheme::cardColor().name()));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(20, 14, 16, 10);
     row->setSpacing(8);
@@ -107,23 +95,19 @@ QWidget* ReportsView::_buildHeader() {
     connect(_refreshButton, &QToolButton::clicked, this, &ReportsView::refresh);
     row->addWidget(_refreshButton);
 
-    const QColor accent(0xFF6366F1);
+    const QColor accent = ScreenColors::indigo();
     _rangeChip = new TapFrame(header);
     _rangeChip->setObjectName(QStringLiteral("reportRangeChip"));
     _rangeChip->setCursor(Qt::PointingHandCursor);
     _rangeChip->setFocusPolicy(Qt::StrongFocus);
     _rangeChip->setAttribute(Qt::WA_StyledBackground);
-    _rangeChip->setStyleSheet(
-        QStringLiteral("TapFrame#reportRangeChip { background-color: %1; "
-                       "border-radius: 16px; }")
-            .arg(ScreenColors::withAlpha(accent, 0.08).name(QColor::HexArgb)));
     auto* chipRow = new QHBoxLayout(_rangeChip);
     chipRow->setContentsMargins(12, 6, 14, 6);
     chipRow->setSpacing(6);
     chipRow->addWidget(iconLabel(QStringLiteral("date_range"), accent, 16, _rangeChip));
     _rangeLabel = new QLabel(_rangeChip);
     _rangeLabel->setObjectName(QStringLiteral("reportRangeText"));
-    setLabelStyle(_rangeLabel, accent, 12, 700);
+    setTextStyle(_rangeLabel, TextStyle::bold12, Tone::indigo);
     chipRow->addWidget(_rangeLabel);
     connect(_rangeChip, &TapFrame::clicked, this, &ReportsView::_pickDateRange);
     row->addWidget(_rangeChip);

@@ -18,6 +18,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/performance_utils.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/breakpoint_watcher.h"
 #include "core/widgets/card_parts.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/entrance_animation.h"
@@ -102,7 +103,7 @@ void enter(EntryBox* box, int delayMs) {
 }
 
 QFrame* kpiCard(const KpiData& data, QWidget* parent) {
-    QFrame* card = insightCardFrame(QStringLiteral("kpiCard"), 16, 16, parent);
+    QFrame* card = insightCardFrame(QStringLiteral("kpiCard"), InsightCardCorners::regular, parent);
     card->setProperty("kpiLabel", data.label);
     // The four cards share their row evenly whatever their texts; the badge and the label give
     // way and the figure is drawn smaller, so a card never pushes the row past the page.
@@ -205,7 +206,14 @@ AnalyticsDashboardView::AnalyticsDashboardView(ProviderContainer& container, QWi
     container.listen(currentBranchProvider, this, [this](auto&&) { _dependencyReload = true; });
     container.listen(analyticsSummaryProvider, this, [this](auto&&) { _render(); });
     container.listen(salesTrendProvider, this, [this](auto&&) { _renderTrend(); });
-    _wide = isWide(this);
+    _widths = new BreakpointWatcher(this);
+    // A page of figures made for the other side of the mobile edge is made again.
+    connect(_widths, &BreakpointWatcher::wideChanged, this, [this] {
+        if (_shown == AsyncViewState::data || _build) {
+            _buildList(_container.read(analyticsSummaryProvider).value());
+        }
+    });
+    _wide = _widths->isWide();
     _buildTimer.setSingleShot(true);
     _buildTimer.setInterval(0);
     connect(&_buildTimer, &QTimer::timeout, this, &AnalyticsDashboardView::_buildNextPart);
@@ -229,16 +237,6 @@ void AnalyticsDashboardView::showEvent(QShowEvent* event) {
         refresh();
     }
     _shownBefore = true;
-    if (isWide(this) != _wide && _shown == AsyncViewState::data) {
-        _render();
-    }
-}
-
-void AnalyticsDashboardView::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
-    if (isWide(this) != _wide && (_shown == AsyncViewState::data || _build)) {
-        _buildList(_container.read(analyticsSummaryProvider).value());
-    }
 }
 
 void AnalyticsDashboardView::_render() {
@@ -266,14 +264,14 @@ void AnalyticsDashboardView::_render() {
     }
     const std::optional<AnalyticsSummary>& next =
         _build ? std::optional<AnalyticsSummary>(_build->summary) : _built;
-    if ((onScreen || _build) && next == summary.value() && isWide(this) == _wide) {
+    if ((onScreen || _build) && next == summary.value() && _widths->isWide() == _wide) {
         return;
     }
     _buildList(summary.value());
 }
 
 void AnalyticsDashboardView::_buildList(const AnalyticsSummary& summary) {
-    _wide = isWide(this);
+    _wide = _widths->isWide();
     _build = std::make_unique<Build>();
     _build->summary = summary;
     _build->wide = _wide;
@@ -427,7 +425,8 @@ QWidget* AnalyticsDashboardView::_buildKpiSection(const AnalyticsSummary& summar
 QFrame* AnalyticsDashboardView::_buildCard(const QString& title, const QString& subtitle,
                                            const QString& icon, const QColor& accent,
                                            QWidget* child, QWidget* parent) {
-    QFrame* card = insightCardFrame(QStringLiteral("dashboardCard"), 20, 16, parent);
+    QFrame* card =
+        insightCardFrame(QStringLiteral("dashboardCard"), InsightCardCorners::large, parent);
     card->setProperty("cardTitle", title);
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);

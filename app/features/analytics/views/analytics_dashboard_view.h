@@ -10,6 +10,7 @@
 #include "core/widgets/insight_cards.h"
 #include "features/analytics/models/analytics_summary.h"
 
+class BreakpointWatcher;
 class ProviderContainer;
 class QScrollArea;
 class QStackedWidget;
@@ -31,7 +32,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     // A page of figures made off screen a part at a time, each part in its own turn of the event
@@ -52,6 +52,7 @@ private:
     void _clearTrend(); // takes the holder's widgets away, the kept chart aside
 
     ProviderContainer& _container;
+    BreakpointWatcher* _widths;
     QToolButton* _refreshButton;
     QStackedWidget* _states;
     QWidget* _loading;

@@ -90,11 +90,21 @@ QList<QPointF> salesCurve(const QList<QPointF>& points) {
 
 namespace {
 
-QLabel* text(const QString& value, const QString& objectName, const QColor& colour, int size,
-             int weight, QWidget* parent) {
+QLabel* text(const QString& value, const QString& objectName, TextStyle style, Tone tone,
+             QWidget* parent) {
     auto* label = new QLabel(value, parent);
     label->setObjectName(objectName);
-    setLabelStyle(label, colour, size, weight);
+    setTextStyle(label, style, tone);
+    return label;
+}
+
+// A figure in its series' colour.
+QLabel* seriesText(const QString& value, const QString& objectName, TextStyle style,
+                   const QColor& colour, QWidget* parent) {
+    auto* label = new QLabel(value, parent);
+    label->setObjectName(objectName);
+    setTextStyle(label, style);
+    setTextColor(label, colour);
     return label;
 }
 
@@ -115,7 +125,7 @@ SalesTrendLineChart::SalesTrendLineChart(const QList<SalesTrendPoint>& points, Q
     setRenderHint(QPainter::Antialiasing);
     setFrameShape(QFrame::NoFrame);
     setBackgroundBrush(Qt::NoBrush);
-    setStyleSheet(QStringLiteral("background: transparent;"));
+    setStyleProperty(this, "chartView", true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     styleInsightChart(chart());
@@ -380,8 +390,8 @@ QWidget* topItemsList(const QList<TopItem>& items, QWidget* parent) {
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(12);
         const QColor badgeColour = _positionColour(position);
-        auto* badge = text(QString::number(position), QStringLiteral("topItemBadge"), badgeColour,
-                           12, 900, row);
+        auto* badge = seriesText(QString::number(position), QStringLiteral("topItemBadge"),
+                                 TextStyle::black12, badgeColour, row);
         badge->setProperty("badgeColour", badgeColour);
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedSize(28, 28);
@@ -405,11 +415,7 @@ QWidget* topItemsList(const QList<TopItem>& items, QWidget* parent) {
         }
         line->addWidget(names, 1);
         auto* sold = text(QStringLiteral("\u00D7") + QString::number(item.totalSold),
-                          QStringLiteral("topItemSold"), indigo(), 13, 800, row);
-        sold->setStyleSheet(sold->styleSheet() +
-                            QStringLiteral(" background-color: %1; border-radius: 8px; padding: "
-                                           "4px 8px;")
-                                .arg(indigo(0.08).name(QColor::HexArgb)));
+                          QStringLiteral("topItemSold"), TextStyle::extraBold13, Tone::indigo, row);
         line->addWidget(sold);
         column->addWidget(row);
     }
@@ -438,8 +444,9 @@ QWidget* categorySalesBars(const QList<CategorySale>& categories, QWidget* paren
         name->setObjectName(QStringLiteral("categorySaleName"));
         setTextStyle(name, TextStyle::bold12);
         line->addWidget(name, 1);
-        line->addWidget(text(rupeeSign() + _fixed(category.value, 0),
-                             QStringLiteral("categorySaleAmount"), colour, 12, 800, entry));
+        line->addWidget(seriesText(rupeeSign() + _fixed(category.value, 0),
+                                   QStringLiteral("categorySaleAmount"), TextStyle::extraBold12,
+                                   colour, entry));
         entryColumn->addLayout(line);
         auto* bar = new ProgressTrack(colour, 8, 6, entry);
         bar->setObjectName(QStringLiteral("categorySaleBar"));
@@ -467,13 +474,11 @@ QWidget* staffPerformanceList(const QList<WaiterPerformance>& staff, QWidget* pa
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(12);
-        auto* tile = text(_initial(member.name, QStringLiteral("?")),
-                          QStringLiteral("staffInitial"), indigo(), 14, 800, row);
+        auto* tile =
+            text(_initial(member.name, QStringLiteral("?")), QStringLiteral("staffInitial"),
+                 TextStyle::extraBold14, Tone::indigo, row);
         tile->setAlignment(Qt::AlignCenter);
         tile->setFixedSize(36, 36);
-        tile->setStyleSheet(tile->styleSheet() +
-                            QStringLiteral(" background-color: %1; border-radius: 10px;")
-                                .arg(indigo(0.08).name(QColor::HexArgb)));
         line->addWidget(tile);
         auto* middle = new QWidget(row);
         QVBoxLayout* middleColumn = plainColumn(middle, 4);
@@ -489,13 +494,14 @@ QWidget* staffPerformanceList(const QList<WaiterPerformance>& staff, QWidget* pa
         line->addWidget(middle, 1);
         auto* right = new QWidget(row);
         QVBoxLayout* rightColumn = plainColumn(right);
-        auto* revenue = text(rupeeSign() + _fixed(member.revenue, 0),
-                             QStringLiteral("staffRevenue"), indigo(), 13, 800, right);
+        auto* revenue =
+            text(rupeeSign() + _fixed(member.revenue, 0), QStringLiteral("staffRevenue"),
+                 TextStyle::extraBold13, Tone::indigo, right);
         revenue->setAlignment(Qt::AlignRight);
         rightColumn->addWidget(revenue);
         auto* orders =
             text(QString::number(member.count) + QStringLiteral(" orders"),
-                 QStringLiteral("staffOrders"), AppTheme::textSecondary(), 10, 600, right);
+                 QStringLiteral("staffOrders"), TextStyle::semibold10, Tone::secondary, right);
         orders->setAlignment(Qt::AlignRight);
         rightColumn->addWidget(orders);
         line->addWidget(right);

@@ -17,6 +17,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/performance_utils.h"
 #include "core/utils/screen_message.h"
+#include "core/widgets/breakpoint_watcher.h"
 #include "core/widgets/card_parts.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/entrance_animation.h"
@@ -103,28 +104,30 @@ CategoryManagementView::CategoryManagementView(ProviderContainer& container, QWi
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, [this] { refreshCategoryLists(_container); });
 
+    auto* widths = new BreakpointWatcher(this);
+    connect(widths, &BreakpointWatcher::widthClassChanged, this, [this] { _applyColumns(); });
+    _applyColumns();
     _container.listen(managedCategoriesProvider, this, [this](auto&&) { _refresh(); });
     _refresh();
 }
 
 void CategoryManagementView::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
-    _applyWidth();
+    // The placeholder's least height follows the window's height, not its width class.
+    _empty->widget()->setMinimumHeight(window()->height() / 2);
 }
 
 void CategoryManagementView::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
     focusShownPage(this);
-    _applyWidth();
 }
 
-void CategoryManagementView::_applyWidth() {
+void CategoryManagementView::_applyColumns() {
     const int columns = category_management::gridColumns(windowWidthOf(this));
     if (columns != _tiles->columnCount()) {
         _tiles->setColumnCount(columns);
         _skeletonTiles->setColumnCount(columns);
     }
-    _empty->widget()->setMinimumHeight(window()->height() / 2);
 }
 
 void CategoryManagementView::_refresh() {
@@ -149,7 +152,6 @@ void CategoryManagementView::_refresh() {
         card->show(); // at once, not on the layout's later pass
     }
     _states->setCurrentWidget(rows.isEmpty() ? static_cast<QWidget*>(_empty) : _gridScroll);
-    _applyWidth();
 }
 
 QWidget* CategoryManagementView::_buildCard(const QJsonObject& row, int index, QWidget* parent) {
@@ -169,7 +171,7 @@ QWidget* CategoryManagementView::_buildCard(const QJsonObject& row, int index, Q
     auto* more = iconButton(QStringLiteral("more_vert"), ScreenColors::neutral(),
                             QStringLiteral("categoryMore_%1").arg(id), card);
     more->setPopupMode(QToolButton::InstantPopup);
-    more->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; }"));
+    setStyleProperty(more, "menuIndicator", QStringLiteral("none"));
     auto* menu = new QMenu(more);
     QAction* edit =
         menu->addAction(AppIcons::icon(QStringLiteral("edit"), AppTheme::textPrimary(), 18),
@@ -214,13 +216,11 @@ QCoro::Task<> CategoryManagementView::_deleteCategory(qint64 id) {
     if (!self) {
         co_return;
     }
-    confirmDeletionWithBadge(self, QStringLiteral("deleteCategoryDialog"),
-                             QStringLiteral("Delete Category?"), deleteConfirmationText(items), 400,
-                             [self, id] {
-                                 if (self) {
-                                     runDetached(self->_performDelete(id), "Delete Category");
-                                 }
-                             });
+    auto* prompt = confirmDeletionWithBadge(self, QStringLiteral("deleteCategoryDialog"),
+                                            QStringLiteral("Delete Category?"),
+                                            deleteConfirmationText(items), 400);
+    connect(prompt, &DeletionPrompt::confirmed, self,
+            [page = self.data(), id] { runDetached(page->_performDelete(id), "Delete Category"); });
 }
 
 QCoro::Task<> CategoryManagementView::_performDelete(qint64 id) {

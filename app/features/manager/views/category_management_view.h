@@ -30,7 +30,7 @@ protected:
 
 private:
     void _refresh();
-    void _applyWidth();
+    void _applyColumns();
     QWidget* _buildCard(const QJsonObject& row, int index, QWidget* parent);
     void _showCategoryDialog(const std::optional<QJsonObject>& existing = std::nullopt);
     QCoro::Task<> _deleteCategory(qint64 id);

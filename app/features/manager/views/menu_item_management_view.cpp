@@ -18,6 +18,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/performance_utils.h"
 #include "core/utils/screen_message.h"
+#include "core/widgets/breakpoint_watcher.h"
 #include "core/widgets/busy_button.h"
 #include "core/widgets/card_parts.h"
 #include "core/widgets/elided_label.h"
@@ -179,6 +180,9 @@ MenuItemManagementView::MenuItemManagementView(ProviderContainer& container, QWi
 
     _listLayout = usesListLayout(windowWidthOf(this));
     _currentGrid()->setModel(_model);
+    auto* widths = new BreakpointWatcher(this);
+    connect(widths, &BreakpointWatcher::widthClassChanged, this, [this] { _applyWidth(); });
+    _applyWidth();
     _container.listen(managedMenuItemsProvider, this, [this](auto&&) { _refreshItems(); });
     _container.listen(managedCategoriesProvider, this, [this](auto&&) { _refreshCategories(); });
     _container.listen(_selectedCategoryFilterProvider, this, [this](auto&&) {
@@ -194,19 +198,18 @@ MenuItemManagementView::MenuItemManagementView(ProviderContainer& container, QWi
 
 void MenuItemManagementView::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
-    _applyWidth();
+    // The placeholder's least height follows the window's height, not its width class.
+    _empty->widget()->setMinimumHeight(window()->height() / 3);
 }
 
 void MenuItemManagementView::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
     focusShownPage(this);
-    _applyWidth();
 }
 
 void MenuItemManagementView::_applyWidth() {
     const double width = windowWidthOf(this);
     _gridView->setColumnCount(menu_item_management::gridColumns(width));
-    _empty->widget()->setMinimumHeight(window()->height() / 3);
     if (usesListLayout(width) != _listLayout) {
         // Only the layout in use holds the model, so only its cards follow it.
         _currentGrid()->setModel(nullptr);
@@ -346,25 +349,21 @@ QCoro::Task<> MenuItemManagementView::_deleteMenuItem(std::optional<qint64> id) 
     if (!id) {
         co_return; // a row without an integer id cannot be named to the service
     }
-    QPointer<MenuItemManagementView> self(this);
     const qint64 itemId = *id;
-    confirmDeletionWithBadge(
+    auto* prompt = confirmDeletionWithBadge(
         this, QStringLiteral("deleteMenuItemDialog"), QStringLiteral("Delete Menu Item?"),
         QStringLiteral("Are you sure you want to delete this menu item? It will be "
                        "removed permanently."),
-        400, [self, itemId] {
-            if (!self) {
-                return;
+        400);
+    connect(prompt, &DeletionPrompt::confirmed, this, [this, itemId] {
+        auto deleting = [](QPointer<MenuItemManagementView> page, qint64 item) -> QCoro::Task<> {
+            const ScreenMessage message = co_await deleteMenuItem(page->_container, item);
+            if (page) {
+                showScreenMessage(page, message);
             }
-            auto deleting = [](QPointer<MenuItemManagementView> page,
-                               qint64 item) -> QCoro::Task<> {
-                const ScreenMessage message = co_await deleteMenuItem(page->_container, item);
-                if (page) {
-                    showScreenMessage(page, message);
-                }
-            };
-            runDetached(deleting(self, itemId), "Delete Menu Item");
-        });
+        };
+        runDetached(deleting(this, itemId), "Delete Menu Item");
+    });
 }
 
 QCoro::Task<> MenuItemManagementView::_importMenuJson() {

@@ -19,6 +19,7 @@
 #include "core/utils/performance_utils.h"
 #include "core/utils/responsive.h"
 #include "core/utils/screen_message.h"
+#include "core/widgets/breakpoint_watcher.h"
 #include "core/widgets/card_parts.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/entrance_animation.h"
@@ -171,6 +172,9 @@ TableManagementView::TableManagementView(ProviderContainer& container, QWidget* 
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, [this] { refreshTableLists(_container); });
 
+    auto* widths = new BreakpointWatcher(this);
+    connect(widths, &BreakpointWatcher::widthClassChanged, this, [this] { _applyColumns(); });
+    _applyColumns();
     _container.listen(managedTablesProvider, this, [this](auto&&) { _refresh(); });
     _container.listen(_statusFilterProvider, this, [this](auto&&) {
         _refreshChips();
@@ -182,22 +186,21 @@ TableManagementView::TableManagementView(ProviderContainer& container, QWidget* 
 
 void TableManagementView::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
-    _applyWidth();
+    // The placeholder's least height follows the window's height, not its width class.
+    _empty->widget()->setMinimumHeight(window()->height() / 3);
 }
 
 void TableManagementView::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
     focusShownPage(this);
-    _applyWidth();
 }
 
-void TableManagementView::_applyWidth() {
+void TableManagementView::_applyColumns() {
     const int columns = table_management::gridColumns(windowWidthOf(this));
     if (columns != _tiles->columnCount()) {
         _tiles->setColumnCount(columns);
         _skeletonTiles->setColumnCount(columns);
     }
-    _empty->widget()->setMinimumHeight(window()->height() / 3);
 }
 
 void TableManagementView::_refreshChips() {
@@ -228,7 +231,6 @@ void TableManagementView::_refresh() {
         card->show(); // at once, not on the layout's later pass
     }
     _states->setCurrentWidget(shown.isEmpty() ? static_cast<QWidget*>(_empty) : _gridScroll);
-    _applyWidth();
 }
 
 QWidget* TableManagementView::_buildTableCard(const QJsonObject& row, int index, QWidget* parent) {
@@ -339,13 +341,11 @@ QCoro::Task<> TableManagementView::_deleteTable(qint64 id, QString number) {
     if (!self) {
         co_return;
     }
-    confirmDeletionWithBadge(self, QStringLiteral("deleteTableDialog"),
-                             QStringLiteral("Delete Table?"),
-                             deleteConfirmationText(number, orders), 400, [self, id] {
-                                 if (self) {
-                                     runDetached(self->_performDelete(id), "Delete Table");
-                                 }
-                             });
+    auto* prompt = confirmDeletionWithBadge(self, QStringLiteral("deleteTableDialog"),
+                                            QStringLiteral("Delete Table?"),
+                                            deleteConfirmationText(number, orders), 400);
+    connect(prompt, &DeletionPrompt::confirmed, self,
+            [page = self.data(), id] { runDetached(page->_performDelete(id), "Delete Table"); });
 }
 
 QCoro::Task<> TableManagementView::_performDelete(qint64 id) {

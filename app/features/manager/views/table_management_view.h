@@ -38,7 +38,7 @@ protected:
 private:
     void _refresh();
     void _refreshChips();
-    void _applyWidth();
+    void _applyColumns();
     QWidget* _buildTableCard(const QJsonObject& row, int index, QWidget* parent);
     QCoro::Task<> _showTableDialog(std::optional<QJsonObject> existing = std::nullopt);
     QCoro::Task<> _deleteTable(qint64 id, QString number);

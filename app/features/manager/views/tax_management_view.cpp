@@ -156,14 +156,11 @@ void TaxManagementView::_showTaxDialog(const std::optional<QJsonObject>& existin
 }
 
 void TaxManagementView::_deleteTax(qint64 id) {
-    QPointer<TaxManagementView> self(this);
-    confirmDeletionWithBadge(this, QStringLiteral("deleteTaxDialog"), QStringLiteral("Delete Tax?"),
-                             QStringLiteral("Are you sure you want to delete this tax rule?"), 400,
-                             [self, id] {
-                                 if (self) {
-                                     runDetached(self->_performDelete(id), "Delete Tax");
-                                 }
-                             });
+    auto* prompt = confirmDeletionWithBadge(
+        this, QStringLiteral("deleteTaxDialog"), QStringLiteral("Delete Tax?"),
+        QStringLiteral("Are you sure you want to delete this tax rule?"), 400);
+    connect(prompt, &DeletionPrompt::confirmed, this,
+            [this, id] { runDetached(_performDelete(id), "Delete Tax"); });
 }
 
 QCoro::Task<> TaxManagementView::_performDelete(qint64 id) {
