@@ -126,11 +126,18 @@ private Q_SLOTS:
             runTask(db->rawQuery(QStringLiteral("PRAGMA foreign_keys"))).first().first().toInt(),
             1);
 
+        // The search texts' trigram index is a virtual table with four tables of its own.
+        const QString trigrams = OfflineDesktopDatabase::kOrderTrigramTable;
         QCOMPARE(tableNames(db),
-                 QStringList({"categories", "ingredients", "local_order_search", "local_orders",
-                              "menu_items", "pricing_zone_item_prices", "pricing_zones",
-                              "restaurant_tables", "taxes", "variation_types"}));
+                 QStringList({"categories", "ingredients", "local_order_search", trigrams,
+                              trigrams + "_config", trigrams + "_data", trigrams + "_docsize",
+                              trigrams + "_idx", "local_orders", "menu_items",
+                              "pricing_zone_item_prices", "pricing_zones", "restaurant_tables",
+                              "taxes", "variation_types"}));
         for (const QString& table : tableNames(db)) {
+            if (table.startsWith(trigrams + u'_')) {
+                continue; // the index's own bookkeeping
+            }
             QCOMPARE(runTask(db->rawQuery(QStringLiteral("SELECT COUNT(*) FROM ") + table))
                          .first()
                          .first()
@@ -296,7 +303,7 @@ private Q_SLOTS:
         OfflineDesktopDatabase holder(dir.path());
         Db db = runTask(holder.open());
         QCOMPARE(userVersion(db), 4);
-        QCOMPARE(tableNames(db).size(), 10); // with the orders' search texts
+        QCOMPARE(tableNames(db).size(), 15); // with the orders' search texts and their index
         // The row the old release wrote is still there.
         QCOMPARE(runTask(db->rawQuery(QStringLiteral("SELECT id, name FROM categories"))),
                  SqlRows({{{"id", qlonglong(7)}, {"name", "Old"}}}));

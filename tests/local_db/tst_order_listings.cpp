@@ -562,6 +562,169 @@ private Q_SLOTS:
                  qPrintable(plan.join(u'\n')));
     }
 
+    // Searches that the trigram index and the verdicts on the search texts serve find what the
+    // whole history's read finds: awkward texts of every kind, orders the program wrote, one
+    // renamed since, one deleted, a field only the payload holds, searches short and long. The
+    // same answers come by the days' texts (a range bounded on both sides) and without verdicts.
+    void searchesThroughTheTrigramIndexFindWhatTheHistoryHolds() {
+        LocalDbFixture f;
+        fillRandomHistory(f, 240, 77);
+        const OrderData chai = runTask(
+            f.repository.createOrderFromCart({testLine(1, QStringLiteral("Masala Chai"), 1, 40),
+                                              testLine(2, QStringLiteral("Crème Brûlée"), 1, 90)},
+                                             QStringLiteral("Dine-in"), "T9"));
+        const OrderData renamed = runTask(f.repository.createOrderFromCart(
+            {testLine(3, QStringLiteral("Onion Uttapam"), 1, 80)}, QStringLiteral("Takeaway"), {}));
+        QVERIFY(runTask(f.repository.updateOrderFromCart(
+            renamed.id, {testLine(4, QStringLiteral("Rava Dosa"), 2, 70)}, std::nullopt,
+            QStringLiteral("Ιωάννα"), QStringLiteral("+30 210"))));
+        const OrderData gone = runTask(f.repository.createOrderFromCart(
+            {testLine(5, QStringLiteral("Gone Thali"), 1, 150)}, QStringLiteral("Dine-in"), "T8"));
+        runTask(
+            f.db()->rawDelete(QStringLiteral("DELETE FROM local_orders WHERE id = ?"), {gone.id}));
+        // The verdicts of the random history's texts come when the file opens again.
+        runTask(f.holder->close());
+        QVERIFY(f.scalar(QStringLiteral("SELECT COUNT(*) FROM local_order_search WHERE exact = 1"))
+                    .toInt() > 100);
+        QVERIFY(f.scalar(QStringLiteral("SELECT COUNT(*) FROM local_order_search WHERE exact = 0"))
+                    .toInt() > 20);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM local_order_search WHERE exact IS "
+                                         "NULL"))
+                     .toInt(),
+                 0);
+
+        const QStringList searches{
+            "MaSaLa ChAi", "masala chai", "crème",  "CRÈME BRÛ",   "brûlée",      "rava dosa",
+            "uttapam",     "ιωάννα",      "ΙΩΆΝΝΑ", "+30 210",     "gone thali",  "thali",
+            "iskender",    "İskender",    "kelvin", "KELVINK",     "100%",        "%",
+            "_",           "sub_item",    "\\",     "back\\slash", "\"special\"", "chef's",
+            "t1",          "1",           "t",      "off-1",       "OFF-12",      "dine-in",
+            "cash",        "  Lassi ",    "a t",    "4 tea",       "ravi kumar",  "zoë",
+            "98450 1",     "patio"};
+        const QList<std::pair<std::optional<QString>, std::optional<QString>>> ranges{
+            {std::nullopt, std::nullopt}, {"1990-01-01", "2100-12-31"}};
+        const auto compare = [&](const QString& when) {
+            for (const QString& search : searches) {
+                for (const auto& [from, to] : ranges) {
+                    for (const int page : {1, 2}) {
+                        const LocalOrderQuery query{
+                            .search = search, .dateFrom = from, .dateTo = to, .page = page};
+                        const LocalOrderPage expected = oracleGetOrders(f, query);
+                        const LocalOrderPage actual = runTask(f.repository.getOrders(query));
+                        const QString what = when + QStringLiteral(": ") + describe(query);
+                        QVERIFY2(actual.total == expected.total,
+                                 qPrintable(what + QStringLiteral(": total %1, expected %2")
+                                                       .arg(actual.total)
+                                                       .arg(expected.total)));
+                        QVERIFY2(ids(actual.orders) == ids(expected.orders), qPrintable(what));
+                    }
+                }
+            }
+        };
+        compare(QStringLiteral("judged"));
+        const auto found = [&](const char* search) {
+            return ids(
+                runTask(f.repository.getOrders({.search = QString::fromUtf8(search)})).orders);
+        };
+        QCOMPARE(found("chai"), QList<qint64>{chai.id});
+        QCOMPARE(found("RAVA DOSA"), QList<qint64>{renamed.id});
+        QVERIFY(found("uttapam").isEmpty());
+        QVERIFY(found("thali").isEmpty());
+        QVERIFY(found("dine-in").isEmpty()); // in the payload, but no searched field
+        runTask(f.db()->execute(QStringLiteral("UPDATE local_order_search SET exact = NULL")));
+        compare(QStringLiteral("unjudged"));
+    }
+
+    // A search of three characters or more through every date starts from the trigram index,
+    // in a file the program made, in one it opened again, and in one a release before the index
+    // left (with an order written since that release): the index is made on the next open, with
+    // every order in it.
+    void aSearchStartsFromTheTrigramIndexInEveryFile() {
+        LocalDbFixture f;
+        const OrderData tea = runTask(f.repository.createOrderFromCart(
+            {testLine(1, QStringLiteral("Masala Tea"), 1, 40)}, QStringLiteral("Takeaway"), {}));
+        const auto found = [&](const char* search) {
+            return ids(
+                runTask(f.repository.getOrders({.search = QString::fromUtf8(search)})).orders);
+        };
+        const auto planOfSearch = [&](const char* search, std::optional<QString> day) {
+            return planOf(f,
+                          LocalOrderListing(
+                              {.search = QString::fromUtf8(search), .dateFrom = day, .dateTo = day})
+                              .selectionStatement())
+                .join(u'\n');
+        };
+        const auto usesTheIndex = [&](const char* search) {
+            const QString plan = planOfSearch(search, std::nullopt);
+            return plan.contains(QStringLiteral("VIRTUAL TABLE INDEX")) &&
+                   plan.contains(QStringLiteral("SEARCH t USING INTEGER PRIMARY KEY")) &&
+                   !plan.contains(QStringLiteral("SCAN t")) &&
+                   !plan.contains(QStringLiteral("local_orders"));
+        };
+        const auto indexed = [&] {
+            return f.scalar(QStringLiteral("SELECT COUNT(*) FROM local_order_search_trigrams"))
+                .toInt();
+        };
+        for (int opening = 0; opening < 2; ++opening) {
+            for (const char* search :
+                 {"tea", "OFF-1", "masala tea", "paneer crème", "100%", "a\"b"}) {
+                QVERIFY2(usesTheIndex(search), qPrintable(planOfSearch(search, std::nullopt)));
+            }
+            // No three plain characters in a row, or a bounded range: the texts themselves.
+            for (const char* search : {"te", "crème", "ab é"}) {
+                QVERIFY(!planOfSearch(search, std::nullopt).contains(QStringLiteral("VIRTUAL")));
+            }
+            QVERIFY(!planOfSearch("tea", QStringLiteral("2024-03-30"))
+                         .contains(QStringLiteral("VIRTUAL")));
+            QCOMPARE(found("masala"), QList<qint64>{tea.id});
+            QCOMPARE(indexed(), 1);
+            runTask(f.holder->close());
+        }
+
+        // The file as the release before left it: no index, no verdicts.
+        runTask(f.db()->execute(QStringLiteral("DROP TABLE local_order_search_trigrams")));
+        for (const char* trigger : {"insert", "update", "delete"}) {
+            runTask(f.db()->execute(QStringLiteral("DROP TRIGGER local_order_search_trigram_%1")
+                                        .arg(QLatin1String(trigger))));
+        }
+        runTask(f.db()->execute(QStringLiteral("DROP INDEX idx_local_order_search_unjudged")));
+        runTask(
+            f.db()->execute(QStringLiteral("ALTER TABLE local_order_search DROP COLUMN exact")));
+        const qint64 older = f.insert(
+            QStringLiteral("local_orders"),
+            {{"local_uuid", "older"},
+             {"status", "Completed"},
+             {"guest_name", "Ravi"},
+             {"created_at", "2024-03-30T10:00:00.000Z"},
+             {"payload_json",
+              QString::fromUtf8(QJsonDocument(runTask(f.repository.getOrderDetail(tea.id))
+                                                  ->copyWith({.id = tea.id + 1,
+                                                              .guestName = QStringLiteral("Ravi")})
+                                                  .toJson())
+                                    .toJson(QJsonDocument::Compact))}});
+        QCOMPARE(older, tea.id + 1);
+        runTask(f.holder->close());
+        QCOMPARE(indexed(), 2);
+        QVERIFY(usesTheIndex("masala"));
+        QCOMPARE(found("ravi"), QList<qint64>{older});
+        QCOMPARE(found("masala"), (QList<qint64>{tea.id, older}));
+        QCOMPARE(
+            f.scalar(QStringLiteral("SELECT COUNT(*) FROM local_order_search WHERE exact IS NULL"))
+                .toInt(),
+            0);
+
+        // An index that lost an order is made again when the file opens.
+        runTask(f.db()->execute(
+            QStringLiteral("INSERT INTO local_order_search_trigrams (local_order_search_trigrams, "
+                           "rowid, search_text) SELECT 'delete', order_id, search_text FROM "
+                           "local_order_search WHERE order_id = ?"),
+            {older}));
+        QCOMPARE(indexed(), 1);
+        runTask(f.holder->close());
+        QCOMPARE(indexed(), 2);
+        QCOMPARE(found("ravi"), QList<qint64>{older});
+    }
+
     void theStoredTimeIsRegularExactlyWhenSqlReadsItAsTheProgramDoes() {
         LocalDbFixture f;
         QRandomGenerator random(11);

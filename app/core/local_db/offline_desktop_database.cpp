@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include "platform/sql/sql_database.h"
+#include "platform/sql/sql_exception.h"
 #include "platform/sql/sql_executor.h"
 
 namespace {
@@ -60,19 +61,111 @@ QStringList searchRowStatements(const QString& row, const QString& from, const Q
             .arg(OfflineDesktopDatabase::kOrderSearchTable, finished)};
 }
 
+bool tableExists(SqlExecutor& executor, const QString& name) {
+    return !executor
+                .rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND "
+                                         "name = ?"),
+                          {name})
+                .isEmpty();
+}
+
+// The text the trigram index holds for a finished search row named `row`: its search text, with
+// a mark after it where the row is not plain and another where it holds one of the two letters
+// that fold into ASCII ones, so that a search can ask for those rows too. Tokenizing stops at a
+// NUL, which is therefore read as a space.
+QString trigramText(const QString& row) {
+    return QStringLiteral("replace(%1.search_text, char(0), ' ') || CASE WHEN %1.plain THEN '' "
+                          "ELSE ' ' || char(1, 1, 1) END || CASE WHEN instr(%1.search_text, "
+                          "char(304)) > 0 OR instr(%1.search_text, char(8490)) > 0 THEN ' ' || "
+                          "char(2, 2, 2) ELSE '' END")
+        .arg(row);
+}
+
+// The trigram index over the finished search rows, kept by triggers on them. It is made again
+// from the search rows when it is missing, when they were made anew, or when it holds another
+// number of rows than they do (or cannot be read): a search never misses an order for it.
+void createOrderTrigramIndex(SqlExecutor& executor, bool textsMadeAnew) {
+    const QString texts = OfflineDesktopDatabase::kOrderSearchTable;
+    const QString index = OfflineDesktopDatabase::kOrderTrigramTable;
+    executor.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        bool rebuild = textsMadeAnew || !tableExists(executor, index);
+        if (!rebuild) {
+            try {
+                const SqlRows counts = executor.rawQuery(
+                    QStringLiteral("SELECT (SELECT COUNT(*) FROM %1) = (SELECT COUNT(*) FROM %2 "
+                                   "WHERE head_length >= 0) AS same")
+                        .arg(index, texts));
+                rebuild = counts.isEmpty() ||
+                          counts.first().value(QStringLiteral("same")).toLongLong() != 1;
+            } catch (const SqlException&) {
+                rebuild = true;
+            }
+        }
+        if (rebuild) {
+            executor.execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(index));
+            executor.execute(QStringLiteral("CREATE VIRTUAL TABLE %1 USING fts5(search_text, "
+                                            "content='', tokenize='trigram case_sensitive 0')")
+                                 .arg(index));
+            executor.execute(QStringLiteral("INSERT INTO %1 (rowid, search_text) SELECT "
+                                            "t.order_id, %2 FROM %3 AS t WHERE t.head_length >= 0")
+                                 .arg(index, trigramText(QStringLiteral("t")), texts));
+            executor.execute(QStringLiteral("INSERT INTO %1 (%1) VALUES ('optimize')").arg(index));
+        }
+        // A row enters the index once finished, and leaves it with the very text it entered with.
+        const QString leave =
+            QStringLiteral("INSERT INTO %1 (%1, rowid, search_text) SELECT 'delete', "
+                           "old.order_id, %2 WHERE old.head_length >= 0")
+                .arg(index, trigramText(QStringLiteral("old")));
+        const QString enter = QStringLiteral("INSERT INTO %1 (rowid, search_text) SELECT "
+                                             "new.order_id, %2 WHERE new.head_length >= 0")
+                                  .arg(index, trigramText(QStringLiteral("new")));
+        executor.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_trigram_insert AFTER "
+                                        "INSERT ON %1 BEGIN %2; END")
+                             .arg(texts, enter));
+        executor.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_trigram_update AFTER "
+                                        "UPDATE OF search_text, plain, head_length ON %1 "
+                                        "BEGIN %2; %3; END")
+                             .arg(texts, leave, enter));
+        executor.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_trigram_delete AFTER "
+                                        "DELETE ON %1 BEGIN %2; END")
+                             .arg(texts, leave));
+        executor.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        executor.execute(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
 void createOrderSearchTexts(SqlExecutor& executor) {
     const QString table = OfflineDesktopDatabase::kOrderSearchTable;
+    const bool textsMadeAnew = !tableExists(executor, table);
     executor.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 ("
                                     "order_id INTEGER PRIMARY KEY, "
                                     "listed_at TEXT, "
                                     "plain INTEGER NOT NULL, "
                                     "head_length INTEGER NOT NULL, "
-                                    "search_text TEXT NOT NULL)")
+                                    "search_text TEXT NOT NULL, "
+                                    "exact INTEGER)")
+                         .arg(table));
+    // Texts made before the verdicts existed are judged like new ones.
+    bool judged = false;
+    for (const SqlRow& column :
+         executor.rawQuery(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table})) {
+        judged = judged || column.value(QStringLiteral("name")).toString() == u"exact";
+    }
+    if (!judged) {
+        executor.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN exact INTEGER").arg(table));
+    }
+    // The texts no one has judged yet: every text a write makes, until the program reads it.
+    executor.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_order_search_unjudged "
+                                    "ON %1(order_id) WHERE exact IS NULL")
                          .arg(table));
     // A search of a few days reads only their texts.
     executor.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS idx_local_order_search_listed ON "
                                     "%1(listed_at)")
                          .arg(table));
+    createOrderTrigramIndex(executor, textsMadeAnew);
     const QString fresh = searchRowStatements(QStringLiteral("new"), QString(),
                                               QStringLiteral(" AND order_id = new.id"))
                               .join(QStringLiteral("; "));
@@ -109,6 +202,12 @@ void createOrderSearchTexts(SqlExecutor& executor) {
                                      .arg(table),
                                  QString())) {
             executor.execute(statement);
+        }
+        // Many texts written at once leave the index in many pieces; a search reads one.
+        const SqlRows added = executor.rawQuery(QStringLiteral("SELECT changes() AS added"));
+        if (!added.isEmpty() && added.first().value(QStringLiteral("added")).toLongLong() > 1000) {
+            executor.execute(QStringLiteral("INSERT INTO %1 (%1) VALUES ('optimize')")
+                                 .arg(OfflineDesktopDatabase::kOrderTrigramTable));
         }
         executor.execute(QStringLiteral("COMMIT"));
     } catch (...) {
@@ -259,7 +358,12 @@ QCoro::Task<std::shared_ptr<SqlDatabase>> OfflineDesktopDatabase::_openNew() {
     options.onUpgrade = [](SqlExecutor& executor, int oldVersion, int) {
         _upgrade(executor, oldVersion);
     };
-    options.onOpen = [](SqlExecutor& executor) { createOrderIndexes(executor); };
+    options.onOpen = [judge = _searchTextJudge](SqlExecutor& executor) {
+        createOrderIndexes(executor);
+        if (judge) {
+            judge(executor);
+        }
+    };
     auto opening = SqlDatabase::open(std::move(options));
     co_return co_await opening;
 }

@@ -51,8 +51,14 @@ public:
     // lower case, as an order search reads them (search_text); the length of the part from the
     // columns (head_length); the history key (listed_at); and whether the text is exactly the one
     // the program reads (plain: printable ASCII from values of the plain kinds, where SQL's lower
-    // case and trimming are the program's).
+    // case and trimming are the program's). Last, whether the program, reading the order, makes
+    // exactly this text (exact: 1 or 0; none until it has read the order since its last write).
     static inline const QString kOrderSearchTable = QStringLiteral("local_order_search");
+    // A trigram index (FTS5, folding case) over those texts, keyed by order id, so that a search
+    // of three characters or more reads only the texts that may hold it. Besides each text it
+    // holds a mark of three char(1) for a text that is not plain, and one of three char(2) for a
+    // text holding a dotted capital I or a Kelvin sign.
+    static inline const QString kOrderTrigramTable = QStringLiteral("local_order_search_trigrams");
 
     // `databasesPath` replaces the "databases" folder of the application data directory (tests
     // and benchmarks); empty means that folder.
@@ -73,6 +79,13 @@ public:
     // provider's disposal).
     void release();
 
+    // Run on the worker each time the file opens, once its tables and indexes are made: judges
+    // the order search texts that have no verdict yet (see kOrderSearchTable). Set by the order
+    // repository, which knows how the program reads an order; a file opened without it keeps
+    // those texts unjudged, which costs searches time, not results.
+    using SearchTextJudge = void (*)(SqlExecutor& executor);
+    void setSearchTextJudge(SearchTextJudge judge) { _searchTextJudge = judge; }
+
     bool isOpen() const { return _database != nullptr; }
     QString filePath() const;
 
@@ -92,6 +105,7 @@ private:
     std::shared_ptr<SqlDatabase> held() const;
 
     QString _databasesPath;
+    SearchTextJudge _searchTextJudge = nullptr;
     std::shared_ptr<SqlDatabase> _database;
     // Bumped by close() and release(), so an opening that finishes afterwards is not kept.
     int _generation = 0;

@@ -70,6 +70,39 @@ QString likeEscaped(QString text) {
     return text;
 }
 
+// A phrase of the trigram index's query: the text as it stands, quotes doubled.
+QString trigramPhrase(QString text) {
+    text.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + text + u'"';
+}
+
+// What the trigram index is asked for a search: a superset of the texts the search condition
+// keeps. A plain text holding the search holds it whole; another carries the mark of a text that
+// is not plain, and holds each plain stretch of three characters or more, or the mark of a
+// folding letter where the stretch has an i or a k. Empty when the index cannot narrow the
+// search: nothing in it is three characters long.
+QString trigramQuery(const QString& search, const QStringList& runs) {
+    const bool printable = std::all_of(search.cbegin(), search.cend(), [](QChar c) {
+        return c.unicode() >= u' ' && c.unicode() < 0x7F;
+    });
+    QStringList notPlain{trigramPhrase(QString(3, QChar(1)))};
+    for (const QString& run : runs) {
+        if (run.size() < 3) {
+            continue;
+        }
+        notPlain << (run.contains(u'i') || run.contains(u'k')
+                         ? QStringLiteral("(%1 OR %2)")
+                               .arg(trigramPhrase(run), trigramPhrase(QString(3, QChar(2))))
+                         : trigramPhrase(run));
+    }
+    const bool wholeSearch = printable && search.size() >= 3;
+    if (!wholeSearch && notPlain.size() == 1) {
+        return {};
+    }
+    const QString others = u'(' + notPlain.join(QStringLiteral(" AND ")) + u')';
+    return wholeSearch ? trigramPhrase(search) + QStringLiteral(" OR ") + others : others;
+}
+
 const QString kLike = QStringLiteral(" LIKE ? ESCAPE '\\'");
 
 const QString kColumnsButPayload = QStringLiteral(
@@ -101,14 +134,55 @@ std::optional<QDate> _parseDateOnly(const std::optional<QString>& text) {
     return parsed->date();
 }
 
-bool matchesOrderSearch(const OrderData& order, const QString& search) {
+QString orderSearchText(const OrderData& order) {
     QStringList parts{_normalizeText(order.displayId()), _normalizeText(orNull(order.tableNumber)),
                       _normalizeText(orNull(order.guestName)),
                       _normalizeText(orNull(order.guestPhone))};
     for (const OrderItemData& item : order.items) {
         parts << _normalizeText(item.name);
     }
-    return parts.join(u' ').contains(search);
+    return parts.join(u' ');
+}
+
+bool matchesOrderSearch(const OrderData& order, const QString& search) {
+    return orderSearchText(order).contains(search);
+}
+
+void judgeOrderSearchTexts(SqlExecutor& executor, std::optional<qint64> orderId) {
+    const QString table = OfflineDesktopDatabase::kOrderSearchTable;
+    QVariantList args;
+    QString sql = QStringLiteral("SELECT %1, CAST(t.search_text AS BLOB) AS judged_text FROM %2 "
+                                 "AS t INDEXED BY idx_local_order_search_unjudged JOIN "
+                                 "local_orders ON local_orders.id = t.order_id WHERE t.exact IS "
+                                 "NULL AND t.head_length >= 0")
+                      .arg(kWholeRow, table);
+    if (orderId) {
+        sql += QStringLiteral(" AND t.order_id = ?");
+        args << *orderId;
+    }
+    QList<std::pair<qint64, bool>> verdicts;
+    executor.forEachRow(sql, args, [&verdicts](const SqlRow& row) {
+        const std::optional<OrderData> order = OfflineDesktopLocalRepository::_orderFromRow(row);
+        verdicts.emplaceBack(row.value(QStringLiteral("id")).toLongLong(),
+                             order && orderSearchText(*order).toUtf8() ==
+                                          row.value(QStringLiteral("judged_text")).toByteArray());
+    });
+    const QString judge =
+        QStringLiteral("UPDATE %1 SET exact = ? WHERE order_id = ? AND exact IS NULL").arg(table);
+    for (const auto& [id, exact] : verdicts) {
+        executor.rawUpdate(judge, {exact ? 1 : 0, id});
+    }
+}
+
+void judgeUnjudgedOrderSearchTexts(SqlExecutor& executor) {
+    executor.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        judgeOrderSearchTexts(executor);
+        executor.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        executor.execute(QStringLiteral("ROLLBACK"));
+        throw;
+    }
 }
 
 // Where an order stands in the history: newest first (a time SQLite cannot read last), then
@@ -174,12 +248,12 @@ void LocalOrderListing::_addColumnFilters() {
     const QString key = OfflineDesktopDatabase::kOrderHistoryKey;
     if (_range.from) {
         _where << key + QStringLiteral(" >= ?");
-        _searchDates << QStringLiteral("s.listed_at >= ?");
+        _searchDates << QStringLiteral("t.listed_at >= ?");
         _whereArgs << historyKeyOfDay(*_range.from);
     }
     if (_range.to) {
         _where << key + QStringLiteral(" < ?");
-        _searchDates << QStringLiteral("s.listed_at < ?");
+        _searchDates << QStringLiteral("t.listed_at < ?");
         _whereArgs << historyKeyOfDay(_range.to->addDays(1));
     }
 }
@@ -192,23 +266,27 @@ void LocalOrderListing::_addSearchCondition() {
     // search in ASCII letters of either case, but for the two letters that fold into them.
     QStringList stretches;
     QVariantList stretchArgs;
-    for (const QString& run : plainRuns(_search)) {
-        QString stretch = QStringLiteral("s.search_text") + kLike;
+    const QStringList runs = plainRuns(_search);
+    _trigramQuery = trigramQuery(_search, runs);
+    for (const QString& run : runs) {
+        QString stretch = QStringLiteral("t.search_text") + kLike;
         stretchArgs << u'%' + likeEscaped(run) + u'%';
         if (run.contains(u'i') || run.contains(u'k')) {
             stretch = u'(' + stretch +
-                      QStringLiteral(" OR instr(s.search_text, char(304)) > 0 OR "
-                                     "instr(s.search_text, char(8490)) > 0)");
+                      QStringLiteral(" OR instr(t.search_text, char(304)) > 0 OR "
+                                     "instr(t.search_text, char(8490)) > 0)");
         }
         stretches << stretch;
     }
-    _searchWhere = QStringLiteral("CASE WHEN s.plain THEN instr(s.search_text, ?) > 0 ELSE %1 END")
+    _searchWhere = QStringLiteral("CASE WHEN t.plain OR t.exact IS 1 THEN instr(t.search_text, "
+                                  "?) > 0 ELSE %1 END")
                        .arg(stretches.isEmpty() ? QStringLiteral("1")
                                                 : stretches.join(QStringLiteral(" AND ")));
     _searchArgs = QVariantList{_search} + stretchArgs;
-    // Held within the order's own columns: a match whatever its lines.
-    _searchColumns =
-        QStringLiteral("s.plain AND instr(s.search_text, ?) BETWEEN 1 AND s.head_length - ? + 1");
+    // Held within the order's own columns, a match whatever its lines; held in a text the program
+    // makes exactly, a match.
+    _searchColumns = QStringLiteral("t.exact IS 1 OR (t.plain AND instr(t.search_text, ?) BETWEEN "
+                                    "1 AND t.head_length - ? + 1)");
 }
 
 QString LocalOrderListing::_whereClause(const QStringList& extra) const {
@@ -225,21 +303,32 @@ qsizetype LocalOrderListing::_pageStart() const {
 SqlStatement LocalOrderListing::selectionStatement() const {
     if (!_search.isEmpty()) {
         const QString columns =
-            QStringLiteral("SELECT s.order_id AS id, s.listed_at AS listed_at, (%1) AS decided "
+            QStringLiteral("SELECT t.order_id AS id, t.listed_at AS listed_at, (%1) AS decided "
                            "FROM ")
                 .arg(_searchColumns);
         const QVariantList columnArgs{_search, qint64(_search.size())};
         // Without a status, the texts are read on their own, their dates with them (the only
-        // conditions then); a status's index names the orders whose texts are read.
+        // conditions then): those the trigram index names, unless the range is bounded on both
+        // sides (its days' texts are read then); a status's index names the orders whose texts
+        // are read.
+        if (_where.size() == _searchDates.size() && !_trigramQuery.isEmpty() &&
+            !(_range.from && _range.to)) {
+            return {columns + OfflineDesktopDatabase::kOrderTrigramTable +
+                        QStringLiteral("(?) AS s CROSS JOIN ") +
+                        OfflineDesktopDatabase::kOrderSearchTable +
+                        QStringLiteral(" AS t ON t.order_id = s.rowid WHERE ") +
+                        (_searchDates + QStringList{_searchWhere}).join(QStringLiteral(" AND ")),
+                    columnArgs + QVariantList{_trigramQuery} + _whereArgs + _searchArgs};
+        }
         if (_where.size() == _searchDates.size()) {
             return {columns + OfflineDesktopDatabase::kOrderSearchTable +
-                        QStringLiteral(" AS s WHERE ") +
+                        QStringLiteral(" AS t WHERE ") +
                         (_searchDates + QStringList{_searchWhere}).join(QStringLiteral(" AND ")),
                     columnArgs + _whereArgs + _searchArgs};
         }
         return {columns + _from + QStringLiteral(" CROSS JOIN ") +
                     OfflineDesktopDatabase::kOrderSearchTable +
-                    QStringLiteral(" AS s ON s.order_id = local_orders.id") +
+                    QStringLiteral(" AS t ON t.order_id = local_orders.id") +
                     _whereClause({_searchWhere}),
                 columnArgs + _whereArgs + _searchArgs};
     }

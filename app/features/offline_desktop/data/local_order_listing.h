@@ -32,9 +32,19 @@ std::optional<OrderData> _orderInRange(const SqlRow& row, const DateRange& range
 // The local date of a date or time text; none for none, blank text or text that is no date.
 std::optional<QDate> _parseDateOnly(const std::optional<QString>& text);
 
-// Whether the order holds `search` (trimmed, lower case) within the text made of its display id,
-// table, guest name, guest phone and line names, each trimmed and in lower case, joined by spaces.
+// The text an order search looks in: the order's display id, table, guest name, guest phone and
+// line names, each trimmed and in lower case, joined by spaces.
+QString orderSearchText(const OrderData& order);
+
+// Whether the order holds `search` (trimmed, lower case) within its search text.
 bool matchesOrderSearch(const OrderData& order, const QString& search);
+
+// Gives the order search texts that have no verdict theirs: whether the order, read as the
+// program reads it, makes exactly that text (see OfflineDesktopDatabase::kOrderSearchTable). Only
+// the text of `orderId` when given (after a write of that order, in its transaction).
+void judgeOrderSearchTexts(SqlExecutor& executor, std::optional<qint64> orderId = std::nullopt);
+// The same for every text, in a transaction of its own: run when the file opens.
+void judgeUnjudgedOrderSearchTexts(SqlExecutor& executor);
 
 struct SqlStatement {
     QString sql;
@@ -48,10 +58,11 @@ struct SqlStatement {
 // OfflineDesktopDatabase::kIrregularOrderCondition) are read and judged by their columns. The
 // total is counted in SQL and only the page's payloads are read.
 //
-// A search looks in the orders' narrow search texts (OfflineDesktopDatabase::kOrderSearchTable):
-// SQL keeps the orders whose text may hold the search, and decides those that hold it in their own
-// columns. Only the others are read whole, once, to apply the search rule to their lines; a page is
-// read in one pass over the matches.
+// A search looks in the orders' narrow search texts (OfflineDesktopDatabase::kOrderSearchTable);
+// through every date, in those their trigram index names. SQL keeps the orders whose text may
+// hold the search, and decides those that hold it in their own columns or in a text the program
+// makes exactly. Only the others are read whole, once, to apply the search rule to their lines; a
+// page is read in one pass over the matches.
 class LocalOrderListing final {
 public:
     explicit LocalOrderListing(const LocalOrderQuery& query);
@@ -87,6 +98,7 @@ private:
     QVariantList _whereArgs;
     QString _searchColumns; // whether a search text may hold the search, and whether it decides
     QString _searchWhere;
+    QString _trigramQuery; // what the trigram index is asked; empty where it cannot narrow
     QVariantList _searchArgs;
 };
 

@@ -1,5 +1,6 @@
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 
+#include "features/offline_desktop/data/local_order_listing.h"
 #include "features/offline_desktop/data/local_value_readers.h"
 #include "features/offline_desktop/data/offline_menu_import.h"
 #include "platform/sql/sql_database.h"
@@ -9,7 +10,9 @@ using namespace offline_local;
 
 OfflineDesktopLocalRepository::OfflineDesktopLocalRepository(
     std::shared_ptr<OfflineDesktopDatabase> database)
-    : _database(std::move(database)) {}
+    : _database(std::move(database)) {
+    _database->setSearchTextJudge(&offline_local::judgeUnjudgedOrderSearchTexts);
+}
 
 QCoro::Task<std::shared_ptr<SqlDatabase>> OfflineDesktopLocalRepository::_db() {
     co_return co_await _database->database();

@@ -158,6 +158,7 @@ void saveStoredOrder(SqlExecutor& executor, const OrderData& order, const Stored
     }
     executor.update(QStringLiteral("local_orders"), storedOrderValues(order, stored),
                     QStringLiteral("id = ?"), {order.id});
+    offline_local::judgeOrderSearchTexts(executor, order.id);
 }
 
 } // namespace
