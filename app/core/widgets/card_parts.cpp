@@ -66,12 +66,3 @@ QLayout* cardPair(QWidget* first, QWidget* second, bool wide, int firstStretch, 
     }
     return column;
 }
-
-void styleAsCard(QFrame* card, int radius, const QColor& borderColor) {
-    const QColor border = borderColor.isValid() ? borderColor : ScreenColors::border();
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 1px solid %3; "
-                                       "border-radius: %4px; }")
-                            .arg(card->objectName(), AppTheme::cardColor().name(QColor::HexArgb),
-                                 border.name(QColor::HexArgb))
-                            .arg(radius));
-}

@@ -27,7 +27,3 @@ bool isWide(const QWidget* widget);
 // only when both are there.
 QLayout* cardPair(QWidget* first, QWidget* second, bool wide, int firstStretch, int secondStretch);
 
-// Old form, to be removed: setCardStyle() (widget_style.h).
-// Gives `card` (named by its object name) the management cards' look: the card colour, a thin
-// border (`borderColor`, the theme's border when invalid) and rounded corners.
-void styleAsCard(QFrame* card, int radius = 16, const QColor& borderColor = QColor());

@@ -43,17 +43,6 @@ QLabel* styledLabel(const QString& text, const char* textStyle, QWidget* parent)
     return label;
 }
 
-void setLabelStyle(QLabel* label, const QColor& color, int pixelSize, int weight) {
-    QString sheet = QStringLiteral("color: %1;").arg(color.name(QColor::HexArgb));
-    if (pixelSize > 0) {
-        sheet += QStringLiteral(" font-size: %1px;").arg(pixelSize);
-    }
-    if (weight > 0) {
-        sheet += QStringLiteral(" font-weight: %1;").arg(weight);
-    }
-    label->setStyleSheet(sheet);
-}
-
 QLabel* iconLabel(const QString& iconName, const QColor& color, int size, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setPixmap(AppIcons::pixmap(iconName, color, size, label->devicePixelRatioF()));

@@ -22,9 +22,6 @@ QColor tableStatusColor(const QString& status);
 
 // A label with one of the theme's text styles ("titleLarge", "bodyMedium"...).
 QLabel* styledLabel(const QString& text, const char* textStyle, QWidget* parent);
-// Colours a label's text (and optionally its weight and pixel size) through its style sheet.
-// Old form, to be removed: setTextStyle() (widget_style.h) names the same looks.
-void setLabelStyle(QLabel* label, const QColor& color, int pixelSize = 0, int weight = 0);
 // A label showing one icon of the icon font.
 QLabel* iconLabel(const QString& iconName, const QColor& color, int size, QWidget* parent);
 // A flat round icon button.
