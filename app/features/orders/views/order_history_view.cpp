@@ -264,9 +264,11 @@ QWidget* OrderHistoryView::_buildChips() {
         chips->setAutoFillBackground(false);
         column->addWidget(scroll);
     };
-    // A row's chips: "All" (id 0), then one per value (id 1 on).
-    const auto addChips = [&](SegmentGroup* group, const QString& prefix,
-                              const QStringList& values) {
+    // A row's chips: "All" (id 0, clearing the filter), then one per value (id 1 on); a choice
+    // goes to the history's `update` filter.
+    using Update = void (OrderHistoryNotifier::*)(std::optional<QString>);
+    const auto addChips = [&](const QString& prefix, const QStringList& values, Update update) {
+        auto* group = new SegmentGroup(this);
         QStringList labels = values;
         labels.prepend(QStringLiteral("All"));
         for (qsizetype i = 0; i < labels.size(); ++i) {
@@ -275,29 +277,23 @@ QWidget* OrderHistoryView::_buildChips() {
             layout->addWidget(chip);
             group->add(chip, int(i));
         }
+        connect(group, &SegmentGroup::chosen, this, [this, values, update](int id) {
+            (_container.read(orderHistoryProvider).get()->*update)(
+                id == 0 ? std::nullopt : std::optional<QString>(values.at(id - 1)));
+        });
+        layout->addStretch(1);
+        return group;
     };
     addRow();
-    _statusChips = new SegmentGroup(this);
-    addChips(_statusChips, QStringLiteral("statusChip_"), kOrderStatuses);
-    connect(_statusChips, &SegmentGroup::chosen, this, [this](int id) {
-        _container.read(orderHistoryProvider)
-            ->updateStatusFilter(id == 0 ? std::nullopt
-                                         : std::optional<QString>(kOrderStatuses.at(id - 1)));
-    });
-    layout->addStretch(1);
+    _statusChips = addChips(QStringLiteral("statusChip_"), kOrderStatuses,
+                            &OrderHistoryNotifier::updateStatusFilter);
     addRow();
     auto* payment = new QLabel(QStringLiteral("Payment"), chips);
     setTextStyle(payment, TextStyle::bold13, Tone::secondary);
     layout->addWidget(payment);
     layout->addSpacing(2);
-    _paymentChips = new SegmentGroup(this);
-    addChips(_paymentChips, QStringLiteral("paymentChip_"), kPayments);
-    connect(_paymentChips, &SegmentGroup::chosen, this, [this](int id) {
-        _container.read(orderHistoryProvider)
-            ->updatePaymentStatusFilter(id == 0 ? std::nullopt
-                                                : std::optional<QString>(kPayments.at(id - 1)));
-    });
-    layout->addStretch(1);
+    _paymentChips = addChips(QStringLiteral("paymentChip_"), kPayments,
+                             &OrderHistoryNotifier::updatePaymentStatusFilter);
     return rows;
 }
 
