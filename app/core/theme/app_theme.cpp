@@ -420,6 +420,9 @@ QString buildStyleSheet(const Colors& c) {
         {"@textPrimary08@", ScreenColors::css(ScreenColors::withAlpha(c.textPrimary, 0.08))},
         {"@neutral08@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.08))},
         {"@neutral16@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.16))},
+        {"@textPrimary50@", ScreenColors::css(ScreenColors::withAlpha(c.textPrimary, 0.5))},
+        {"@card50@", ScreenColors::css(ScreenColors::withAlpha(c.card, 0.5))},
+        {"@border50@", ScreenColors::css(ScreenColors::withAlpha(c.border, 0.5))},
     };
     QString sheet = QString::fromUtf8(controlsTemplate) + styleVocabularySheet();
     for (const auto& [token, value] : tokens) {

@@ -126,8 +126,9 @@ const ToneColour tones[] = {
     {Tone::materialRed, "materialRed", &ScreenColors::materialRed},
     {Tone::materialPurple200, "materialPurple200", &ScreenColors::materialPurple200},
     {Tone::materialOrange200, "materialOrange200", &ScreenColors::materialOrange200},
+    {Tone::materialGrey, "materialGrey", &ScreenColors::materialGrey},
 };
-static_assert(std::size(tones) == std::size_t(Tone::materialOrange200) + 1);
+static_assert(std::size(tones) == std::size_t(Tone::materialGrey) + 1);
 
 // The heights setButtonHeight() is asked for.
 constexpr std::array buttonHeights{42, 44, 48, 50, 52, 56, 58};
@@ -316,6 +317,15 @@ QFrame[deviceDisc="connected"] { background-color: @accent12@; border: none; bor
 PrinterDeviceList { background: transparent; border: none; }
 
 QLabel[spacedCaps="true"] { letter-spacing: 1px; }
+QLabel[italic="true"] { font-style: italic; }
+QLabel[dashedNote="true"] { border: 1px dashed @border@; border-radius: 10px; padding: 16px; }
+
+QLineEdit[managed="true"], QLineEdit[managed="true"]:hover, QLineEdit[managed="true"]:focus,
+QLineEdit[managed="true"]:disabled {
+    color: @textPrimary50@;
+    background-color: @card50@;
+    border-color: @border50@;
+}
 )";
 
 // A round 48 px disc under an icon, tinted in its tone.
@@ -512,6 +522,29 @@ const TintLook tintLooks[] = {
      "1px 6px",
      {Tone::materialGreen, Tone::materialOrange, Tone::materialBlue, Tone::secondary}},
     {"tagOnFill", "QLabel", 0.20, 0, 0, 6, "1px 6px", {Tone::white}},
+    {"managedTable",
+     "QFrame",
+     -1,
+     0.40,
+     2,
+     16,
+     nullptr,
+     {Tone::materialGreen, Tone::materialOrange, Tone::materialBlue, Tone::materialGrey}},
+    {"statusBadge",
+     "QLabel",
+     0.12,
+     0,
+     0,
+     8,
+     "3px 8px",
+     {Tone::materialGreen, Tone::materialOrange, Tone::materialBlue, Tone::materialGrey}},
+    {"disc40", "QLabel", 0.12, 0, 0, 20, nullptr, {Tone::accent}},
+    {"category", "QLabel", 0.10, 0, 0, 6, "2px 8px", {Tone::secondary}},
+    {"outline", "QFrame", 0, -1, 1, 12, nullptr, {Tone::secondary}},
+    {"placeholder", "QLabel", 0, -1, 1, 10, nullptr, {Tone::secondary}},
+    // Round icon buttons: their own fill whatever the pointer does.
+    {"circle36", "QToolButton", 0.10, 0, 0, 18, "0px", {Tone::accent}},
+    {"circle32", "QToolButton", 0.10, 0, 0, 16, "0px", {Tone::red}},
 };
 
 // The tone's colour at `opacity`; the secondary text colour through the sheet's tokens.

@@ -32,6 +32,9 @@
 //   QToolButton[menuIndicator="none"] a menu button without the menu's arrow
 //   QGraphicsView[chartView="true"] a chart's view: transparent, its viewport too
 //   QFrame[insightCard=…]        a dashboard or report card: "regular" (radius 16), "large" (20)
+//   QLineEdit[managed="true"]    a field whose value another part manages: faded, no hover
+//   QLabel[dashedNote="true"]    a hint in a dashed, rounded outline
+//   QLabel[italic="true"]        italic text
 // core/widgets/widget_style.h sets them on a widget.
 
 // The text styles. The first fifteen are the type scale's roles; the others are the sizes and
@@ -128,6 +131,7 @@ enum class Tone {
     materialRed,
     materialPurple200,
     materialOrange200,
+    materialGrey,
 };
 
 const char* textStyleName(TextStyle style);

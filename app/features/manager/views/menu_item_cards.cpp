@@ -26,11 +26,11 @@ constexpr int kTileRadius = 16;
 constexpr int kRowImageWidth = 88;
 
 QColor prepTimeColor() {
-    return QColor(0xF5, 0x7C, 0x00);
+    return ScreenColors::materialOrange700();
 }
 
 QColor addonColor() {
-    return QColor(0x21, 0x96, 0xF3);
+    return ScreenColors::materialBlue();
 }
 
 QLabel* priceLabel(QWidget* parent, TextStyle style) {
@@ -166,11 +166,8 @@ ManagedMenuItemRow::ManagedMenuItemRow(std::shared_ptr<DownloadCache> downloads,
     middle->addLayout(titleRow);
     _category = new ElidedLabel(QString(), this);
     _category->setObjectName(QStringLiteral("menuItemCategory"));
-    _category->setStyleSheet(
-        QStringLiteral("QLabel#menuItemCategory { color: %1; background-color: %2; "
-                       "border-radius: 6px; padding: 2px 8px; font-size: 11px; }")
-            .arg(ScreenColors::css(ScreenColors::neutral()),
-                 ScreenColors::css(ScreenColors::withAlpha(ScreenColors::neutral(), 0.10))));
+    setTint(_category, "category", Tone::secondary);
+    setTextStyle(_category, TextStyle::regular11, Tone::secondary);
     auto* categoryRow = new QHBoxLayout;
     categoryRow->addWidget(_category);
     categoryRow->addStretch(1);

@@ -34,9 +34,12 @@ namespace {
 
 constexpr int kPreviewSize = 64;
 
-// A round button whose disc is its colour at 10 % and whose icon is 0.44 of its size.
+// A round button whose disc is its colour at 10 % and whose icon is 0.44 of its size: an
+// accent one of 36 px or a red one of 32.
 QToolButton* circleButton(const QString& iconName, const QString& objectName, QWidget* parent,
-                          const QColor& color = ScreenColors::accent(), int size = 36) {
+                          Tone tone = Tone::accent) {
+    const int size = tone == Tone::red ? 32 : 36;
+    const QColor color = toneColor(tone);
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
     const int iconSize = int(size * 0.44);
@@ -44,11 +47,7 @@ QToolButton* circleButton(const QString& iconName, const QString& objectName, QW
     button->setIconSize(QSize(iconSize, iconSize));
     button->setFixedSize(size, size);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(
-        QStringLiteral("QToolButton#%1 { background-color: %2; border-radius: "
-                       "%3px; padding: 0; }")
-            .arg(objectName, ScreenColors::css(ScreenColors::withAlpha(color, 0.10)))
-            .arg(size / 2));
+    setTint(button, tone == Tone::red ? "circle32" : "circle36", tone);
     return button;
 }
 
@@ -171,14 +170,6 @@ QWidget* MenuItemFormSheet::_buildPriceField(QWidget* body) {
     connect(_price, &QLineEdit::textChanged, this,
             [this](const QString& text) { _form.priceText = text; });
     priceLayout->addWidget(FormDialog::fieldBlock(QStringLiteral("Price (₹) *"), _price, priceBox));
-    // Faded by its colours rather than an opacity effect, which left the field undrawn at full
-    // opacity.
-    _price->setStyleSheet(
-        QStringLiteral("QLineEdit#menuItemPriceField[managed=\"true\"] { color: %1; "
-                       "background-color: %2; border-color: %3; }")
-            .arg(ScreenColors::css(ScreenColors::withAlpha(AppTheme::textPrimary(), 0.5)),
-                 ScreenColors::css(ScreenColors::withAlpha(AppTheme::cardColor(), 0.5)),
-                 ScreenColors::css(ScreenColors::withAlpha(ScreenColors::border(), 0.5))));
     _priceNote = new QLabel(QStringLiteral("Managed via variations"), priceBox);
     _priceNote->setObjectName(QStringLiteral("priceManagedNote"));
     setTextStyle(_priceNote, TextStyle::semibold11, Tone::amber);
@@ -233,9 +224,7 @@ QWidget* MenuItemFormSheet::_buildImageField(QWidget* body) {
 QFrame* MenuItemFormSheet::_buildSwitches(QWidget* body) {
     auto* switches = new QFrame(body);
     switches->setObjectName(QStringLiteral("menuItemSwitches"));
-    switches->setStyleSheet(QStringLiteral("QFrame#menuItemSwitches { border: 1px solid %1; "
-                                           "border-radius: 12px; }")
-                                .arg(ScreenColors::css(ScreenColors::border())));
+    setTint(switches, "outline", Tone::secondary);
     auto* switchLayout = new QVBoxLayout(switches);
     switchLayout->setContentsMargins(0, 0, 0, 0);
     switchLayout->setSpacing(0);
@@ -333,11 +322,8 @@ void MenuItemFormSheet::_rebuildVariationRows() {
         none->setObjectName(QStringLiteral("noVariationsNote"));
         none->setAlignment(Qt::AlignCenter);
         none->setWordWrap(true);
-        none->setStyleSheet(QStringLiteral("QLabel#noVariationsNote { color: %1; border: 1px "
-                                           "dashed %2; border-radius: 10px; padding: 16px; "
-                                           "font-size: 13px; }")
-                                .arg(ScreenColors::css(ScreenColors::neutral()),
-                                     ScreenColors::css(ScreenColors::border())));
+        setTextStyle(none, TextStyle::regular13, Tone::secondary);
+        setStyleProperty(none, "dashedNote", true);
         _variationRows->addWidget(none);
         none->show();
         return;
@@ -362,9 +348,8 @@ void MenuItemFormSheet::_rebuildVariationRows() {
         connect(optionPrice, &QLineEdit::textChanged, this, [this, key](const QString& text) {
             _form.setVariationPriceText(int(_form.rowKeys.indexOf(key)), text);
         });
-        auto* remove =
-            circleButton(QStringLiteral("close"), QStringLiteral("variation-remove-") + key, row,
-                         ScreenColors::red(), 32);
+        auto* remove = circleButton(QStringLiteral("close"),
+                                    QStringLiteral("variation-remove-") + key, row, Tone::red);
         connect(remove, &QToolButton::clicked, this, [this, key] {
             _form.removeVariation(int(_form.rowKeys.indexOf(key)));
             _rebuildVariationRows();
@@ -399,9 +384,9 @@ void MenuItemFormSheet::_refreshPriceField() {
     if (managed && _price->hasFocus()) {
         _price->clearFocus();
     }
-    _price->setProperty("managed", managed);
-    _price->style()->unpolish(_price);
-    _price->style()->polish(_price);
+    // Faded by its colours ([managed] in the sheet) rather than an opacity effect, which left
+    // the field undrawn at full opacity.
+    setStyleProperty(_price, "managed", managed);
     _priceNote->setVisible(managed);
 }
 
@@ -423,9 +408,7 @@ void MenuItemFormSheet::_refreshImage() {
         empty->setAlignment(Qt::AlignCenter);
         empty->setPixmap(AppIcons::pixmap(QStringLiteral("image"), ScreenColors::neutral(), 26,
                                           empty->devicePixelRatioF()));
-        empty->setStyleSheet(QStringLiteral("QLabel#imagePlaceholder { border: 1px solid %1; "
-                                            "border-radius: 10px; }")
-                                 .arg(ScreenColors::css(ScreenColors::border())));
+        setTint(empty, "placeholder", Tone::secondary);
         preview = empty;
     }
     _imageHolder->layout()->addWidget(preview);

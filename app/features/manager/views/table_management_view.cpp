@@ -71,17 +71,21 @@ void refreshTableLists(ProviderContainer& container) {
 
 } // namespace
 
-QColor managedTableStatusColor(const QString& status) {
+Tone managedTableStatusTone(const QString& status) {
     if (status == u"Available") {
-        return QColor(0x4C, 0xAF, 0x50);
+        return Tone::materialGreen;
     }
     if (status == u"Occupied") {
-        return QColor(0xFF, 0x98, 0x00);
+        return Tone::materialOrange;
     }
     if (status == u"Reserved") {
-        return QColor(0x21, 0x96, 0xF3);
+        return Tone::materialBlue;
     }
-    return QColor(0x9E, 0x9E, 0x9E);
+    return Tone::materialGrey;
+}
+
+QColor managedTableStatusColor(const QString& status) {
+    return toneColor(managedTableStatusTone(status));
 }
 
 TableManagementView::TableManagementView(ProviderContainer& container, QWidget* parent)
@@ -235,14 +239,11 @@ void TableManagementView::_refresh() {
 
 QWidget* TableManagementView::_buildTableCard(const QJsonObject& row, int index, QWidget* parent) {
     const TableCardData data = tableCardData(row);
-    const QColor status = managedTableStatusColor(data.status);
+    const Tone status = managedTableStatusTone(data.status);
     auto* card = new TapFrame(parent);
     card->setObjectName(QStringLiteral("managedTableCard_%1").arg(data.id));
     card->setLongPressEnabled(true);
-    card->setStyleSheet(QStringLiteral("QFrame#%1 { background-color: %2; border: 2px solid %3; "
-                                       "border-radius: 16px; }")
-                            .arg(card->objectName(), ScreenColors::css(AppTheme::cardColor()),
-                                 ScreenColors::css(ScreenColors::withAlpha(status, 0.40))));
+    setTint(card, "managedTable", status);
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(8, 12, 8, 10);
     layout->setSpacing(6);
@@ -278,11 +279,9 @@ QWidget* TableManagementView::_buildTableCard(const QJsonObject& row, int index,
     auto* badge = new QLabel(data.status.toUpper(), card);
     badge->setObjectName(QStringLiteral("tableStatusBadge"));
     badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("QLabel#tableStatusBadge { color: %1; background-color: "
-                                        "%2; border-radius: 8px; padding: 3px 8px; font-size: "
-                                        "10px; font-weight: 800; letter-spacing: 1px; }")
-                             .arg(ScreenColors::css(status),
-                                  ScreenColors::css(ScreenColors::withAlpha(status, 0.12))));
+    setTint(badge, "statusBadge", status);
+    setTextStyle(badge, TextStyle::extraBold10);
+    setStyleProperty(badge, "spacedCaps", true);
     layout->addWidget(badge, 0, Qt::AlignHCenter);
 
     auto* actions = new QHBoxLayout;
@@ -291,7 +290,7 @@ QWidget* TableManagementView::_buildTableCard(const QJsonObject& row, int index,
     auto* edit = iconButton(QStringLiteral("edit"), ScreenColors::accent(),
                             QStringLiteral("tableEdit_%1").arg(data.id), card, 18);
     edit->setToolTip(QStringLiteral("Edit"));
-    auto* remove = iconButton(QStringLiteral("delete"), QColor(0xEF, 0x53, 0x50),
+    auto* remove = iconButton(QStringLiteral("delete"), ScreenColors::materialRed400(),
                               QStringLiteral("tableDelete_%1").arg(data.id), card, 18);
     remove->setToolTip(QStringLiteral("Delete"));
     actions->addWidget(edit);
@@ -376,9 +375,7 @@ TableSheet::TableSheet(ProviderContainer& container, TableForm form, QList<Prici
     badge->setPixmap(
         AppIcons::pixmap(_form.isEditing() ? QStringLiteral("edit") : QStringLiteral("add"), accent,
                          22, badge->devicePixelRatioF()));
-    badge->setStyleSheet(QStringLiteral("QLabel#tableSheetBadge { background-color: %1; "
-                                        "border-radius: 20px; }")
-                             .arg(ScreenColors::css(ScreenColors::withAlpha(accent, 0.12))));
+    setTint(badge, "disc40", Tone::accent);
     header->addWidget(badge);
     auto* title =
         styledLabel(_form.isEditing() ? QStringLiteral("Edit Table") : QStringLiteral("Add Table"),
@@ -463,7 +460,7 @@ TableSheet::TableSheet(ProviderContainer& container, TableForm form, QList<Prici
         FormDialog::fieldBlock(QStringLiteral("Display Zone (Label)"), display, body));
     auto* note = new QLabel(QStringLiteral("Use this for floor organization naming"), body);
     setTextStyle(note, TextStyle::regular12, Tone::secondary);
-    note->setStyleSheet(note->styleSheet() + QStringLiteral(" font-style: italic;"));
+    setStyleProperty(note, "italic", true);
     fields->addWidget(note);
     fields->addStretch();
     scroll->setWidget(body);
