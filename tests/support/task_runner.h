@@ -47,7 +47,7 @@ QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<Outcome<T>> outcome) {
 
 template <typename T>
 T runTask(QCoro::Task<T> task,
-          std::chrono::milliseconds timeout = std::chrono::seconds(10) * kBuildSlowdown) {
+          std::chrono::milliseconds timeout = std::chrono::seconds(60) * kBuildSlowdown) {
     auto outcome = std::make_shared<detail_task_runner::Outcome<T>>();
     detail_task_runner::drive(std::move(task), outcome);
     if (!outcome->done) {

@@ -1,4 +1,5 @@
 #include "core/widgets/form_dialog.h"
+#include "core/widgets/busy_button.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -120,9 +121,7 @@ FormDialog::FormDialog(const QString& objectName, const QString& iconName, const
     : QFrame(parent)
     , _fields(new QVBoxLayout)
     , _cancelButton(new QPushButton(QStringLiteral("Cancel"), this))
-    , _saveButton(new QPushButton(saveText, this))
-    , _spinner(progressIndicator(_saveButton, 16, Qt::white))
-    , _saveText(saveText) {
+    , _saveButton(new BusyButton(saveText, this, 16, Qt::white)) {
     setObjectName(objectName);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 20);
@@ -163,11 +162,7 @@ FormDialog::FormDialog(const QString& objectName, const QString& iconName, const
     actions->addWidget(_cancelButton);
     actions->addWidget(_saveButton);
     layout->addLayout(actions);
-    auto* inside = new QHBoxLayout(_saveButton);
-    inside->setContentsMargins(0, 0, 0, 0);
-    inside->addWidget(_spinner, 0, Qt::AlignCenter);
-    _spinner->setObjectName(QStringLiteral("formSaveSpinner"));
-    _spinner->hide();
+    _saveButton->spinner()->setObjectName(QStringLiteral("formSaveSpinner"));
 
     connect(_cancelButton, &QPushButton::clicked, this, [this] { closeWith(false); });
     connect(_saveButton, &QPushButton::clicked, this, [this] {
@@ -237,8 +232,7 @@ QWidget* FormDialog::fieldBlock(const QString& label, QWidget* field, QWidget* p
 void FormDialog::setSaving(bool saving) {
     _saving = saving;
     _saveButton->setEnabled(!saving);
-    _saveButton->setText(saving ? QString() : _saveText);
-    _spinner->setVisible(saving);
+    _saveButton->setBusy(saving);
 }
 
 void FormDialog::closeWith(bool accepted) {

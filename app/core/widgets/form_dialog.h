@@ -3,6 +3,8 @@
 #include <QFrame>
 #include <QPointer>
 
+#include "core/widgets/busy_button.h"
+
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -53,9 +55,7 @@ private:
     QVBoxLayout* _fields;
     QPointer<QScrollArea> _scroll;
     QPushButton* _cancelButton;
-    QPushButton* _saveButton;
-    QWidget* _spinner;
-    QString _saveText;
+    BusyButton* _saveButton;
     bool _saving = false;
     bool _closed = false;
     bool _accepted = false;

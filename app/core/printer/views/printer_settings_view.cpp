@@ -24,6 +24,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/detached_task.h"
 #include "core/widgets/breakpoint_watcher.h"
+#include "core/widgets/busy_button.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/page_title_bar.h"
 #include "core/widgets/screen_ui.h"
@@ -97,20 +98,6 @@ QWidget* segmentRow(QPushButton* first, QPushButton* second, const QString& obje
     layout->addWidget(first);
     layout->addWidget(second);
     return row;
-}
-
-// A small spinner at the left inside a button, shown while the button's work runs.
-CircularProgressIndicator* buttonSpinner(QPushButton* button, Qt::Alignment alignment,
-                                         const QColor& color) {
-    auto* inside = new QHBoxLayout(button);
-    inside->setContentsMargins(14, 0, 14, 0);
-    auto* spinner = static_cast<CircularProgressIndicator*>(progressIndicator(button, 16, color));
-    inside->addWidget(spinner, 0, alignment | Qt::AlignVCenter);
-    if (alignment & Qt::AlignLeft) {
-        inside->addStretch(1);
-    }
-    spinner->hide();
-    return spinner;
 }
 
 void deleteLayoutItems(QLayout* layout) {
@@ -325,11 +312,11 @@ QWidget* PrinterSettingsView::_buildQueueCard() {
     _queueLine->setObjectName(QStringLiteral("queueLine"));
     _queueLine->setWordWrap(true);
     layout->addWidget(_queueLine);
-    _retryQueueButton = new QPushButton(frame);
+    _retryQueueButton = new BusyButton(QString(), frame, 16, Qt::white);
     _retryQueueButton->setObjectName(QStringLiteral("retryQueueButton"));
     setButtonHeight(_retryQueueButton, 42);
-    _retryQueueSpinner = buttonSpinner(_retryQueueButton, Qt::AlignLeft, Qt::white);
-    _retryQueueSpinner->setObjectName(QStringLiteral("retryQueueSpinner"));
+    _retryQueueButton->placeSpinnerLeading(14);
+    _retryQueueButton->spinner()->setObjectName(QStringLiteral("retryQueueSpinner"));
     connect(_retryQueueButton, &QPushButton::clicked, this, [this] {
         runDetached(_container.read(printerServiceProvider)->retryQueuedPrints(),
                     "Retry Queued Prints");
@@ -648,7 +635,7 @@ void PrinterSettingsView::_renderQueue() {
     _retryQueueButton->setIcon(state.isProcessingPrintQueue
                                    ? QIcon()
                                    : AppIcons::icon(QStringLiteral("replay"), Qt::white, 18));
-    _retryQueueSpinner->setVisible(state.isProcessingPrintQueue);
+    _retryQueueButton->setBusy(state.isProcessingPrintQueue);
     _queueError->setVisible(state.lastPrintError.has_value());
     _queueError->setText(state.lastPrintError.value_or(QString()));
 }

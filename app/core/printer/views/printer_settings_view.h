@@ -9,6 +9,7 @@
 #include "core/printer/printer_models.h"
 #include "core/utils/screen_message.h"
 
+class BusyButton;
 class CircularProgressIndicator;
 class DownloadCache;
 class PrinterClock;
@@ -123,8 +124,7 @@ private:
     QPushButton* _reconnectButton = nullptr;
     // Queue card.
     QLabel* _queueLine = nullptr;
-    QPushButton* _retryQueueButton = nullptr;
-    CircularProgressIndicator* _retryQueueSpinner = nullptr;
+    BusyButton* _retryQueueButton = nullptr;
     QLabel* _queueError = nullptr;
     // Devices.
     QLabel* _deviceHeaderLabel = nullptr;

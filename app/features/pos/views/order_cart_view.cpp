@@ -13,6 +13,7 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/busy_button.h"
 #include "core/widgets/screen_ui.h"
 #include "core/widgets/segment_group.h"
 #include "core/widgets/widget_style.h"
@@ -303,25 +304,14 @@ QWidget* OrderCartView::_buildFooter() {
     totalRow->addWidget(_total);
     layout->addLayout(totalRow);
 
-    _actionButton = new QPushButton(footer);
+    _actionButton = new BusyButton(QString(), footer, 20, Qt::white);
     _actionButton->setObjectName(QStringLiteral("placeOrderButton"));
     setTextStyle(_actionButton, TextStyle::bold16);
     setStyleProperty(_actionButton, "radius", QStringLiteral("14"));
     setButtonHeight(_actionButton, 58);
     connect(_actionButton, &QPushButton::clicked, this, &OrderCartView::_handleOrderAction);
-    auto* busy = new QHBoxLayout(_actionButton);
-    busy->setContentsMargins(0, 0, 0, 0);
-    busy->setSpacing(10);
-    busy->addStretch();
-    _actionSpinner = progressIndicator(_actionButton, 20, Qt::white);
-    busy->addWidget(_actionSpinner);
-    _actionBusyLabel = new QLabel(QStringLiteral("Processing..."), _actionButton);
-    _actionBusyLabel->setObjectName(QStringLiteral("processingLabel"));
-    setTextStyle(_actionBusyLabel, TextStyle::bold16, Tone::white);
-    busy->addWidget(_actionBusyLabel);
-    busy->addStretch();
-    _actionSpinner->hide();
-    _actionBusyLabel->hide();
+    _actionButton->setBusyText(QStringLiteral("Processing..."), TextStyle::bold16, Tone::white);
+    _actionButton->busyLabel()->setObjectName(QStringLiteral("processingLabel"));
     layout->addSpacing(4);
     layout->addWidget(_actionButton);
     return footer;
@@ -433,20 +423,17 @@ void OrderCartView::_refreshFooter() {
 
     const bool processing = c.read(orderCartControllerProvider)->isProcessing();
     const bool editing = c.read(editingOrderProvider).has_value();
-    _actionSpinner->setVisible(processing);
-    _actionBusyLabel->setVisible(processing);
+    // The spinner and its label stand in for the text; the button keeps the same name.
+    _actionButton->setBusy(processing);
     if (processing) {
-        // The spinner and its label stand in for the text; the button keeps the same name.
-        _actionButton->setText(QString());
-        _actionButton->setIcon(QIcon());
         _actionButton->setAccessibleName(QStringLiteral("Processing..."));
     } else {
         _actionButton->setAccessibleName(QString());
-        _actionButton->setText(editing ? QStringLiteral("Update Order")
-                                       : QStringLiteral("Place Order"));
+        _actionButton->setIdleText(editing ? QStringLiteral("Update Order")
+                                           : QStringLiteral("Place Order"));
         if (_actionButton->icon().isNull() || editing != _shownEditingIcon) {
             _shownEditingIcon = editing;
-            _actionButton->setIcon(AppIcons::icon(
+            _actionButton->setIdleIcon(AppIcons::icon(
                 editing ? QStringLiteral("sync") : QStringLiteral("check_circle"), Qt::white, 20));
         }
     }

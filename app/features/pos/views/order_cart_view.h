@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class BusyButton;
 class CartLinesModel;
 class CartLinesView;
 class ProviderContainer;
@@ -75,9 +76,7 @@ private:
     QLabel* _zoneValue = nullptr;
     QWidget* _calculatingRow = nullptr;
     QLabel* _total = nullptr;
-    QPushButton* _actionButton = nullptr;
-    QWidget* _actionSpinner = nullptr;
-    QLabel* _actionBusyLabel = nullptr;
+    BusyButton* _actionButton = nullptr;
 };
 
 // The "Select Table" sheet: the table screen in picker mode, 70 % of the window's height,
