@@ -108,6 +108,12 @@ QColor greyWell() {
     return QColor(128, 128, 128, 20);
 }
 
+const QList<QColor>& chartSeries() {
+    static const QList<QColor> series{indigo(), green(),  amber(), red(),
+                                      cyan(),   violet(), pink(),  teal()};
+    return series;
+}
+
 QColor withAlpha(QColor color, double opacity) {
     color.setAlphaF(float(opacity));
     return color;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QString>
 
 // The colours that screens draw with beyond the theme's own: every colour a screen uses has a
@@ -42,8 +43,11 @@ QColor materialPurple200(); // #CE93D8 their outline
 QColor materialRed();       // #F44336
 QColor materialRed400();    // #EF5350 delete icons
 QColor materialRed200();    // #EF9A9A low-stock outline
-QColor materialGrey();      // #9E9E9E unknown statuses there
+QColor materialGrey();      // #9E9E9E unknown statuses there, the dashboard's error icon
 QColor greyWell();          // mid grey at 8 %: the round well behind a takeaway's bag icon
+
+// The charts' series colours, in the order series take them.
+const QList<QColor>& chartSeries();
 
 QColor withAlpha(QColor color, double opacity);
 QString css(const QColor& color); // #AARRGGBB, as style sheets take it

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/theme/screen_colors.h"
 #include "features/admin/providers/report_date_range_provider.h"
 
 namespace report_format {
@@ -40,10 +41,7 @@ QString _fmtAxis(double value) {
 }
 
 const QList<QColor>& _chartPalette() {
-    static const QList<QColor> palette{QColor(0xFF6366F1), QColor(0xFF22C55E), QColor(0xFFF59E0B),
-                                       QColor(0xFFEF4444), QColor(0xFF06B6D4), QColor(0xFF8B5CF6),
-                                       QColor(0xFFEC4899), QColor(0xFF14B8A6)};
-    return palette;
+    return ScreenColors::chartSeries();
 }
 
 QColor _paletteColor(qsizetype position) {

@@ -37,13 +37,14 @@ QWidget* summaryContent(const DateRangeSummary& summary, QWidget* parent, bool w
     auto* content = new QWidget(parent);
     QVBoxLayout* column = tabColumn(content);
 
-    QFrame* revenue = statCard(QStringLiteral("payments"), QStringLiteral("Revenue"),
-                               rupeeSign() + _fmtNum(summary.revenue), QColor(0xFF22C55E), content);
+    QFrame* revenue =
+        statCard(QStringLiteral("payments"), QStringLiteral("Revenue"),
+                 rupeeSign() + _fmtNum(summary.revenue), ScreenColors::green(), content);
     QFrame* orders = statCard(QStringLiteral("receipt_long"), QStringLiteral("Orders"),
-                              QString::number(summary.orderCount), QColor(0xFF6366F1), content);
+                              QString::number(summary.orderCount), ScreenColors::indigo(), content);
     QFrame* average =
         statCard(QStringLiteral("trending_up"), QStringLiteral("Avg Order"),
-                 rupeeSign() + _fmtNum(summary.avgOrderValue), QColor(0xFFF59E0B), content);
+                 rupeeSign() + _fmtNum(summary.avgOrderValue), ScreenColors::amber(), content);
     auto* stats = new QGridLayout;
     stats->setSpacing(12);
     if (wide) {

@@ -183,9 +183,9 @@ AnalyticsDashboardView::AnalyticsDashboardView(ProviderContainer& container, QWi
     _loading->setObjectName(QStringLiteral("dashboardLoading"));
     _states->addWidget(_loading);
     _error = retryState(
-        QStringLiteral("dashboardError"), QStringLiteral("error_outline"), QColor(0xFF9E9E9E),
-        QStringLiteral("Could not load analytics"), QStringLiteral("dashboardRetryButton"),
-        [this] { refresh(); }, _states);
+        QStringLiteral("dashboardError"), QStringLiteral("error_outline"),
+        ScreenColors::materialGrey(), QStringLiteral("Could not load analytics"),
+        QStringLiteral("dashboardRetryButton"), [this] { refresh(); }, _states);
     _states->addWidget(_error);
     _scroll = plainScroll(_states);
     _scroll->setObjectName(QStringLiteral("dashboardList"));
@@ -307,7 +307,7 @@ void AnalyticsDashboardView::_buildNextPart() {
             _buildCard(QStringLiteral("Sales Trend"), QStringLiteral("Last 7 Days"),
                        QStringLiteral("trending_up"), QColor(kIndigo), b.trendHolder, content);
         QFrame* hourly = _buildCard(QStringLiteral("Hourly Traffic"), QStringLiteral("Today"),
-                                    QStringLiteral("schedule"), QColor(0xFFF59E0B),
+                                    QStringLiteral("schedule"), ScreenColors::amber(),
                                     new HourlyTrafficBarChart(summary.hourlyTraffic), content);
         b.column->addLayout(cardPair(trend, hourly, wide, 3, 2));
         b.column->addSpacing(16);
@@ -318,7 +318,7 @@ void AnalyticsDashboardView::_buildNextPart() {
         if (!summary.paymentMethods.isEmpty()) {
             payments =
                 _buildCard(QStringLiteral("Payment Methods"), QStringLiteral("Distribution"),
-                           QStringLiteral("credit_card"), QColor(0xFF22C55E),
+                           QStringLiteral("credit_card"), ScreenColors::green(),
                            DashboardRing::paymentMethods(summary.paymentMethods, nullptr), content);
         }
         QFrame* orderTypes = nullptr;
@@ -337,7 +337,7 @@ void AnalyticsDashboardView::_buildNextPart() {
         if (!summary.topItems.isEmpty()) {
             sellers =
                 _buildCard(QStringLiteral("Top Sellers"), QStringLiteral("Most ordered items"),
-                           QStringLiteral("local_fire_department"), QColor(0xFFEF4444),
+                           QStringLiteral("local_fire_department"), ScreenColors::red(),
                            topItemsList(summary.topItems, nullptr), content);
         }
         QFrame* categories = nullptr;

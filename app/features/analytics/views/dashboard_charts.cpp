@@ -290,8 +290,8 @@ HourlyTrafficBarChart::HourlyTrafficBarChart(const QList<HourlyTraffic>& hours, 
         QLinearGradient fill(0, 1, 0, 0); // bottom to top
         fill.setCoordinateMode(QGradient::ObjectBoundingMode);
         if (i == _peak) {
-            fill.setColorAt(0, QColor(0xFFF59E0B));
-            fill.setColorAt(1, QColor(0xFFFBBF24));
+            fill.setColorAt(0, ScreenColors::amber());
+            fill.setColorAt(1, ScreenColors::gold());
         } else {
             fill.setColorAt(0, indigo(0.6));
             fill.setColorAt(1, indigo(0.3));

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/theme/app_theme.h"
+#include "core/theme/screen_colors.h"
 #include "core/utils/money.h"
 #include "features/admin/controllers/report_formats.h"
 
@@ -13,8 +14,7 @@ using report_format::_fmtNum;
 namespace dashboard_figures {
 namespace {
 const QList<QColor>& six() {
-    static const QList<QColor> palette{QColor(0xFF6366F1), QColor(0xFF22C55E), QColor(0xFFF59E0B),
-                                       QColor(0xFFEF4444), QColor(0xFF06B6D4), QColor(0xFF8B5CF6)};
+    static const QList<QColor> palette = ScreenColors::chartSeries().mid(0, 6);
     return palette;
 }
 } // namespace
@@ -25,15 +25,16 @@ QList<KpiData> _kpiData(const AnalyticsSummary& summary) {
     const bool healthy = rate <= 5;
     return {
         KpiData{QStringLiteral("Revenue"), rupeeSign() + _fmtNum(summary.salesToday),
-                QStringLiteral("payments"), QColor(0xFF22C55E),
+                QStringLiteral("payments"), ScreenColors::green(),
                 QString::number(summary.ordersToday) + QStringLiteral(" orders today")},
         KpiData{QStringLiteral("Avg Order"), rupeeSign() + _fmtNum(summary.averageOrderValueToday),
-                QStringLiteral("trending_up"), QColor(0xFF6366F1),
+                QStringLiteral("trending_up"), ScreenColors::indigo(),
                 QStringLiteral("Per order value")},
         KpiData{QStringLiteral("Items Sold"), QString::number(summary.totalItemsSoldToday),
-                QStringLiteral("shopping_bag"), QColor(0xFFF59E0B), QStringLiteral("Total today")},
+                QStringLiteral("shopping_bag"), ScreenColors::amber(),
+                QStringLiteral("Total today")},
         KpiData{QStringLiteral("Cancel Rate"), _fixed(rate, 1) + QLatin1Char('%'),
-                QStringLiteral("cancel"), healthy ? QColor(0xFF22C55E) : QColor(0xFFEF4444),
+                QStringLiteral("cancel"), healthy ? ScreenColors::green() : ScreenColors::red(),
                 healthy ? QStringLiteral("Healthy") : QStringLiteral("High")},
     };
 }
@@ -95,11 +96,11 @@ qsizetype _peakIndex(const QList<HourlyTraffic>& sortedHours) {
 QColor _positionColour(int position) {
     switch (position) {
     case 1:
-        return QColor(0xFFF59E0B);
+        return ScreenColors::amber();
     case 2:
-        return QColor(0xFF94A3B8);
+        return ScreenColors::slate();
     case 3:
-        return QColor(0xFFCD7C32);
+        return ScreenColors::bronze();
     default:
         return AppTheme::textSecondary();
     }

@@ -1,6 +1,7 @@
 #include "features/orders/controllers/order_pills.h"
 
 #include "core/theme/app_theme.h"
+#include "core/theme/screen_colors.h"
 #include "features/orders/models/settled_order.h"
 #include "features/pos/providers/menu_provider.h"
 #include "platform/providers/provider_container.h"
@@ -29,26 +30,26 @@ QString OrderPills::_paymentStatusLabel(const OrderData& order) {
 }
 
 QColor OrderPills::_paymentStatusColor(const OrderData& order) {
-    return trimmedPaymentStatus(order) == u"partial" ? QColor(0xFF, 0x98, 0x00)
-                                                     : QColor(0xEF, 0x44, 0x44);
+    return trimmedPaymentStatus(order) == u"partial" ? ScreenColors::materialOrange()
+                                                     : ScreenColors::red();
 }
 
 QColor OrderPills::_statusColor(const QString& status) {
     const QString s = status.toLower();
     if (s == u"pending") {
-        return QColor(0xF5, 0x9E, 0x0B);
+        return ScreenColors::amber();
     }
     if (s == u"preparing") {
-        return QColor(0x3B, 0x82, 0xF6);
+        return ScreenColors::blue();
     }
     if (s == u"served") {
-        return QColor(0x10, 0xB9, 0x81);
+        return ScreenColors::emerald();
     }
     if (s == u"completed") {
-        return QColor(0x63, 0x66, 0xF1);
+        return ScreenColors::indigo();
     }
     if (s == u"cancelled") {
-        return QColor(0xEF, 0x44, 0x44);
+        return ScreenColors::red();
     }
     return AppTheme::textSecondary();
 }
