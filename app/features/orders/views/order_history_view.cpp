@@ -405,6 +405,7 @@ void OrderHistoryView::_playEntrance() {
         _list->playEntrance(OrderHistoryLogic::staggerStepMs, 220);
     }
 }
+
 QWidget* OrderHistoryView::_buildTableCircle(const OrderData& order, int diameter,
                                              QWidget* parent) {
     if (order.tableNumber) {
