@@ -10,10 +10,10 @@
 // a search for an order number and one for an item's name.
 #include "local_db_bench_support.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -115,7 +115,8 @@ struct ListRig {
     }
 
     QScrollBar* bar() const {
-        return view->findChild<QScrollArea*>(QStringLiteral("ordersList"))->verticalScrollBar();
+        return view->findChild<QAbstractScrollArea*>(QStringLiteral("ordersList"))
+            ->verticalScrollBar();
     }
 
     // The panel of the selected order shows its title.
@@ -192,10 +193,16 @@ void BM_OrdersListTenthPage(benchmark::State& state) {
 void selection(benchmark::State& state, int pages) {
     ListRig& r = rig();
     r.showPages(pages);
+    r.bar()->setValue(0); // the first orders in view
+    settle([] { return true; });
     int turn = 0;
     for (auto _ : state) {
         const OrderData& order = r.loaded.orders.at(turn++ % 2);
-        auto* tile = r.view->findChild<QWidget*>(QStringLiteral("orderTile_%1").arg(order.id));
+        QWidget* tile = nullptr; // the one in view (the list keeps hidden entries for later)
+        for (QWidget* w :
+             r.view->findChildren<QWidget*>(QStringLiteral("orderTile_%1").arg(order.id))) {
+            tile = w->isVisible() ? w : tile;
+        }
         measure(
             state, [&] { tap(tile); },
             [&] { return r.view->selectedOrderId() == order.id && r.detailShown(); });

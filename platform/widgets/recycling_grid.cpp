@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include <QAbstractItemModel>
 #include <QEasingCurve>
@@ -82,7 +83,8 @@ void RecyclingGrid::setModel(QAbstractItemModel* model) {
         _modelConnections = {
             connect(model, &QAbstractItemModel::modelReset, this, reset),
             connect(model, &QAbstractItemModel::layoutChanged, this, reset),
-            connect(model, &QAbstractItemModel::rowsInserted, this, reset),
+            connect(model, &QAbstractItemModel::rowsInserted, this,
+                    [this](const QModelIndex&, int first) { _rowsInserted(first); }),
             connect(model, &QAbstractItemModel::rowsRemoved, this, reset),
             connect(model, &QAbstractItemModel::rowsMoved, this, reset),
             connect(model, &QAbstractItemModel::dataChanged, this,
@@ -125,6 +127,90 @@ void RecyclingGrid::setTileHeight(int height) {
         _fixedHeight = height;
         _relayout();
     }
+}
+
+void RecyclingGrid::setRowHeight(RowHeight height) {
+    _rowHeight = std::move(height);
+    _heights.clear();
+    _tops.clear();
+    _measuredWidth = -1;
+    _relayout();
+}
+
+void RecyclingGrid::setFooter(QWidget* footer) {
+    _footer = footer;
+    if (footer) {
+        footer->setParent(viewport());
+        footer->setVisible(_footerShown);
+    }
+    _relayout();
+}
+
+void RecyclingGrid::setFooterShown(bool shown) {
+    if (shown == _footerShown) {
+        return;
+    }
+    _footerShown = shown;
+    if (_footer) {
+        _footer->setVisible(shown);
+    }
+    _relayout();
+}
+
+void RecyclingGrid::_measureFrom(int first) {
+    const int count = _count();
+    const int width = _tileSize().width();
+    if (width != _measuredWidth) {
+        _measuredWidth = width;
+        first = 0;
+    }
+    first = std::min<int>(first, int(_heights.size()));
+    _heights.resize(count);
+    _tops.resize(count);
+    for (int row = first; row < count; ++row) {
+        _heights[row] = std::max(1, _rowHeight(row, width));
+    }
+    for (int row = first; row < count; ++row) {
+        _tops[row] = row == 0 ? 0 : _tops.at(row - 1) + _heights.at(row - 1) + _vSpacing;
+    }
+}
+
+std::pair<int, int> RecyclingGrid::_rowsIn(int top, int bottom) const {
+    // The first tile ending below `top`, then on while tiles start above `bottom`.
+    const auto firstBelow = std::partition_point(_tops.cbegin(), _tops.cend(), [&](const int& t) {
+        const auto row = &t - _tops.constData();
+        return t + _heights.at(row) <= top;
+    });
+    const int first = int(firstBelow - _tops.cbegin());
+    const auto end = std::partition_point(_tops.cbegin() + first, _tops.cend(),
+                                          [&](int t) { return t < bottom; });
+    return {first, int(end - _tops.cbegin()) - 1};
+}
+
+int RecyclingGrid::_contentHeight() const {
+    int content = _margins.top() + _margins.bottom();
+    const int count = _count();
+    if (_ownHeights()) {
+        content += count > 0 ? _tops.at(count - 1) + _heights.at(count - 1) : 0;
+    } else {
+        const int lines = (count + _columns - 1) / _columns;
+        content += lines * _tileSize().height() + std::max(0, lines - 1) * _vSpacing;
+    }
+    if (_footer && _footerShown) {
+        content += (count > 0 ? _vSpacing : 0) + _footer->sizeHint().height();
+    }
+    return content;
+}
+
+void RecyclingGrid::_placeFooter() {
+    if (!_footer || !_footerShown) {
+        return;
+    }
+    const QSize hint = _footer->sizeHint();
+    const int width = viewport()->width() - _margins.left() - _margins.right();
+    const int bottom = _contentHeight() - _margins.bottom() - verticalScrollBar()->value();
+    _footer->setGeometry(_margins.left() + (width - hint.width()) / 2, bottom - hint.height(),
+                         hint.width(), hint.height());
 }
 
 void RecyclingGrid::setSpacings(int horizontal, int vertical) {
@@ -175,6 +261,13 @@ QSize RecyclingGrid::_tileSize() const {
 
 QRect RecyclingGrid::tileRect(int row) const {
     const QSize tile = _tileSize();
+    if (_ownHeights()) {
+        if (row < 0 || row >= _heights.size()) {
+            return {};
+        }
+        return {_margins.left(), _margins.top() + _tops.at(row) - verticalScrollBar()->value(),
+                tile.width(), _heights.at(row)};
+    }
     const int line = row / _columns;
     const int column = row % _columns;
     return {_margins.left() + column * (tile.width() + _hSpacing),
@@ -183,10 +276,10 @@ QRect RecyclingGrid::tileRect(int row) const {
 }
 
 void RecyclingGrid::_updateScrollRange() {
-    const int lines = (_count() + _columns - 1) / _columns;
-    const int tileHeight = _tileSize().height();
-    const int content = _margins.top() + lines * tileHeight + std::max(0, lines - 1) * _vSpacing +
-                        _margins.bottom();
+    if (_ownHeights()) {
+        _measureFrom(int(_heights.size()));
+    }
+    const int content = _contentHeight();
     const int page = viewport()->height();
     verticalScrollBar()->setPageStep(page);
     verticalScrollBar()->setRange(0, std::max(0, content - page));
@@ -197,7 +290,10 @@ void RecyclingGrid::_place(bool rebind) {
     const QSize tile = _tileSize();
     int first = 0;
     int last = -1;
-    if (count > 0 && !tile.isEmpty() && _binder && _factory) {
+    if (_ownHeights() && count > 0 && tile.width() > 0 && _binder && _factory) {
+        const int scroll = verticalScrollBar()->value() - _margins.top();
+        std::tie(first, last) = _rowsIn(scroll, scroll + viewport()->height());
+    } else if (!_ownHeights() && count > 0 && !tile.isEmpty() && _binder && _factory) {
         const int pitch = tile.height() + _vSpacing;
         const int scroll = verticalScrollBar()->value();
         const int firstLine = std::max(0, (scroll - _margins.top()) / pitch);
@@ -233,6 +329,7 @@ void RecyclingGrid::_place(bool rebind) {
         _spare << card;
     }
     _bound = kept;
+    _placeFooter();
     if (_entrancePending && !_bound.isEmpty()) {
         _startEntrance();
     } else if (_veil->isVisible()) {
@@ -250,6 +347,8 @@ QWidget* RecyclingGrid::_takeCard() {
 }
 
 void RecyclingGrid::_modelReset() {
+    _heights.clear();
+    _tops.clear();
     // The range may move the scroll position: the cards are placed once, after it.
     _resetting = true;
     _updateScrollRange();
@@ -264,7 +363,36 @@ void RecyclingGrid::_relayout() {
     _place(false);
 }
 
+void RecyclingGrid::_rowsInserted(int first) {
+    if (!_ownHeights()) {
+        _modelReset();
+        return;
+    }
+    // Rows added after every card in view leave the cards as they are.
+    int lastBound = -1;
+    for (auto it = _bound.cbegin(); it != _bound.cend(); ++it) {
+        lastBound = std::max(lastBound, it.key());
+    }
+    if (lastBound < 0 || first <= lastBound || first > _heights.size()) {
+        _modelReset();
+        return;
+    }
+    _relayout();
+}
+
 void RecyclingGrid::_dataChanged(int first, int last) {
+    if (_ownHeights() && first >= 0 && last < _heights.size()) {
+        // A changed row may ask for another height.
+        bool moved = false;
+        for (int row = first; row <= last; ++row) {
+            moved = moved || _rowHeight(row, _measuredWidth) != _heights.at(row);
+        }
+        if (moved) {
+            _heights.resize(first);
+            _tops.resize(first);
+            _relayout();
+        }
+    }
     for (auto it = _bound.cbegin(); it != _bound.cend(); ++it) {
         if (it.key() >= first && it.key() <= last) {
             _binder(it.value(), it.key());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include <QAbstractItemModel>
 #include <QAbstractScrollArea>
@@ -11,16 +12,18 @@
 
 class QTimer;
 
-// A scrolling grid of equal tiles, one per row of a list model, whose cards exist only for the
-// tiles on screen: scrolling, filtering or reloading the model binds the few cards in view to
-// their rows again, and cards that leave the view are kept for reuse. Its cost follows what is
-// visible, not the length of the list. The cards are the caller's widgets: the factory makes a
-// blank card, the binder shows a row on it. UI thread only.
+// A scrolling grid of equal tiles (or a column of tiles of their own heights), one per row of a
+// list model, whose cards exist only for the tiles on screen: scrolling, filtering or reloading
+// the model binds the few cards in view to their rows again, and cards that leave the view are
+// kept for reuse. Its cost follows what is visible, not the length of the list. The cards are
+// the caller's widgets: the factory makes a blank card, the binder shows a row on it. UI thread
+// only.
 class RecyclingGrid final : public QAbstractScrollArea {
     Q_OBJECT
 public:
     using CardFactory = std::function<QWidget*(QWidget* parent)>;
     using CardBinder = std::function<void(QWidget* card, int row)>;
+    using RowHeight = std::function<int(int row, int width)>;
 
     explicit RecyclingGrid(QWidget* parent = nullptr);
 
@@ -35,6 +38,14 @@ public:
     void setAspectRatio(double ratio); // tile width / height
     double aspectRatio() const { return _aspectRatio; }
     void setTileHeight(int height); // a fixed height instead of the ratio
+    // Tiles of their own heights, one a line: `height(row, width)` is asked once for each row at
+    // the tile width (again when the width or the row's data changes). Then the column count,
+    // ratio and fixed height are not used.
+    void setRowHeight(RowHeight height);
+    // A widget below the last tile, centred at its size hint, scrolled with the tiles while
+    // setFooterShown(true). The grid places it; the caller keeps it.
+    void setFooter(QWidget* footer);
+    void setFooterShown(bool shown);
     void setSpacings(int horizontal, int vertical);
     // Room around the tiles inside the scrolled area (the bottom one keeps the last row clear
     // of a floating button).
@@ -75,7 +86,15 @@ private:
     void _relayout();
     void _startEntrance();
     void _dataChanged(int first, int last);
+    void _rowsInserted(int first);
     QWidget* _takeCard();
+    bool _ownHeights() const { return bool(_rowHeight); }
+    // Asks the heights of the rows from `first` on (of every row when the width changed).
+    void _measureFrom(int first);
+    // The rows whose tiles cross the content's band from `top` to `bottom`.
+    std::pair<int, int> _rowsIn(int top, int bottom) const;
+    int _contentHeight() const;
+    void _placeFooter();
 
     QPointer<QAbstractItemModel> _model;
     CardFactory _factory;
@@ -86,6 +105,12 @@ private:
     int _hSpacing = 12;
     int _vSpacing = 12;
     QMargins _margins;
+    RowHeight _rowHeight;
+    QList<int> _heights; // by row, with _rowHeight
+    QList<int> _tops;    // by row: the tile's top below the top margin
+    int _measuredWidth = -1;
+    QPointer<QWidget> _footer;
+    bool _footerShown = false;
     QHash<int, QWidget*> _bound; // row -> card
     QList<QWidget*> _spare;
     EntranceVeil* _veil = nullptr;

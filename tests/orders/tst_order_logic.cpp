@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCoro/QCoroTimer>
 #include <QJsonArray>
+#include <QSignalSpy>
 
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
@@ -20,6 +21,7 @@
 #include "features/orders/controllers/order_history_logic.h"
 #include "features/orders/controllers/order_pills.h"
 #include "features/orders/controllers/order_rounds.h"
+#include "features/orders/controllers/orders_list_model.h"
 #include "features/orders/controllers/payment_sheet_controller.h"
 #include "features/orders/controllers/transfer_order_controller.h"
 #include "features/orders/models/payment_settlement.h"
@@ -361,10 +363,6 @@ private Q_SLOTS:
         OrderData o = order(3);
         o.items = {line(1, 1, 1, 10), line(2, 2, 1, 10), line(3, 3, 1, 10)};
         QCOMPARE(OrderHistoryLogic::tileSubtitle(o), QStringLiteral("Dec 05, 03:45 PM · 3 items"));
-        QCOMPARE(OrderHistoryLogic::staggerDelayMs(0), 0);
-        QCOMPARE(OrderHistoryLogic::staggerDelayMs(9), 270);
-        QCOMPARE(OrderHistoryLogic::staggerDelayMs(10), 0);
-        QCOMPARE(OrderHistoryLogic::staggerDelayMs(99999), 270);
         QVERIFY(OrderHistoryLogic::nearEnd(800, 1000));
         QVERIFY(!OrderHistoryLogic::nearEnd(799, 1000));
         const QList<OrderData> shown = orders(3);
@@ -372,6 +370,45 @@ private Q_SLOTS:
         QList<OrderData> changed = shown;
         changed[1].status = QStringLiteral("Served");
         QCOMPARE(OrderHistoryLogic::keptPrefix(shown, changed), 0);
+    }
+
+    // The Orders list's rows: a next page is inserted after the listed rows, a changed listed
+    // order starts the list anew, and a selection changes the rows it leaves and reaches.
+    void ordersListModelFollowsTheHistory() {
+        OrdersListModel model;
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        const QList<OrderData> page = orders(3); // ids 3, 2, 1
+        QVERIFY(model.leads(page));
+        model.setOrders(page);
+        const quint64 firstRevision = model.revision(0);
+        const QList<OrderData> twoPages = page + QList<OrderData>{order(11), order(10)};
+        QVERIFY(model.leads(twoPages));
+        model.append(twoPages);
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 3);
+        QCOMPARE(inserted.at(0).at(2).toInt(), 4);
+        QCOMPARE(model.rowCount(), 5);
+        QCOMPARE(model.revision(0), firstRevision);
+        QList<OrderData> edited = twoPages;
+        edited[1].status = QStringLiteral("Served");
+        QVERIFY(!model.leads(edited));
+        QVERIFY(!model.leads(page));
+
+        model.setSelected(10);
+        model.setSelected(2);
+        model.setSelected(2);
+        QList<int> rows;
+        for (const QList<QVariant>& signal : std::as_const(changed)) {
+            rows << signal.at(0).value<QModelIndex>().row();
+        }
+        QCOMPARE(rows, (QList<int>{4, 4, 1}));
+        QVERIFY(model.isSelected(1) && !model.isSelected(4));
+        QVERIFY(model.index(1).data(OrdersListModel::SelectedRole).toBool());
+        // A new list keeps the selection with its order, on rows shown anew.
+        model.setOrders(orders(2));
+        QVERIFY(model.isSelected(0));
+        QVERIFY(model.revision(0) != firstRevision);
     }
 
     // ---- Pills and the table lookup ----

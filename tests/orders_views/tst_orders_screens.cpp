@@ -19,6 +19,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QToolButton>
 
@@ -45,6 +46,7 @@
 #include "platform/widgets/chip.h"
 #include "platform/widgets/date_range_picker.h"
 #include "platform/widgets/pill.h"
+#include "platform/widgets/recycling_grid.h"
 #include "platform/widgets/sideways_scroll_area.h"
 
 using namespace std::chrono_literals;
@@ -199,10 +201,28 @@ private Q_SLOTS:
                 ->property("selected")
                 .toBool();
         };
+        // The tiles stack as a column does, whichever is selected (its outline is another): each
+        // as tall as it asks to be at its width, 10 pixels below the one above.
+        const auto stacked = [this] {
+            QWidget* viewport = find<RecyclingGrid>(QStringLiteral("ordersList"))->viewport();
+            int next = 0;
+            for (const OrderData& order : history().orders) {
+                QWidget* tile = find(QStringLiteral("orderTile_%1").arg(order.id));
+                if (!tile || tile->height() != tile->heightForWidth(tile->width()) ||
+                    tile->mapTo(viewport, QPoint(0, 0)).y() != next) {
+                    return false;
+                }
+                next += tile->height() + 10;
+            }
+            return true;
+        };
+        QTRY_VERIFY(stacked());
         tap(QStringLiteral("orderTile_%1").arg(takeaway.id));
         QVERIFY(selected(takeaway) && !selected(first));
+        QTRY_VERIFY(stacked());
         tap(QStringLiteral("orderTile_%1").arg(first.id));
         QVERIFY(selected(first) && !selected(takeaway));
+        QTRY_VERIFY(stacked());
         QTRY_COMPARE(text(QStringLiteral("orderDetailTitle")),
                      QStringLiteral("Order OFF-%1").arg(first.id));
         QCOMPARE(text(QStringLiteral("totalValue")), QStringLiteral("₹483.00"));
@@ -287,21 +307,25 @@ private Q_SLOTS:
         QTRY_COMPARE(history().orders.size(), 20);
         QTRY_VERIFY(!history().isLoading);
         // Scrolling near the end loads the next page, once.
-        auto* list = find<QScrollArea>(QStringLiteral("ordersList"));
+        auto* list = find<RecyclingGrid>(QStringLiteral("ordersList"));
         QScrollBar* bar = list->verticalScrollBar();
-        // The bar has taken its room from the list before the tiles are watched.
+        QWidget* first = find(QStringLiteral("orderTile_%1").arg(history().orders.first().id));
+        // The bar has taken its room from the list before the tiles are watched (4 pixels
+        // between the tiles and the bar).
         QTRY_VERIFY(bar->maximum() > 0 && bar->isVisible() &&
-                    list->widget()->width() == list->viewport()->width());
+                    first->width() == list->viewport()->width() - 4);
         // A page is laid out without moving or resizing the orders listed above it.
         GeometryChanges firstTile;
-        find(QStringLiteral("orderTile_%1").arg(history().orders.first().id))
-            ->installEventFilter(&firstTile);
+        first->installEventFilter(&firstTile);
         bar->setValue(bar->maximum());
         QTRY_COMPARE(history().orders.size(), 40);
         QTRY_VERIFY(bar->maximum() > bar->value() + 200);
         bar->setValue(bar->maximum());
         QTRY_COMPARE(history().orders.size(), 45);
-        QTRY_COMPARE(_window->findChildren<QWidget*>(QRegularExpression("^orderTile_")).size(), 45);
+        QTRY_COMPARE(list->model()->rowCount(), 45);
+        // At the end, the tiles in view show the last orders; the first tile was left as it was.
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(find(QStringLiteral("orderTile_%1").arg(history().orders.last().id)));
         QCOMPARE(firstTile.count, 0);
 
         // Chips set and clear the filters.
@@ -1134,17 +1158,28 @@ private Q_SLOTS:
         QVERIFY(circle);
         QCOMPARE(circle->text(), QStringLiteral("Patio 12"));
         QVERIFY(circle->shownPixelSize() >= 9);
-        // Every table number whole, on the tiles here and on the cards of a narrow window.
+        // Every table number whole, on the tiles here and on the cards of a narrow window, the
+        // list scrolled a page at a time (it holds entries for the orders in view).
         const auto numbersWhole = [this] {
-            int shown = 0;
-            for (auto* number :
-                 _window->findChildren<FigureLabel*>(QStringLiteral("orderTableCircle"))) {
-                if (number->isVisible()) {
-                    ++shown;
-                    QVERIFY2(shownWhole(number), qPrintable(number->shownText()));
+            QScrollBar* bar =
+                find<RecyclingGrid>(QStringLiteral("ordersList"))->verticalScrollBar();
+            QSet<QString> shown;
+            for (int top = 0;; top += bar->pageStep()) {
+                bar->setValue(top);
+                QTest::qWait(30);
+                for (auto* number :
+                     _window->findChildren<FigureLabel*>(QStringLiteral("orderTableCircle"))) {
+                    if (number->isVisible()) {
+                        shown << number->text();
+                        QVERIFY2(shownWhole(number), qPrintable(number->shownText()));
+                    }
+                }
+                if (top >= bar->maximum()) {
+                    break;
                 }
             }
-            QVERIFY(shown >= 4);
+            bar->setValue(0);
+            QCOMPARE(shown.size(), 5);
         };
         numbersWhole();
         checkWhole(find(QStringLiteral("orderDetailPanel")));

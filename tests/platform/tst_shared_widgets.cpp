@@ -689,6 +689,86 @@ private Q_SLOTS:
         QVERIFY(grid.isPlayingEntrance());
         QTRY_VERIFY_WITH_TIMEOUT(!grid.isPlayingEntrance(), 2000);
     }
+
+    // Rows of their own heights, one a line, with a footer below the last: each tile as tall as
+    // its row asks at the tile width, 10 pixels apart; rows added after the cards in view leave
+    // those cards as they are; a row asking for another height moves the tiles below it.
+    void recyclingGridTakesRowsOfTheirOwnHeights() {
+        QStringListModel model;
+        QStringList rows;
+        for (int i = 0; i < 30; ++i) {
+            rows << QString::number(20 + (i % 3) * 15); // 20, 35, 50 pixels tall
+        }
+        model.setStringList(rows);
+        RecyclingGrid grid;
+        int binds = 0;
+        grid.setCardFactory([](QWidget* parent) { return new QLabel(parent); });
+        grid.setCardBinder([&binds, &model](QWidget* card, int row) {
+            ++binds;
+            static_cast<QLabel*>(card)->setText(model.index(row).data().toString());
+        });
+        int askedWidth = 0;
+        grid.setRowHeight([&model, &askedWidth](int row, int width) {
+            askedWidth = width;
+            return model.index(row).data().toString().toInt();
+        });
+        grid.setSpacings(0, 10);
+        grid.setContentMargins(0, 5, 4, 16);
+        auto* footer = new QLabel(QStringLiteral("more"));
+        const QSize hint = footer->sizeHint();
+        grid.setFooter(footer);
+        grid.setFooterShown(true);
+        grid.setModel(&model);
+        grid.resize(300, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const int width = grid.viewport()->width() - 4;
+        QCOMPARE(askedWidth, width);
+        QCOMPARE(grid.tileRect(0), QRect(0, 5, width, 20));
+        QCOMPARE(grid.tileRect(3), QRect(0, 5 + 135, width, 20)); // 20 + 35 + 50 + 3 * 10 above
+        QCOMPARE(grid.tileRect(4).height(), 35);
+        QScrollBar* bar = grid.verticalScrollBar();
+        // Ten times 135 less the spacing after the last, the footer 10 below it, the margins.
+        const int content = 5 + 10 * 135 - 10 + 10 + hint.height() + 16;
+        QCOMPARE(bar->maximum(), content - grid.viewport()->height());
+        QVERIFY(grid.cardForRow(0) && !grid.cardForRow(10));
+
+        // A next page: the cards in view stay bound, the range grows.
+        QWidget* first = grid.cardForRow(0);
+        binds = 0;
+        model.insertRows(30, 2);
+        model.setData(model.index(30), QStringLiteral("20"));
+        model.setData(model.index(31), QStringLiteral("20"));
+        QCOMPARE(binds, 0);
+        QCOMPARE(grid.cardForRow(0), first);
+        QCOMPARE(bar->maximum(), content + 2 * 30 - grid.viewport()->height());
+
+        // A row in view asking for another height is shown again and moves the rows below.
+        model.setData(model.index(1), QStringLiteral("60"));
+        QCOMPARE(binds, 1);
+        QCOMPARE(grid.tileRect(1).height(), 60);
+        QCOMPARE(grid.tileRect(2).top(), 5 + 20 + 10 + 60 + 10);
+        QCOMPARE(grid.cardForRow(2)->geometry(), grid.tileRect(2));
+
+        // The footer sits centred 10 pixels below the last tile, scrolled with the tiles.
+        bar->setValue(bar->maximum());
+        const QRect last = grid.tileRect(31);
+        QVERIFY(grid.cardForRow(31));
+        QCOMPARE(footer->geometry(),
+                 QRect(QPoint((width - hint.width()) / 2, last.bottom() + 1 + 10), hint));
+        QVERIFY(footer->isVisible());
+        const int withFooter = bar->maximum();
+        grid.setFooterShown(false);
+        QVERIFY(!footer->isVisible());
+        QCOMPARE(bar->maximum(), withFooter - 10 - hint.height());
+
+        // Rows added above the cards in view bind them again.
+        bar->setValue(0);
+        binds = 0;
+        model.insertRows(0, 1);
+        QVERIFY(binds > 0);
+        QCOMPARE(static_cast<QLabel*>(grid.cardForRow(1))->text(), QStringLiteral("20"));
+    }
 };
 
 VANDRELL_TEST_MAIN(TestSharedWidgets)

@@ -29,10 +29,6 @@ QString OrderHistoryLogic::tileSubtitle(const OrderData& order) {
     return listTime(order.createdAt) + QStringLiteral(" · %1 items").arg(order.items.size());
 }
 
-int OrderHistoryLogic::staggerDelayMs(qsizetype index) {
-    return std::min(int(index % 10) * staggerStepMs, staggerMaxMs);
-}
-
 bool OrderHistoryLogic::nearEnd(int value, int maximum) {
     return value >= maximum - nextPageDistance;
 }

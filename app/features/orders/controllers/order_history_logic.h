@@ -14,7 +14,6 @@ public:
 
     static constexpr int nextPageDistance = 200; // pixels from the list's end
     static constexpr int staggerStepMs = 30;
-    static constexpr int staggerMaxMs = 270;
 
     // The date button's text: the first day of the range as "Dec 12"; empty without one.
     static QString dateButtonText(const OrderHistoryState& state);
@@ -22,8 +21,6 @@ public:
     static QString listTime(const QDateTime& when);
     // "Dec 05, 03:45 PM · 3 items".
     static QString tileSubtitle(const OrderData& order);
-    // The fade-in delay of the entry at `index`: repeats every 10 entries, never above 270 ms.
-    static int staggerDelayMs(qsizetype index);
     // The scroll position is within 200 pixels of its end.
     static bool nearEnd(int value, int maximum);
     // How many of `shown` lead `orders` unchanged, so that only the rest needs building; the

@@ -21,7 +21,6 @@
 #include "core/utils/performance_utils.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/elided_label.h"
-#include "core/widgets/entrance_animation.h"
 #include "core/widgets/screen_ui.h"
 #include "core/widgets/segment_group.h"
 #include "core/widgets/table_number_badge.h"
@@ -30,6 +29,7 @@
 #include "features/orders/controllers/order_actions.h"
 #include "features/orders/controllers/order_history_logic.h"
 #include "features/orders/controllers/order_pills.h"
+#include "features/orders/controllers/orders_list_model.h"
 #include "features/orders/views/bill_split_sheet.h"
 #include "features/orders/views/order_detail_bottom_sheet.h"
 #include "features/orders/views/order_detail_panel.h"
@@ -41,8 +41,8 @@
 #include "platform/widgets/chip.h"
 #include "platform/widgets/date_range_picker.h"
 #include "platform/widgets/pill.h"
+#include "platform/widgets/recycling_grid.h"
 #include "platform/widgets/sideways_scroll_area.h"
-#include "platform/widgets/stack_column.h"
 #include "platform/widgets/wrap_row.h"
 
 using namespace OrderViewParts;
@@ -115,20 +115,24 @@ OrderHistoryView::OrderHistoryView(ProviderContainer& container, QWidget* parent
     _emptyScroll = emptyState(QStringLiteral("ordersEmptyState"), QStringLiteral("receipt_long"),
                               {emptyTitle, emptyText}, _listStates);
     _listStates->addWidget(_emptyScroll);
-    _listScroll = plainScroll(_listStates);
-    _listScroll->setObjectName(QStringLiteral("ordersList"));
-    _list = new QWidget(_listScroll);
-    _list->setObjectName(QStringLiteral("ordersListContent"));
-    _listLayout = new QVBoxLayout(_list);
-    _listLayout->setContentsMargins(0, 0, 4, 16);
-    _listLayout->setSpacing(10);
+    _orders = new OrdersListModel(this);
+    _list = new RecyclingGrid(_listStates);
+    _list->setObjectName(QStringLiteral("ordersList"));
+    _list->setSpacings(0, 10);
+    _list->setContentMargins(0, 0, 4, 16);
+    _list->setCardFactory([](QWidget* parent) {
+        auto* holder = new QWidget(parent);
+        auto* layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        return holder;
+    });
+    _list->setCardBinder([this](QWidget* holder, int row) { _bindEntry(holder, row); });
+    _list->setRowHeight([this](int row, int width) { return _entryHeight(row, width); });
     _loadingMore = progressIndicator(_list, 22);
     _loadingMore->setObjectName(QStringLiteral("ordersLoadingMore"));
-    _listLayout->addWidget(_loadingMore, 0, Qt::AlignHCenter);
-    _listLayout->addStretch(1);
-    _listScroll->setWidget(_list);
-    _list->setAutoFillBackground(false);
-    _listStates->addWidget(_listScroll);
+    _list->setFooter(_loadingMore);
+    _list->setModel(_orders);
+    _listStates->addWidget(_list);
     left->addWidget(_listStates, 1);
     root->addWidget(_leftColumn);
 
@@ -143,7 +147,7 @@ OrderHistoryView::OrderHistoryView(ProviderContainer& container, QWidget* parent
     auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::WidgetWithChildrenShortcut);
     connect(f5, &QShortcut::activated, this, &OrderHistoryView::_refreshHistory);
-    QScrollBar* bar = _listScroll->verticalScrollBar();
+    QScrollBar* bar = _list->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &OrderHistoryView::_onScroll);
     connect(bar, &QScrollBar::rangeChanged, this, &OrderHistoryView::_onScroll);
 
@@ -305,7 +309,7 @@ void OrderHistoryView::_refresh() {
     _paymentChips->setCurrent(chipOf(kPayments, state.paymentStatusFilter));
     _refreshButton->setEnabled(!state.isLoading);
     if (state.orders.isEmpty()) {
-        if (!_shownOrders.isEmpty()) {
+        if (_orders->rowCount() > 0) {
             _rebuildList();
         }
         if (state.isLoading) {
@@ -316,89 +320,90 @@ void OrderHistoryView::_refresh() {
         }
         return;
     }
-    const qsizetype kept = OrderHistoryLogic::keptPrefix(_shownOrders, state.orders);
-    if (kept == 0 && !_shownOrders.isEmpty()) {
+    if (!_orders->leads(state.orders)) {
         _rebuildList();
-    } else {
-        _appendEntries(kept);
+    } else if (_listSized) {
+        _orders->append(state.orders); // a new page
     }
-    if (state.isLoadingMore) {
-        _showInList(_loadingMore);
-    } else {
-        _loadingMore->hide();
-    }
-    _listStates->setCurrentWidget(_listScroll);
+    _list->setFooterShown(state.isLoadingMore);
+    _listStates->setCurrentWidget(_list);
 }
 
 void OrderHistoryView::_rebuildList() {
-    // A new list starts at its top; left at the old end, it would fetch a second page at once.
-    _listScroll->verticalScrollBar()->setValue(0);
-    // Everything but the trailing spinner and stretch.
-    while (_listLayout->count() > 2) {
-        QLayoutItem* item = _listLayout->takeAt(0);
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
+    // Emptied first: a new list starts at its top, and left at the old end it would fetch a
+    // second page at once.
+    _orders->setOrders({});
+    _list->scrollToTop();
+    for (QWidget* entry : std::as_const(_entries)) {
+        // Later: a button on an entry may have asked for the new list.
+        entry->hide();
+        entry->deleteLater();
     }
-    _shownOrders.clear();
-    _tiles.clear();
+    _entries.clear();
+    _entryHeights.clear();
     const OrderHistoryState& state = _container.read(orderHistoryProvider)->state();
-    if (!state.orders.isEmpty()) {
-        _appendEntries(0);
+    if (!_listSized || state.orders.isEmpty()) {
+        return; // built when first shown, at the width it is shown at
     }
+    _orders->setOrders(state.orders);
+    _playEntrance();
 }
 
-void OrderHistoryView::_appendEntries(qsizetype from) {
-    if (!_listSized) {
-        return; // built when first shown
+QWidget* OrderHistoryView::_entry(int row) {
+    const quint64 revision = _orders->revision(row);
+    QWidget* entry = _entries.value(revision);
+    if (!entry) {
+        const OrderData& order = _orders->order(row);
+        QWidget* parent = _list->viewport();
+        entry = _narrowShown ? _buildOrderCard(order, parent) : _buildOrderListTile(order, parent);
+        entry->hide(); // until a card in view takes it
+        entry->setProperty("revision", revision);
+        _entries.insert(revision, entry);
     }
-    const QList<OrderData>& orders = _container.read(orderHistoryProvider)->state().orders;
-    if (from < orders.size()) {
-        // The new entries are laid out in a block of their own while it is hidden, and the block
-        // is shown once: each entry shown in the list itself laid out every entry listed before.
-        // As tall as its entries at the list's width (a wrapped header row makes a tile taller);
-        // the list's trailing stretch takes the spare room.
-        auto* block = new StackColumn(_listLayout->spacing(), _list);
-        QList<QWidget*> entries;
-        for (qsizetype i = from; i < orders.size(); ++i) {
-            const OrderData& order = orders.at(i);
-            entries << (_narrowShown ? _buildOrderCard(order, block)
-                                     : _buildOrderListTile(order, block));
-            block->add(entries.last());
+    return entry;
+}
+
+int OrderHistoryView::_entryHeight(int row, int width) {
+    const quint64 revision = _orders->revision(row);
+    // Measured as it shows: a selected tile has another outline.
+    const bool selected = !_narrowShown && _orders->isSelected(row);
+    const auto known = _entryHeights.constFind(revision);
+    if (known != _entryHeights.cend() && known->width == width && known->selected == selected) {
+        return known->height;
+    }
+    QWidget* entry = _entry(row);
+    if (!_narrowShown) {
+        setStyleProperty(entry, "selected", selected);
+    }
+    entry->ensurePolished(); // the sheet gives the texts their fonts
+    const int height =
+        entry->hasHeightForWidth() ? entry->heightForWidth(width) : entry->sizeHint().height();
+    _entryHeights.insert(revision, {width, selected, height});
+    return height;
+}
+
+void OrderHistoryView::_bindEntry(QWidget* holder, int row) {
+    QWidget* entry = _entry(row);
+    QLayout* layout = holder->layout();
+    QWidget* shown = layout->count() > 0 ? layout->itemAt(0)->widget() : nullptr;
+    if (shown != entry) {
+        if (shown) {
+            // Kept for when its row comes back into view.
+            layout->removeWidget(shown);
+            shown->hide();
         }
-        _listLayout->insertWidget(_listLayout->count() - 2, block);
-        _showInList(block);
-        for (qsizetype i = 0; i < entries.size(); ++i) {
-            _fadeIn(entries.at(i), from + i);
-        }
+        layout->addWidget(entry);
+        entry->show();
     }
-    _shownOrders = orders;
+    if (!_narrowShown) {
+        setStyleProperty(entry, "selected", _orders->isSelected(row));
+    }
 }
 
-void OrderHistoryView::_showInList(QWidget* widget) {
-    if (widget->isVisible()) {
-        return;
+void OrderHistoryView::_playEntrance() {
+    if (!PerformanceUtils::shouldReduceAnimations()) {
+        _list->playEntrance(OrderHistoryLogic::staggerStepMs, 220);
     }
-    // The list first grows by the room the widget takes: laid out at the list's old height, the
-    // layout squeezed every order above it and the scroll area then stretched them all back.
-    if (_list->isVisible()) {
-        const QMargins margins = _listLayout->contentsMargins();
-        const int width = _list->width() - margins.left() - margins.right();
-        const int height = widget->hasHeightForWidth() ? widget->heightForWidth(width)
-                                                       : widget->sizeHint().height();
-        _list->setMinimumHeight(_list->height() + height + _listLayout->spacing());
-    }
-    widget->show();
-    _list->setMinimumHeight(0);
-}
-
-void OrderHistoryView::_fadeIn(QWidget* entry, qsizetype index) {
-    if (PerformanceUtils::shouldReduceAnimations()) {
-        return;
-    }
-    fadeIn(entry, 220, OrderHistoryLogic::staggerDelayMs(index));
 }
 
 QWidget* OrderHistoryView::_buildTableCircle(const OrderData& order, int diameter,
@@ -447,19 +452,7 @@ QWidget* OrderHistoryView::_buildOrderListTile(const OrderData& order, QWidget* 
     layout->addLayout(texts, 1);
     const qint64 id = order.id;
     connect(tile, &TapFrame::clicked, this, [this, id] { _selectOrder(id); });
-    _tiles.append({id, tile});
     return tile;
-}
-
-void OrderHistoryView::_markSelected(std::optional<qint64> previous) {
-    if (previous == _selectedOrderId) {
-        return;
-    }
-    for (const auto& [id, tile] : _tiles) {
-        if (id == previous || id == _selectedOrderId) {
-            setStyleProperty(tile, "selected", id == _selectedOrderId);
-        }
-    }
 }
 
 QWidget* OrderHistoryView::_buildTableBadge(const OrderData& order, QWidget* parent) {
@@ -635,15 +628,14 @@ void OrderHistoryView::_rebuildDetail() {
 void OrderHistoryView::_selectOrder(qint64 orderId) {
     // The panel reloads the order whenever it is chosen.
     _container.invalidate(orderDetailProvider(orderId));
-    const std::optional<qint64> previous = _selectedOrderId;
     _selectedOrderId = orderId;
-    _markSelected(previous);
+    _orders->setSelected(orderId);
     _rebuildDetail();
 }
 
 void OrderHistoryView::_onScroll() {
-    const QScrollBar* bar = _listScroll->verticalScrollBar();
-    if (_listStates->currentWidget() != _listScroll || bar->maximum() <= 0) {
+    const QScrollBar* bar = _list->verticalScrollBar();
+    if (_listStates->currentWidget() != _list || bar->maximum() <= 0) {
         return;
     }
     if (OrderHistoryLogic::nearEnd(bar->value(), bar->maximum())) {
@@ -716,9 +708,8 @@ void OrderHistoryView::_takeQuickPay(const std::optional<OrderData>& order) {
         if (alive->read(quickPayOrderProvider) != std::optional<OrderData>(handed)) {
             return;
         }
-        const std::optional<qint64> previous = self->_selectedOrderId;
         self->_selectedOrderId = handed.id;
-        self->_markSelected(previous);
+        self->_orders->setSelected(handed.id);
         self->_rebuildDetail();
         self->_showPaymentSheet(handed);
         quickPayOrderProvider.set(*alive, std::nullopt);

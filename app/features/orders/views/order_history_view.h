@@ -3,18 +3,20 @@
 #include <optional>
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 
 #include "features/orders/models/order_data.h"
 
+class OrdersListModel;
 class ProviderContainer;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
+class RecyclingGrid;
 class SegmentGroup;
 
 // The "Orders" page: the order history with search, a date range and status and payment
@@ -39,7 +41,12 @@ private:
     void _refresh();
     void _layoutColumns();
     void _rebuildList();
-    void _appendEntries(qsizetype from);
+    // The entry (a tile, or a card when narrow) of `row` in the list's card `holder`.
+    void _bindEntry(QWidget* holder, int row);
+    int _entryHeight(int row, int width);
+    // The entry of `row`, built once for the list.
+    QWidget* _entry(int row);
+    void _playEntrance();
     void _rebuildDetail();
     QWidget* _buildOrderListTile(const OrderData& order, QWidget* parent);
     QWidget* _buildOrderCard(const OrderData& order, QWidget* parent);
@@ -55,11 +62,6 @@ private:
     void _showTransferSheet(const OrderData& order);
     void _takeQuickPay(const std::optional<OrderData>& order);
     void _refreshHistory();
-    // The selection moves between two tiles; the list's one style sheet styles them by property.
-    void _markSelected(std::optional<qint64> previous);
-    // Shows a widget of the list (a page of entries, the spinner) without moving what is above.
-    void _showInList(QWidget* widget);
-    void _fadeIn(QWidget* entry, qsizetype index);
 
     ProviderContainer& _container;
     std::optional<qint64> _selectedOrderId;
@@ -67,7 +69,7 @@ private:
     // The list is built once the page is shown, at the width it is shown at, not first for the
     // width it has before it is placed.
     bool _listSized = false;
-    QList<OrderData> _shownOrders;
+    OrdersListModel* _orders = nullptr;
 
     QWidget* _leftColumn = nullptr;
     QFrame* _separator = nullptr;
@@ -81,9 +83,14 @@ private:
     QStackedWidget* _listStates = nullptr;
     QWidget* _loading = nullptr;
     QScrollArea* _emptyScroll = nullptr;
-    QScrollArea* _listScroll = nullptr;
-    QWidget* _list = nullptr;
-    QVBoxLayout* _listLayout = nullptr;
+    RecyclingGrid* _list = nullptr;
     QWidget* _loadingMore = nullptr;
-    QList<std::pair<qint64, QFrame*>> _tiles;
+    // By the row's revision: the entries built, each measured before a card shows it.
+    struct EntryHeight {
+        int width = 0;
+        bool selected = false;
+        int height = 0;
+    };
+    QHash<quint64, EntryHeight> _entryHeights;
+    QHash<quint64, QWidget*> _entries;
 };
