@@ -141,10 +141,11 @@ private Q_SLOTS:
         const QByteArray printed = tools.read(QStringLiteral("lp.data"));
         QVERIFY(printed.indexOf("Order: #1 ") >= 0);
         QVERIFY(printed.indexOf("Order: #1 ") < printed.lastIndexOf("Order: #2 "));
-        // A call waiting on the hung system would stall for seconds; the sanitizer build on a busy
-        // machine alone can hold the loop longer than the normal build's 100 ms.
-        QVERIFY2(watch.longest() < 100 * kBuildSlowdown,
-                 qPrintable(QString::number(watch.longest())));
+        // A call waiting on the hung system would stall for at least the query limit (1 s). A
+        // busy machine alone held the normal build's loop 105 ms (probably a worker's fork of lp,
+        // which holds the process's memory map meanwhile); the sanitizer build's loop longer.
+        constexpr qint64 kLongestStallMs = kBuildSlowdown == 1 ? 250 : 900;
+        QVERIFY2(watch.longest() < kLongestStallMs, qPrintable(QString::number(watch.longest())));
         printer->dispose();
     }
 };
