@@ -144,6 +144,12 @@ private Q_SLOTS:
     // The program may close while the database is still opening.
     void endingDuringTheBootstrapLeavesNothingBehind() {
         auto start = std::make_unique<Start>();
+        // On a busy machine the opening can finish while the window's thread applies the theme,
+        // and the start settles before it returns: that start did not test this; start again.
+        for (int tries = 1; start->settled() && tries < 50; ++tries) {
+            start.reset();
+            start = std::make_unique<Start>();
+        }
         QVERIFY(!start->settled());
         start.reset();
         QTest::qWait(200); // the opening finishes with nobody left to tell
