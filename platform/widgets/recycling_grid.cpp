@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
 
 #include <QAbstractItemModel>
 #include <QEasingCurve>
@@ -14,6 +15,7 @@
 namespace {
 constexpr int kFrameMs = 16;
 constexpr int kScrollStep = 20;
+constexpr int kIdleSliceMs = 4;
 } // namespace
 
 // Covers the cards that have not finished entering with the window colour, fading away: on the
@@ -56,6 +58,10 @@ RecyclingGrid::RecyclingGrid(QWidget* parent) : QAbstractScrollArea(parent) {
     viewport()->setAutoFillBackground(false);
     verticalScrollBar()->setSingleStep(kScrollStep);
     _veil = new EntranceVeil(this);
+    _measureTimer = new QTimer(this);
+    _measureTimer->setSingleShot(true);
+    _measureTimer->setInterval(0);
+    connect(_measureTimer, &QTimer::timeout, this, &RecyclingGrid::_measureSome);
     _veilTimer = new QTimer(this);
     _veilTimer->setInterval(kFrameMs);
     connect(_veilTimer, &QTimer::timeout, this, [this] {
@@ -164,13 +170,59 @@ void RecyclingGrid::_measureFrom(int first) {
         _measuredWidth = width;
         first = 0;
     }
-    first = std::min<int>(first, int(_heights.size()));
+    first = std::clamp(first, 0, int(_heights.size()));
+    _measured = std::min(_measured, first);
     _heights.resize(count);
     _tops.resize(count);
-    for (int row = first; row < count; ++row) {
-        _heights[row] = std::max(1, _rowHeight(row, width));
+    if (_measured == 0 && count > 0) {
+        _heights[0] = std::max(1, _rowHeight(0, width));
+        _measured = 1;
     }
-    for (int row = first; row < count; ++row) {
+    qint64 asked = 0;
+    for (int row = 0; row < _measured; ++row) {
+        asked += _heights.at(row);
+    }
+    const int guess = _measured > 0 ? int(asked / _measured) : 1;
+    for (int row = std::max(first, _measured); row < count; ++row) {
+        _heights[row] = guess;
+    }
+    _placeTopsFrom(first);
+    if (_measured < count) {
+        _measureTimer->start();
+    }
+}
+
+void RecyclingGrid::_measureTo(int last) {
+    last = std::min(last, int(_heights.size()) - 1);
+    const int from = _measured;
+    for (; _measured <= last; ++_measured) {
+        _heights[_measured] = std::max(1, _rowHeight(_measured, _measuredWidth));
+    }
+    _placeTopsFrom(from);
+}
+
+void RecyclingGrid::_measureSome() {
+    if (!_ownHeights() || _measured >= _heights.size() || _measuredWidth <= 0) {
+        return; // a grid not laid out yet asks when it gets its width
+    }
+    // Rows a few milliseconds at a time: the window answers between them.
+    QElapsedTimer clock;
+    clock.start();
+    const int from = _measured;
+    while (_measured < _heights.size() && (_measured == from || clock.elapsed() < kIdleSliceMs)) {
+        _heights[_measured] = std::max(1, _rowHeight(_measured, _measuredWidth));
+        ++_measured;
+    }
+    _placeTopsFrom(from);
+    _applyScrollRange();
+    _place(false);
+    if (_measured < _heights.size()) {
+        _measureTimer->start();
+    }
+}
+
+void RecyclingGrid::_placeTopsFrom(int first) {
+    for (int row = first; row < _tops.size(); ++row) {
         _tops[row] = row == 0 ? 0 : _tops.at(row - 1) + _heights.at(row - 1) + _vSpacing;
     }
 }
@@ -279,10 +331,17 @@ void RecyclingGrid::_updateScrollRange() {
     if (_ownHeights()) {
         _measureFrom(int(_heights.size()));
     }
+    _applyScrollRange();
+}
+
+void RecyclingGrid::_applyScrollRange() {
+    // A range that moves the scroll position places the cards once, after it.
+    const bool resetting = std::exchange(_resetting, true);
     const int content = _contentHeight();
     const int page = viewport()->height();
     verticalScrollBar()->setPageStep(page);
     verticalScrollBar()->setRange(0, std::max(0, content - page));
+    _resetting = resetting;
 }
 
 void RecyclingGrid::_place(bool rebind) {
@@ -291,8 +350,21 @@ void RecyclingGrid::_place(bool rebind) {
     int first = 0;
     int last = -1;
     if (_ownHeights() && count > 0 && tile.width() > 0 && _binder && _factory) {
-        const int scroll = verticalScrollBar()->value() - _margins.top();
-        std::tie(first, last) = _rowsIn(scroll, scroll + viewport()->height());
+        const auto inView = [this] {
+            const int scroll = verticalScrollBar()->value() - _margins.top();
+            return _rowsIn(scroll, scroll + viewport()->height());
+        };
+        std::tie(first, last) = inView();
+        if (last >= _measured) {
+            // Rows coming into view are asked their heights before they show, so that a tile
+            // shown never moves when the rows above it are asked.
+            while (last >= _measured) {
+                _measureTo(last);
+                std::tie(first, last) = inView();
+            }
+            _applyScrollRange();
+            std::tie(first, last) = inView();
+        }
     } else if (!_ownHeights() && count > 0 && !tile.isEmpty() && _binder && _factory) {
         const int pitch = tile.height() + _vSpacing;
         const int scroll = verticalScrollBar()->value();
@@ -349,17 +421,12 @@ QWidget* RecyclingGrid::_takeCard() {
 void RecyclingGrid::_modelReset() {
     _heights.clear();
     _tops.clear();
-    // The range may move the scroll position: the cards are placed once, after it.
-    _resetting = true;
     _updateScrollRange();
-    _resetting = false;
     _place(true);
 }
 
 void RecyclingGrid::_relayout() {
-    _resetting = true;
     _updateScrollRange();
-    _resetting = false;
     _place(false);
 }
 
@@ -382,15 +449,17 @@ void RecyclingGrid::_rowsInserted(int first) {
 
 void RecyclingGrid::_dataChanged(int first, int last) {
     if (_ownHeights() && first >= 0 && last < _heights.size()) {
-        // A changed row may ask for another height.
+        // A changed row may ask for another height; rows not asked yet are asked later anyway.
         bool moved = false;
-        for (int row = first; row <= last; ++row) {
-            moved = moved || _rowHeight(row, _measuredWidth) != _heights.at(row);
+        for (int row = first; row <= std::min(last, _measured - 1); ++row) {
+            const int height = std::max(1, _rowHeight(row, _measuredWidth));
+            moved = moved || height != _heights.at(row);
+            _heights[row] = height;
         }
         if (moved) {
-            _heights.resize(first);
-            _tops.resize(first);
-            _relayout();
+            _placeTopsFrom(first);
+            _applyScrollRange();
+            _place(false);
         }
     }
     for (auto it = _bound.cbegin(); it != _bound.cend(); ++it) {
@@ -413,6 +482,10 @@ void RecyclingGrid::scrollToTop() {
 void RecyclingGrid::scrollToRow(int row) {
     if (row < 0 || row >= _count()) {
         return;
+    }
+    if (_ownHeights() && row >= _measured) {
+        _measureTo(row);
+        _relayout();
     }
     const QRect tile = tileRect(row);
     QScrollBar* bar = verticalScrollBar();

@@ -39,8 +39,9 @@ public:
     double aspectRatio() const { return _aspectRatio; }
     void setTileHeight(int height); // a fixed height instead of the ratio
     // Tiles of their own heights, one a line: `height(row, width)` is asked once for each row at
-    // the tile width (again when the width or the row's data changes). Then the column count,
-    // ratio and fixed height are not used.
+    // the tile width (again when the width or the row's data changes), for the rows in view at
+    // once and for the others while the window is idle; until then a row takes the mean height
+    // of those asked. Then the column count, ratio and fixed height are not used.
     void setRowHeight(RowHeight height);
     // A widget below the last tile, centred at its size hint, scrolled with the tiles while
     // setFooterShown(true). The grid places it; the caller keeps it.
@@ -89,8 +90,15 @@ private:
     void _rowsInserted(int first);
     QWidget* _takeCard();
     bool _ownHeights() const { return bool(_rowHeight); }
-    // Asks the heights of the rows from `first` on (of every row when the width changed).
+    // Forgets the heights from row `first` on (of every row when the width changed): they are
+    // guessed until asked again.
     void _measureFrom(int first);
+    // Asks the heights of the rows not yet asked up to `last`.
+    void _measureTo(int last);
+    // Asks a few more rows while the window is idle.
+    void _measureSome();
+    void _placeTopsFrom(int first);
+    void _applyScrollRange();
     // The rows whose tiles cross the content's band from `top` to `bottom`.
     std::pair<int, int> _rowsIn(int top, int bottom) const;
     int _contentHeight() const;
@@ -108,6 +116,8 @@ private:
     RowHeight _rowHeight;
     QList<int> _heights; // by row, with _rowHeight
     QList<int> _tops;    // by row: the tile's top below the top margin
+    int _measured = 0;   // the rows from the top whose heights were asked; the rest are guessed
+    QTimer* _measureTimer = nullptr;
     int _measuredWidth = -1;
     QPointer<QWidget> _footer;
     bool _footerShown = false;

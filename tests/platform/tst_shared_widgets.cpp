@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QStringListModel>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -741,7 +742,8 @@ private Q_SLOTS:
         model.setData(model.index(31), QStringLiteral("20"));
         QCOMPARE(binds, 0);
         QCOMPARE(grid.cardForRow(0), first);
-        QCOMPARE(bar->maximum(), content + 2 * 30 - grid.viewport()->height());
+        // Rows out of view are asked while the window is idle.
+        QTRY_COMPARE(bar->maximum(), content + 2 * 30 - grid.viewport()->height());
 
         // A row in view asking for another height is shown again and moves the rows below.
         model.setData(model.index(1), QStringLiteral("60"));
@@ -768,6 +770,60 @@ private Q_SLOTS:
         model.insertRows(0, 1);
         QVERIFY(binds > 0);
         QCOMPARE(static_cast<QLabel*>(grid.cardForRow(1))->text(), QStringLiteral("20"));
+    }
+
+    // A long list shows after asking the heights of the rows in view only; the others are asked
+    // while the window is idle, and the tiles in view stay where they are meanwhile.
+    void recyclingGridAsksTheRowsOutOfViewWhenIdle() {
+        QStringListModel model;
+        RecyclingGrid grid;
+        grid.setCardFactory([](QWidget* parent) { return new QLabel(parent); });
+        grid.setCardBinder([&model](QWidget* card, int row) {
+            static_cast<QLabel*>(card)->setText(model.index(row).data().toString());
+        });
+        QSet<int> asked;
+        grid.setRowHeight([&model, &asked](int row, int) {
+            asked.insert(row);
+            return model.index(row).data().toString().toInt();
+        });
+        grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn); // one width throughout
+        grid.setSpacings(0, 10);
+        grid.setModel(&model);
+        grid.resize(300, 200);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+        QStringList rows;
+        for (int i = 0; i < 3000; ++i) {
+            rows << QString::number(20 + (i % 3) * 15); // 20, 35, 50 pixels tall
+        }
+        asked.clear();
+        model.setStringList(rows);
+        QVERIFY2(asked.size() < 10, qPrintable(QString::number(asked.size())));
+        const QList<QWidget*> shown = grid.cards();
+        QVERIFY(!shown.isEmpty());
+        QList<QRect> places;
+        for (QWidget* card : shown) {
+            places << card->geometry();
+        }
+        QCOMPARE(grid.tileRect(3), QRect(0, 135, grid.viewport()->width(), 20));
+
+        QScrollBar* bar = grid.verticalScrollBar();
+        QTRY_COMPARE(asked.size(), 3000);
+        QCOMPARE(grid.cards(), shown);
+        for (int i = 0; i < shown.size(); ++i) {
+            QCOMPARE(shown.at(i)->geometry(), places.at(i));
+        }
+        QCOMPARE(bar->maximum(), 1000 * 135 - 10 - grid.viewport()->height());
+
+        // Dragged to a part not asked yet: the rows there are asked before they show.
+        asked.clear();
+        model.setStringList(rows);
+        bar->setValue(bar->maximum() / 2);
+        const int row = grid.rowOfCard(grid.cards().constFirst());
+        QVERIFY(asked.contains(row));
+        QCOMPARE(grid.cardForRow(row)->geometry(), grid.tileRect(row));
+        QCOMPARE(grid.tileRect(row).height(), 20 + (row % 3) * 15);
     }
 };
 
