@@ -6,8 +6,9 @@
 //   bar to the bottom of the pages before;
 // - a selection: a tap on an order with 20 and with 240 orders listed, until its detail shows.
 // Then the page's answers over every date, from the action until the list shows them (wall
-// time), with 100,000 orders stored (1,000 today) and with only today's 1,000: the "Paid" chip,
-// a search for an order number and one for an item's name.
+// time, until the first frame that shows them is drawn), with 100,000 orders stored (1,000
+// today) and with only today's 1,000: the "Paid" chip, a search for an order number and one for
+// an item's name.
 #include "local_db_bench_support.h"
 
 #include <QAbstractScrollArea>
@@ -16,8 +17,10 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <ctime>
+#include <functional>
 
 #include "core/theme/app_theme.h"
 #include "core/utils/detached_task.h"
@@ -217,6 +220,41 @@ void BM_OrdersListSelect_240Listed(benchmark::State& state) {
     selection(state, 12);
 }
 
+// Ends the clock when the window has drawn the first frame that starts once `ready` holds: the
+// frame the operator sees the answer in (work the page leaves for idle time comes after it).
+class FirstFrameClock final : public QObject {
+public:
+    FirstFrameClock(QWidget* window, std::function<bool()> ready)
+        : _window(window), _ready(std::move(ready)) {
+        // The frame is asked of the window's native window, or of the widget without one.
+        _window->installEventFilter(this);
+        _window->windowHandle()->installEventFilter(this);
+        _clock.start();
+    }
+    bool drawn() const { return _seconds >= 0; }
+    double seconds() const { return _seconds; }
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override {
+        const bool ours = target == _window || target == _window->windowHandle();
+        if (!ours || event->type() != QEvent::UpdateRequest || drawn() || !_ready()) {
+            return false;
+        }
+        // Drawn here, to read the clock once the frame is done.
+        _window->removeEventFilter(this);
+        _window->windowHandle()->removeEventFilter(this);
+        target->event(event);
+        _seconds = double(_clock.nsecsElapsed()) * 1e-9;
+        return true;
+    }
+
+private:
+    QWidget* _window;
+    std::function<bool()> _ready;
+    QElapsedTimer _clock;
+    double _seconds = -1;
+};
+
 // The Orders page over `oldOrders` orders before today and today's 1,000, showing today's list.
 struct AnswerRig {
     std::unique_ptr<BenchDatabase> db;
@@ -238,7 +276,8 @@ struct AnswerRig {
         window->show();
         settle([] { return true; });
     }
-    // From today's list, the answer over every date to the chip or search set by `ask`.
+    // From today's list, the answer over every date to the chip or search set by `ask`: until
+    // the first frame that shows it is drawn.
     template <typename Ask> double answer(Ask ask) {
         history->setState(today);
         settle([] { return true; });
@@ -246,17 +285,14 @@ struct AnswerRig {
         asked.dateFrom.reset();
         asked.dateTo.reset();
         ask(asked);
-        QElapsedTimer clock;
-        clock.start();
+        FirstFrameClock frame(window.get(), [this] { return !history->state().isLoading; });
         history->setState(asked);
         runDetached(history->fetchOrders(), "bench");
-        if (!waitUntil([this] { return !history->state().isLoading; }, 30000)) {
+        if (!waitUntil([&frame] { return frame.drawn(); }, 30000)) {
             std::fprintf(stderr, "The list did not answer within 30 s.\n");
             std::exit(1);
         }
-        // The answer laid out, as the next frame shows it.
-        QCoreApplication::sendPostedEvents();
-        return double(clock.nsecsElapsed()) * 1e-9;
+        return frame.seconds();
     }
 };
 
