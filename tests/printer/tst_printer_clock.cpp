@@ -10,11 +10,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
-QCoro::Task<int> answerAfter(std::chrono::milliseconds wait, int value) {
+// Counts its end in `ended`, if given, so that a test can wait for a task it stopped waiting
+// for: a task still running when the test ends would be reported as leaked.
+QCoro::Task<int> answerAfter(std::chrono::milliseconds wait, int value, int* ended = nullptr) {
     QTimer timer;
     timer.setSingleShot(true);
     timer.start(wait);
     co_await timer;
+    if (ended) {
+        ++*ended;
+    }
     co_return value;
 }
 
@@ -58,11 +63,12 @@ private Q_SLOTS:
         QCOMPARE(runTask(clock.withinLimit(answerAfter(5ms, 7), 500ms)), std::optional<int>(7));
         QElapsedTimer elapsed;
         elapsed.start();
-        QCOMPARE(runTask(clock.withinLimit(answerAfter(400ms, 7), 40ms)), std::nullopt);
+        int lateEnded = 0;
+        QCOMPARE(runTask(clock.withinLimit(answerAfter(400ms, 7, &lateEnded), 40ms)), std::nullopt);
         QVERIFY(elapsed.elapsed() < 300);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
                                  runTask(clock.withinLimit(failAfter(5ms), 500ms)));
-        QTest::qWait(450); // the late task ends on its own
+        QTRY_COMPARE_WITH_TIMEOUT(lateEnded, 1, 30000); // the late task ends on its own
     }
 
     void stopEndsWaitsAndRefusesTimers() {
@@ -76,8 +82,9 @@ private Q_SLOTS:
         QCOMPARE(clock.start(1ms, false, [] {}), 0);
         QTest::qWait(30);
         QCOMPARE(ticks, 0);
-        QCOMPARE(runTask(clock.withinLimit(answerAfter(20ms, 1), 10s)), std::nullopt);
-        QTest::qWait(40);
+        int lateEnded = 0;
+        QCOMPARE(runTask(clock.withinLimit(answerAfter(20ms, 1, &lateEnded), 10s)), std::nullopt);
+        QTRY_COMPARE_WITH_TIMEOUT(lateEnded, 1, 30000); // the task goes on running, and ends
     }
 };
 
