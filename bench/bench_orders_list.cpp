@@ -8,7 +8,7 @@
 // Then the page's answers over every date, from the action until the list shows them (wall
 // time, until the first frame that shows them is drawn), with 100,000 orders stored (1,000
 // today) and with only today's 1,000: the "Paid" chip, a search for an order number and one for
-// an item's name.
+// an item's name; with today's only, also a number found as often as the first is over 100,000.
 #include "local_db_bench_support.h"
 
 #include <QAbstractScrollArea>
@@ -309,6 +309,7 @@ template <typename Ask> void pageAnswer(benchmark::State& state, bool full, Ask 
         state.SetIterationTime(rig.answer(ask));
     }
     state.counters["total"] = double(rig.history->state().orders.size());
+    state.counters["pages"] = double(rig.history->state().lastPage); // of 20 orders found
 }
 
 void paid(OrderHistoryState& asked) {
@@ -316,6 +317,11 @@ void paid(OrderHistoryState& asked) {
 }
 void orderNumber(OrderHistoryState& asked) {
     asked.search = QStringLiteral("OFF-777");
+}
+// With only today's orders, a number found as often as "OFF-777" is with 100,000 stored (111
+// orders: itself and the numbers it begins): the same answer shown, over a shorter history.
+void orderNumberAsOften(OrderHistoryState& asked) {
+    asked.search = QStringLiteral("OFF-9");
 }
 void itemName(OrderHistoryState& asked) {
     asked.search = QStringLiteral("Menu item 42");
@@ -332,6 +338,9 @@ void BM_PageSearchNumber(benchmark::State& state) {
 }
 void BM_PageSearchNumber_1k(benchmark::State& state) {
     pageAnswer(state, false, orderNumber);
+}
+void BM_PageSearchNumber_1kAsOften(benchmark::State& state) {
+    pageAnswer(state, false, orderNumberAsOften);
 }
 void BM_PageSearchItem(benchmark::State& state) {
     pageAnswer(state, true, itemName);
@@ -366,6 +375,7 @@ ANSWER(BM_PagePaid_1k);
 ANSWER(BM_PagePaid);
 ANSWER(BM_PageSearchNumber_1k);
 ANSWER(BM_PageSearchNumber);
+ANSWER(BM_PageSearchNumber_1kAsOften);
 ANSWER(BM_PageSearchItem_1k);
 ANSWER(BM_PageSearchItem);
 #undef ANSWER
@@ -393,6 +403,8 @@ int main(int argc, char** argv) {
           "BM_PagePaid_1k", 1.5},
          {"Orders page, order number search: 100k stored / 1k", "BM_PageSearchNumber",
           "BM_PageSearchNumber_1k", 1.5},
+         {"Orders page, as many numbers found: 100k stored / 1k", "BM_PageSearchNumber",
+          "BM_PageSearchNumber_1kAsOften", 1.5},
          {"Orders page, item name search: 100k stored / 1k", "BM_PageSearchItem",
           "BM_PageSearchItem_1k", 1.5}},
         {}, {}, [] {
