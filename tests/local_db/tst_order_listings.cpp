@@ -578,6 +578,14 @@ private Q_SLOTS:
         QVERIFY(runTask(f.repository.updateOrderFromCart(
             renamed.id, {testLine(4, QStringLiteral("Rava Dosa"), 2, 70)}, std::nullopt,
             QStringLiteral("Ιωάννα"), QStringLiteral("+30 210"))));
+        // Holds every trigram of "kulfi falooda" but not the words together.
+        const OrderData kulfi = runTask(
+            f.repository.createOrderFromCart({testLine(6, QStringLiteral("Kulfi Falooda"), 1, 120)},
+                                             QStringLiteral("Takeaway"), {}));
+        const OrderData almost = runTask(
+            f.repository.createOrderFromCart({testLine(7, QStringLiteral("Falooda"), 1, 90),
+                                              testLine(8, QStringLiteral("Kulfi Fine"), 1, 60)},
+                                             QStringLiteral("Takeaway"), {}));
         const OrderData gone = runTask(f.repository.createOrderFromCart(
             {testLine(5, QStringLiteral("Gone Thali"), 1, 150)}, QStringLiteral("Dine-in"), "T8"));
         runTask(
@@ -593,14 +601,16 @@ private Q_SLOTS:
                      .toInt(),
                  0);
 
-        const QStringList searches{
-            "MaSaLa ChAi", "masala chai", "crème",  "CRÈME BRÛ",   "brûlée",      "rava dosa",
-            "uttapam",     "ιωάννα",      "ΙΩΆΝΝΑ", "+30 210",     "gone thali",  "thali",
-            "iskender",    "İskender",    "kelvin", "KELVINK",     "100%",        "%",
-            "_",           "sub_item",    "\\",     "back\\slash", "\"special\"", "chef's",
-            "t1",          "1",           "t",      "off-1",       "OFF-12",      "dine-in",
-            "cash",        "  Lassi ",    "a t",    "4 tea",       "ravi kumar",  "zoë",
-            "98450 1",     "patio"};
+        QStringList searches{"MaSaLa ChAi", "masala chai", "crème",       "CRÈME BRÛ", "brûlée",
+                             "rava dosa",   "uttapam",     "ιωάννα",      "ΙΩΆΝΝΑ",    "+30 210",
+                             "gone thali",  "thali",       "iskender",    "İskender",  "kelvin",
+                             "KELVINK",     "100%",        "%",           "_",         "sub_item",
+                             "\\",          "back\\slash", "\"special\"", "chef's",    "t1",
+                             "1",           "t",           "off-1",       "OFF-12",    "dine-in",
+                             "cash",        "  Lassi ",    "a t",         "4 tea",     "ravi kumar",
+                             "zoë",         "98450 1",     "patio"};
+        searches << "kulfi falooda"
+                 << "falooda kulfi"; // each with a near miss
         const QList<std::pair<std::optional<QString>, std::optional<QString>>> ranges{
             {std::nullopt, std::nullopt}, {"1990-01-01", "2100-12-31"}};
         const auto compare = [&](const QString& when) {
@@ -627,6 +637,8 @@ private Q_SLOTS:
                 runTask(f.repository.getOrders({.search = QString::fromUtf8(search)})).orders);
         };
         QCOMPARE(found("chai"), QList<qint64>{chai.id});
+        QCOMPARE(found("kulfi falooda"), QList<qint64>{kulfi.id});
+        QCOMPARE(found("falooda kulfi"), QList<qint64>{almost.id});
         QCOMPARE(found("RAVA DOSA"), QList<qint64>{renamed.id});
         QVERIFY(found("uttapam").isEmpty());
         QVERIFY(found("thali").isEmpty());

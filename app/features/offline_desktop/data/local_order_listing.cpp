@@ -76,15 +76,21 @@ QString trigramPhrase(QString text) {
     return u'"' + text + u'"';
 }
 
+// Whether the trigram index can be asked for the search as a whole: plain and three characters
+// or more.
+bool indexedWhole(const QString& search) {
+    return search.size() >= 3 && std::all_of(search.cbegin(), search.cend(), [](QChar c) {
+               return c.unicode() >= u' ' && c.unicode() < 0x7F;
+           });
+}
+
 // What the trigram index is asked for a search: a superset of the texts the search condition
-// keeps. A plain text holding the search holds it whole; another carries the mark of a text that
-// is not plain, and holds each plain stretch of three characters or more, or the mark of a
-// folding letter where the stretch has an i or a k. Empty when the index cannot narrow the
-// search: nothing in it is three characters long.
-QString trigramQuery(const QString& search, const QStringList& runs) {
-    const bool printable = std::all_of(search.cbegin(), search.cend(), [](QChar c) {
-        return c.unicode() >= u' ' && c.unicode() < 0x7F;
-    });
+// keeps. A plain text holding the search holds `whole` (the index's terms for the whole search,
+// empty where it cannot be asked so); another carries the mark of a text that is not plain, and
+// holds each plain stretch of three characters or more, or the mark of a folding letter where the
+// stretch has an i or a k. Empty when the index cannot narrow the search: nothing in it is three
+// characters long.
+QString trigramQuery(const QString& whole, const QStringList& runs) {
     QStringList notPlain{trigramPhrase(QString(3, QChar(1)))};
     for (const QString& run : runs) {
         if (run.size() < 3) {
@@ -95,13 +101,18 @@ QString trigramQuery(const QString& search, const QStringList& runs) {
                                .arg(trigramPhrase(run), trigramPhrase(QString(3, QChar(2))))
                          : trigramPhrase(run));
     }
-    const bool wholeSearch = printable && search.size() >= 3;
-    if (!wholeSearch && notPlain.size() == 1) {
+    if (whole.isEmpty() && notPlain.size() == 1) {
         return {};
     }
     const QString others = u'(' + notPlain.join(QStringLiteral(" AND ")) + u')';
-    return wholeSearch ? trigramPhrase(search) + QStringLiteral(" OR ") + others : others;
+    return whole.isEmpty() ? others : whole + QStringLiteral(" OR ") + others;
 }
+
+// The latest orders whose texts tell which of a search's trigrams are rare, and the share of them
+// under which a trigram counts as rare.
+constexpr int kTrigramSample = 1000;
+constexpr int kRareInSample = kTrigramSample / 20;
+constexpr qsizetype kTrigramsCounted = 24;
 
 const QString kLike = QStringLiteral(" LIKE ? ESCAPE '\\'");
 
@@ -267,7 +278,7 @@ void LocalOrderListing::_addSearchCondition() {
     QStringList stretches;
     QVariantList stretchArgs;
     const QStringList runs = plainRuns(_search);
-    _trigramQuery = trigramQuery(_search, runs);
+    _trigramQuery = trigramQuery(indexedWhole(_search) ? trigramPhrase(_search) : QString(), runs);
     for (const QString& run : runs) {
         QString stretch = QStringLiteral("t.search_text") + kLike;
         stretchArgs << u'%' + likeEscaped(run) + u'%';
@@ -301,6 +312,15 @@ qsizetype LocalOrderListing::_pageStart() const {
 }
 
 SqlStatement LocalOrderListing::selectionStatement() const {
+    return _selection(_trigramQuery);
+}
+
+bool LocalOrderListing::_asksTheIndex(const QString& trigramQuery) const {
+    return _where.size() == _searchDates.size() && !trigramQuery.isEmpty() &&
+           !(_range.from && _range.to);
+}
+
+SqlStatement LocalOrderListing::_selection(const QString& trigramQuery) const {
     if (!_search.isEmpty()) {
         const QString columns =
             QStringLiteral("SELECT t.order_id AS id, t.listed_at AS listed_at, (%1) AS decided "
@@ -311,14 +331,13 @@ SqlStatement LocalOrderListing::selectionStatement() const {
         // conditions then): those the trigram index names, unless the range is bounded on both
         // sides (its days' texts are read then); a status's index names the orders whose texts
         // are read.
-        if (_where.size() == _searchDates.size() && !_trigramQuery.isEmpty() &&
-            !(_range.from && _range.to)) {
+        if (_asksTheIndex(trigramQuery)) {
             return {columns + OfflineDesktopDatabase::kOrderTrigramTable +
                         QStringLiteral("(?) AS s CROSS JOIN ") +
                         OfflineDesktopDatabase::kOrderSearchTable +
                         QStringLiteral(" AS t ON t.order_id = s.rowid WHERE ") +
                         (_searchDates + QStringList{_searchWhere}).join(QStringLiteral(" AND ")),
-                    columnArgs + QVariantList{_trigramQuery} + _whereArgs + _searchArgs};
+                    columnArgs + QVariantList{trigramQuery} + _whereArgs + _searchArgs};
         }
         if (_where.size() == _searchDates.size()) {
             return {columns + OfflineDesktopDatabase::kOrderSearchTable +
@@ -337,6 +356,64 @@ SqlStatement LocalOrderListing::selectionStatement() const {
                     .arg(OfflineDesktopDatabase::kOrderHistoryKey)
                     .arg(kPageSize),
             _whereArgs + QVariantList{_pageStart()}};
+}
+
+// Asked for a whole search, the index walks the orders of every trigram in it, and a trigram of a
+// word on the menu is in nearly every order. Each trigram is counted among the latest orders, and
+// the index is asked for the rare ones alone: what it names holds them, and the search condition
+// keeps what holds the whole search. A search without a rare trigram is asked whole.
+QString LocalOrderListing::_narrowedTrigramQuery(SqlExecutor& executor) const {
+    if (!indexedWhole(_search) || !_asksTheIndex(_trigramQuery)) {
+        return _trigramQuery;
+    }
+    QStringList trigrams; // a long search's first ones: any of them narrows it
+    for (qsizetype i = 0; i + 3 <= _search.size() && trigrams.size() < kTrigramsCounted; ++i) {
+        const QString trigram = _search.mid(i, 3);
+        if (!trigrams.contains(trigram)) {
+            trigrams << trigram;
+        }
+    }
+    if (trigrams.size() <= 2) {
+        return _trigramQuery;
+    }
+    const QString table = OfflineDesktopDatabase::kOrderTrigramTable;
+    // The index's row ids are the orders' ids.
+    const qint64 latest = _firstIntFromRow(
+        executor.rawQuery(QStringLiteral("SELECT COALESCE(MAX(order_id), 0) AS latest FROM ") +
+                          OfflineDesktopDatabase::kOrderSearchTable),
+        QStringLiteral("latest"));
+    QStringList counts;
+    QVariantList args;
+    for (const QString& trigram : trigrams) {
+        // Counted no further than rare: a common trigram's orders are not walked.
+        counts << QStringLiteral(
+                      "(SELECT COUNT(*) FROM (SELECT 1 FROM %1(?) WHERE rowid > ? LIMIT ?)) AS c%2")
+                      .arg(table)
+                      .arg(counts.size());
+        args << trigramPhrase(trigram) << latest - kTrigramSample << kRareInSample + 1;
+    }
+    const SqlRows rows =
+        executor.rawQuery(QStringLiteral("SELECT ") + counts.join(QStringLiteral(", ")), args);
+    if (rows.isEmpty()) {
+        return _trigramQuery;
+    }
+    QList<std::pair<qint64, QString>> rare;
+    for (qsizetype i = 0; i < trigrams.size(); ++i) {
+        const qint64 count = rows.first().value(QStringLiteral("c%1").arg(i)).toLongLong();
+        if (count <= kRareInSample) {
+            rare.append({count, trigrams.at(i)});
+        }
+    }
+    if (rare.isEmpty()) {
+        return _trigramQuery;
+    }
+    std::stable_sort(rare.begin(), rare.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList terms;
+    for (qsizetype i = 0; i < rare.size() && i < 2; ++i) {
+        terms << trigramPhrase(rare.at(i).second);
+    }
+    return trigramQuery(u'(' + terms.join(QStringLiteral(" AND ")) + u')', plainRuns(_search));
 }
 
 LocalOrderPage LocalOrderListing::run(SqlExecutor& executor) const {
@@ -437,7 +514,7 @@ LocalOrderPage LocalOrderListing::_readSearch(SqlExecutor& executor,
             }
         }
     }
-    const SqlStatement selection = selectionStatement();
+    const SqlStatement selection = _selection(_narrowedTrigramQuery(executor));
     executor.forEachRow(selection.sql, selection.args, [&](const SqlRow& row) {
         const ListedKey key{textOf(row.value(QStringLiteral("listed_at"))),
                             row.value(QStringLiteral("id")).toLongLong()};

@@ -81,6 +81,9 @@ private:
 
     void _addColumnFilters();
     void _addSearchCondition();
+    bool _asksTheIndex(const QString& trigramQuery) const;
+    SqlStatement _selection(const QString& trigramQuery) const;
+    QString _narrowedTrigramQuery(SqlExecutor& executor) const;
     QList<JudgedRow> _readIrregularRows(SqlExecutor& executor) const;
     LocalOrderPage _readPage(SqlExecutor& executor, const QList<JudgedRow>& irregular) const;
     LocalOrderPage _readSearch(SqlExecutor& executor, const QList<JudgedRow>& irregular) const;
