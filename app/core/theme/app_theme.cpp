@@ -410,7 +410,6 @@ QString buildStyleSheet(const Colors& c) {
         {"@accent25@", ScreenColors::css(ScreenColors::withAlpha(c.primary, 0.25))},
         {"@neutral06@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.06))},
         {"@neutral10@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.10))},
-        {"@neutralFaint@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.08))},
         {"@neutral30@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.30))},
         {"@mode@", c.imageSuffix},
         {"@accent6@", ScreenColors::css(ScreenColors::withAlpha(c.primary, 0.06))},

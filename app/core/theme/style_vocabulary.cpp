@@ -404,8 +404,8 @@ TableCard[selected="true"] { background-color: %4; border-color: %4; }
 QFrame[edge="left"] { border-left: 1px solid @border@; }
 QFrame[edge="top"] { border-top: 1px solid @border@; }
 QFrame[fill="card"] { background-color: @card@; }
-QFrame[fill="faint"] { background-color: @neutralFaint@; border-radius: 14px; }
-QFrame[hoverFill="true"]:hover { background-color: @neutralFaint@; }
+QFrame[fill="faint"] { background-color: @neutral08@; border-radius: 14px; }
+QFrame[hoverFill="true"]:hover { background-color: @neutral08@; }
 QFrame[segmentTrack="true"] { background-color: @neutralHover@; border-radius: 12px; }
 /* The track's segments keep one height, checked or not. */
 QFrame[segmentTrack="true"] QPushButton[segment="track"]:!checked { border: 1px solid transparent; }
