@@ -386,6 +386,9 @@ int main(int argc, char** argv) {
     QTemporaryDir profile;
     qputenv("XDG_DATA_HOME", profile.filePath(QStringLiteral("data")).toUtf8());
     qputenv("XDG_CONFIG_HOME", profile.filePath(QStringLiteral("config")).toUtf8());
+    // The rigs live to the process's end and never remove their databases: made in the profile,
+    // they go with it.
+    qputenv("TMPDIR", profile.path().toUtf8());
     // Interleaved, so that a busy machine weighs on a measurement and its floor alike.
     std::vector<char*> args(argv, argv + argc);
     std::string interleave = "--benchmark_enable_random_interleaving=true";
