@@ -611,6 +611,8 @@ private Q_SLOTS:
                              "zoë",         "98450 1",     "patio"};
         searches << "kulfi falooda"
                  << "falooda kulfi"; // each with a near miss
+        // A pasted paragraph: more different trigrams than are counted.
+        searches << QStringLiteral("The quick brown fox jumps over the lazy dog. ").repeated(7);
         const QList<std::pair<std::optional<QString>, std::optional<QString>>> ranges{
             {std::nullopt, std::nullopt}, {"1990-01-01", "2100-12-31"}};
         const auto compare = [&](const QString& when) {
