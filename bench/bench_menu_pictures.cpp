@@ -5,8 +5,9 @@
 // started again with --child): nine category chip taps (Soups, All, Tandoor, three times) and
 // twelve scroll steps down the whole menu. Reported for each: the longest time the window's
 // thread went without returning to its event loop (under 50 ms, and within 1.5 times the
-// small pictures' figure), the peak memory (within 1.5 times), and the longest time from a tap
-// until every card in view shows its picture (under 300 ms).
+// small pictures' figure; beside it, how much of that time the thread itself worked: on a busy
+// machine the rest is waiting for a processor), the peak memory (within 1.5 times), and the longest
+// time from a tap until every card in view shows its picture (under 300 ms).
 #include <cstdio>
 
 #include <benchmark/benchmark.h>
@@ -133,6 +134,7 @@ int childPictures(const QString& folder) {
         waitUntil([] { return false; }, 150);
     }
     const double tapStallMs = double(tapProbe.longestMs());
+    const double tapStallCpuMs = tapProbe.longestCpuMs();
 
     StallProbe scrollProbe;
     QScrollBar* bar = grid->verticalScrollBar();
@@ -142,8 +144,11 @@ int childPictures(const QString& folder) {
     }
     waitUntil([grid] { return picturesShown(grid); }, 10000);
     const double scrollStallMs = double(scrollProbe.longestMs());
+    const double scrollStallCpuMs = scrollProbe.longestCpuMs();
     report({{"tapStallMs", tapStallMs},
             {"scrollStallMs", scrollStallMs},
+            {"tapStallCpuMs", tapStallCpuMs},
+            {"scrollStallCpuMs", scrollStallCpuMs},
             {"slowestDrawnMs", slowestDrawnMs},
             {"tapsMs", tapsMs},
             {"peakMb", peakMemoryMb()}});
@@ -200,7 +205,9 @@ void printFigures() {
         std::printf("%-44s %10.0f %10.0f %7.2f %s\n", label, large, small, r, ok ? "ok" : "OVER");
     };
     line("chip taps: longest event-loop stall (ms)", "tapStallMs", 50, 1.5);
+    line("  of it, the window thread's own work (ms)", "tapStallCpuMs", 0, 0);
     line("scrolling: longest event-loop stall (ms)", "scrollStallMs", 50, 1.5);
+    line("  of it, the window thread's own work (ms)", "scrollStallCpuMs", 0, 0);
     line("peak memory (MB)", "peakMb", 0, 1.5);
     line("slowest tap until its pictures are drawn (ms)", "slowestDrawnMs", 300, 0);
     line("nine taps until drawn, in all (ms)", "tapsMs", 0, 0);
