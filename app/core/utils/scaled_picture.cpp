@@ -40,16 +40,15 @@ private:
 };
 
 // A reader of `device`, set up to decode at `box`; `scaled` tells whether it will decode smaller
-// than the picture. A null full size when the picture is unknown or too large.
+// than the picture, `limit` how many pixels its format may have.
 struct Reading {
     explicit Reading(QIODevice* device) : watch(device), reader(&watch) {
         reader.setAllocationLimit(kAllocationLimitMb);
         reader.setAutoTransform(true);
         format = reader.format(); // asked later, it reads the device again
         full = reader.size();
-        if (full.isValid() && qint64(full.width()) * full.height() > kMaxPixels) {
-            tooLarge = true;
-        }
+        limit = format == "jpeg" ? kMaxJpegPixels : kMaxPixels;
+        tooLarge = full.isValid() && qint64(full.width()) * full.height() > limit;
     }
     void aimAt(QSize box, Fit fit) {
         if (!full.isValid() || box.isEmpty()) {
@@ -65,7 +64,7 @@ struct Reading {
     }
     Decoded read() {
         if (tooLarge) {
-            return {{}, QStringLiteral("the picture is larger than %1 pixels").arg(kMaxPixels)};
+            return {{}, QStringLiteral("the picture has more than %1 pixels").arg(limit)};
         }
         Decoded result{reader.read(), QString()};
         if (result.image.isNull()) {
@@ -80,6 +79,7 @@ struct Reading {
     QImageReader reader;
     QByteArray format;
     QSize full;
+    qint64 limit = kMaxPixels;
     bool tooLarge = false;
     bool scaled = false;
 };

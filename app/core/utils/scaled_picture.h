@@ -12,9 +12,11 @@ namespace scaled_picture {
 
 // What one picture may allocate once decoded: a 12-megapixel photo fits.
 constexpr int kAllocationLimitMb = 64;
-// Larger pictures are not decoded at all, even where the format could decode them smaller: a
-// few kilobytes of a compressed bomb would otherwise cost seconds of work.
+// Larger pictures are not decoded at all: a few kilobytes of a compressed bomb would otherwise
+// cost seconds of work. A JPEG decodes straight to an eighth of its size, so a 108-megapixel
+// phone photo still shows.
 constexpr qint64 kMaxPixels = 50'000'000;
+constexpr qint64 kMaxJpegPixels = 120'000'000;
 
 enum class Fit {
     cover,   // fills the box, cropped
