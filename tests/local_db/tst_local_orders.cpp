@@ -52,6 +52,14 @@ OrderData placeTwoLines(LocalDbFixture& f) {
         QStringLiteral("T1"));
 }
 
+// placeTwoLines, then its row changed by `assignments` (what an UPDATE sets).
+OrderData placeDamaged(LocalDbFixture& f, const QString& assignments) {
+    addTables(f, {"T1"});
+    const OrderData placed = placeTwoLines(f);
+    f.rows(QStringLiteral("UPDATE local_orders SET %1 WHERE id = ?").arg(assignments), {placed.id});
+    return placed;
+}
+
 OrderData placeSimple(LocalDbFixture& f, const std::optional<QString>& table, double price = 100) {
     return place(f, {testLine(1, QStringLiteral("Tea"), 1, price)}, table);
 }
@@ -911,12 +919,10 @@ private Q_SLOTS:
         QFETCH(QString, total);
         QFETCH(double, read);
         LocalDbFixture f;
-        addTables(f, {"T1"});
-        const OrderData placed = placeTwoLines(f);
-        f.rows(QStringLiteral("UPDATE local_orders SET total_price = 2646, payload_json = "
-                              "json_set(payload_json, '$.total_price', %1) WHERE id = ?")
-                   .arg(total),
-               {placed.id});
+        const OrderData placed = placeDamaged(
+            f, QStringLiteral("total_price = 2646, payload_json = json_set(payload_json, "
+                              "'$.total_price', %1)")
+                   .arg(total));
         const OrderData detail = *runTask(f.repository.getOrderDetail(placed.id));
         QCOMPARE(detail.totalPrice, read);
         QCOMPARE(detail.subtotal, placed.subtotal);
@@ -928,11 +934,8 @@ private Q_SLOTS:
     // that line, so no update from a cart is stored, whoever asks, and the line stays as stored.
     void aLineWithoutAMenuItemIsNeverDroppedByAnEdit() {
         LocalDbFixture f;
-        addTables(f, {"T1"});
-        const OrderData placed = placeTwoLines(f);
-        f.rows(QStringLiteral("UPDATE local_orders SET payload_json = "
-                              "json_remove(payload_json, '$.items[0].menu_item') WHERE id = ?"),
-               {placed.id});
+        const OrderData placed = placeDamaged(
+            f, QStringLiteral("payload_json = json_remove(payload_json, '$.items[0].menu_item')"));
         const auto payload = [&] {
             return f.scalar(QStringLiteral("SELECT payload_json FROM local_orders WHERE id = ?"),
                             {placed.id});
