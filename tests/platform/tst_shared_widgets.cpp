@@ -556,11 +556,7 @@ private Q_SLOTS:
 
     // With nothing chosen a drop-down shows its hint in the hint colour, light and dark; a
     // choice shows in the text colour.
-    void aDropDownWithoutAChoiceShowsItsHint_data() {
-        QTest::addColumn<ThemeMode>("mode");
-        QTest::newRow("light") << ThemeMode::light;
-        QTest::newRow("dark") << ThemeMode::dark;
-    }
+    void aDropDownWithoutAChoiceShowsItsHint_data() { dateRangeScreenshots_data(); }
     void aDropDownWithoutAChoiceShowsItsHint() {
         QFETCH(ThemeMode, mode);
         AppTheme::setThemeMode(mode);
