@@ -21,9 +21,7 @@ FormComboBox::FormComboBox(QWidget* parent) : QComboBox(parent) {
 }
 
 QString FormComboBox::shownText() const {
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    return elideAtWord(option.currentText, fontMetrics(), _textRoom(option));
+    return _labelOption().currentText;
 }
 
 void FormComboBox::showPopup() {
@@ -42,14 +40,38 @@ void FormComboBox::wheelEvent(QWheelEvent* event) {
 }
 
 void FormComboBox::paintEvent(QPaintEvent*) {
-    // QComboBox's own painting, with the current text cut to the room it has.
+    // QComboBox's own painting, with the label cut to the room it has.
     QStylePainter painter(this);
     painter.setPen(palette().color(QPalette::Text));
     QStyleOptionComboBox option;
     initStyleOption(&option);
     painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    const QStyleOptionComboBox label = _labelOption();
+    if (!_showsHint()) {
+        painter.drawControl(QStyle::CE_ComboBoxLabel, label);
+        return;
+    }
+    // The hint where a choice would be, in the hint colour: the sheet's label colours any text
+    // it draws as a choice.
+    const QRect room =
+        style()->subControlRect(QStyle::CC_ComboBox, &label, QStyle::SC_ComboBoxEditField, this);
+    style()->drawItemText(&painter, room,
+                          QStyle::visualAlignment(layoutDirection(), label.textAlignment),
+                          label.palette, isEnabled(), label.currentText, QPalette::PlaceholderText);
+}
+
+bool FormComboBox::_showsHint() const {
+    return currentIndex() < 0 && !placeholderText().isEmpty();
+}
+
+QStyleOptionComboBox FormComboBox::_labelOption() const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    if (_showsHint()) {
+        option.currentText = placeholderText();
+    }
     option.currentText = elideAtWord(option.currentText, fontMetrics(), _textRoom(option));
-    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    return option;
 }
 
 int FormComboBox::_textRoom(const QStyleOptionComboBox& option) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QStyleOptionComboBox>
 
 // The drop-down of the forms. While closed and without the keyboard focus it leaves the mouse
 // wheel to the form around it, so scrolling a form over it never changes a value unseen. It
@@ -15,7 +16,8 @@ public:
     // How much wider than the drop-down its open list may grow for long choices.
     static constexpr int popupRoom = 160;
 
-    // The current choice as drawn at the current width.
+    // The current choice as drawn at the current width; the placeholder text, in the
+    // placeholder colour, while there is none.
     QString shownText() const;
 
     void showPopup() override;
@@ -25,5 +27,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The label's option: the current choice or the placeholder, cut to the room it has.
+    QStyleOptionComboBox _labelOption() const;
+    // No choice, and a placeholder to show in its place.
+    bool _showsHint() const;
     int _textRoom(const QStyleOptionComboBox& option) const;
 };

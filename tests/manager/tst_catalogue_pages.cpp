@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -28,6 +29,7 @@
 #include "features/offline_desktop/data/offline_menu_import.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/pricing_quote_provider.h"
 #include "features/pos/views/customize_item_sheet.h"
 #include "platform/widgets/pill.h"
 #include "platform/widgets/recycling_grid.h"
@@ -172,6 +174,77 @@ private Q_SLOTS:
         f.click(QStringLiteral("confirmDeleteButton"));
         QTRY_COMPARE(f.snack(), QStringLiteral("Tax rule deleted"));
         QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM taxes")), 0);
+    }
+
+    // Taxes kept from an older file: a rate its form would refuse shows "Out of range", and a
+    // card keeps Edit and Delete in the window whatever its texts. The cart names such a tax in
+    // place of its tax and total, as the refusal to place the order does.
+    void aTaxOutOfRangeIsShownAndNamed_data() { addWidthThemeRows('-', {850, 1280}); }
+    void aTaxOutOfRangeIsShownAndNamed() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        f.start(QSize(width, 800));
+        const QString longName = QStringLiteral("Banquet service charge ").repeated(14).left(300);
+        const QList<std::tuple<QString, double, QString, QString>> taxes{
+            {QStringLiteral("Old GST"), 1e308, QStringLiteral("percentage"),
+             QStringLiteral("Out of range • Exclusive")},
+            {longName, 5, QStringLiteral("percentage"), QStringLiteral("5.0% • Exclusive")},
+            {QStringLiteral("Old fee"), 1e308, QStringLiteral("fixed"),
+             QStringLiteral("Out of range • Exclusive")},
+        };
+        for (const auto& [name, rate, type, shown] : taxes) {
+            f.local->insert(QStringLiteral("taxes"),
+                            {{"name", name}, {"rate", rate}, {"type", type}, {"is_active", 1}});
+        }
+        f.page(10);
+        QTRY_VERIFY(f.find<QScrollArea>(QStringLiteral("taxList")));
+        QTest::qWait(30);
+        auto* list = f.find<QScrollArea>(QStringLiteral("taxList"));
+        const QRect inView(list->viewport()->mapTo(f.shell.get(), QPoint()),
+                           list->viewport()->size());
+        for (const auto& [name, rate, type, shown] : taxes) {
+            const qint64 id = f.id(QStringLiteral("SELECT id FROM taxes WHERE name = ?"), {name});
+            QWidget* card = f.find(QStringLiteral("taxCard_%1").arg(id));
+            QVERIFY(card);
+            QCOMPARE(card->findChild<ElidedLabel*>(QStringLiteral("taxSubtitle"))->fullText(),
+                     shown);
+            for (const QString& action :
+                 {QStringLiteral("taxEdit_%1").arg(id), QStringLiteral("taxDelete_%1").arg(id)}) {
+                QWidget* button = f.find(action);
+                const QRect at(button->mapTo(f.shell.get(), QPoint()), button->size());
+                QVERIFY2(inView.contains(at), qPrintable(action));
+            }
+        }
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QVERIFY(savePosScreenshot(*f.shell, QStringLiteral("catalogue-taxes-out-of-range-") + tag));
+
+        // Both rates out of range apply; the cart names the first, and placing is refused so.
+        f.page(0);
+        f.container->read(cartProvider)->addToCart(testMenuItem(1, QStringLiteral("Thali"), 200));
+        QTRY_COMPARE(f.text(QStringLiteral("taxValue")), QStringLiteral("Out of range"));
+        QCOMPARE(f.text(QStringLiteral("totalValue")), QStringLiteral("Out of range"));
+        QCOMPARE(f.text(QStringLiteral("subtotalValue")), QStringLiteral("₹200.00"));
+        const QString clause = QStringLiteral("the tax \"Old GST\" has a rate out of range");
+        QCOMPARE(f.text(QStringLiteral("taxOutOfRangeNotice")),
+                 QStringLiteral("Orders cannot be saved: ") + clause + u'.');
+        QWidget* notice = f.find(QStringLiteral("taxOutOfRangeNotice"));
+        QVERIFY(notice->mapTo(f.shell.get(), QPoint()).x() + notice->width() <= width);
+        QTest::qWait(30);
+        QVERIFY(savePosScreenshot(*f.shell, QStringLiteral("pos-cart-tax-out-of-range-") + tag));
+        f.click(QStringLiteral("takeawayButton"));
+        f.click(QStringLiteral("placeOrderButton"));
+        QTRY_VERIFY2(f.snack().contains(clause), qPrintable(f.snack()));
+        QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM local_orders")), 0);
+        f.dismissSnack();
+
+        // Inactive, they price the cart again.
+        f.local->rows(QStringLiteral("UPDATE taxes SET is_active = 0 WHERE rate > 100"));
+        f.container->invalidate(pricingQuoteProvider);
+        QTRY_COMPARE(f.text(QStringLiteral("taxValue")), QStringLiteral("₹10.00"));
+        QCOMPARE(f.text(QStringLiteral("totalValue")), QStringLiteral("₹210.00"));
+        QVERIFY(!f.find(QStringLiteral("taxOutOfRangeNotice")));
+        applyPosTheme(ThemeMode::light);
     }
 
     void tablesKeepTheirOrdersAndOfferTheZonesAtOnce() {

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -581,6 +582,56 @@ private Q_SLOTS:
             type(QStringLiteral("paymentDiscountField"), QStringLiteral("115.5"));
             QVERIFY(!find(QStringLiteral("paymentTenderedField")));
         });
+    }
+
+    // At the window's first size and at 850 px the change, and every figure the cashier reads
+    // before Confirm, stand inside the sheet's visible content above its footer: nothing to
+    // scroll to.
+    void paymentSheetFiguresStayInView_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::newRow("1280x800-light") << QSize(1280, 800) << ThemeMode::light;
+        QTest::newRow("1280x800-dark") << QSize(1280, 800) << ThemeMode::dark;
+        QTest::newRow("850x800-light") << QSize(850, 800) << ThemeMode::light;
+        QTest::newRow("850x800-dark") << QSize(850, 800) << ThemeMode::dark;
+    }
+    void paymentSheetFiguresStayInView() {
+        QFETCH(QSize, size);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const auto lightAgain = qScopeGuard([] { applyPosTheme(ThemeMode::light); });
+        const OrderData order = _f->place(QStringLiteral("T1"));
+        showOrders(size);
+        PaymentSheet::open(_window.get(), c(), order);
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        type(QStringLiteral("paymentDiscountField"), QStringLiteral("10"));
+        click(QStringLiteral("quickTender_500"));
+        QTRY_VERIFY(find(QStringLiteral("paymentChangeBox")));
+        QTest::qWait(100); // the sheet has taken its height
+        QWidget* viewport = find<QScrollArea>(QStringLiteral("paymentContent"))->viewport();
+        const QRect visible(viewport->mapTo(_window.get(), QPoint()), viewport->size());
+        const int footerTop =
+            find(QStringLiteral("paymentConfirmButton"))->mapTo(_window.get(), QPoint()).y();
+        for (const char* name :
+             {"paymentPayablePill", "paymentOutstandingValue", "paymentDiscountValue",
+              "paymentPayableValue", "paymentTenderedField", "paymentChangeBox"}) {
+            QWidget* w = find(QString::fromLatin1(name));
+            QVERIFY2(w, name);
+            const QRect at(w->mapTo(_window.get(), QPoint()), w->size());
+            QVERIFY2(visible.contains(at) && at.bottom() < footerTop,
+                     qPrintable(QStringLiteral("%1 at %2,%3 %4x%5; in view %6..%7; footer %8")
+                                    .arg(QLatin1String(name))
+                                    .arg(at.x())
+                                    .arg(at.y())
+                                    .arg(at.width())
+                                    .arg(at.height())
+                                    .arg(visible.top())
+                                    .arg(visible.bottom())
+                                    .arg(footerTop)));
+        }
+        QCOMPARE(text(QStringLiteral("paymentChangeValue")), QStringLiteral("₹65.30"));
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("payment_sheet_in_view_") +
+                                                QString::fromLatin1(QTest::currentDataTag())));
     }
 
     // A tap on a table of a long grid selects it where it is: the grid keeps its place, so a

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
@@ -551,6 +552,62 @@ private Q_SLOTS:
         layout->itemAt(1)->widget()->hide();
         QTRY_VERIFY(!row->horizontalScrollBar()->isVisible());
         QTRY_COMPARE(row->height(), fitting);
+    }
+
+    // With nothing chosen a drop-down shows its hint in the hint colour, light and dark; a
+    // choice shows in the text colour.
+    void aDropDownWithoutAChoiceShowsItsHint_data() { dateRangeScreenshots_data(); }
+    void aDropDownWithoutAChoiceShowsItsHint() {
+        QFETCH(ThemeMode, mode);
+        AppTheme::setThemeMode(mode);
+        ThemeApplier::apply(*qApp);
+        const auto lightAgain = qScopeGuard([] {
+            AppTheme::setThemeMode(ThemeMode::light);
+            ThemeApplier::apply(*qApp);
+        });
+        FormComboBox combo;
+        combo.addItems({QStringLiteral("Main Course"), QStringLiteral("Drinks")});
+        combo.setPlaceholderText(QStringLiteral("Select category"));
+        combo.setCurrentIndex(-1);
+        combo.resize(240, 40);
+        combo.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&combo));
+        // Pixels of the text's room (inside the border, left of the arrow) drawn in `colour`,
+        // laid over the field's fill when it is see-through.
+        const auto inked = [&combo](const QColor& colour) {
+            const QImage image = combo.grab().toImage();
+            const qreal ratio = image.devicePixelRatio();
+            const QColor fill = image.pixelColor(image.width() / 2, int(3 * ratio));
+            const qreal a = colour.alphaF();
+            const auto over = [a](qreal ink, qreal ground) {
+                return int(255 * (ink * a + ground * (1 - a)));
+            };
+            const QColor shown(over(colour.redF(), fill.redF()),
+                               over(colour.greenF(), fill.greenF()),
+                               over(colour.blueF(), fill.blueF()));
+            int count = 0;
+            for (int y = int(4 * ratio); y < image.height() - int(4 * ratio); ++y) {
+                for (int x = int(4 * ratio); x < image.width() - int(36 * ratio); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    count += std::abs(pixel.red() - shown.red()) <= 3 &&
+                                     std::abs(pixel.green() - shown.green()) <= 3 &&
+                                     std::abs(pixel.blue() - shown.blue()) <= 3
+                                 ? 1
+                                 : 0;
+                }
+            }
+            return count;
+        };
+        // The hint colour of the fields: the one line edits draw their hints in.
+        const QColor hint = combo.palette().color(QPalette::PlaceholderText);
+        const QColor text = combo.palette().color(QPalette::Text);
+        QVERIFY(hint != text);
+        QCOMPARE(combo.shownText(), QStringLiteral("Select category"));
+        QVERIFY2(inked(hint) > 10, qPrintable(QString::number(inked(hint))));
+        QCOMPARE(inked(text), 0);
+        combo.setCurrentIndex(0);
+        QCOMPARE(combo.shownText(), QStringLiteral("Main Course"));
+        QVERIFY2(inked(text) > 10, qPrintable(QString::number(inked(text))));
     }
 
     // A long choice neither widens the drop-down nor its chip; both cut it at a word.

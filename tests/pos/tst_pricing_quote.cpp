@@ -157,6 +157,38 @@ private Q_SLOTS:
         QTEST(quote.total, "total");
     }
 
+    // A tax whose rate its form would refuse (kept from an older file) prices nothing and is
+    // named, so that no tax or total of hundreds of digits is shown; inactive, or at 0 or less,
+    // it counts for nothing as before, and a rate at its bound prices as usual.
+    void aRateOutOfRangeIsNamed_data() {
+        QTest::addColumn<QByteArray>("taxes");
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<double>("tax");
+        QTest::newRow("percentage above 100")
+            << QByteArray(R"([{"name":"GST","rate":5},{"name":"Old GST","rate":100.5}])")
+            << "Old GST" << 0.0;
+        QTest::newRow("fixed 1e308")
+            << QByteArray(R"([{"name":"Fee","rate":1e308,"type":"fixed"}])") << "Fee" << 0.0;
+        QTest::newRow("the first of two")
+            << QByteArray(R"([{"name":"A","rate":1e308},{"name":"B","rate":1e308}])") << "A" << 0.0;
+        QTest::newRow("percentage of 100")
+            << QByteArray(R"([{"name":"All","rate":100}])") << QString() << 200.0;
+        QTest::newRow("inactive")
+            << QByteArray(R"([{"name":"Old","rate":1e308,"is_active":false},{"rate":5}])")
+            << QString() << 10.0;
+        QTest::newRow("negative") << QByteArray(R"([{"name":"Neg","rate":-1e308}])") << QString()
+                                  << 0.0;
+    }
+    void aRateOutOfRangeIsNamed() {
+        QFETCH(QByteArray, taxes);
+        QFETCH(QString, named);
+        QFETCH(double, tax);
+        const PricingQuote quote = buildOfflinePricingQuoteFromTaxes(::taxes(taxes), 200);
+        QCOMPARE(quote.taxOutOfRange, named.isEmpty() ? std::nullopt : std::optional(named));
+        QCOMPARE(quote.taxAmount, tax);
+        QCOMPARE(quote.total, 200 + tax);
+    }
+
     // A bill adds up: the tax is rounded once and the total is the subtotal plus that tax,
     // also when the unrounded parts end in half a paisa.
     void billAddsUp_data() {

@@ -68,6 +68,14 @@ QString boundsText(NumberBounds bounds) {
         .arg(groupedIndian(qint64(bounds.minimum)), groupedIndian(qint64(bounds.maximum)));
 }
 
+QString outOfRangeText() {
+    return QStringLiteral("Out of range");
+}
+
+QString boundedFigureText(double value, NumberBounds bounds, QString (*format)(double)) {
+    return bounds.contains(value) ? format(value) : outOfRangeText();
+}
+
 std::optional<QString> NumberField::refusal(const NumberReading& reading) const {
     switch (reading.status) {
     case NumberReading::Status::number:

@@ -50,6 +50,13 @@ NumberReading readNumber(const QString& text, NumberBounds bounds);
 // as amounts are shown), or "from 0 to 1,440".
 QString boundsText(NumberBounds bounds);
 
+// "Out of range": what a screen shows for a stored figure outside its field's range.
+QString outOfRangeText();
+// A stored figure as a screen shows it: written by `format` when it lies in `bounds`, else
+// "Out of range". A figure kept from an older file is never shown as hundreds of digits, nor as
+// a wrong amount.
+QString boundedFigureText(double value, NumberBounds bounds, QString (*format)(double));
+
 // A number field of a form and of the store behind it: its range and the sentences that refuse
 // a value. Forms read what is typed through it and stores check what they are given through it,
 // so a value a form refuses is refused by the store, with the same sentence, whoever calls it.

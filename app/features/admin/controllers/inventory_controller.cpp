@@ -1,7 +1,7 @@
 #include "features/admin/controllers/inventory_controller.h"
 
-#include <cmath>
 #include <exception>
+#include <limits>
 
 #include <QDebug>
 
@@ -45,10 +45,10 @@ InventoryStats inventoryStats(const QList<Ingredient>& ingredients) {
 }
 
 QString inventoryValueText(double value) {
-    if (!std::isfinite(value)) {
-        return QStringLiteral("Out of range");
-    }
-    return formatRupees(value, 0);
+    // A sum of bounded figures: only one too large to hold is out of range.
+    constexpr NumberBounds anyValue{-std::numeric_limits<double>::max(),
+                                    std::numeric_limits<double>::max()};
+    return boundedFigureText(value, anyValue, [](double v) { return formatRupees(v, 0); });
 }
 
 QString ingredientStockLine(const Ingredient& ingredient) {

@@ -10,10 +10,17 @@ namespace tax_management {
 
 QString taxCardSubtitle(const QJsonObject& row) {
     const QJsonValue rate = row.value(QLatin1String("rate"));
-    // A rate from the local store is a real number, written as such ("18.0").
-    QString text = rate.isDouble() ? shortestDecimalText(rate.toDouble()) : jsonText(rate);
-    if (row.value(QLatin1String("type")).toString() == u"percentage") {
-        text += u'%';
+    const bool percentage = row.value(QLatin1String("type")).toString() == u"percentage";
+    QString text;
+    if (rate.isDouble()) {
+        // A rate from the local store is a real number, written as such ("18.0"); one its form
+        // would refuse (an older file) is out of range.
+        text =
+            boundedFigureText(rate.toDouble(), number_fields::taxRate(percentage).bounds,
+                              percentage ? +[](double v) { return shortestDecimalText(v) + u'%'; }
+                                         : shortestDecimalText);
+    } else {
+        text = jsonText(rate) + (percentage ? QStringLiteral("%") : QString());
     }
     return text + QStringLiteral(" • ") +
            (isTrueOrOne(row.value(QLatin1String("is_inclusive"))) ? QStringLiteral("Inclusive")

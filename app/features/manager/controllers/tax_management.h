@@ -16,7 +16,8 @@ namespace tax_management {
 inline const QStringList kTaxTypes{QStringLiteral("percentage"), QStringLiteral("fixed")};
 
 // The card's line under the name: the rate in its own text form ("18.0"), "%" for a
-// percentage, " • ", then "Inclusive" or "Exclusive".
+// percentage, or "Out of range" for a rate its form would refuse; " • ", then "Inclusive" or
+// "Exclusive".
 QString taxCardSubtitle(const QJsonObject& row);
 bool taxIsActive(const QJsonObject& row);
 

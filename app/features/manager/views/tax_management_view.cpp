@@ -122,7 +122,7 @@ QWidget* TaxManagementView::_buildTaxCard(const QJsonObject& row, int index, QWi
     name->setObjectName(QStringLiteral("taxName"));
     setTextStyle(name, TextStyle::bold16);
     texts->addWidget(name);
-    auto* subtitle = new QLabel(taxCardSubtitle(row), card);
+    auto* subtitle = new ElidedLabel(taxCardSubtitle(row), card);
     subtitle->setObjectName(QStringLiteral("taxSubtitle"));
     setTextStyle(subtitle, TextStyle::regular13, Tone::secondary);
     texts->addWidget(subtitle);

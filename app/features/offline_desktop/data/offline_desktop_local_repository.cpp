@@ -39,6 +39,18 @@ TaxRule OfflineDesktopLocalRepository::taxRuleFromRow(const QJsonObject& row) {
     return rule;
 }
 
+std::optional<OfflineDesktopLocalRepository::TaxOutOfRange>
+OfflineDesktopLocalRepository::taxOutOfRange(const QList<QJsonObject>& taxRows) {
+    for (const QJsonObject& row : taxRows) {
+        const TaxRule rule = taxRuleFromRow(row);
+        if (rateOutOfRange(rule)) {
+            return TaxOutOfRange{
+                _textOf(fromJson(row.value(QLatin1String("name")))).value_or(QString()), rule};
+        }
+    }
+    return std::nullopt;
+}
+
 TaxTotals OfflineDesktopLocalRepository::cartTaxTotals(double subtotal,
                                                        const QList<QJsonObject>& taxRows) {
     if (!(subtotal > 0)) {

@@ -95,6 +95,13 @@ public:
     // The taxes of a cart value, the same for the stored order and the cart's quote. A value of
     // 0 or less carries no tax at all, so a quote of 0 is what an order of 0 stores.
     static TaxTotals cartTaxTotals(double subtotal, const QList<QJsonObject>& taxRows);
+    // The first of the tax rows whose rate is out of range (rateOutOfRange): its name and rule.
+    // None when every rate may price an order.
+    struct TaxOutOfRange {
+        QString name;
+        TaxRule rule;
+    };
+    static std::optional<TaxOutOfRange> taxOutOfRange(const QList<QJsonObject>& taxRows);
 
     // ---- Orders ----
     // Stores a new "Pending", "Unpaid" order of the lines and marks its table "Occupied".

@@ -126,17 +126,11 @@ std::optional<QString> figuresProblem(const OrderData& order) {
 // bill.
 QList<QJsonObject> pricingTaxes(SqlExecutor& executor) {
     const QList<QJsonObject> taxes = OfflineDesktopLocalRepository::_getActiveTaxes(executor);
-    for (const QJsonObject& tax : taxes) {
-        const TaxRule rule = OfflineDesktopLocalRepository::taxRuleFromRow(tax);
-        const NumberField rate = number_fields::taxRate(rule.isPercentage);
-        if (rule.rate > 0 && !rate.bounds.contains(rule.rate)) {
-            throw std::runtime_error(
-                QStringLiteral("The order was not saved: the tax \"%1\" has a rate out of "
-                               "range. %2")
-                    .arg(_textOf(tax.value(QStringLiteral("name"))).value_or(QString()),
-                         rate.outOfRange)
-                    .toStdString());
-        }
+    if (const auto tax = OfflineDesktopLocalRepository::taxOutOfRange(taxes)) {
+        throw std::runtime_error((QStringLiteral("The order was not saved: ") +
+                                  rateOutOfRangeClause(tax->name) + QStringLiteral(". ") +
+                                  number_fields::taxRate(tax->rule.isPercentage).outOfRange)
+                                     .toStdString());
     }
     return taxes;
 }

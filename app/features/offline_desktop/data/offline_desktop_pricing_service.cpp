@@ -19,6 +19,9 @@ QCoro::Task<PricingQuote> OfflineDesktopPricingService::quote(QList<CartItem> it
     if (taxes.isEmpty()) {
         co_return PricingQuote::fallback(subtotal);
     }
+    if (const auto tax = OfflineDesktopLocalRepository::taxOutOfRange(taxes)) {
+        co_return PricingQuote::withTaxOutOfRange(subtotal, tax->name);
+    }
     const TaxTotals totals = OfflineDesktopLocalRepository::cartTaxTotals(subtotal, taxes);
     const PricingQuote quote{subtotal, 0, totals.taxAmount, totals.total};
     co_return quote;

@@ -57,12 +57,25 @@ PaymentSheet::PaymentSheet(ProviderContainer& container, OrderData order, QWidge
     _handle = grabHandle(this);
     outer->addWidget(_handle);
     auto* scroll = plainScroll(this);
+    scroll->setObjectName(QStringLiteral("paymentContent"));
     auto* body = new QWidget(scroll);
     _body = body;
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(24, 4, 24, 6);
-    layout->setSpacing(14);
+    // Room enough between the sections for the change to show above the footer in a window
+    // 800 high; each caption stands as close to its own controls as "Amount Tendered" does.
+    layout->setSpacing(12);
+    const auto addSection = [layout, body](QLayout* section, const QString& heading,
+                                           QWidget* content) {
+        section->setSpacing(heading.isEmpty() ? 2 : 8);
+        if (!heading.isEmpty()) {
+            section->addWidget(caption(heading, body));
+        }
+        section->addWidget(content);
+        layout->addLayout(section);
+    };
 
+    auto* titleBlock = new QVBoxLayout;
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Record Payment"), body);
     setTextStyle(title, TextStyle::extraBold20);
@@ -73,17 +86,15 @@ PaymentSheet::PaymentSheet(ProviderContainer& container, OrderData order, QWidge
     setTextStyle(_payablePill, TextStyle::extraBold14);
     setTint(_payablePill, "pill", Tone::indigo);
     titleRow->addWidget(_payablePill);
-    layout->addLayout(titleRow);
+    titleBlock->addLayout(titleRow);
     auto* orderLine = new QLabel(QStringLiteral("Order ") + _controller->order().displayId(), body);
     orderLine->setObjectName(QStringLiteral("paymentOrderLine"));
     setTextStyle(orderLine, TextStyle::regular14, Tone::secondary);
-    layout->addWidget(orderLine);
+    addSection(titleBlock, QString(), orderLine);
 
     layout->addWidget(_buildSummary());
-    layout->addWidget(caption(QStringLiteral("Payment Method"), body));
-    layout->addWidget(_buildMethods());
-    layout->addWidget(caption(QStringLiteral("Manual Discount"), body));
-    layout->addWidget(_buildDiscount());
+    addSection(new QVBoxLayout, QStringLiteral("Payment Method"), _buildMethods());
+    addSection(new QVBoxLayout, QStringLiteral("Manual Discount"), _buildDiscount());
     layout->addWidget(_buildTender());
     layout->addStretch(1);
     scroll->setWidget(body);
@@ -94,8 +105,8 @@ PaymentSheet::PaymentSheet(ProviderContainer& container, OrderData order, QWidge
     // sections above show or hide, Confirm stays where the pointer found it.
     _footer = new QWidget(this);
     auto* footer = new QVBoxLayout(_footer);
-    footer->setContentsMargins(24, 8, 24, 20);
-    footer->setSpacing(14);
+    footer->setContentsMargins(24, 8, 24, 16);
+    footer->setSpacing(10);
     _confirmButton = new BusyButton(QString(), _footer);
     _confirmButton->setObjectName(QStringLiteral("paymentConfirmButton"));
     setTone(_confirmButton, Tone::green);
@@ -316,7 +327,7 @@ bool PaymentSheet::eventFilter(QObject* watched, QEvent* event) {
     if (watched == _scrollBar && (event->type() == QEvent::Show || event->type() == QEvent::Hide ||
                                   event->type() == QEvent::Resize)) {
         const int bar = _scrollBar->isVisibleTo(this) ? _scrollBar->width() : 0;
-        _footer->layout()->setContentsMargins(24, 8, 24 + bar, 20);
+        _footer->layout()->setContentsMargins(24, 8, 24 + bar, 16);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "core/utils/bounded_number.h"
 #include "core/utils/money.h"
+#include "features/pos/models/tax_calculation.h"
 
 namespace {
 
@@ -19,9 +21,26 @@ CartFooterFigures cartFooterFigures(const AsyncValue<PricingQuote>& quote,
                                     const QList<CartItem>& lines) {
     if (quote.hasValue()) {
         const PricingQuote& q = quote.value();
-        return CartFooterFigures{q.subtotal, q.discountTotal, q.taxAmount, q.total, false};
+        return CartFooterFigures{q.subtotal, q.discountTotal, q.taxAmount,
+                                 q.total,    false,           q.taxOutOfRange};
     }
     return localFigures(lines, !quote.hasError());
+}
+
+QString cartTaxText(const CartFooterFigures& figures) {
+    return figures.taxOutOfRange ? outOfRangeText() : formatRupees(figures.tax);
+}
+
+QString cartTotalText(const CartFooterFigures& figures) {
+    return figures.taxOutOfRange ? outOfRangeText() : formatRupees(figures.total);
+}
+
+std::optional<QString> taxOutOfRangeNotice(const CartFooterFigures& figures) {
+    if (!figures.taxOutOfRange) {
+        return std::nullopt;
+    }
+    return QStringLiteral("Orders cannot be saved: ") +
+           rateOutOfRangeClause(*figures.taxOutOfRange) + u'.';
 }
 
 std::optional<QString> pendingSyncBannerText(int count) {

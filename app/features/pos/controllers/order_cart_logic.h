@@ -17,15 +17,33 @@
 // quote, the local sums alone; otherwise the last quote received, also while a newer one is
 // being computed.
 struct CartFooterFigures {
+    CartFooterFigures() = default;
+    CartFooterFigures(double subtotal, double discount, double tax, double total, bool calculating,
+                      std::optional<QString> taxOutOfRange = std::nullopt)
+        : subtotal(subtotal)
+        , discount(discount)
+        , tax(tax)
+        , total(total)
+        , calculating(calculating)
+        , taxOutOfRange(std::move(taxOutOfRange)) {}
+
     double subtotal = 0;
     double discount = 0;
     double tax = 0;
     double total = 0;
     bool calculating = false;
+    // The quote's tax whose rate is out of range: the tax and total are not shown.
+    std::optional<QString> taxOutOfRange;
     bool operator==(const CartFooterFigures&) const = default;
 };
 CartFooterFigures cartFooterFigures(const AsyncValue<PricingQuote>& quote,
                                     const QList<CartItem>& lines);
+// The footer's tax and total: "₹" and the amount, or "Out of range" while a tax's rate is.
+QString cartTaxText(const CartFooterFigures& figures);
+QString cartTotalText(const CartFooterFigures& figures);
+// While a tax's rate is out of range, the line under the tax that names it:
+// 'Orders cannot be saved: the tax "<name>" has a rate out of range.'
+std::optional<QString> taxOutOfRangeNotice(const CartFooterFigures& figures);
 
 // "1 order is waiting to sync.", "3 orders are waiting to sync."; none below 1.
 std::optional<QString> pendingSyncBannerText(int count);

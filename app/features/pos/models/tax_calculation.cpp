@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/utils/app_parser.h"
+#include "core/utils/bounded_number.h"
 #include "core/utils/json_parse_error.h"
 #include "core/utils/money.h"
 
@@ -43,6 +44,15 @@ TaxTotals calculateTaxes(double subtotal, const QList<TaxRule>& taxes) {
     const double total = roundMoney(roundMoney(amount) + exclusiveRounded);
     totals.total = total > 0 ? total : 0;
     return totals;
+}
+
+bool rateOutOfRange(const TaxRule& rule) {
+    return rule.isActive && rule.rate > 0 &&
+           !number_fields::taxRate(rule.isPercentage).bounds.contains(rule.rate);
+}
+
+QString rateOutOfRangeClause(const QString& name) {
+    return QStringLiteral("the tax \"%1\" has a rate out of range").arg(name);
 }
 
 TaxRule taxRuleFromQuoteMap(const QJsonObject& tax) {

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QList>
+#include <QString>
 
 // Taxes on a cart's value. The pricing quotes and the local order repository all go through
 // calculateTaxes, so the tax shown at the counter is the tax stored with the order; each caller
@@ -28,6 +29,13 @@ struct TaxTotals {
 // exceed the amount. Exclusive percentages are of the amount; exclusive fixed amounts are
 // added once.
 TaxTotals calculateTaxes(double subtotal, const QList<TaxRule>& taxes);
+
+// True for an active tax whose rate its form would refuse (kept from a file written before rates
+// were bounded): it would price an order beyond any bill, so no order is priced while it applies.
+// A rate of 0 or less prices nothing and is let be.
+bool rateOutOfRange(const TaxRule& rule);
+// 'the tax "<name>" has a rate out of range', as the refusal to save and the cart word it.
+QString rateOutOfRangeClause(const QString& name);
 
 // A tax map as the connected quote reads it: "is_active" and "is_inclusive" leniently (default
 // true and false), "rate" leniently, "type" lower-cased ("percentage" when missing).

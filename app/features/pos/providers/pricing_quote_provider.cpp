@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QDebug>
 
+#include "core/utils/json_parse_error.h"
 #include "core/utils/task_deadline.h"
 #include "features/pos/models/tax_calculation.h"
 #include "features/pos/providers/cart_provider.h"
@@ -39,6 +40,11 @@ PricingQuote buildOfflinePricingQuoteFromTaxes(const QList<QJsonObject>& taxes, 
     rules.reserve(taxes.size());
     for (const QJsonObject& tax : taxes) {
         rules.append(taxRuleFromQuoteMap(tax));
+        if (rateOutOfRange(rules.last())) {
+            return PricingQuote::withTaxOutOfRange(
+                subtotal,
+                json_read::looseText(tax.value(QLatin1String("name"))).value_or(QString()));
+        }
     }
     const TaxTotals totals = calculateTaxes(subtotal, rules);
     return PricingQuote{subtotal, 0, totals.taxAmount, totals.total};

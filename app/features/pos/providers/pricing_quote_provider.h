@@ -47,7 +47,8 @@ extern const ServiceProvider<PricingQuoteBackend> pricingQuoteBackendProvider;
 inline constexpr std::chrono::milliseconds kPricingQuoteTimeLimit{4000};
 
 // The quote from tax maps (read by taxRuleFromQuoteMap): the subtotal as given, no discount,
-// the taxes rounded, the total never below 0.
+// the taxes rounded, the total never below 0; the subtotal alone naming the first tax whose rate
+// is out of range.
 PricingQuote buildOfflinePricingQuoteFromTaxes(const QList<QJsonObject>& taxes, double subtotal);
 
 // The quote without the backend: from the cached active taxes, else from the tax service,

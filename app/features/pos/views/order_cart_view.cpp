@@ -14,6 +14,7 @@
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/screen_ui.h"
 #include "core/widgets/segment_group.h"
 #include "core/widgets/widget_style.h"
@@ -274,6 +275,11 @@ QWidget* OrderCartView::_buildFooter() {
     _taxRow = summaryRow(QStringLiteral("Tax"), &_tax, footer);
     _tax->setObjectName(QStringLiteral("taxValue"));
     layout->addWidget(_taxRow);
+    _taxNotice = new ElidedLabel(QString(), footer);
+    _taxNotice->setObjectName(QStringLiteral("taxOutOfRangeNotice"));
+    _taxNotice->setMaximumLines(2);
+    setTextStyle(_taxNotice, TextStyle::medium12, Tone::red);
+    layout->addWidget(_taxNotice);
     _zoneRow = summaryRow(QString(), &_zoneValue, footer, &_zoneLabel);
     _zoneRow->setObjectName(QStringLiteral("zonePricingRow"));
     _zoneLabel->setObjectName(QStringLiteral("zonePricingLabel"));
@@ -403,8 +409,11 @@ void OrderCartView::_refreshFooter() {
     _subtotal->setText(formatRupees(figures.subtotal));
     _discountRow->setVisible(figures.discount > 0);
     _discount->setText(QStringLiteral("-") + formatRupees(figures.discount));
-    _taxRow->setVisible(figures.tax > 0);
-    _tax->setText(formatRupees(figures.tax));
+    _taxRow->setVisible(figures.tax > 0 || figures.taxOutOfRange);
+    _tax->setText(cartTaxText(figures));
+    const std::optional<QString> notice = taxOutOfRangeNotice(figures);
+    _taxNotice->setFullText(notice.value_or(QString()));
+    _taxNotice->setVisible(notice.has_value());
     const std::optional<ZonePricingRow> zone =
         zonePricingRow(c.read(selectedTableProvider), c.read(cartZoneAdjustmentPercentProvider),
                        c.read(cartZoneAdjustmentAmountProvider));
@@ -419,7 +428,7 @@ void OrderCartView::_refreshFooter() {
         }
     }
     _calculatingRow->setVisible(figures.calculating);
-    _total->setText(formatRupees(figures.total));
+    _total->setText(cartTotalText(figures));
 
     const bool processing = c.read(orderCartControllerProvider)->isProcessing();
     const bool editing = c.read(editingOrderProvider).has_value();

@@ -10,6 +10,7 @@
 class BusyButton;
 class CartLinesModel;
 class CartLinesView;
+class ElidedLabel;
 class ProviderContainer;
 class QLabel;
 class QPushButton;
@@ -71,6 +72,7 @@ private:
     QLabel* _discount = nullptr;
     QWidget* _taxRow = nullptr;
     QLabel* _tax = nullptr;
+    ElidedLabel* _taxNotice = nullptr;
     QWidget* _zoneRow = nullptr;
     QLabel* _zoneLabel = nullptr;
     QLabel* _zoneValue = nullptr;
