@@ -590,7 +590,7 @@ void PrinterSettingsView::_renderStatus() {
         _statusIcon->setCurrentIndex(0);
     }
 
-    clearLayout(_chipRow);
+    clearLayout(_chipRow, Retire::now);
     QWidget* owner = _statusCard;
     const auto chip = [this, owner](const QString& text, const QColor& chipColor,
                                     const QString& name) {
