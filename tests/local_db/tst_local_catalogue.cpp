@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -305,6 +307,48 @@ private Q_SLOTS:
         runTask(f.repository.saveMenuItem(web));
         QCOMPARE(f.scalar(QStringLiteral("SELECT image_path FROM menu_items WHERE name = 'Web'")),
                  QVariant(QStringLiteral("https://cdn.invalid/a.png")));
+    }
+
+    void aPickedPictureIsStoredAtMost1200PixelsWide_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QSize>("stored");
+        QTest::newRow("phone photo") << "jpeg" << QSize(4000, 3000) << QSize(1200, 900);
+        QTest::newRow("wide PNG") << "png" << QSize(2400, 600) << QSize(1200, 300);
+        QTest::newRow("narrow, copied as it is")
+            << "jpeg" << QSize(1200, 4000) << QSize(1200, 4000);
+    }
+    void aPickedPictureIsStoredAtMost1200PixelsWide() {
+        QFETCH(QString, format);
+        QFETCH(QSize, size);
+        QFETCH(QSize, stored);
+        LocalDbFixture f;
+        f.insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor(0x33, 0x66, 0x99));
+        const QString picked = f.dir.filePath(QStringLiteral("picked.") + format);
+        QVERIFY(image.save(picked, format.toLatin1()));
+        const auto bytesOf = [](const QString& path) {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        const QByteArray before = bytesOf(picked);
+        const QDateTime modified = QFileInfo(picked).lastModified();
+
+        ManagedMenuItemDraft withImage = draft(QStringLiteral("Dish"), 10);
+        withImage.imageFilePath = picked;
+        runTask(f.repository.saveMenuItem(withImage));
+        const QString copy =
+            f.scalar(QStringLiteral("SELECT image_path FROM menu_items")).toString();
+        QCOMPARE(QFileInfo(copy).absolutePath(), offline_local::_offlineMenuImageDirectory());
+        QImageReader reader(copy);
+        QCOMPARE(reader.format(), format.toLatin1());
+        QCOMPARE(reader.size(), stored);
+        QCOMPARE(bytesOf(picked), before);
+        QCOMPARE(QFileInfo(picked).lastModified(), modified);
+        if (stored == size) {
+            QCOMPARE(bytesOf(copy), before);
+        }
     }
 
     void categoriesAreListedInOrderAndDeletedWithTheirItems() {

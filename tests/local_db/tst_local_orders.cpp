@@ -52,6 +52,14 @@ OrderData placeTwoLines(LocalDbFixture& f) {
         QStringLiteral("T1"));
 }
 
+// placeTwoLines, then its row changed by `assignments` (what an UPDATE sets).
+OrderData placeDamaged(LocalDbFixture& f, const QString& assignments) {
+    addTables(f, {"T1"});
+    const OrderData placed = placeTwoLines(f);
+    f.rows(QStringLiteral("UPDATE local_orders SET %1 WHERE id = ?").arg(assignments), {placed.id});
+    return placed;
+}
+
 OrderData placeSimple(LocalDbFixture& f, const std::optional<QString>& table, double price = 100) {
     return place(f, {testLine(1, QStringLiteral("Tea"), 1, price)}, table);
 }
@@ -827,9 +835,9 @@ private Q_SLOTS:
         QTest::newRow("no JSON") << "'not json {'" << false << 0;
         QTest::newRow("empty object") << "'{}'" << false << 0;
         QTest::newRow("items a text") << "json_set(payload_json, '$.items', 'oops')" << true << 0;
-        QTest::newRow("an item a text") << "json_set(payload_json, '$.items[1]', 'x')" << true << 1;
+        QTest::newRow("an item a text") << "json_set(payload_json, '$.items[1]', 'x')" << true << 2;
         QTest::newRow("an item without quantity")
-            << "json_remove(payload_json, '$.items[0].quantity')" << true << 1;
+            << "json_remove(payload_json, '$.items[0].quantity')" << true << 2;
         QTest::newRow("bill splits an object")
             << "json_set(payload_json, '$.bill_splits', json('{}'))" << true << 2;
         QTest::newRow("payment method a number")
@@ -895,6 +903,73 @@ private Q_SLOTS:
         for (const char* kept : {"items", "bill_splits"}) {
             QCOMPARE(after.value(QLatin1String(kept)), before.value(QLatin1String(kept)));
         }
+    }
+
+    // A figure of the payload that holds no number is its column's, as a payload that cannot be
+    // read at all is; one that holds a number in text is the payload's.
+    void aPayloadFigureWithoutANumberIsItsColumns_data() {
+        QTest::addColumn<QString>("total"); // SQL for the payload's "total_price"
+        QTest::addColumn<double>("read");
+        QTest::newRow("a word") << "'abc'" << 2646.0;
+        QTest::newRow("null") << "NULL" << 2646.0;
+        QTest::newRow("an object") << "json('{}')" << 2646.0;
+        QTest::newRow("text with a number") << "'1,250.50'" << 1250.5;
+    }
+    void aPayloadFigureWithoutANumberIsItsColumns() {
+        QFETCH(QString, total);
+        QFETCH(double, read);
+        LocalDbFixture f;
+        const OrderData placed = placeDamaged(
+            f, QStringLiteral("total_price = 2646, payload_json = json_set(payload_json, "
+                              "'$.total_price', %1)")
+                   .arg(total));
+        const OrderData detail = *runTask(f.repository.getOrderDetail(placed.id));
+        QCOMPARE(detail.totalPrice, read);
+        QCOMPARE(detail.subtotal, placed.subtotal);
+        QVERIFY(!detail.readInPart);
+        QCOMPARE(runTask(f.repository.getOrders()).orders, QList<OrderData>{detail});
+    }
+
+    // An order with a line that has no menu item record cannot be edited: the cart cannot hold
+    // that line, so no update from a cart is stored, whoever asks, and the line stays as stored.
+    void aLineWithoutAMenuItemIsNeverDroppedByAnEdit() {
+        LocalDbFixture f;
+        const OrderData placed = placeDamaged(
+            f, QStringLiteral("payload_json = json_remove(payload_json, '$.items[0].menu_item')"));
+        const auto payload = [&] {
+            return f.scalar(QStringLiteral("SELECT payload_json FROM local_orders WHERE id = ?"),
+                            {placed.id});
+        };
+        const QVariant stored = payload();
+        const OrderData read = *runTask(f.repository.getOrderDetail(placed.id));
+        QCOMPARE(read.items.size(), 2);
+        QCOMPARE(read.items.first().name, QStringLiteral("Unknown Item"));
+        QVERIFY(!read.readInPart);
+        const QString refusal =
+            QStringLiteral("Order OFF-%1 cannot be edited: some of its saved details could not "
+                           "be read. It can still be paid.")
+                .arg(placed.id);
+        QCOMPARE(PartialOrder::editRefusal(read), std::optional<QString>(refusal));
+
+        // The lines a cart would hold (the tea) and one more: refused, nothing written.
+        CartItem tea = testLine(2, QStringLiteral("Tea"), 3, 20);
+        tea.sourceOrderItemId = 2;
+        tea.lineId = buildExistingOrderLineId(2);
+        const QString failure = writeFailure([&] {
+            runTask(f.repository.updateOrderFromCart(
+                placed.id, {tea, testLine(3, QStringLiteral("Dal"), 1, 90)}));
+        });
+        QCOMPARE(failure, refusal);
+        QCOMPARE(payload(), stored);
+        QCOMPARE(*runTask(f.repository.getOrderDetail(placed.id)), read);
+
+        // It is still paid as any order, with its line.
+        QVERIFY(runTask(f.repository.completePayment(placed.id, QStringLiteral("cash")))
+                    .value(QStringLiteral("success"))
+                    .toBool());
+        const OrderData paid = *runTask(f.repository.getOrderDetail(placed.id));
+        QCOMPARE(paid.items.size(), 2);
+        QCOMPARE(paid.items.first().lineSubtotal, 400.0);
     }
 };
 

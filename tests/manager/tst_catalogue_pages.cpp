@@ -17,6 +17,7 @@
 #include <QWidgetAction>
 
 #include "core/widgets/elided_label.h"
+#include "core/widgets/menu_image.h"
 #include "features/manager/controllers/managed_menu_items_model.h"
 #include "features/manager/controllers/menu_item_management.h"
 #include "features/manager/controllers/table_management.h"
@@ -695,7 +696,8 @@ private Q_SLOTS:
                  qPrintable(unavailable.name()));
         QWidget* dal = f.find(QStringLiteral("menuItemTile_2"));
         QVERIFY(visibleChild(dal, QStringLiteral("menuItemImagePlaceholder")));
-        QVERIFY(!visibleChild(dal, QStringLiteral("menuImage")));
+        // The picture, lying over the placeholder, draws nothing.
+        QVERIFY(!dal->findChild<MenuImage*>()->hasImage());
         QVERIFY(drawnAt(dal, "menuItemCategory").red() < 120);
         QVERIFY(!visibleChild(dal, QStringLiteral("unavailableBadge")));
         QVERIFY(savePosScreenshot(*f.shell, QStringLiteral("menu-mgmt-pictures-") +

@@ -1,5 +1,6 @@
 #include "core/utils/json_parse_error.h"
 #include "features/orders/models/order_data.h"
+#include "features/orders/models/partial_order.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
@@ -331,17 +332,106 @@ private Q_SLOTS:
         }
     }
 
-    // A list keeps the elements that read.
-    void aFieldByFieldReadKeepsTheLinesThatRead() {
+    // Every line is kept, an entry that is no object as a line of which nothing was read.
+    void aFieldByFieldReadKeepsEveryLine() {
         const QJsonObject json =
             order(R"("created_at":"garbage","items":[{"id":5,"menu_item_id":7,"quantity":2},"x",)"
                   R"({"id":6,"menu_item_id":8,"quantity":1}])");
         QStringList unreadable;
         const OrderData read = OrderData::fromJsonFieldByField(json, unreadable);
         QCOMPARE(unreadable, QStringList({"created_at", "items"}));
-        QCOMPARE(read.items.size(), 2);
-        QCOMPARE(read.items.at(1).id, 6);
+        QVERIFY(read.linesReadInPart);
+        QCOMPARE(read.items.size(), 3);
+        QCOMPARE(read.items.at(1).unreadable, QStringList{"line"});
+        QCOMPARE(read.items.at(2).id, 6);
+        QVERIFY(read.items.at(2).unreadable.isEmpty());
         QVERIFY(!read.createdAt.isValid());
+        // Lines that are no list are none, and said to be unread.
+        unreadable.clear();
+        const OrderData lineless =
+            OrderData::fromJsonFieldByField(order(R"("items":{"id":5})"), unreadable);
+        QCOMPARE(unreadable, QStringList{"items"});
+        QVERIFY(lineless.items.isEmpty());
+        QVERIFY(lineless.linesReadInPart);
+    }
+
+    // A line with one field that cannot be read keeps the others, and names that one.
+    void aLineReadInPartKeepsWhatCanBeRead_data() {
+        QTest::addColumn<QByteArray>("fields"); // beside a readable name, price and subtotal
+        QTest::addColumn<QStringList>("unreadable");
+        QTest::addColumn<int>("quantity");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("quantity text") << QByteArray(R"("id":5,"menu_item_id":7,"quantity":"2")")
+                                       << QStringList{"quantity"} << 0 << "quantity unreadable";
+        QTest::newRow("quantity a word")
+            << QByteArray(R"("id":5,"menu_item_id":7,"quantity":"two")") << QStringList{"quantity"}
+            << 0 << "quantity unreadable";
+        QTest::newRow("quantity 2.5") << QByteArray(R"("id":5,"menu_item_id":7,"quantity":2.5)")
+                                      << QStringList{"quantity"} << 0 << "quantity unreadable";
+        QTest::newRow("quantity null") << QByteArray(R"("id":5,"menu_item_id":7,"quantity":null)")
+                                       << QStringList{"quantity"} << 0 << "quantity unreadable";
+        QTest::newRow("no id") << QByteArray(R"("menu_item_id":7,"quantity":2)")
+                               << QStringList{"id"} << 2 << "line id unreadable";
+        QTest::newRow("item id text") << QByteArray(R"("id":5,"menu_item_id":"7","quantity":2)")
+                                      << QStringList{"menu_item_id"} << 2 << "item id unreadable";
+        QTest::newRow("add-on not an object")
+            << QByteArray(R"("id":5,"menu_item_id":7,"quantity":2,"addons":[3,{"name":"Honey"}])")
+            << QStringList{"addons"} << 2 << "add-ons unreadable";
+        QTest::newRow("two fields")
+            << QByteArray(R"("menu_item_id":7,"quantity":"2")") << QStringList{"id", "quantity"}
+            << 0 << "line id, quantity unreadable";
+    }
+    void aLineReadInPartKeepsWhatCanBeRead() {
+        QFETCH(QByteArray, fields);
+        QFETCH(QStringList, unreadable);
+        QFETCH(int, quantity);
+        QFETCH(QString, mark);
+        const QJsonObject json = parse(
+            "{" + fields + R"(,"price":350,"line_subtotal":700,"menu_item":{"name":"Lassi"}})");
+        QVERIFY_THROWS_EXCEPTION(JsonParseError, OrderItemData::fromJson(json));
+        const OrderItemData line = OrderItemData::fromJsonInPart(json);
+        QCOMPARE(line.unreadable, unreadable);
+        QCOMPARE(line.name, QStringLiteral("Lassi"));
+        QCOMPARE(line.quantity, quantity);
+        QCOMPARE(line.quantityRead(), !unreadable.contains(QStringLiteral("quantity")));
+        QCOMPARE(line.price, 350.0);
+        QCOMPARE(line.lineSubtotal, 700.0);
+        QCOMPARE(PartialOrder::lineMark(line), std::optional<QString>(mark));
+        if (unreadable == QStringList{"addons"}) {
+            QCOMPARE(line.addons.size(), 1); // the entry that is an object
+        }
+        // A record that cannot be read still names the line's item.
+        const OrderItemData unnamed = OrderItemData::fromJsonInPart(parse(
+            R"({"id":5,"menu_item_id":7,"quantity":2,"menu_item":{"name":"Tea","variations":3}})"));
+        QCOMPARE(unnamed.unreadable, QStringList{"menu_item"});
+        QCOMPARE(unnamed.name, QStringLiteral("Tea"));
+        QVERIFY(!PartialOrder::lineMark(
+            OrderItemData::fromJson(parse(R"({"id":5,"menu_item_id":7,"quantity":2})"))));
+    }
+
+    // An order figure that holds no number is named in part, so the caller can take it from
+    // elsewhere; text that holds one reads as before, in part or whole.
+    void aFigureWithoutANumberIsNamedInPart_data() {
+        QTest::addColumn<QByteArray>("total");
+        QTest::addColumn<bool>("named");
+        QTest::addColumn<double>("read");
+        QTest::newRow("word") << QByteArray(R"("abc")") << true << 0.0;
+        QTest::newRow("null") << QByteArray("null") << true << 0.0;
+        QTest::newRow("list") << QByteArray("[]") << true << 0.0;
+        QTest::newRow("out of range") << QByteArray(R"("1e999")") << true << 0.0;
+        QTest::newRow("grouped text") << QByteArray(R"("1,250.50")") << false << 1250.5;
+        QTest::newRow("zero") << QByteArray(R"("0")") << false << 0.0;
+        QTest::newRow("number") << QByteArray("2646") << false << 2646.0;
+    }
+    void aFigureWithoutANumberIsNamedInPart() {
+        QFETCH(QByteArray, total);
+        QFETCH(bool, named);
+        QFETCH(double, read);
+        const QJsonObject json = order(R"("total_price":)" + total);
+        QCOMPARE(OrderData::fromJson(json).totalPrice, read);
+        QStringList unreadable;
+        QCOMPARE(OrderData::fromJsonFieldByField(json, unreadable).totalPrice, read);
+        QCOMPARE(unreadable, named ? QStringList{"total_price"} : QStringList());
     }
 
     void copyWithKeepsWhatIsNotGiven() {

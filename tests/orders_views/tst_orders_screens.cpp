@@ -4,6 +4,7 @@
 // the Quick Pay hand-over, screenshots, and the operator's whole road through the real shell.
 #include "orders_views_fixture.h"
 #include "pos_views/pos_views_fixture.h"
+#include "printer/escpos_describe.h"
 #include "support/closed_port.h"
 #include "support/figure_checks.h"
 #include "support/screen_driver.h"
@@ -23,12 +24,14 @@
 #include <QSignalSpy>
 #include <QToolButton>
 
+#include "core/printer/receipt_layouts.h"
 #include "core/utils/performance_utils.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/figure_label.h"
 #include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
 #include "features/offline_desktop/views/offline_desktop_shell.h"
 #include "features/orders/controllers/order_detail_actions.h"
+#include "features/orders/models/partial_order.h"
 #include "features/orders/views/bill_split_sheet.h"
 #include "features/orders/views/order_detail_bottom_sheet.h"
 #include "features/orders/views/order_detail_panel.h"
@@ -42,6 +45,7 @@
 #include "features/pos/providers/order_service.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/views/table_selection_view.h"
+#include "platform/escpos/escpos_generator.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/chip.h"
 #include "platform/widgets/date_range_picker.h"
@@ -1069,6 +1073,180 @@ private Q_SLOTS:
         QTRY_COMPARE(snack(), refusal(lineless));
         QVERIFY(find(QStringLiteral("orderDetailSheet")));
         QVERIFY(!c().read(editingOrderProvider));
+    }
+
+    // An unpaid order with a line that has no menu item record: every Edit is refused, as for an
+    // order read in part, and a cart loaded without the line by any other road is refused by the
+    // store too. The line stays as stored.
+    void anEditNeverDropsALineTheCartCannotLoad() {
+        const qint64 thali = importThali();
+        const OrderData placed = _f->place(QStringLiteral("T1"));
+        _f->local->rows(QStringLiteral("UPDATE local_orders SET payload_json = json_remove("
+                                       "payload_json, '$.items[0].menu_item') WHERE id = ?"),
+                        {placed.id});
+        const auto payload = [&] {
+            return _f->local->scalar(
+                QStringLiteral("SELECT payload_json FROM local_orders WHERE id = ?"), {placed.id});
+        };
+        const QVariant stored = payload();
+        const QString refusal =
+            QStringLiteral("Order OFF-%1 cannot be edited: some of its saved details could not "
+                           "be read. It can still be paid.")
+                .arg(placed.id);
+        QVERIFY(showShell(QSize(1280, 800)));
+        offlineDesktopShellIndexProvider.set(c(), 3);
+        tap(QStringLiteral("orderTile_%1").arg(placed.id));
+        QTRY_COMPARE(text(QStringLiteral("orderItemName")), QStringLiteral("Unknown Item"));
+        QCOMPARE(text(QStringLiteral("orderItemUnit")), QStringLiteral("2 x ₹200.00"));
+        click(QStringLiteral("detailEditButton"));
+        QTRY_COMPARE(snack(), refusal);
+        dismissSnacks();
+        QVERIFY(!c().read(editingOrderProvider));
+        // The table's Update Order refuses it too.
+        offlineDesktopShellIndexProvider.set(c(), 4);
+        tap(QStringLiteral("tableCard_%1").arg(_f->table(QStringLiteral("T1")).id));
+        click(QStringLiteral("inspectorOrderButton"));
+        QTRY_COMPARE(snack(), refusal);
+        dismissSnacks();
+        QVERIFY(!c().read(editingOrderProvider));
+
+        // A cart that holds the order without that line, one item added, Update Order: refused.
+        offlineDesktopShellIndexProvider.set(c(), 0);
+        const OrderData read = _f->stored(placed.id);
+        editingOrderProvider.set(c(), read);
+        c().read(cartProvider)->loadOrderIntoCart(read);
+        QCOMPARE(c().read(cartProvider)->state().size(), 1);
+        tap(QStringLiteral("menuItemCard_%1").arg(thali));
+        QTRY_COMPARE(c().read(cartProvider)->state().size(), 2);
+        click(QStringLiteral("placeOrderButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("Failed to update order: ") + refusal);
+        dismissSnacks();
+        QCOMPARE(payload(), stored);
+
+        QCOMPARE(_f->stored(placed.id), read);
+    }
+
+    // Whichever one field of a stored line cannot be read, the line is shown with what was read
+    // and a mark, printed on the bill with its mark and a notice beside the figures, and found by
+    // its item's name. Edit stays refused.
+    void everyStoredLineIsShownPrintedAndFound_data() {
+        QTest::addColumn<QString>("damage"); // SQL giving the lassi line's new payload
+        QTest::addColumn<QString>("unit");   // the lassi's quantity and price in the detail
+        QTest::addColumn<QString>("mark");
+        const QString line = QStringLiteral("'$.items[1]");
+        const auto set = [&](const char* path, const char* value) {
+            return QStringLiteral("json_set(payload_json, %1%2', %3)")
+                .arg(line, QLatin1String(path), QLatin1String(value));
+        };
+        const QString unknown = QStringLiteral("? x ₹60.00");
+        const QString one = QStringLiteral("1 x ₹60.00");
+        QTest::newRow("quantity text")
+            << set(".quantity", "'1'") << unknown << "quantity unreadable";
+        QTest::newRow("quantity a word")
+            << set(".quantity", "'one'") << unknown << "quantity unreadable";
+        QTest::newRow("quantity 2.5")
+            << set(".quantity", "2.5") << unknown << "quantity unreadable";
+        QTest::newRow("quantity null")
+            << set(".quantity", "NULL") << unknown << "quantity unreadable";
+        QTest::newRow("no id") << QStringLiteral("json_remove(payload_json, %1.id')").arg(line)
+                               << one << "line id unreadable";
+        QTest::newRow("item id text") << set(".menu_item_id", "'2'") << one << "item id unreadable";
+        QTest::newRow("add-on not an object")
+            << set(".addons[0]", "3") << one << "add-ons unreadable";
+    }
+    void everyStoredLineIsShownPrintedAndFound() {
+        QFETCH(QString, damage);
+        QFETCH(QString, unit);
+        QFETCH(QString, mark);
+        const OrderData placed = _f->place(QStringLiteral("T1"));
+        _f->local->rows(
+            QStringLiteral("UPDATE local_orders SET payload_json = %1 WHERE id = ?").arg(damage),
+            {placed.id});
+        // What the operator sees.
+        showOrders(QSize(1280, 800));
+        tap(QStringLiteral("orderTile_%1").arg(placed.id));
+        QTRY_COMPARE(text(QStringLiteral("orderDetailTitle")),
+                     QStringLiteral("Order OFF-%1").arg(placed.id));
+        QCOMPARE(find(QStringLiteral("infoChipItems"))
+                     ->findChild<ElidedLabel*>(QStringLiteral("infoChipText"))
+                     ->fullText(),
+                 QStringLiteral("2 items"));
+        QStringList shown;
+        for (QWidget* entry : find(QStringLiteral("orderItemSections"))
+                                  ->findChildren<QWidget*>(QStringLiteral("orderItemEntry"))) {
+            QStringList texts{
+                entry->findChild<ElidedLabel*>(QStringLiteral("orderItemName"))->fullText()};
+            for (const char* name : {"orderItemUnit", "orderItemSubtotal", "orderItemMark"}) {
+                const auto* label = entry->findChild<QLabel*>(QLatin1String(name));
+                texts << (label ? label->text() : QString());
+            }
+            shown << texts.join(u'|');
+        }
+        QCOMPARE(shown, QStringList(
+                            {QStringLiteral("Thali|2 x ₹200.00|₹400.00|"),
+                             QStringLiteral("Lassi|") + unit + QStringLiteral("|₹60.00|") + mark}));
+        QCOMPARE(text(QStringLiteral("linesNotice")), PartialOrder::linesNotice);
+        QCOMPARE(find(QStringLiteral("subtotalRow"))
+                     ->findChild<QLabel*>(QStringLiteral("summaryValue"))
+                     ->text(),
+                 QStringLiteral("₹460.00"));
+        click(QStringLiteral("detailEditButton"));
+        QTRY_VERIFY(
+            snack().startsWith(QStringLiteral("Order OFF-%1 cannot be edited").arg(placed.id)));
+        QVERIFY(!c().read(editingOrderProvider));
+
+        // The bill: both lines, the lassi's with its mark, and the notice above the figures.
+        const OrderData stored = _f->stored(placed.id);
+        const QStringList bill = printedEscPosLines(
+            buildBill(EscPosGenerator(EscPosPaperSize::mm80), QByteArray(), stored));
+        const qsizetype lassi = bill.indexOf(QStringLiteral("Lassi"));
+        QVERIFY2(lassi > 0, qPrintable(bill.join(u'\n')));
+        QCOMPARE(bill.value(bill.indexOf(QStringLiteral("Thali")) + 1).simplified(),
+                 QStringLiteral("200.00 2 400.00"));
+        QCOMPARE(bill.value(lassi + 1).simplified(), unit.startsWith(u'?')
+                                                         ? QStringLiteral("60.00 ? 60.00")
+                                                         : QStringLiteral("60.00 1 60.00"));
+        QVERIFY2(bill.contains(QStringLiteral("  (") + mark + u')'), qPrintable(bill.join(u'\n')));
+        const qsizetype notice = bill.indexOf(PartialOrder::linesNotice);
+        QVERIFY(notice > lassi);
+        QCOMPARE(bill.value(notice + 2).simplified(), QStringLiteral("Subtotal 460.00"));
+
+        // The search finds the order by either line's item.
+        for (const char* search : {"lassi", "thali"}) {
+            LocalOrderQuery query;
+            query.search = QLatin1String(search);
+            const QList<OrderData> found = runTask(_f->local->repository.getOrders(query)).orders;
+            QCOMPARE(found.size(), 1);
+            QCOMPARE(found.first().id, placed.id);
+        }
+    }
+
+    // The odd order as the operator sees it: a line whose quantity cannot be read, and a total
+    // that only the column holds.
+    void unreadLineScreenshots_data() { addWidthThemeRows('_', {800, 850, 1280}); }
+    void unreadLineScreenshots() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const OrderData placed = _f->place(QStringLiteral("T1"));
+        _f->local->rows(QStringLiteral("UPDATE local_orders SET payload_json = json_set("
+                                       "payload_json, '$.items[1].quantity', 'one', "
+                                       "'$.total_price', 'abc') WHERE id = ?"),
+                        {placed.id});
+        showOrders(QSize(width, 800));
+        const bool wide = width >= 850;
+        const QString entry =
+            (wide ? QStringLiteral("orderTile_%1") : QStringLiteral("orderCard_%1")).arg(placed.id);
+        QTRY_VERIFY(find(entry));
+        if (wide) {
+            QCOMPARE(text(QStringLiteral("orderTileTotal")), QStringLiteral("₹483"));
+        }
+        tap(entry);
+        QTRY_COMPARE(text(QStringLiteral("orderItemMark")), QStringLiteral("quantity unreadable"));
+        QCOMPARE(text(QStringLiteral("totalValue")), QStringLiteral("₹483.00"));
+        QTest::qWait(wide ? 30 : 300);
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("order_unread_line_") +
+                                                QString::fromLatin1(QTest::currentDataTag())));
     }
 
     // Table Mgmt and the dashboard, visited before, follow an order placed on the POS page and

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -8,6 +10,7 @@
 #include <QWidget>
 
 #include "core/theme/app_theme.h"
+#include "core/widgets/shown_picture.h"
 #include "core/widgets/theme_applier.h"
 #include "features/pos/models/menu_item.h"
 #include "features/pos/models/restaurant_table.h"
@@ -25,10 +28,18 @@ inline QString posScreenshotFolder() {
     return folder;
 }
 
-// Saves what `window` shows as screenshots/<name>.png; false when it cannot be written.
+// Saves what `window` shows as screenshots/<name>.png, once the pictures it asked for have come
+// (or failed); false when they did not within 10 s or the file cannot be written.
 inline bool savePosScreenshot(QWidget& window, const QString& name) {
-    return window.grab().toImage().save(posScreenshotFolder() + u'/' + name +
-                                        QStringLiteral(".png"));
+    const bool settled = QTest::qWaitFor(
+        [&window] {
+            const QList<ShownPicture*> pictures = window.findChildren<ShownPicture*>();
+            return std::none_of(pictures.begin(), pictures.end(),
+                                [](const ShownPicture* p) { return p->loading(); });
+        },
+        10000);
+    return settled && window.grab().toImage().save(posScreenshotFolder() + u'/' + name +
+                                                   QStringLiteral(".png"));
 }
 
 // Small catalogue and floor records for the screens.

@@ -239,13 +239,60 @@ private Q_SLOTS:
         };
         QTRY_VERIFY(image(6)->hasImage());
         QCOMPARE(image(6)->source(), QStringLiteral("network"));
-        QVERIFY(image(7)->hasImage()); // a file:// address
+        QTRY_VERIFY(image(7)->hasImage()); // a file:// address
         QCOMPARE(image(7)->source(), QStringLiteral("file"));
-        QVERIFY(image(1)->hasImage());
+        QTRY_VERIFY(image(1)->hasImage());
         QCOMPARE(image(1)->source(), QStringLiteral("file"));
         QCOMPARE(image(2)->source(), QStringLiteral("placeholder")); // blank
         QVERIFY(!image(3)->hasImage()); // a missing file goes to the loader, which gives up
         QCOMPARE(image(3)->source(), QStringLiteral("network"));
+        servedMenuProvider.set(c(), _catalogue->menu);
+    }
+
+    void recycledCardsShowTheirOwnPictures() {
+        make(1280);
+        // Sixty items, each with a picture of its own colour, large enough to take a while.
+        QList<MenuItem> menu;
+        QHash<qint64, QColor> colours;
+        for (int i = 0; i < 60; ++i) {
+            MenuItem item = posMenuItem(100 + i, QStringLiteral("Dish %1").arg(i), 100, 1 + i % 3);
+            const QColor colour = QColor::fromHsv(i * 6, 200, 220);
+            QImage picture(1600, 1200, QImage::Format_RGB32);
+            picture.fill(colour);
+            item.imagePath = _images.filePath(QStringLiteral("dish-%1.png").arg(i));
+            QVERIFY(picture.save(*item.imagePath));
+            colours.insert(item.id, colour);
+            menu << item;
+        }
+        servedMenuProvider.set(c(), menu);
+        QTRY_COMPARE(_view->model().rowCount(), 60);
+        auto* grid = find<RecyclingGrid>(QStringLiteral("menuGrid"));
+        QScrollBar* bar = grid->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        // Down and up again faster than the pictures decode: the cards are bound again and again.
+        for (int step = 0; step <= 40; ++step) {
+            bar->setValue(bar->maximum() * (step <= 20 ? step : 40 - step) / 20);
+            QCoreApplication::processEvents();
+        }
+        bar->setValue(bar->maximum() / 2);
+        // The items whose cards show another colour than their own (or none).
+        const auto wrong = [grid, &colours] {
+            QStringList found;
+            for (QWidget* card : grid->cards()) {
+                const MenuItem& item = static_cast<MenuItemCard*>(card)->item();
+                auto* image = card->findChild<MenuImage*>();
+                const QImage drawn = image->grab().toImage();
+                const QColor centre = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+                const QColor own = colours.value(item.id);
+                const int apart = qAbs(centre.hue() - own.hue());
+                if (!image->hasImage() || std::min(apart, 360 - apart) > 2) {
+                    found << item.name;
+                }
+            }
+            return found;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(wrong(), QStringList(), 20000);
+        QVERIFY(!grid->cards().isEmpty());
         servedMenuProvider.set(c(), _catalogue->menu);
     }
 

@@ -4,7 +4,9 @@
 // be checked by eye: commands in brackets, text as it prints, raster data summarised.
 
 #include <QByteArray>
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 inline QString describeEscPos(const QByteArray& bytes) {
     QString out;
@@ -50,4 +52,11 @@ inline QString describeEscPos(const QByteArray& bytes) {
         }
     }
     return out;
+}
+
+// The printed text lines of a receipt, without its commands.
+inline QStringList printedEscPosLines(const QByteArray& bytes) {
+    QString text = describeEscPos(bytes);
+    text.remove(QRegularExpression(QStringLiteral("\\[(ESC|GS) [^\\]]*\\]")));
+    return text.split(QStringLiteral("|\n"));
 }

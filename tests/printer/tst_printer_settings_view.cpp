@@ -490,7 +490,7 @@ private Q_SLOTS:
         QVERIFY(shown("brandingRemoveLogoButton"));
         auto* preview = find<ReceiptLogoPreview>("brandingDialogLogo");
         QCOMPARE(preview->path(), *_picker->answer);
-        QVERIFY(preview->hasImage());
+        QTRY_VERIFY(preview->hasImage());
 
         click(QStringLiteral("brandingCancelButton"));
         QTRY_VERIFY(!_window->findChild<OfflineBrandingDialog*>());
@@ -520,7 +520,7 @@ private Q_SLOTS:
         auto* card = find<ReceiptLogoPreview>("brandingLogoPreview");
         QCOMPARE(card->path(), copy);
         QCOMPARE(card->source(), "file");
-        QVERIFY(card->hasImage());
+        QTRY_VERIFY(card->hasImage());
         QCOMPARE(_rig->state().restaurantLogoPath, std::optional<QString>(copy));
 
         // Remove: the copy goes, and so do the preference and the printer's logo.

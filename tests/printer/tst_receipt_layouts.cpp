@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QRegularExpression>
 
 // Golden receipts live in tests/printer/golden: NAME_58.bin / NAME_80.bin, with NAME_*.txt
@@ -210,6 +211,39 @@ BillSplitData croreEqualSplit() {
 
 // The JSON map of an order placed through the local repository, as the KOT auto-print gets
 // it: its add-ons carry "quantity" and no "quantity_per_unit".
+// An order as a damaged payload reads: a line read whole, then lines of which one field cannot
+// be read and an entry that is no line. The figures are the stored ones, which these lines add
+// up to only with the quantities that could not be read.
+OrderData unreadLinesOrder() {
+    const QJsonObject payload = QJsonDocument::fromJson(R"({
+        "id": 43, "is_offline": true, "table_number": "T2", "status": "Pending",
+        "payment_status": "Unpaid", "order_type": "Dine-in", "subtotal": 1011,
+        "tax_amount": 50.55, "total_price": 1061.55, "created_at": "2024-03-05T19:07:09",
+        "items": [
+          {"id": 1, "menu_item_id": 10, "quantity": 2, "price": 200, "line_subtotal": 400,
+           "menu_item": {"name": "Thali"}},
+          {"id": 2, "menu_item_id": 20, "quantity": "2", "price": 60, "line_subtotal": 120,
+           "menu_item": {"name": "Lassi"}},
+          {"id": 3, "menu_item_id": 30, "quantity": "two", "price": 15.5, "line_subtotal": 31,
+           "menu_item": {"name": "Masala Chai"}},
+          {"id": 4, "menu_item_id": 40, "quantity": 2.5, "price": 40, "line_subtotal": 100,
+           "menu_item": {"name": "Butter Naan"}},
+          {"id": 5, "menu_item_id": 50, "quantity": null, "price": 90, "line_subtotal": 90,
+           "menu_item": {"name": "Dal"}},
+          {"menu_item_id": 60, "quantity": 1, "price": 120, "line_subtotal": 120,
+           "menu_item": {"name": "Paneer Tikka"}},
+          {"id": 7, "menu_item_id": "70", "quantity": 1, "price": 80, "line_subtotal": 80,
+           "menu_item": {"name": "Gulab Jamun"}},
+          {"id": 8, "menu_item_id": 80, "quantity": 1, "price": 70, "line_subtotal": 70,
+           "menu_item": {"name": "Raita"}, "addons": [3, {"name": "Mint", "quantity": 1}]},
+          "x"]})")
+                                    .object();
+    QStringList unreadable;
+    OrderData order = OrderData::fromJsonFieldByField(payload, unreadable);
+    order.createdAt = placedAt;
+    return order;
+}
+
 QJsonObject localPlacedOrderMap() {
     LocalDbFixture local;
     MenuItem biryani = testMenuItem(4, QStringLiteral("Veg Biryani"), 180);
@@ -297,6 +331,9 @@ QByteArray layout(const QString& name, EscPosPaperSize paper) {
     if (name == u"kot_crore") {
         return buildKot(g, kotTicketFromOrder(croreOrder()), printedAt);
     }
+    if (name == u"bill_unread_lines") {
+        return buildBill(g, header(g, QStringLiteral("TAX INVOICE")), unreadLinesOrder());
+    }
     if (name == u"bill") {
         return buildBill(g, header(g, QStringLiteral("TAX INVOICE")), dineInOrder());
     }
@@ -320,13 +357,6 @@ QString goldenPath(const QString& name, EscPosPaperSize paper, const char* exten
            QLatin1String(extension);
 }
 
-// The printed text lines of a receipt, without its commands.
-QStringList printedLines(const QByteArray& bytes) {
-    QString text = describeEscPos(bytes);
-    text.remove(QRegularExpression(QStringLiteral("\\[(ESC|GS) [^\\]]*\\]")));
-    return text.split(QStringLiteral("|\n"));
-}
-
 QByteArray readFile(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -343,7 +373,7 @@ private Q_SLOTS:
         for (const char* name :
              {"test_receipt", "kot", "kot_map", "kot_local", "kot_large", "bill", "bill_takeaway",
               "bill_large", "split_items", "split_equal", "split_large", "bill_lakh", "bill_crore",
-              "split_crore", "split_crore_equal", "kot_crore"}) {
+              "split_crore", "split_crore_equal", "kot_crore", "bill_unread_lines"}) {
             for (auto paper : {EscPosPaperSize::mm58, EscPosPaperSize::mm80}) {
                 QTest::addRow("%s_%s", name, paper == EscPosPaperSize::mm58 ? "58" : "80")
                     << QString::fromLatin1(name) << int(paper);
@@ -522,7 +552,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QStringList, figures);
         for (auto paper : {EscPosPaperSize::mm58, EscPosPaperSize::mm80}) {
-            const QStringList lines = printedLines(layout(name, paper));
+            const QStringList lines = printedEscPosLines(layout(name, paper));
             const int width = EscPosGenerator(paper).charsPerLine();
             for (const QString& figure : figures) {
                 const QRegularExpression whole(QStringLiteral("(^| )") +

@@ -9,6 +9,7 @@
 
 #include "core/utils/iso_date_time.h"
 #include "core/utils/json_values.h"
+#include "features/orders/models/partial_order.h"
 #include "platform/escpos/escpos_generator.h"
 
 namespace ReceiptFormat {
@@ -267,7 +268,7 @@ KotTicket kotTicketFromOrder(const OrderData& order) {
     ticket.orderTime = order.createdAt;
     for (const OrderItemData& item : order.items) {
         KotLine line;
-        line.quantity = QString::number(item.quantity);
+        line.quantity = item.quantityRead() ? QString::number(item.quantity) : QStringLiteral("?");
         line.name = item.name.toUpper();
         line.variation = item.variationName;
         for (const QJsonObject& addon : item.addons) {
@@ -291,16 +292,24 @@ QList<MergedBillItem> mergeBillItems(const QList<OrderItemData>& lines) {
     QHash<QString, qsizetype> byKey;
     for (const OrderItemData& line : lines) {
         const QString name = lineDisplayName(line);
+        MergedBillItem item{
+            name,        line.quantity,       line.price,         line.lineSubtotal,
+            line.addons, line.quantityRead(), line.figuresRead(), PartialOrder::lineMark(line)};
+        // A line not read whole stands alone, with its mark.
+        if (item.mark) {
+            merged.append(std::move(item));
+            continue;
+        }
         const QString key =
             name + u':' + QString::number(line.price, 'g', QLocale::FloatingPointShortest);
         const auto found = byKey.constFind(key);
         if (found == byKey.constEnd()) {
             byKey.insert(key, merged.size());
-            merged.append({name, line.quantity, line.price, line.lineSubtotal, line.addons});
+            merged.append(std::move(item));
         } else {
-            MergedBillItem& item = merged[*found];
-            item.quantity += line.quantity;
-            item.lineTotal += line.lineSubtotal;
+            MergedBillItem& kept = merged[*found];
+            kept.quantity += line.quantity;
+            kept.lineTotal += line.lineSubtotal;
         }
     }
     return merged;
@@ -379,8 +388,10 @@ QByteArray buildBill(const EscPosGenerator& generator, const QByteArray& header,
     const QList<MergedBillItem> items = mergeBillItems(order.items);
     QList<ItemFigures> figures;
     for (const MergedBillItem& item : items) {
-        figures.append({Fmt::money(item.unitPrice), QString::number(item.quantity),
-                        Fmt::money(item.lineTotal)});
+        figures.append(
+            {PartialOrder::figureOrUnread(item.figuresRead, Fmt::money(item.unitPrice)),
+             PartialOrder::figureOrUnread(item.quantityRead, QString::number(item.quantity)),
+             PartialOrder::figureOrUnread(item.figuresRead, Fmt::money(item.lineTotal))});
     }
     const ItemTable table(generator, figures);
     QByteArray out = header;
@@ -411,6 +422,12 @@ QByteArray buildBill(const EscPosGenerator& generator, const QByteArray& header,
                     QStringLiteral(" (x") + Fmt::addonQuantity(addon) + QStringLiteral(")"),
                 small());
         }
+        if (item.mark) {
+            out += generator.text(QStringLiteral("  (") + *item.mark + u')', small());
+        }
+    }
+    if (order.linesReadInPart) {
+        out += generator.text(PartialOrder::linesNotice, bold());
     }
     out += generator.hr();
     out += figureRow(generator, 8, QStringLiteral("Subtotal"), Fmt::money(order.subtotal));

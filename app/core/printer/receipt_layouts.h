@@ -71,13 +71,17 @@ KotTicket kotTicketFromOrder(const OrderData& order);
 QString lineDisplayName(const OrderItemData& line);
 
 // Lines of a bill after merging those with the same display name and unit price, in the order
-// each was first met; the first line's add-ons stand for the merged line.
+// each was first met; the first line's add-ons stand for the merged line. A line not read whole
+// is never merged and carries its mark.
 struct MergedBillItem {
     QString name;
     int quantity = 0;
     double unitPrice = 0;
     double lineTotal = 0;
     QList<QJsonObject> addons;
+    bool quantityRead = true;
+    bool figuresRead = true;
+    std::optional<QString> mark; // PartialOrder::lineMark
 };
 QList<MergedBillItem> mergeBillItems(const QList<OrderItemData>& lines);
 

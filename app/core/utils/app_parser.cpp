@@ -136,36 +136,40 @@ qint64 toIntImpl(const Loose& l) {
 }
 
 // A plain decimal number: optional sign, digits with at most one point, optional exponent.
-// QString::toDouble alone would also take "nan" and "inf", which no amount may be.
-std::optional<double> readDecimal(const QString& text) {
+// QString::toDouble alone would also take "nan" and "inf", which no amount may be. `formed` tells
+// whether the text has that form: a well-formed number out of range is refused (none), not
+// reinterpreted.
+std::optional<double> readDecimal(const QString& text, bool& formed) {
     static const QRegularExpression decimal(
         QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?$"));
-    if (!decimal.match(text).hasMatch()) {
+    formed = decimal.match(text).hasMatch();
+    if (!formed) {
         return std::nullopt;
     }
     bool ok = false;
     const double value = text.toDouble(&ok);
     if (!ok || !std::isfinite(value)) {
-        return 0.0; // a well-formed number out of range is refused, not reinterpreted
+        return std::nullopt;
     }
     return value;
 }
 
-double readLooseText(const QString& raw) {
+std::optional<double> readLooseText(const QString& raw) {
     const QString text = raw.trimmed();
-    if (const auto value = readDecimal(text)) {
-        return *value;
+    bool formed = false;
+    if (const std::optional<double> value = readDecimal(text, formed); formed) {
+        return value;
     }
     // Hexadecimal numbers are not amounts; stripping them below would invent one ("0x10" -> 10).
     static const QRegularExpression hex(QStringLiteral("^[+-]?0[xX]"));
     if (hex.match(text).hasMatch()) {
-        return 0;
+        return std::nullopt;
     }
     static const QRegularExpression notNumeric(QStringLiteral("[^0-9,\\.\\-]"));
     QString rest = text;
     rest.remove(notNumeric);
     if (rest.isEmpty()) {
-        return 0;
+        return std::nullopt;
     }
     const bool hasComma = rest.contains(QLatin1Char(','));
     const bool hasPoint = rest.contains(QLatin1Char('.'));
@@ -174,19 +178,19 @@ double readLooseText(const QString& raw) {
     } else if (hasComma && hasPoint) {
         rest.remove(QLatin1Char(','));
     }
-    return readDecimal(rest).value_or(0.0);
+    return readDecimal(rest, formed);
 }
 
-double toDoubleImpl(const Loose& l) {
+std::optional<double> readDoubleImpl(const Loose& l) {
     switch (l.kind) {
     case Loose::Kind::integer:
         return double(l.integer);
     case Loose::Kind::real:
-        return std::isfinite(l.real) ? l.real : 0.0;
+        return std::isfinite(l.real) ? std::optional<double>(l.real) : std::nullopt;
     case Loose::Kind::text:
         return readLooseText(l.text);
     default:
-        return 0;
+        return std::nullopt;
     }
 }
 
@@ -223,10 +227,13 @@ qint64 AppParser::toInt(const QVariant& value) {
 }
 
 double AppParser::toDouble(const QJsonValue& value) {
-    return toDoubleImpl(fromJson(value));
+    return readDoubleImpl(fromJson(value)).value_or(0.0);
 }
 double AppParser::toDouble(const QVariant& value) {
-    return toDoubleImpl(fromVariant(value));
+    return readDoubleImpl(fromVariant(value)).value_or(0.0);
+}
+std::optional<double> AppParser::readDouble(const QJsonValue& value) {
+    return readDoubleImpl(fromJson(value));
 }
 
 bool AppParser::toBool(const QJsonValue& value, bool fallback) {

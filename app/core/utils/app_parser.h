@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QtGlobal>
 
 class QJsonValue;
@@ -21,6 +23,9 @@ public:
 
     static double toDouble(const QJsonValue& value);
     static double toDouble(const QVariant& value);
+    // What toDouble reads, or none where it would give 0 for want of a number: null, absent,
+    // text that holds no number, a number out of range, a flag, a list or an object.
+    static std::optional<double> readDouble(const QJsonValue& value);
 
     static bool toBool(const QJsonValue& value, bool fallback = false);
     static bool toBool(const QVariant& value, bool fallback = false);

@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStackedLayout>
 
 #include "core/theme/app_icons.h"
 #include "core/widgets/menu_image.h"
@@ -46,11 +45,11 @@ MenuItemImage::MenuItemImage(std::shared_ptr<DownloadCache> downloads, int topRa
                              QWidget* parent)
     : QWidget(parent)
     , _placeholder(new MenuItemImagePlaceholder(true, topRadius, this))
-    , _picture(new MenuImage(std::move(downloads), std::nullopt, topRadius, this))
-    , _stack(new QStackedLayout(this)) {
-    _stack->setContentsMargins(0, 0, 0, 0);
-    _stack->addWidget(_placeholder);
-    _stack->addWidget(_picture);
+    , _picture(new MenuImage(std::move(downloads), std::nullopt, topRadius, this)) {
+    // The picture lies over the placeholder and draws nothing until it has come: a picture
+    // still decoding must know the size it is drawn at.
+    _picture->setPlaceholderShown(false);
+    _picture->hide();
     connect(_picture, &MenuImage::imageChanged, this, &MenuItemImage::_showCurrent);
 }
 
@@ -64,17 +63,15 @@ void MenuItemImage::setOverlay(QWidget* overlay) {
 
 void MenuItemImage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    _placeholder->setGeometry(rect());
+    _picture->setGeometry(rect());
     if (_overlay) {
         _overlay->setGeometry(rect());
     }
 }
 
 void MenuItemImage::_showCurrent() {
-    // The stack raises the page it shows; the overlay goes back above it.
-    _stack->setCurrentWidget(_picture->hasImage() ? static_cast<QWidget*>(_picture) : _placeholder);
-    if (_overlay) {
-        _overlay->raise();
-    }
+    _placeholder->setVisible(!_picture->hasImage());
 }
 
 void MenuItemImage::setImage(const std::optional<QString>& path, bool available) {
@@ -86,6 +83,7 @@ void MenuItemImage::setImage(const std::optional<QString>& path, bool available)
         picture = web || QFileInfo::exists(*path);
     }
     _picture->setPath(picture ? path : std::nullopt);
+    _picture->setVisible(picture);
     _showCurrent();
 }
 

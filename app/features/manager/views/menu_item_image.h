@@ -27,13 +27,12 @@ private:
 };
 
 class MenuImage;
-class QStackedLayout;
 
 // An item's picture for the management screens: a web address ("http://", "https://", any
 // case) through the download cache; another path names a local file, shown when it exists;
 // no path, a missing file, or one that is no picture gives the placeholder (also while a
-// download runs). Shown again for another item as a list scrolls. An overlay given to it
-// covers it, above the picture and the placeholder alike.
+// download runs or the picture decodes). Shown again for another item as a list scrolls. An
+// overlay given to it covers it, above the picture and the placeholder alike.
 class MenuItemImage final : public QWidget {
     Q_OBJECT
 public:
@@ -47,12 +46,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // The picture when there is one to show, else the placeholder; the overlay stays on top.
+    // The placeholder shows through until the picture comes.
     void _showCurrent();
 
     MenuItemImagePlaceholder* _placeholder;
     MenuImage* _picture;
-    QStackedLayout* _stack;
     QWidget* _overlay = nullptr;
 };
 

@@ -55,6 +55,7 @@ StoredOrder fromColumnsAlone(const SqlRow& row) {
     StoredOrder stored;
     stored.order = OfflineDesktopLocalRepository::_orderFromColumns(row);
     stored.order.readInPart = true;
+    stored.order.linesReadInPart = true;
     stored.keepsCreatedAtColumn = !columnTime(row);
     return stored;
 }

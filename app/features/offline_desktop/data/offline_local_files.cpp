@@ -2,11 +2,16 @@
 
 #include <stdexcept>
 
+#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUuid>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "core/utils/scaled_picture.h"
+#include "platform/threads/background_pool.h"
 
 namespace offline_local {
 namespace {
@@ -75,7 +80,7 @@ bool _isInsideFolder(const QString& file, const QString& folder) {
 }
 
 QCoro::Task<std::optional<QString>> _resolveLocalAssetPath(std::optional<QString> path,
-                                                           QString folder) {
+                                                           QString folder, int maxWidth) {
     const QString trimmed = path.value_or(QString()).trimmed();
     if (trimmed.isEmpty()) {
         co_return std::nullopt;
@@ -92,7 +97,15 @@ QCoro::Task<std::optional<QString>> _resolveLocalAssetPath(std::optional<QString
     }
     const QString target = QDir(folder).filePath(
         QUuid::createUuid().toString(QUuid::WithoutBraces) + extensionOf(trimmed));
-    if (!QFile::copy(trimmed, target)) {
+    bool stored = false;
+    if (maxWidth > 0) {
+        auto storing = QtConcurrent::run(backgroundPool(), &scaled_picture::storeNarrowed, trimmed,
+                                         target, maxWidth);
+        stored = co_await storing;
+    } else {
+        stored = QFile::copy(trimmed, target);
+    }
+    if (!stored) {
         throw std::runtime_error(
             QStringLiteral("Cannot copy %1 to %2").arg(trimmed, target).toStdString());
     }
@@ -100,7 +113,8 @@ QCoro::Task<std::optional<QString>> _resolveLocalAssetPath(std::optional<QString
 }
 
 QCoro::Task<std::optional<QString>> _resolveMenuItemImagePath(std::optional<QString> path) {
-    co_return co_await _resolveLocalAssetPath(std::move(path), _offlineMenuImageDirectory());
+    co_return co_await _resolveLocalAssetPath(std::move(path), _offlineMenuImageDirectory(),
+                                              kMenuImageMaxWidth);
 }
 
 } // namespace offline_local

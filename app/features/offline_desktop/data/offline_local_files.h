@@ -25,9 +25,15 @@ namespace offline_local {
 QString _offlineReceiptLogoDirectory();
 QString _offlineMenuImageDirectory();
 
+// The widest a stored menu picture is: what the item form's picker asks for elsewhere.
+constexpr int kMenuImageMaxWidth = 1200;
+
+// As persistReceiptLogo() for the menu image folder, except that a picture wider than
+// kMenuImageMaxWidth is stored scaled down to it (off the window's thread), in its own format.
 QCoro::Task<std::optional<QString>> _resolveMenuItemImagePath(std::optional<QString> path);
+// A copy narrowed to `maxWidth` when above 0 (scaled_picture::storeNarrowed), else a plain copy.
 QCoro::Task<std::optional<QString>> _resolveLocalAssetPath(std::optional<QString> path,
-                                                           QString folder);
+                                                           QString folder, int maxWidth = 0);
 
 // True when `file` lies below `folder`, comparing whole path components of the normalised
 // absolute paths ("/a/logos-old/x" is not inside "/a/logos").

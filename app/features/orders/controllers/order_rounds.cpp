@@ -58,6 +58,11 @@ QList<OrderItemData> OrderRounds::_mergeRoundItems(const QList<OrderItemData>& l
     QList<OrderItemData> merged;
     QHash<QString, qsizetype> positions;
     for (const OrderItemData& line : lines) {
+        // A line not read whole stands alone: its figures are not known to add up.
+        if (!line.unreadable.isEmpty()) {
+            merged << line;
+            continue;
+        }
         const QString key = _orderItemMergeKey(line);
         const auto found = positions.constFind(key);
         if (found == positions.constEnd()) {

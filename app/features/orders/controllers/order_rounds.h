@@ -22,7 +22,8 @@ public:
 
     // Rounds ascending; a round below 1 counts as round 1. No lines give no groups.
     static QList<OrderRoundGroup> _groupOrderItemsByRound(const QList<OrderItemData>& lines);
-    // One line per merge key, quantities and subtotals summed into the first line of the key.
+    // One line per merge key, quantities and subtotals summed into the first line of the key; a
+    // line not read whole is never merged.
     static QList<OrderItemData> _mergeRoundItems(const QList<OrderItemData>& lines);
     // menu item id : variation id or "base" : unit price : the add-ons as sorted "id:quantity"
     // texts joined by "|".

@@ -6,6 +6,7 @@
 #include "core/utils/iso_date_time.h"
 #include "core/utils/json_parse_error.h"
 #include "core/utils/json_values.h"
+#include "features/orders/models/json_field_reader.h"
 
 namespace {
 std::optional<double> optionalLenientReal(const QJsonValue& value) {
@@ -29,58 +30,6 @@ template <typename T> void replaceIfGiven(std::optional<T>& field, const std::op
 
 namespace {
 
-// Reads the fields of an order's JSON. Without a list of unreadable fields the first field that
-// cannot be read throws; with one, each such field is named there and keeps its default, and a
-// list keeps the elements that read.
-class FieldReader {
-public:
-    FieldReader(const QJsonObject& json, QStringList* unreadable)
-        : _json(json), _unreadable(unreadable) {}
-
-    template <typename T, typename Read> void read(T& target, const char* key, Read read) {
-        try {
-            target = read(_json.value(QLatin1String(key)), QLatin1String(key));
-        } catch (const JsonParseError&) {
-            if (!_unreadable) {
-                throw;
-            }
-            *_unreadable << QLatin1String(key);
-        }
-    }
-
-    template <typename T> void readList(QList<T>& target, const char* key) {
-        const QJsonValue value = _json.value(QLatin1String(key));
-        if (!_unreadable) {
-            for (const QJsonObject& element : json_read::objectList(value, QLatin1String(key))) {
-                target.append(T::fromJson(element));
-            }
-            return;
-        }
-        if (json_values::isAbsent(value)) {
-            return;
-        }
-        bool whole = value.isArray();
-        const QJsonArray elements = value.toArray();
-        for (const QJsonValue& element : elements) {
-            try {
-                if (!element.isObject()) {
-                    throw JsonParseError(QString());
-                }
-                target.append(T::fromJson(element.toObject()));
-            } catch (const JsonParseError&) {
-                whole = false;
-            }
-        }
-        if (!whole) {
-            *_unreadable << QLatin1String(key);
-        }
-    }
-
-private:
-    const QJsonObject& _json;
-    QStringList* _unreadable;
-};
-
 QDateTime requireTime(const QJsonValue& value, const QString& key) {
     const QString text = json_read::requireText(value, key);
     const auto parsed = parseIsoDateTime(text);
@@ -91,10 +40,38 @@ QDateTime requireTime(const QJsonValue& value, const QString& key) {
     return *parsed;
 }
 
+// Every stored line, each with what could be read of it.
+void readLinesInPart(OrderData& order, const JsonFieldReader& reader) {
+    const QJsonValue list = reader.value("items");
+    if (json_values::isAbsent(list)) {
+        return;
+    }
+    order.linesReadInPart = !list.isArray();
+    const QJsonArray entries = list.toArray();
+    order.items.reserve(entries.size());
+    for (const QJsonValue& entry : entries) {
+        order.items.append(OrderItemData::fromJsonInPart(entry));
+        order.linesReadInPart =
+            order.linesReadInPart || !order.items.constLast().unreadable.isEmpty();
+    }
+    if (order.linesReadInPart) {
+        reader.markUnreadable("items");
+    }
+}
+
 OrderData readOrder(const QJsonObject& json, QStringList* unreadable) {
     using namespace json_read;
-    auto field = [&json](const char* key) { return json.value(QLatin1String(key)); };
-    FieldReader reader(json, unreadable);
+    const JsonFieldReader reader(json, unreadable);
+    const auto field = [&reader](const char* key) { return reader.value(key); };
+    // A figure is lenient; in part, one that holds no number is named, so that its column stands
+    // in for it.
+    const auto figure = [&reader](double& target, const char* key) {
+        const QJsonValue value = reader.value(key);
+        target = AppParser::toDouble(value);
+        if (reader.inPart() && !value.isUndefined() && !AppParser::readDouble(value)) {
+            reader.markUnreadable(key);
+        }
+    };
     OrderData order;
     reader.read(order.id, "id", requireInteger);
     reader.read(order.localUuid, "local_uuid", optionalText);
@@ -108,14 +85,18 @@ OrderData readOrder(const QJsonObject& json, QStringList* unreadable) {
     order.tableNumber = looseText(field("table_number"));
     reader.read(order.status, "status", requireText);
     reader.read(order.paymentStatus, "payment_status", optionalText);
-    order.totalPrice = AppParser::toDouble(field("total_price"));
-    order.paidAmount = AppParser::toDouble(field("paid_amount"));
-    order.subtotal = AppParser::toDouble(field("subtotal"));
-    order.taxAmount = AppParser::toDouble(field("tax_amount"));
-    order.discountTotal = AppParser::toDouble(field("discount_total"));
+    figure(order.totalPrice, "total_price");
+    figure(order.paidAmount, "paid_amount");
+    figure(order.subtotal, "subtotal");
+    figure(order.taxAmount, "tax_amount");
+    figure(order.discountTotal, "discount_total");
     reader.read(order.orderType, "order_type", optionalText);
     reader.read(order.createdAt, "created_at", requireTime);
-    reader.readList(order.items, "items");
+    if (reader.inPart()) {
+        readLinesInPart(order, reader);
+    } else {
+        reader.readList(order.items, "items");
+    }
     reader.readList(order.billSplits, "bill_splits");
     reader.read(order.guestName, "guest_name", optionalText);
     reader.read(order.guestPhone, "guest_phone", optionalText);

@@ -66,14 +66,21 @@ struct OrderData {
     // it is shown and paid from what was read, but never edited, as an edit would replace what
     // was not read. Not part of the JSON form.
     bool readInPart = false;
+    // Some stored lines could not be read in full, or none could (their list is no list, or the
+    // order was read from its columns): the figures may not add up to its lines. Each stored line
+    // is in `items` with what was read of it (see OrderItemData::unreadable). Not part of the
+    // JSON form.
+    bool linesReadInPart = false;
 
     // Throws JsonParseError for a missing or mistyped "id", "status" or "created_at", a
     // "created_at" that is no ISO-8601 time, a list element that is not an object, or an
     // optional field of another kind.
     static OrderData fromJson(const QJsonObject& json);
     // Reads each field on its own, so that one field that cannot be read leaves the others read:
-    // the key of each such field is added to `unreadable` and the field keeps its default. A list
-    // keeps the elements that read and is named when one does not. Never throws.
+    // the key of each such field is added to `unreadable` and the field keeps its default (a
+    // figure that holds no number, or null, is named too). Every line is kept with what was read
+    // of it; "items" is named when one was not read whole. The bill splits keep those that read,
+    // "bill_splits" named when one does not. Never throws.
     static OrderData fromJsonFieldByField(const QJsonObject& json, QStringList& unreadable);
     // Every key, times in UTC with milliseconds and "Z".
     QJsonObject toJson() const;

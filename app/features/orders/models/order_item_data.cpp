@@ -5,6 +5,7 @@
 #include "core/utils/app_parser.h"
 #include "core/utils/json_parse_error.h"
 #include "core/utils/json_values.h"
+#include "features/orders/models/json_field_reader.h"
 
 namespace {
 
@@ -22,40 +23,103 @@ QJsonObject normaliseAddon(QJsonObject addon) {
     return addon;
 }
 
-} // namespace
+// The add-on entries; an entry that is no object makes the list unreadable, and in part the
+// entries that are objects are kept.
+QList<QJsonObject> readAddons(const JsonFieldReader& reader) {
+    const QJsonValue value = reader.value("addons");
+    QList<QJsonObject> addons;
+    try {
+        for (const QJsonObject& addon : json_read::objectList(value, QStringLiteral("addons"))) {
+            addons.append(normaliseAddon(addon));
+        }
+    } catch (const JsonParseError&) {
+        if (!reader.inPart()) {
+            throw;
+        }
+        reader.markUnreadable("addons");
+        addons.clear();
+        const QJsonArray entries = value.toArray();
+        for (const QJsonValue& entry : entries) {
+            if (entry.isObject()) {
+                addons.append(normaliseAddon(entry.toObject()));
+            }
+        }
+    }
+    return addons;
+}
 
-OrderItemData OrderItemData::fromJson(const QJsonObject& json) {
+std::optional<MenuItem> readMenuItem(const QJsonValue& value, const QString& key) {
+    if (const auto menuItem = json_read::optionalObject(value, key)) {
+        return MenuItem::fromJson(*menuItem);
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> readVariationName(const QJsonValue& value, const QString& key) {
+    if (const auto variation = json_read::optionalObject(value, key)) {
+        return json_read::optionalText(variation->value(QLatin1String("name")),
+                                       QStringLiteral("variation.name"));
+    }
+    return std::nullopt;
+}
+
+OrderItemData readLine(const QJsonObject& json, QStringList* unreadable) {
     using namespace json_read;
-    auto field = [&json](const char* key) { return json.value(QLatin1String(key)); };
+    const JsonFieldReader reader(json, unreadable);
     OrderItemData line;
-    line.id = requireInteger(field("id"), QStringLiteral("id"));
-    line.menuItemId = requireInteger(field("menu_item_id"), QStringLiteral("menu_item_id"));
-    line.quantity = requireInt(field("quantity"), QStringLiteral("quantity"));
-    line.price = AppParser::toDouble(field("price"));
-    line.lineSubtotal = AppParser::toDouble(field("line_subtotal"));
-    if (const auto menuItem = optionalObject(field("menu_item"), QStringLiteral("menu_item"))) {
-        line.menuItem = MenuItem::fromJson(*menuItem);
+    reader.read(line.id, "id", requireInteger);
+    reader.read(line.menuItemId, "menu_item_id", requireInteger);
+    reader.read(line.quantity, "quantity", requireInt);
+    line.price = AppParser::toDouble(reader.value("price"));
+    line.lineSubtotal = AppParser::toDouble(reader.value("line_subtotal"));
+    reader.read(line.menuItem, "menu_item", readMenuItem);
+    if (line.menuItem) {
         line.name = line.menuItem->name;
+    } else if (const QJsonValue name =
+                   reader.value("menu_item").toObject().value(QLatin1String("name"));
+               reader.inPart() && name.isString()) {
+        line.name = name.toString(); // a record that cannot be read may still name its item
     }
-    line.menuItemVariationId =
-        optionalInteger(field("menu_item_variation_id"), QStringLiteral("menu_item_variation_id"));
-    if (const auto variation = optionalObject(field("variation"), QStringLiteral("variation"))) {
-        line.variationName =
-            optionalText(variation->value(QLatin1String("name")), QStringLiteral("variation.name"));
-    }
-    for (const QJsonObject& addon : objectList(field("addons"), QStringLiteral("addons"))) {
-        line.addons.append(normaliseAddon(addon));
-    }
-    line.round = json_values::isAbsent(field("round")) ? 1 : lenientInt(field("round"));
-    line.lineId = optionalText(field("line_id"), QStringLiteral("line_id"));
-    const QJsonValue source = field("source_order_item_id");
+    reader.read(line.menuItemVariationId, "menu_item_variation_id", optionalInteger);
+    reader.read(line.variationName, "variation", readVariationName);
+    line.addons = readAddons(reader);
+    const QJsonValue round = reader.value("round");
+    line.round = json_values::isAbsent(round) ? 1 : lenientInt(round);
+    reader.read(line.lineId, "line_id", optionalText);
+    const QJsonValue source = reader.value("source_order_item_id");
     if (source.isUndefined()) {
         line.sourceOrderItemId = line.id;
     } else if (!source.isNull()) {
         line.sourceOrderItemId = AppParser::toInt(source);
     }
-    line.isLocked = AppParser::toBool(field("is_locked"), false);
+    line.isLocked = AppParser::toBool(reader.value("is_locked"), false);
     return line;
+}
+
+} // namespace
+
+OrderItemData OrderItemData::fromJson(const QJsonObject& json) {
+    return readLine(json, nullptr);
+}
+
+OrderItemData OrderItemData::fromJsonInPart(const QJsonValue& entry) {
+    QStringList unreadable;
+    OrderItemData line;
+    if (entry.isObject()) {
+        line = readLine(entry.toObject(), &unreadable);
+    } else {
+        unreadable << QStringLiteral("line");
+    }
+    line.unreadable = unreadable;
+    return line;
+}
+
+bool OrderItemData::quantityRead() const {
+    return figuresRead() && !unreadable.contains(QLatin1String("quantity"));
+}
+
+bool OrderItemData::figuresRead() const {
+    return !unreadable.contains(QLatin1String("line"));
 }
 
 QJsonObject OrderItemData::toJson() const {

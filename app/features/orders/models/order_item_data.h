@@ -5,12 +5,13 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "features/pos/models/menu_item.h"
 
 // One order line. Money and flags are read leniently, identifiers strictly: fromJson throws
 // JsonParseError for a missing or mistyped "id", "menu_item_id" or "quantity", and for a
-// "menu_item", "variation" or add-on entry that is not an object.
+// "menu_item", "variation" or add-on entry that is not an object. fromJsonInPart never throws.
 struct OrderItemData {
     qint64 id = 0;
     qint64 menuItemId = 0;
@@ -28,8 +29,19 @@ struct OrderItemData {
     std::optional<QString> lineId;
     std::optional<qint64> sourceOrderItemId; // the backend order line this one came from
     bool isLocked = false;
+    // The keys of the stored line that could not be read, or "line" for an entry that is no
+    // object: such a line is shown with what was read, each field not read at its default. Empty
+    // for a line read whole; not part of the JSON form.
+    QStringList unreadable;
 
     static OrderItemData fromJson(const QJsonObject& json);
+    // Reads each field on its own, naming in `unreadable` those that cannot be read (an add-on
+    // list keeps the entries that are objects).
+    static OrderItemData fromJsonInPart(const QJsonValue& entry);
+    // Whether the stored quantity was read (an entry that is no object has none).
+    bool quantityRead() const;
+    // Whether the stored price and subtotal were read (an entry that is no object has none).
+    bool figuresRead() const;
     QJsonObject toJson() const;
     bool operator==(const OrderItemData&) const = default;
 };

@@ -8,11 +8,25 @@
 #include "features/orders/models/order_data.h"
 
 // An order read in part (OrderData::readInPart) is shown and paid from what was read, but never
-// edited: an edit would replace the lines and details that could not be read.
+// edited: an edit would replace the lines and details that could not be read. Nor is one with a
+// line that has no menu item record: the cart cannot hold such a line, so an edit would drop it.
 namespace PartialOrder {
 
-// Why the order cannot be edited, in the operator's words; none for an order read whole.
+// Why the order cannot be edited, in the operator's words; none for an order the cart can hold
+// whole.
 std::optional<QString> editRefusal(const OrderData& order);
+
+// What of a line could not be read, as the detail and the bill mark it ("quantity unreadable");
+// none for a line read whole.
+std::optional<QString> lineMark(const OrderItemData& line);
+
+// `text`, or "?" for a figure of a line that could not be read.
+inline QString figureOrUnread(bool read, const QString& text) {
+    return read ? text : QStringLiteral("?");
+}
+
+// Said beside the lines of an order whose lines were not all read (OrderData::linesReadInPart).
+inline const QString linesNotice = QStringLiteral("Some lines could not be read.");
 
 } // namespace PartialOrder
 

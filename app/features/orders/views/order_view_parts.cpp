@@ -18,6 +18,7 @@
 #include "features/orders/controllers/order_detail_actions.h"
 #include "features/orders/controllers/order_pills.h"
 #include "features/orders/controllers/order_rounds.h"
+#include "features/orders/models/partial_order.h"
 #include "features/orders/views/transfer_order_sheet.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/pill.h"
@@ -120,13 +121,23 @@ QWidget* _buildOrderItemEntry(const OrderItemData& line, int addonIndent, QWidge
     name->setMaximumLines(3);
     setTextStyle(name, TextStyle::bold14);
     texts->addWidget(name);
-    auto* unit =
-        new QLabel(QStringLiteral("%1 x ").arg(line.quantity) + formatRupees(line.price), entry);
+    auto* unit = new QLabel(
+        PartialOrder::figureOrUnread(line.quantityRead(), QString::number(line.quantity)) +
+            QStringLiteral(" x ") +
+            PartialOrder::figureOrUnread(line.figuresRead(), formatRupees(line.price)),
+        entry);
     unit->setObjectName(QStringLiteral("orderItemUnit"));
     setTextStyle(unit, TextStyle::regular12, Tone::secondary);
     texts->addWidget(unit);
+    if (const std::optional<QString> mark = PartialOrder::lineMark(line)) {
+        auto* unread = new QLabel(*mark, entry);
+        unread->setObjectName(QStringLiteral("orderItemMark"));
+        setTextStyle(unread, TextStyle::semibold12, Tone::red);
+        texts->addWidget(unread);
+    }
     top->addLayout(texts, 1);
-    auto* subtotal = new QLabel(formatRupees(line.lineSubtotal), entry);
+    auto* subtotal = new QLabel(
+        PartialOrder::figureOrUnread(line.figuresRead(), formatRupees(line.lineSubtotal)), entry);
     subtotal->setObjectName(QStringLiteral("orderItemSubtotal"));
     setTextStyle(subtotal, TextStyle::extraBold14);
     top->addWidget(subtotal, 0, Qt::AlignTop);
@@ -193,6 +204,13 @@ QWidget* buildTotals(const OrderData& order, QWidget* parent) {
     auto* layout = new QVBoxLayout(totals);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
+    if (order.linesReadInPart) {
+        auto* notice = new QLabel(PartialOrder::linesNotice, totals);
+        notice->setObjectName(QStringLiteral("linesNotice"));
+        notice->setWordWrap(true);
+        setTextStyle(notice, TextStyle::semibold12, Tone::red);
+        layout->addWidget(notice);
+    }
     QWidget* subtotal =
         _buildSummaryRow(QStringLiteral("Subtotal"), formatRupees(order.subtotal), totals);
     subtotal->setObjectName(QStringLiteral("subtotalRow"));

@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "core/utils/money.h"
+#include "features/orders/models/partial_order.h"
 
 void OrderLinesModel::setLines(const QList<OrderItemData>& lines) {
     beginResetModel();
@@ -23,7 +24,8 @@ QVariant OrderLinesModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return line.name;
     case QuantityRole:
-        return QStringLiteral("%1x").arg(line.quantity);
+        return PartialOrder::figureOrUnread(line.quantityRead(), QString::number(line.quantity)) +
+               u'x';
     case VariationRole:
         return line.variationName.value_or(QString());
     case AddonsRole: {
@@ -37,7 +39,7 @@ QVariant OrderLinesModel::data(const QModelIndex& index, int role) const {
         return names.join(QStringLiteral(", "));
     }
     case SubtotalRole:
-        return formatRupees(line.lineSubtotal, 0);
+        return PartialOrder::figureOrUnread(line.figuresRead(), formatRupees(line.lineSubtotal, 0));
     default:
         return {};
     }
