@@ -1094,7 +1094,7 @@ private Q_SLOTS:
                            "be read. It can still be paid.")
                 .arg(placed.id);
         QVERIFY(showShell(QSize(1280, 800)));
-        offlineDesktopShellIndexProvider.set(c(), 3);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
         tap(QStringLiteral("orderTile_%1").arg(placed.id));
         QTRY_COMPARE(text(QStringLiteral("orderItemName")), QStringLiteral("Unknown Item"));
         QCOMPARE(text(QStringLiteral("orderItemUnit")), QStringLiteral("2 x ₹200.00"));
@@ -1103,7 +1103,7 @@ private Q_SLOTS:
         dismissSnacks();
         QVERIFY(!c().read(editingOrderProvider));
         // The table's Update Order refuses it too.
-        offlineDesktopShellIndexProvider.set(c(), 4);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tablePos);
         tap(QStringLiteral("tableCard_%1").arg(_f->table(QStringLiteral("T1")).id));
         click(QStringLiteral("inspectorOrderButton"));
         QTRY_COMPARE(snack(), refusal);
@@ -1111,7 +1111,7 @@ private Q_SLOTS:
         QVERIFY(!c().read(editingOrderProvider));
 
         // A cart that holds the order without that line, one item added, Update Order: refused.
-        offlineDesktopShellIndexProvider.set(c(), 0);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::pos);
         const OrderData read = _f->stored(placed.id);
         editingOrderProvider.set(c(), read);
         c().read(cartProvider)->loadOrderIntoCart(read);
