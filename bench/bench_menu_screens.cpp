@@ -36,8 +36,6 @@ namespace {
 
 constexpr int kCategories = 10;
 constexpr int kBigMenu = 50000;
-constexpr int kPosPage = 0;
-constexpr int kManagementPage = 6;
 
 // ---- In this process: the grids ----
 
@@ -51,7 +49,7 @@ std::map<int, std::unique_ptr<Screen>>& screens() {
     return all;
 }
 
-MenuScreens& shown(int items, int page) {
+MenuScreens& shown(int items, ShellPage page) {
     auto& screen = screens()[items];
     if (!screen) {
         screen = std::make_unique<Screen>();
@@ -60,7 +58,7 @@ MenuScreens& shown(int items, int page) {
         MenuScreens& s = *screen->screens;
         waitUntil([&s] { return s.ready() && s.pos(); });
         waitUntil([&s, items] { return s.pos()->model().rowCount() == items; });
-        s.page(kManagementPage);
+        s.page(ShellPage::menuManagement);
         waitUntil(
             [&s, items] { return s.management() && s.management()->model().rowCount() == items; });
         waitUntil([&s] { return s.find(QStringLiteral("menuCategoryChip_2")); });
@@ -72,14 +70,14 @@ MenuScreens& shown(int items, int page) {
 }
 
 struct GridNames {
-    int page;
+    ShellPage page;
     QString search;
     QString chip;    // with the category id after it
     QString allChip; // the "All" chip
 };
-const GridNames kPos{kPosPage, "menuSearchField", "categoryChip_", "categoryChip_0"};
-const GridNames kManagement{kManagementPage, "menuManagementSearchField", "menuCategoryChip_",
-                            "menuCategoryChip_all"};
+const GridNames kPos{ShellPage::pos, "menuSearchField", "categoryChip_", "categoryChip_0"};
+const GridNames kManagement{ShellPage::menuManagement, "menuManagementSearchField",
+                            "menuCategoryChip_", "menuCategoryChip_all"};
 
 void click(MenuScreens& s, const QString& name) {
     s.find<QAbstractButton>(name)->click();
@@ -156,7 +154,7 @@ void BM_FloorFilterLoop(benchmark::State& state, int items) {
 
 // Floor of showing anything: the unchanged POS window painted again.
 void BM_FloorRepaint(benchmark::State& state, int items) {
-    MenuScreens& s = shown(items, kPosPage);
+    MenuScreens& s = shown(items, ShellPage::pos);
     for (auto _ : state) {
         s.window.repaint();
         settle();
@@ -191,7 +189,7 @@ int childImport(const QString& folder, const QString& file, int items, int befor
     MenuScreens s(folder);
     s.picker->json = file;
     waitUntil([&s] { return s.ready() && s.pos(); });
-    s.page(kManagementPage);
+    s.page(ShellPage::menuManagement);
     waitUntil([&s] { return s.find<QAbstractButton>(QStringLiteral("importJsonButton")); });
     MenuItemManagementView* page = s.management();
     waitUntil([&] {

@@ -31,9 +31,6 @@ using namespace bench_support;
 namespace {
 
 constexpr const char* kWalkFlag = "--walk-every-page";
-constexpr int kPages = 13;
-constexpr int kDashboardPage = 1;
-constexpr int kReportsPage = 2;
 constexpr int kReportDays = 365;
 
 // Whether the figures have arrived; a failure ends the walk.
@@ -68,16 +65,17 @@ int walkEveryPage(int argc, char** argv) {
         const auto* grid = runner.window().findChild<RecyclingGrid*>(QStringLiteral("menuGrid"));
         return grid && grid->model() && grid->model()->rowCount() > 0;
     });
-    for (int page = 1; ok && page < kPages; ++page) {
+    for (int index = 1; ok && index < shellPageCount; ++index) {
+        const ShellPage page = ShellPage(index);
         offlineDesktopShellIndexProvider.set(container, page);
         runEventLoop(500);
-        if (page == kDashboardPage) {
+        if (page == ShellPage::dashboard) {
             ok = waitUntil([&] {
                 return settled(container, analyticsSummaryProvider) &&
                        settled(container, salesTrendProvider);
             });
         }
-        if (page == kReportsPage) {
+        if (page == ShellPage::reports) {
             const QDate today = QDate::currentDate();
             reportDateRangeProvider.set(
                 container, ReportDateRange{QDateTime(today.addDays(1 - kReportDays), QTime(0, 0)),
@@ -96,7 +94,7 @@ int walkEveryPage(int argc, char** argv) {
             }
         }
     }
-    offlineDesktopShellIndexProvider.set(container, 0);
+    offlineDesktopShellIndexProvider.set(container, ShellPage::pos);
     runEventLoop(1000);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -43,8 +43,6 @@ namespace {
 
 constexpr int kLines = 2000;
 constexpr int kHugeLines = 15626;
-constexpr int kTablePage = 4;
-constexpr int kPosPage = 0;
 
 // A menu of 2,000 items in `folder`, a free table "T2" and a table "T1" whose open order has
 // `lines` lines, a line of each item in turn; the ids of the busy and the free table.
@@ -70,7 +68,7 @@ std::pair<qint64, qint64> writeFloor(const QString& folder, int lines) {
 
 void showTables(MenuScreens& s, qint64 table) {
     waitUntil([&s] { return s.ready(); });
-    s.page(kTablePage);
+    s.page(ShellPage::tablePos);
     waitUntil([&s, table] { return s.find(QStringLiteral("tableCard_%1").arg(table)); });
 }
 
@@ -179,7 +177,7 @@ MenuScreens& editingCart() {
     Floor& f = floor();
     MenuScreens& s = *f.screens;
     if (!f.cartLoaded) {
-        s.page(kTablePage);
+        s.page(ShellPage::tablePos);
         openBusy(s, f.busyTable, kLines);
         loadIntoCart(s, kLines);
         f.cartLoaded = true;
@@ -238,7 +236,7 @@ void BM_CartLoad2000Lines(benchmark::State& state) {
             cancelEdit(s);
             f.cartLoaded = false;
         }
-        s.page(kTablePage);
+        s.page(ShellPage::tablePos);
         openBusy(s, f.busyTable, kLines);
         state.ResumeTiming();
         const CartLoad load = loadIntoCart(s, kLines);

@@ -183,8 +183,8 @@ public:
     }
 
     bool ready() const { return app->isReady(); }
-    void page(int index) {
-        offlineDesktopShellIndexProvider.set(*container, index);
+    void page(ShellPage shown) {
+        offlineDesktopShellIndexProvider.set(*container, shown);
         settle();
     }
     MenuGridView* pos() const { return window.findChild<MenuGridView*>(); }

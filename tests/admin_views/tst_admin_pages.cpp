@@ -45,9 +45,6 @@
 
 namespace {
 
-constexpr int kInventoryPage = 8;
-constexpr int kZonesPage = 9;
-
 Ingredient ingredient(qint64 id, const QString& name, double stock, double threshold,
                       std::optional<double> cost = std::nullopt,
                       const QString& unit = QStringLiteral("pcs")) {
@@ -125,7 +122,7 @@ class TestAdminPages : public QObject, public ScreenDriver {
         return _local->scalar(QStringLiteral("SELECT id FROM pricing_zones WHERE name = ?"), {name})
             .toLongLong();
     }
-    void openPage(int page) {
+    void openPage(ShellPage page) {
         offlineDesktopShellIndexProvider.set(c(), page);
         QTest::qWait(20);
     }
@@ -456,7 +453,7 @@ private Q_SLOTS:
 
     void addRestockEditAndDeleteAnIngredient() {
         startShell();
-        openPage(kInventoryPage);
+        openPage(ShellPage::inventory);
         QTRY_VERIFY(find(QStringLiteral("inventoryEmpty")));
         QCOMPARE(statValue("statTotalItems"), QStringLiteral("0"));
         QCOMPARE(statValue("statLowStock"), QStringLiteral("0"));
@@ -544,7 +541,7 @@ private Q_SLOTS:
                                                            {"created_at", "2024-03-05T10:00:00Z"}});
         }
         startShell({}, size);
-        openPage(kInventoryPage);
+        openPage(ShellPage::inventory);
         const qint64 saffron = ingredientId("Saffron");
         const QString card = QStringLiteral("ingredientCard_%1").arg(saffron);
         QTRY_VERIFY(find(card));
@@ -593,7 +590,7 @@ private Q_SLOTS:
             *slot = std::make_shared<RefusingInventoryService>(ref, nullptr);
             return std::shared_ptr<InventoryService>(*slot);
         })});
-        openPage(kInventoryPage);
+        openPage(ShellPage::inventory);
         QTRY_COMPARE(text("inventoryError"), QStringLiteral("Failed to load inventory"));
         refusing->listFails = false;
         click("retryButton");
@@ -620,22 +617,22 @@ private Q_SLOTS:
     // A failed re-read replaces the list with the error view and its Retry. F5 reads again
     // while the page is shown, wherever the focus stands.
     void aFailedReReadShowsTheErrorView_data() {
-        QTest::addColumn<int>("page");
+        QTest::addColumn<ShellPage>("page");
         QTest::addColumn<QString>("table");
         QTest::addColumn<QString>("card");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("message");
-        QTest::newRow("inventory") << kInventoryPage << "ingredients"
+        QTest::newRow("inventory") << ShellPage::inventory << "ingredients"
                                    << "ingredientCard_%1"
                                    << "inventoryError"
                                    << "Failed to load inventory";
-        QTest::newRow("pricing zones") << kZonesPage << "pricing_zones"
+        QTest::newRow("pricing zones") << ShellPage::pricingZones << "pricing_zones"
                                        << "zoneCard_%1"
                                        << "zonesError"
                                        << "Failed to load";
     }
     void aFailedReReadShowsTheErrorView() {
-        QFETCH(int, page);
+        QFETCH(ShellPage, page);
         QFETCH(QString, table);
         QFETCH(QString, card);
         QFETCH(QString, error);
@@ -645,7 +642,7 @@ private Q_SLOTS:
         const qint64 id =
             _local->scalar(QStringLiteral("SELECT MAX(id) FROM %1").arg(table)).toLongLong();
         startShell();
-        QTest::mouseClick(find(QStringLiteral("sidebarItem_%1").arg(page)), Qt::LeftButton);
+        QTest::mouseClick(find(QStringLiteral("sidebarItem_%1").arg(int(page))), Qt::LeftButton);
         QTRY_VERIFY(find(card.arg(id)));
         const auto pressF5 = [this] {
             QWidget* focus = QApplication::focusWidget();
@@ -653,7 +650,7 @@ private Q_SLOTS:
         };
 
         // A second click on its row leaves the focus in the side bar.
-        QTest::mouseClick(find(QStringLiteral("sidebarItem_%1").arg(page)), Qt::LeftButton);
+        QTest::mouseClick(find(QStringLiteral("sidebarItem_%1").arg(int(page))), Qt::LeftButton);
         QVERIFY(find("navigationScroll")->isAncestorOf(QApplication::focusWidget()) ||
                 find("navigationScroll") == QApplication::focusWidget());
         runTask(_local->db()->execute(QStringLiteral("ALTER TABLE %1 RENAME TO gone").arg(table)));
@@ -674,7 +671,7 @@ private Q_SLOTS:
         runTask(_local->repository.importMenuItemsFromJson(QStringLiteral(
             R"({"categories":[{"name":"Mains","items":[{"name":"Thali","price":250}]}]})")));
         startShell();
-        openPage(kZonesPage);
+        openPage(ShellPage::pricingZones);
         QTRY_VERIFY(find("zonesEmpty"));
 
         click("addZoneButton");
@@ -702,18 +699,18 @@ private Q_SLOTS:
         c().invalidate(tablesProvider);
 
         // Table POS: the table serves a new order; the POS menu is 10 % dearer.
-        openPage(4);
+        openPage(ShellPage::tablePos);
         QTRY_VERIFY(find(QStringLiteral("tableCard_%1").arg(g1)));
         QTest::mouseClick(find(QStringLiteral("tableCard_%1").arg(g1)), Qt::LeftButton);
         click("inspectorOrderButton");
-        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), 0);
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::pos);
         const qint64 thali =
             _local->scalar("SELECT id FROM menu_items WHERE name = 'Thali'").toLongLong();
         const QString menuCard = QStringLiteral("menuItemCard_%1").arg(thali);
         QTRY_COMPARE(cardText(menuCard, "menuItemPrice"), QStringLiteral("₹275.00"));
 
         // Changing the zone reprices the selected table's menu at once.
-        openPage(kZonesPage);
+        openPage(ShellPage::pricingZones);
         menu(QStringLiteral("zoneMenu_%1").arg(garden), "edit");
         QTRY_VERIFY(find("zoneDialog"));
         QCOMPARE(find<QLineEdit>("zoneAdjustmentField")->text(), QStringLiteral("10.0"));
@@ -721,17 +718,17 @@ private Q_SLOTS:
         click("formSaveButton");
         QTRY_VERIFY(!find("zoneDialog"));
         QTRY_COMPARE(c().read(selectedTableProvider)->pricingZone->defaultAdjustmentValue, 20.0);
-        openPage(0);
+        openPage(ShellPage::pos);
         QTRY_COMPARE(cardText(menuCard, "menuItemPrice"), QStringLiteral("₹300.00"));
 
         // Deleting the zone takes the table back to the menu's own prices.
-        openPage(kZonesPage);
+        openPage(ShellPage::pricingZones);
         menu(QStringLiteral("zoneMenu_%1").arg(garden), "delete");
         QTRY_VERIFY(find("deleteZoneDialog"));
         QCOMPARE(find<QLabel>("confirmText")->text(), QStringLiteral("Remove \"Garden\"?"));
         click("confirmDeleteButton");
         QTRY_VERIFY(find("zonesEmpty"));
-        openPage(0);
+        openPage(ShellPage::pos);
         QTRY_COMPARE(cardText(menuCard, "menuItemPrice"), QStringLiteral("₹250.00"));
     }
 
@@ -758,35 +755,35 @@ private Q_SLOTS:
         startShell();
 
         // Three thalis at the menu's price, then the rooftop table: 300 becomes 375.
-        openPage(0);
+        openPage(ShellPage::pos);
         for (int i = 0; i < 3; ++i) {
             QTRY_VERIFY(find(menuCard));
             QTest::mouseClick(find(menuCard), Qt::LeftButton);
         }
-        openPage(4);
+        openPage(ShellPage::tablePos);
         QTRY_VERIFY(find(QStringLiteral("tableCard_%1").arg(r1)));
         QTest::mouseClick(find(QStringLiteral("tableCard_%1").arg(r1)), Qt::LeftButton);
         click("inspectorOrderButton");
-        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), 0);
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::pos);
         QTRY_COMPARE(zoneLine(), QStringLiteral("+25.0%  (+₹75.00)"));
 
         // +25 % becomes a fixed -50: 150 against the menu's 300, not against the 375 before.
-        openPage(kZonesPage);
+        openPage(ShellPage::pricingZones);
         menu(QStringLiteral("zoneMenu_%1").arg(rooftop), "edit");
         click("zoneTypeChip_fixed_amount");
         type("zoneAdjustmentField", "-50");
         click("formSaveButton");
         QTRY_VERIFY(!find("zoneDialog"));
-        openPage(0);
+        openPage(ShellPage::pos);
         QTRY_COMPARE(cardText(menuCard, "menuItemPrice"), QStringLiteral("₹50.00"));
         QTRY_COMPARE(zoneLine(), QStringLiteral("-50.0%  (-₹150.00)"));
 
         // Without its zone the table prices the menu as it stands: no zone line.
-        openPage(kZonesPage);
+        openPage(ShellPage::pricingZones);
         menu(QStringLiteral("zoneMenu_%1").arg(rooftop), "delete");
         click("confirmDeleteButton");
         QTRY_VERIFY(find("zonesEmpty"));
-        openPage(0);
+        openPage(ShellPage::pos);
         QTRY_COMPARE(cardText(menuCard, "menuItemPrice"), QStringLiteral("₹100.00"));
         QTRY_COMPARE(cartValue(c().read(cartProvider)->state()), 300.0);
         QTest::qWait(50);
@@ -795,7 +792,7 @@ private Q_SLOTS:
 
     void theZoneDialogKeepsTheTypedNumberAcrossTypes() {
         startShell();
-        openPage(kZonesPage);
+        openPage(ShellPage::pricingZones);
         click("addZoneButton");
         QTRY_VERIFY(find("zoneDialog"));
         click("zoneTypeChip_percentage");
@@ -822,7 +819,7 @@ private Q_SLOTS:
     // without scrolling; Enter in a field saves, as the save button does.
     void theZoneDialogGrowsForItsFieldAndEnterSaves() {
         startShell({}, QSize(1280, 800));
-        openPage(kZonesPage);
+        openPage(ShellPage::pricingZones);
         click("addZoneButton");
         QTRY_VERIFY(find("zoneDialog"));
         QWidget* dialog = find("zoneDialog");
@@ -926,7 +923,7 @@ private Q_SLOTS:
             runTask(_local->repository.createPricingZone(z));
         }
         startShell({}, size);
-        openPage(kInventoryPage);
+        openPage(ShellPage::inventory);
         QTRY_VERIFY(find(QStringLiteral("ingredientCard_%1").arg(ingredientId("Paneer"))));
         QVERIFY(screenshot("inventory-" + tag));
         click("addIngredientButton");
@@ -951,7 +948,7 @@ private Q_SLOTS:
         click("formCancelButton");
         QTRY_VERIFY(!find("restockDialog"));
 
-        openPage(kZonesPage);
+        openPage(ShellPage::pricingZones);
         QTRY_VERIFY(find(QStringLiteral("zoneCard_%1").arg(zoneId("Garden"))));
         QVERIFY(screenshot("zones-" + tag));
         QCOMPARE(find(QStringLiteral("zoneCard_%1").arg(zoneId("Staff Canteen")))

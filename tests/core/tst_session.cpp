@@ -62,21 +62,21 @@ private Q_SLOTS:
         QFETCH(bool, signedIn);
         QFETCH(QStringList, roles);
         ProviderContainer container;
-        offlineDesktopShellIndexProvider.set(container, 5);
+        offlineDesktopShellIndexProvider.set(container, ShellPage::categories);
         navigateToPrivilegedShellIndex(container, signedIn ? std::optional(userWithRoles(roles))
                                                            : std::nullopt);
         QTEST(container.read(adminShellIndexProvider), "adminIndex");
         QTEST(container.read(shellIndexProvider), "shellIndex");
-        QCOMPARE(container.read(offlineDesktopShellIndexProvider), 5);
+        QCOMPARE(container.read(offlineDesktopShellIndexProvider), ShellPage::categories);
     }
 
     void posAndOrdersNavigation() {
         ProviderContainer container;
-        offlineDesktopShellIndexProvider.set(container, 5);
+        offlineDesktopShellIndexProvider.set(container, ShellPage::categories);
         navigateToPosShell(container);
-        QCOMPARE(container.read(offlineDesktopShellIndexProvider), 0);
+        QCOMPARE(container.read(offlineDesktopShellIndexProvider), ShellPage::pos);
         navigateToOrdersShell(container);
-        QCOMPARE(container.read(offlineDesktopShellIndexProvider), 3);
+        QCOMPARE(container.read(offlineDesktopShellIndexProvider), ShellPage::orders);
     }
 
     void branchFromJson() {

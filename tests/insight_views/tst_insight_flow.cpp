@@ -53,9 +53,6 @@ const char* kMenu = R"({"categories": [
                                  {"name": "Sweet Lassi", "price": 90}]},
     {"name": "Mocktails", "items": [{"name": "Virgin Mojito", "price": 150}]}]})";
 
-constexpr int kDashboard = 1;
-constexpr int kReports = 2;
-
 } // namespace
 
 class TestInsightFlow : public QObject, public ScreenDriver {
@@ -163,7 +160,7 @@ private Q_SLOTS:
 
         // The dashboard: today's figures and the seven-day trend of the local
         // analytics.
-        offlineDesktopShellIndexProvider.set(c(), kDashboard);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::dashboard);
         QTRY_VERIFY(dashboard() && dashboard()->shownState() == AsyncViewState::data);
         QTRY_COMPARE(kpiValues().size(), 4);
         QCOMPARE(kpiValues().at(0), QStringLiteral("₹") + _fmtNum(today.salesToday));
@@ -181,7 +178,7 @@ private Q_SLOTS:
         const QDate first = QDate::currentDate().addDays(-3);
         reportDateRangeProvider.set(
             c(), {QDateTime(first, QTime(0, 0)), QDateTime(QDate::currentDate(), QTime(0, 0))});
-        offlineDesktopShellIndexProvider.set(c(), kReports);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::reports);
         QTRY_VERIFY(find<QLabel>(QStringLiteral("reportRangeText")));
         QCOMPARE(find<QLabel>(QStringLiteral("reportRangeText"))->text(),
                  report_format::_rangeChipText(c().read(reportDateRangeProvider)));
@@ -220,7 +217,7 @@ private Q_SLOTS:
                 selectedTableProvider.set(c(), table);
             }
         }
-        offlineDesktopShellIndexProvider.set(c(), 0);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::pos);
         QTRY_VERIFY(find(QStringLiteral("menuItemCard_%1").arg(menuItemId("Veg Biryani"))));
         QTest::mouseClick(find(QStringLiteral("menuItemCard_%1").arg(menuItemId("Veg Biryani"))),
                           Qt::LeftButton);
@@ -235,13 +232,13 @@ private Q_SLOTS:
 
         const AnalyticsSummary after = runTask(analytics.getSummary());
         QCOMPARE(after.ordersToday, 3);
-        offlineDesktopShellIndexProvider.set(c(), kDashboard);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::dashboard);
         click(QStringLiteral("dashboardRefreshButton"));
         QTRY_COMPARE(kpiValues().value(0), QStringLiteral("₹") + _fmtNum(after.salesToday));
         QTRY_COMPARE(find<dashboard_view::SalesTrendLineChart>()->points().last().y(),
                      runTask(analytics.getSalesTrend()).last().total);
 
-        offlineDesktopShellIndexProvider.set(c(), kReports);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::reports);
         click(QStringLiteral("reportsRefreshButton"));
         QTRY_COMPARE(statValues().value(1), QString::number(range.orderCount + 1));
     }
@@ -265,7 +262,7 @@ private Q_SLOTS:
         reportDateRangeProvider.set(c(), {QDateTime(QDate::currentDate().addDays(-6), QTime(0, 0)),
                                           QDateTime(QDate::currentDate(), QTime(0, 0))});
         openShell(mode, size);
-        offlineDesktopShellIndexProvider.set(c(), kDashboard);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::dashboard);
         QTRY_VERIFY(dashboard() && dashboard()->shownState() == AsyncViewState::data);
         QTRY_VERIFY(find<dashboard_view::SalesTrendLineChart>());
         QTest::qWait(700); // the cards' fade and the charts' animation
@@ -319,7 +316,7 @@ private Q_SLOTS:
         QTest::qWait(300);
         QVERIFY(savePosScreenshot(*_shell, QStringLiteral("insight-dashboard-lower-") + tag));
 
-        offlineDesktopShellIndexProvider.set(c(), kReports);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::reports);
         const QStringList tabs{"summary", "categories", "staff", "payments"};
         for (int tab = 0; tab < tabs.size(); ++tab) {
             QTRY_VERIFY(find<QTabBar>(QStringLiteral("reportsTabBar")));

@@ -87,7 +87,7 @@ public:
 
     QWidget* screenRoot() const override { return shell.get(); }
 
-    void page(int index) { offlineDesktopShellIndexProvider.set(*container, index); }
+    void page(ShellPage shown) { offlineDesktopShellIndexProvider.set(*container, shown); }
 
     QWidget* dialog(const QString& name) const { return find<QWidget>(name); }
 

@@ -75,7 +75,7 @@ private Q_SLOTS:
 
     void categoriesAreCreatedEditedAndDeletedWithTheirItemCount() {
         f.start();
-        f.page(5);
+        f.page(ShellPage::categories);
         QTRY_VERIFY(f.find(QStringLiteral("noCategoriesPlaceholder")));
 
         // A blank name keeps the dialog open and says why.
@@ -133,7 +133,7 @@ private Q_SLOTS:
 
     void taxRatesAreValidatedBeforeTheDialogCloses() {
         f.start();
-        f.page(10);
+        f.page(ShellPage::taxes);
         QTRY_VERIFY(f.find(QStringLiteral("noTaxesPlaceholder")));
         f.click(QStringLiteral("addTaxButton"));
         QTRY_VERIFY(f.dialog(QStringLiteral("taxDialog")));
@@ -250,7 +250,7 @@ private Q_SLOTS:
     void tablesKeepTheirOrdersAndOfferTheZonesAtOnce() {
         f.start();
         f.local->insert(QStringLiteral("pricing_zones"), {{"id", 3}, {"name", "Terrace"}});
-        f.page(7);
+        f.page(ShellPage::tableManagement);
         QTRY_VERIFY(f.find(QStringLiteral("noManagedTablesPlaceholder")));
         // The Pricing Zones page was never opened: the sheet loads the zones itself.
         f.click(QStringLiteral("addTableButton"));
@@ -333,7 +333,7 @@ private Q_SLOTS:
                          ->findChild<QLabel*>(QStringLiteral("tableStatusBadge"))
                          ->text(),
                      QStringLiteral("OCCUPIED"));
-        f.page(4);
+        f.page(ShellPage::tablePos);
         QTRY_VERIFY(f.find(QStringLiteral("tableCard_%1").arg(again)));
         f.tap(QStringLiteral("tableCard_%1").arg(again));
         QTRY_VERIFY(f.find<Pill>(QStringLiteral("inspectorTotalPill")));
@@ -352,7 +352,7 @@ private Q_SLOTS:
         applyPosTheme(mode);
         f.start(QSize(width, 800));
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        f.page(7);
+        f.page(ShellPage::tableManagement);
         f.click(QStringLiteral("addTableButton"));
         QTRY_VERIFY(f.find(QStringLiteral("tableSheet")));
         f.type(QStringLiteral("tableNumberField"), QStringLiteral("T1"));
@@ -375,7 +375,7 @@ private Q_SLOTS:
         f.click(QStringLiteral("tableSheetCancelButton"));
         f.dismissSnack();
 
-        f.page(5);
+        f.page(ShellPage::categories);
         f.click(QStringLiteral("addCategoryButton"));
         QTRY_VERIFY(f.dialog(QStringLiteral("categoryDialog")));
         QTest::qWait(30);
@@ -394,7 +394,7 @@ private Q_SLOTS:
         f.start();
         f.local->insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
         f.local->insert(QStringLiteral("variation_types"), {{"id", 1}, {"name", "Size"}});
-        f.page(6);
+        f.page(ShellPage::menuManagement);
         QTRY_VERIFY(f.find(QStringLiteral("noMenuItemsPlaceholder")));
         QTRY_VERIFY(f.find(QStringLiteral("menuCategoryChip_1")));
         f.click(QStringLiteral("addMenuItemButton"));
@@ -471,7 +471,7 @@ private Q_SLOTS:
     void imagePickingChangesOnlyWhatWasPicked() {
         f.start();
         f.local->insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
-        f.page(6);
+        f.page(ShellPage::menuManagement);
         QTRY_VERIFY(f.find(QStringLiteral("menuCategoryChip_1"))); // the form offers them
         f.click(QStringLiteral("addMenuItemButton"));
         QTRY_VERIFY(f.find(QStringLiteral("menuItemFormSheet")));
@@ -523,7 +523,7 @@ private Q_SLOTS:
         f.local->insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
         f.local->insert(QStringLiteral("menu_items"),
                         {{"id", 5}, {"name", "Dal"}, {"base_price", 90}, {"category_id", 1}});
-        f.page(6);
+        f.page(ShellPage::menuManagement);
         QTRY_VERIFY(f.find(QStringLiteral("menuCategoryChip_1")));
         f.click(editing ? QStringLiteral("menuItemEdit_5") : QStringLiteral("addMenuItemButton"));
         QTRY_VERIFY(f.find(QStringLiteral("menuItemFormSheet")));
@@ -602,7 +602,7 @@ private Q_SLOTS:
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
             "INSERT INTO menu_items (id, name, base_price, category_id, sort_order) "
             "SELECT i, 'Dish ' || i, 100 + i % 50, 1 + i % 2, i FROM n")));
-        f.page(6);
+        f.page(ShellPage::menuManagement);
         auto* page = f.shell->findChild<MenuItemManagementView*>();
         QTRY_COMPARE(page->model().rowCount(), 2000);
         auto* grid = f.find<RecyclingGrid>(view);
@@ -669,7 +669,7 @@ private Q_SLOTS:
                                                        {"category_id", 1},
                                                        {"is_available", 0},
                                                        {"prep_time_minutes", 15}});
-        f.page(6);
+        f.page(ShellPage::menuManagement);
         const QString card =
             width < 850 ? QStringLiteral("menuItemRow_%1") : QStringLiteral("menuItemTile_%1");
         QTRY_VERIFY(f.find(card.arg(1)) && f.find(card.arg(2)));
@@ -746,7 +746,7 @@ private Q_SLOTS:
                                                        {"base_price", 120},
                                                        {"category_id", 1},
                                                        {"image_path", broken}});
-        f.page(6);
+        f.page(ShellPage::menuManagement);
         QTRY_VERIFY(f.find(QStringLiteral("menuItemTile_1")) &&
                     f.find(QStringLiteral("menuItemTile_2")));
         QTest::qWait(450); // laid out, and the entrance has ended
@@ -781,25 +781,25 @@ private Q_SLOTS:
     // Every catalogue page asks before it deletes with the red badge, the text centred and a
     // filled red "Delete" beside "Cancel"; cancelled, nothing goes.
     void deleteConfirmationsShowTheRedBadge_data() {
-        QTest::addColumn<int>("page");
+        QTest::addColumn<ShellPage>("page");
         QTest::addColumn<QString>("control");
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QString>("table");
-        QTest::newRow("menu item") << 6 << "menuItemDelete_5"
+        QTest::newRow("menu item") << ShellPage::menuManagement << "menuItemDelete_5"
                                    << "deleteMenuItemDialog"
                                    << "menu_items";
-        QTest::newRow("table") << 7 << "tableDelete_3"
+        QTest::newRow("table") << ShellPage::tableManagement << "tableDelete_3"
                                << "deleteTableDialog"
                                << "restaurant_tables";
-        QTest::newRow("category") << 5 << "categoryDeleteAction"
+        QTest::newRow("category") << ShellPage::categories << "categoryDeleteAction"
                                   << "deleteCategoryDialog"
                                   << "categories";
-        QTest::newRow("tax") << 10 << "taxDelete_4"
+        QTest::newRow("tax") << ShellPage::taxes << "taxDelete_4"
                              << "deleteTaxDialog"
                              << "taxes";
     }
     void deleteConfirmationsShowTheRedBadge() {
-        QFETCH(int, page);
+        QFETCH(ShellPage, page);
         QFETCH(QString, control);
         QFETCH(QString, dialog);
         QFETCH(QString, table);
@@ -862,7 +862,7 @@ private Q_SLOTS:
         f.local->insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
         f.local->insert(QStringLiteral("menu_items"),
                         {{"id", 5}, {"name", "Dal"}, {"base_price", 10}, {"category_id", 1}});
-        f.page(6);
+        f.page(ShellPage::menuManagement);
         QTRY_VERIFY(f.find(QStringLiteral("menuItemTile_5")));
         QVERIFY(!f.find(QStringLiteral("addMenuItemButton")));
         QVERIFY(!f.find(QStringLiteral("importJsonButton")));
@@ -907,7 +907,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, content);
         QFETCH(QString, message);
         f.start();
-        f.page(6);
+        f.page(ShellPage::menuManagement);
         QTRY_VERIFY(f.find(QStringLiteral("importJsonButton")));
         if (QByteArray(QTest::currentDataTag()) == "too large") {
             QFile big(f.storeDir.filePath("big.json"));
@@ -943,7 +943,7 @@ private Q_SLOTS:
 
     void anImportAgainLetsGoOfTheOldRowsBeforeShowingTheNewOnes() {
         f.start();
-        f.page(6);
+        f.page(ShellPage::menuManagement);
         f.picker->json = writeFile(QStringLiteral("menu.json"), kMenu);
         auto* page = f.shell->findChild<MenuItemManagementView*>();
         f.click(QStringLiteral("importJsonButton"));
@@ -979,7 +979,7 @@ private Q_SLOTS:
 
     void cancellingThePickerSaysNothing() {
         f.start();
-        f.page(6);
+        f.page(ShellPage::menuManagement);
         f.picker->json.reset();
         f.click(QStringLiteral("importJsonButton"));
         QTRY_VERIFY(!f.shell->findChild<MenuItemManagementView*>()->isImporting());

@@ -55,16 +55,16 @@ private Q_SLOTS:
     void aRestaurantSetsItselfUpOnScreenAndSells() {
         f.start();
         // An empty first database: the floor says so.
-        f.page(4);
+        f.page(ShellPage::tablePos);
         QTRY_VERIFY(f.find(QStringLiteral("noTablesPlaceholder")));
 
-        f.page(5);
+        f.page(ShellPage::categories);
         f.click(QStringLiteral("addCategoryButton"));
         f.type(QStringLiteral("categoryNameField"), QStringLiteral("Mains"));
         f.click(QStringLiteral("formSaveButton"));
         saved(QStringLiteral("Category created successfully!"));
 
-        f.page(10);
+        f.page(ShellPage::taxes);
         f.click(QStringLiteral("addTaxButton"));
         f.type(QStringLiteral("taxNameField"), QStringLiteral("GST"));
         f.type(QStringLiteral("taxRateField"), QStringLiteral("5"));
@@ -73,7 +73,7 @@ private Q_SLOTS:
         f.click(QStringLiteral("formSaveButton"));
         saved(QStringLiteral("Tax setting saved!"));
 
-        f.page(6);
+        f.page(ShellPage::menuManagement);
         QTRY_VERIFY(f.find(QStringLiteral("menuCategoryChip_all"))); // the form offers them
         f.click(QStringLiteral("addMenuItemButton"));
         f.type(QStringLiteral("menuItemNameField"), QStringLiteral("Paneer Tikka"));
@@ -105,7 +105,7 @@ private Q_SLOTS:
                     f.find(QStringLiteral("menuItemTile_%1").arg(cheese))
                         ->findChild<Pill*>(QStringLiteral("badge_Add-on")));
 
-        f.page(7);
+        f.page(ShellPage::tableManagement);
         for (const auto& [number, zone] :
              QList<std::pair<QString, QString>>{{"T1", "Patio"}, {"T2", ""}}) {
             f.click(QStringLiteral("addTableButton"));
@@ -121,10 +121,10 @@ private Q_SLOTS:
                  QVariant(QStringLiteral("Patio")));
 
         // Table POS: T1, the item in its larger size, the order with the tax on top.
-        f.page(4);
+        f.page(ShellPage::tablePos);
         f.tap(QStringLiteral("tableCard_%1").arg(tableId(QStringLiteral("T1"))));
         f.click(QStringLiteral("inspectorOrderButton"));
-        QTRY_COMPARE(f.container->read(offlineDesktopShellIndexProvider), 0);
+        QTRY_COMPARE(f.container->read(offlineDesktopShellIndexProvider), ShellPage::pos);
         QCOMPARE(f.container->read(selectedTableProvider)->tableNumber, QStringLiteral("T1"));
         QTRY_VERIFY(f.find(QStringLiteral("menuItemCard_%1").arg(tikka)));
         QVERIFY(!f.find(QStringLiteral("menuItemCard_%1").arg(cheese)));
@@ -152,13 +152,13 @@ private Q_SLOTS:
         file.write(kMenu);
         file.close();
         f.picker->json = file.fileName();
-        f.page(6);
+        f.page(ShellPage::menuManagement);
         f.click(QStringLiteral("importJsonButton"));
         saved(QStringLiteral("Imported or updated 3 menu items from JSON."));
         const qint64 pizza = f.id(QStringLiteral("SELECT id FROM menu_items WHERE name = 'Pizza'"));
         QTRY_VERIFY(f.find(QStringLiteral("menuItemTile_%1").arg(pizza)));
 
-        f.page(4);
+        f.page(ShellPage::tablePos);
         f.tap(QStringLiteral("tableCard_%1").arg(tableId(QStringLiteral("T1"))));
         f.click(QStringLiteral("inspectorOrderButton"));
         QTRY_VERIFY(f.find(QStringLiteral("menuItemCard_%1").arg(pizza)));
@@ -189,7 +189,7 @@ private Q_SLOTS:
                    "\"prep_time_minutes\": 2.5}]}");
         file.close();
         f.picker->json = file.fileName();
-        f.page(6);
+        f.page(ShellPage::menuManagement);
         f.click(QStringLiteral("importJsonButton"));
         QTRY_COMPARE(f.snack(),
                      QStringLiteral("Imported or updated 1 menu item from JSON. 1 price that is "
@@ -246,9 +246,10 @@ private Q_SLOTS:
         runTask(f.local->repository.importMenuItemsFromJson(
             QString::fromUtf8(QJsonDocument(QJsonObject{{"categories", categories}}).toJson())));
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        for (const auto& [index, grid, name] : QList<std::tuple<int, QString, QString>>{
-                 {0, "menuGrid", "pos"}, {6, "menuItemGrid", "menu-mgmt"}}) {
-            f.page(index);
+        for (const auto& [page, grid, name] : QList<std::tuple<ShellPage, QString, QString>>{
+                 {ShellPage::pos, "menuGrid", "pos"},
+                 {ShellPage::menuManagement, "menuItemGrid", "menu-mgmt"}}) {
+            f.page(page);
             f.container->invalidate(allMenuItemsProvider);
             f.container->invalidate(categoriesProvider);
             QTRY_VERIFY(f.find<RecyclingGrid>(grid) &&
@@ -329,13 +330,16 @@ private Q_SLOTS:
             QTest::qWait(500); // entrance fades end
             QVERIFY(savePosScreenshot(widget, QStringLiteral("catalogue-%1-%2").arg(name, tag)));
         };
-        for (const auto& [index, name] : QList<std::pair<int, QString>>{
-                 {5, "categories"}, {6, "menu-items"}, {7, "tables"}, {10, "taxes"}}) {
-            f.page(index);
+        for (const auto& [page, name] :
+             QList<std::pair<ShellPage, QString>>{{ShellPage::categories, "categories"},
+                                                  {ShellPage::menuManagement, "menu-items"},
+                                                  {ShellPage::tableManagement, "tables"},
+                                                  {ShellPage::taxes, "taxes"}}) {
+            f.page(page);
             shot(*f.shell, name);
         }
         // The forms.
-        f.page(6);
+        f.page(ShellPage::menuManagement);
         f.click(QStringLiteral("menuItemEdit_%1")
                     .arg(f.id(QStringLiteral("SELECT id FROM menu_items WHERE name = 'Pizza'"))));
         QTRY_VERIFY(f.find(QStringLiteral("menuItemFormSheet")));
@@ -345,27 +349,27 @@ private Q_SLOTS:
         shot(*f.shell, QStringLiteral("menu-item-form-options"));
         f.click(QStringLiteral("menuItemFormCloseButton"));
         QTRY_VERIFY(!f.find(QStringLiteral("menuItemFormSheet")));
-        f.page(7);
+        f.page(ShellPage::tableManagement);
         f.click(QStringLiteral("addTableButton"));
         QTRY_VERIFY(f.find(QStringLiteral("tableSheet")));
         shot(*f.shell, QStringLiteral("table-sheet"));
         f.click(QStringLiteral("tableSheetCancelButton"));
         QTRY_VERIFY(!f.find(QStringLiteral("tableSheet")));
         if (size.width() > 1000) {
-            f.page(10);
+            f.page(ShellPage::taxes);
             f.click(QStringLiteral("addTaxButton"));
             QTRY_VERIFY(f.dialog(QStringLiteral("taxDialog")));
             f.click(QStringLiteral("formSaveButton"));
             QTRY_VERIFY(f.find(QStringLiteral("formError")));
             shot(*f.dialog(QStringLiteral("taxDialog")), QStringLiteral("tax-dialog"));
             f.click(QStringLiteral("formCancelButton"));
-            f.page(5);
+            f.page(ShellPage::categories);
             f.click(QStringLiteral("addCategoryButton"));
             QTRY_VERIFY(f.dialog(QStringLiteral("categoryDialog")));
             f.type(QStringLiteral("categoryNameField"), QStringLiteral("Soup & Salad"));
             shot(*f.dialog(QStringLiteral("categoryDialog")), QStringLiteral("category-dialog"));
             f.click(QStringLiteral("formCancelButton"));
-            f.page(7);
+            f.page(ShellPage::tableManagement);
             f.click(QStringLiteral("tableDelete_%1").arg(tableId(QStringLiteral("T1"))));
             QTRY_VERIFY(f.dialog(QStringLiteral("deleteTableDialog")));
             shot(*f.dialog(QStringLiteral("deleteTableDialog")), QStringLiteral("confirm-dialog"));

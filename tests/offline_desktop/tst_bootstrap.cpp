@@ -76,7 +76,7 @@ private Q_SLOTS:
         QVERIFY(start.app->shell());
         QCOMPARE(start.app->windowTitle(), QStringLiteral("Vandrell Offline Desktop"));
         QCOMPARE(start.container.read(offlineDesktopThemeModeProvider), ThemeMode::system);
-        QCOMPARE(start.container.read(offlineDesktopShellIndexProvider), 0);
+        QCOMPARE(start.container.read(offlineDesktopShellIndexProvider), ShellPage::pos);
         QVERIFY(start.container.read(isAuthenticatedProvider));
         const auto user = start.container.read(authStateProvider);
         QVERIFY(user);

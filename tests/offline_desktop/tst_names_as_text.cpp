@@ -164,8 +164,8 @@ private Q_SLOTS:
 
         // A name shows whole, or cut: its first characters stand in some text of each page.
         const QString start = name.left(6);
-        for (int page : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}) {
-            f.page(page);
+        for (int page = 0; page <= int(ShellPage::taxes); ++page) {
+            f.page(ShellPage(page));
             QTRY_VERIFY2(shownTexts(f.shell.get()).filter(start).size() > 0,
                          qPrintable(QStringLiteral("page %1").arg(page)));
             const QStringList markup = labelsNotPlain(f.shell.get());
@@ -236,18 +236,21 @@ private Q_SLOTS:
             const QStringList broken = checked ? brokenTexts(checked) : QStringList();
             QVERIFY2(broken.isEmpty(), qPrintable(what + QStringLiteral(": ") + broken.join(u'|')));
         };
-        for (const auto& [index, what] : QList<std::pair<int, QString>>{{0, "pos"},
-                                                                        {3, "orders"},
-                                                                        {4, "floor"},
-                                                                        {5, "categories"},
-                                                                        {6, "menu-items"},
-                                                                        {7, "tables"},
-                                                                        {8, "inventory"},
-                                                                        {9, "zones"},
-                                                                        {10, "taxes"}}) {
-            f.page(index);
-            shot(what, index == 0 || index == 6 ? nullptr : f.shell.get());
-            if (index == 3) { // every order filter chip can be seen without scrolling first
+        for (const auto& [page, what] :
+             QList<std::pair<ShellPage, QString>>{{ShellPage::pos, "pos"},
+                                                  {ShellPage::orders, "orders"},
+                                                  {ShellPage::tablePos, "floor"},
+                                                  {ShellPage::categories, "categories"},
+                                                  {ShellPage::menuManagement, "menu-items"},
+                                                  {ShellPage::tableManagement, "tables"},
+                                                  {ShellPage::inventory, "inventory"},
+                                                  {ShellPage::pricingZones, "zones"},
+                                                  {ShellPage::taxes, "taxes"}}) {
+            f.page(page);
+            shot(what, page == ShellPage::pos || page == ShellPage::menuManagement ? nullptr
+                                                                                   : f.shell.get());
+            if (page ==
+                ShellPage::orders) { // every order filter chip can be seen without scrolling first
                 for (const char* chip : {"statusChip_All", "paymentChip_All", "paymentChip_Paid",
                                          "paymentChip_Unpaid"}) {
                     const QWidget* shown = f.find(QString::fromLatin1(chip));
@@ -256,20 +259,20 @@ private Q_SLOTS:
             }
         }
         if (size.width() >= 850) { // the order list beside the order's panel
-            f.page(3);
+            f.page(ShellPage::orders);
             f.tap(QStringLiteral("orderTile_%1")
                       .arg(f.id(QStringLiteral("SELECT MAX(id) FROM local_orders"))));
             QTRY_VERIFY(f.find(QStringLiteral("orderDetailTitle")));
             shot(QStringLiteral("order-panel"), f.shell.get());
         }
-        f.page(6);
+        f.page(ShellPage::menuManagement);
         f.click(QStringLiteral("menuItemEdit_%1")
                     .arg(f.id(QStringLiteral("SELECT id FROM menu_items LIMIT 1"))));
         QTRY_VERIFY(f.find(QStringLiteral("menuItemFormSheet")));
         shot(QStringLiteral("menu-item-form"), f.find(QStringLiteral("menuItemFormSheet")));
         f.click(QStringLiteral("menuItemFormCloseButton"));
         QTRY_VERIFY(!f.find(QStringLiteral("menuItemFormSheet")));
-        f.page(7);
+        f.page(ShellPage::tableManagement);
         f.click(QStringLiteral("tableEdit_%1")
                     .arg(f.id(QStringLiteral("SELECT id FROM restaurant_tables LIMIT 1"))));
         QTRY_VERIFY(f.find(QStringLiteral("tableSheet")));

@@ -59,12 +59,12 @@ struct ShellFixture {
     QString pillText(const char* name) const {
         return find(QString::fromLatin1(name))->findChild<QLabel*>("statusPillLabel")->text();
     }
-    // The pages that exist, by index.
-    QList<int> builtPages() const {
-        QList<int> built;
-        for (int i = 0; i < OfflineDesktopShell::pageCount; ++i) {
-            if (shell->page(i)) {
-                built << i;
+    // The pages that exist, in page order.
+    QList<ShellPage> builtPages() const {
+        QList<ShellPage> built;
+        for (int i = 0; i < shellPageCount; ++i) {
+            if (shell->page(ShellPage(i))) {
+                built << ShellPage(i);
             }
         }
         return built;
@@ -92,45 +92,47 @@ private Q_SLOTS:
         // MANAGEMENT comes back above "Taxes": the row before it has no group.
         QCOMPARE(headers, (QStringList{"OPERATIONS", "INSIGHTS", "", "", "", "MANAGEMENT", "", "",
                                        "", "", "MANAGEMENT", "SETTINGS", ""}));
-        QCOMPARE(items[9].icon, AppIcons::branchIconName());
-        QCOMPARE(items[12].icon, AppUpdatesSettingsView::iconName());
+        QCOMPARE(items[int(ShellPage::pricingZones)].icon, AppIcons::branchIconName());
+        QCOMPARE(items[int(ShellPage::updates)].icon, AppUpdatesSettingsView::iconName());
     }
 
     void pagesAreBuiltOnFirstVisitAndKeptAlive() {
         ShellFixture f;
-        QCOMPARE(f.builtPages(), QList<int>{0});
-        QPointer<QWidget> pos = f.shell->page(0);
+        QCOMPARE(f.builtPages(), QList<ShellPage>{ShellPage::pos});
+        QPointer<QWidget> pos = f.shell->page(ShellPage::pos);
         QCOMPARE(pos->objectName(), QStringLiteral("offline-desktop-0-system"));
 
         QTest::mouseClick(f.find("sidebarItem_3"), Qt::LeftButton);
-        QCOMPARE(f.container.read(offlineDesktopShellIndexProvider), 3);
-        QCOMPARE(f.builtPages(), (QList<int>{0, 3}));
-        QVERIFY(f.shell->page(3)->isVisible());
+        QCOMPARE(f.container.read(offlineDesktopShellIndexProvider), ShellPage::orders);
+        QCOMPARE(f.builtPages(), (QList<ShellPage>{ShellPage::pos, ShellPage::orders}));
+        QVERIFY(f.shell->page(ShellPage::orders)->isVisible());
         QVERIFY(!pos->isVisible());
         QVERIFY(f.find<NavRow>("sidebarItem_3")->isSelected());
         QVERIFY(!f.find<NavRow>("sidebarItem_0")->isSelected());
 
         navigateToPosShell(f.container);
         f.flush();
-        QCOMPARE(f.shell->page(0), pos.data()); // the same page, with its state
+        QCOMPARE(f.shell->page(ShellPage::pos), pos.data()); // the same page, with its state
         QVERIFY(pos->isVisible());
-        QCOMPARE(f.builtPages(), (QList<int>{0, 3}));
+        QCOMPARE(f.builtPages(), (QList<ShellPage>{ShellPage::pos, ShellPage::orders}));
     }
 
     void themeChangeRecreatesVisitedPagesOnly() {
         ShellFixture f;
         navigateToOrdersShell(f.container);
-        QPointer<QWidget> oldPos = f.shell->page(0);
-        QPointer<QWidget> oldOrders = f.shell->page(3);
+        QPointer<QWidget> oldPos = f.shell->page(ShellPage::pos);
+        QPointer<QWidget> oldOrders = f.shell->page(ShellPage::orders);
         QTest::mouseClick(f.find("themeToggleButton"), Qt::LeftButton);
         QCOMPARE(f.container.read(offlineDesktopThemeModeProvider), ThemeMode::dark);
         f.flush();
         QVERIFY(!oldPos);
         QVERIFY(!oldOrders);
-        QCOMPARE(f.builtPages(), (QList<int>{0, 3}));
-        QCOMPARE(f.shell->page(0)->objectName(), QStringLiteral("offline-desktop-0-dark"));
-        QCOMPARE(f.shell->page(3)->objectName(), QStringLiteral("offline-desktop-3-dark"));
-        QVERIFY(f.shell->page(3)->isVisible());
+        QCOMPARE(f.builtPages(), (QList<ShellPage>{ShellPage::pos, ShellPage::orders}));
+        QCOMPARE(f.shell->page(ShellPage::pos)->objectName(),
+                 QStringLiteral("offline-desktop-0-dark"));
+        QCOMPARE(f.shell->page(ShellPage::orders)->objectName(),
+                 QStringLiteral("offline-desktop-3-dark"));
+        QVERIFY(f.shell->page(ShellPage::orders)->isVisible());
         QVERIFY(f.find<NavRow>("sidebarItem_3")->isSelected());
         QVERIFY(Preferences::instance().remove(QString::fromLatin1(offlineDesktopThemeModeKey)));
     }
@@ -187,8 +189,8 @@ private Q_SLOTS:
         f.shell->openDrawer();
         QTest::mouseClick(f.find("drawerItem_12"), Qt::LeftButton);
         QVERIFY(!f.shell->isDrawerOpen());
-        QCOMPARE(f.container.read(offlineDesktopShellIndexProvider), 12);
-        QVERIFY(f.shell->page(12)->findChild<AppUpdatesSettingsView*>());
+        QCOMPARE(f.container.read(offlineDesktopShellIndexProvider), ShellPage::updates);
+        QVERIFY(f.shell->page(ShellPage::updates)->findChild<AppUpdatesSettingsView*>());
         QVERIFY(f.find<NavRow>("drawerItem_12")->isSelected());
     }
 

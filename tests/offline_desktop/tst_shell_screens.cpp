@@ -16,24 +16,35 @@ private Q_SLOTS:
     void render_data() {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<ThemeMode>("mode");
-        QTest::addColumn<int>("page");
+        QTest::addColumn<ShellPage>("page");
         QTest::addColumn<bool>("drawerOpen");
-        QTest::newRow("wide-light") << QSize(1280, 800) << ThemeMode::light << 0 << false;
-        QTest::newRow("wide-dark") << QSize(1280, 800) << ThemeMode::dark << 0 << false;
-        QTest::newRow("narrow-light") << QSize(800, 600) << ThemeMode::light << 0 << false;
-        QTest::newRow("narrow-dark") << QSize(800, 600) << ThemeMode::dark << 0 << false;
-        QTest::newRow("narrow-light-drawer") << QSize(800, 600) << ThemeMode::light << 3 << true;
-        QTest::newRow("narrow-dark-drawer") << QSize(800, 600) << ThemeMode::dark << 3 << true;
-        QTest::newRow("phone-light-drawer") << QSize(400, 700) << ThemeMode::light << 0 << true;
-        QTest::newRow("wide-light-updates") << QSize(1280, 800) << ThemeMode::light << 12 << false;
-        QTest::newRow("wide-dark-updates") << QSize(1280, 800) << ThemeMode::dark << 12 << false;
-        QTest::newRow("wide-light-printer") << QSize(1280, 800) << ThemeMode::light << 11 << false;
-        QTest::newRow("narrow-dark-printer") << QSize(800, 700) << ThemeMode::dark << 11 << false;
+        QTest::newRow("wide-light")
+            << QSize(1280, 800) << ThemeMode::light << ShellPage::pos << false;
+        QTest::newRow("wide-dark")
+            << QSize(1280, 800) << ThemeMode::dark << ShellPage::pos << false;
+        QTest::newRow("narrow-light")
+            << QSize(800, 600) << ThemeMode::light << ShellPage::pos << false;
+        QTest::newRow("narrow-dark")
+            << QSize(800, 600) << ThemeMode::dark << ShellPage::pos << false;
+        QTest::newRow("narrow-light-drawer")
+            << QSize(800, 600) << ThemeMode::light << ShellPage::orders << true;
+        QTest::newRow("narrow-dark-drawer")
+            << QSize(800, 600) << ThemeMode::dark << ShellPage::orders << true;
+        QTest::newRow("phone-light-drawer")
+            << QSize(400, 700) << ThemeMode::light << ShellPage::pos << true;
+        QTest::newRow("wide-light-updates")
+            << QSize(1280, 800) << ThemeMode::light << ShellPage::updates << false;
+        QTest::newRow("wide-dark-updates")
+            << QSize(1280, 800) << ThemeMode::dark << ShellPage::updates << false;
+        QTest::newRow("wide-light-printer")
+            << QSize(1280, 800) << ThemeMode::light << ShellPage::printer << false;
+        QTest::newRow("narrow-dark-printer")
+            << QSize(800, 700) << ThemeMode::dark << ShellPage::printer << false;
     }
     void render() {
         QFETCH(QSize, size);
         QFETCH(ThemeMode, mode);
-        QFETCH(int, page);
+        QFETCH(ShellPage, page);
         QFETCH(bool, drawerOpen);
         auto monitor =
             std::make_shared<FixedConnectivityMonitor>(QList<ConnectionKind>{ConnectionKind::none});

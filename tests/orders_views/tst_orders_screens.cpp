@@ -141,10 +141,10 @@ class TestOrdersScreens : public QObject, public ScreenDriver {
     }
     // Through the table screen and the POS page, as the operator places an order.
     void placeThroughPos(const RestaurantTable& table, qint64 item, int count) {
-        offlineDesktopShellIndexProvider.set(c(), 4);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tablePos);
         tap(QStringLiteral("tableCard_%1").arg(table.id));
         click(QStringLiteral("inspectorOrderButton"));
-        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), 0);
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::pos);
         for (int i = 0; i < count; ++i) {
             tap(QStringLiteral("menuItemCard_%1").arg(item));
         }
@@ -155,7 +155,7 @@ class TestOrdersScreens : public QObject, public ScreenDriver {
     }
     // Table POS → the table → Quick Pay → Confirm, cash with nothing tendered.
     void quickPayWithoutChange(const RestaurantTable& table) {
-        offlineDesktopShellIndexProvider.set(c(), 4);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tablePos);
         tap(QStringLiteral("tableCard_%1").arg(table.id));
         click(QStringLiteral("inspectorQuickPayButton"));
         QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
@@ -249,9 +249,9 @@ private Q_SLOTS:
         QVERIFY(addonShown);
 
         // "Edit" loads the order into the cart at its table and shows the POS page.
-        offlineDesktopShellIndexProvider.set(c(), 3);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
         click(QStringLiteral("detailEditButton"));
-        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), 0);
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::pos);
         QVERIFY(c().read(selectedTableProvider));
         QCOMPARE(c().read(editingOrderProvider)->id, first.id);
         QCOMPARE(c().read(selectedTableProvider)->tableNumber, QStringLiteral("T1"));
@@ -259,7 +259,7 @@ private Q_SLOTS:
 
         // The printer shortcut opens this shell's Printer page.
         click(QStringLiteral("detailConnectPrinterButton"));
-        QCOMPARE(c().read(offlineDesktopShellIndexProvider), 11);
+        QCOMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::printer);
 
         // A takeaway shows its chip and keeps the selected table when edited.
         tap(QStringLiteral("orderTile_%1").arg(takeaway.id));
@@ -941,7 +941,7 @@ private Q_SLOTS:
         QCOMPARE(_f->table(QStringLiteral("T1")).status, QStringLiteral("Occupied"));
 
         // Orders: today's list holds the order; open it and pay.
-        offlineDesktopShellIndexProvider.set(c(), 3);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
         QTRY_VERIFY(history().orders.size() == 1);
         const qint64 orderId = history().orders.first().id;
         tap(QStringLiteral("orderTile_%1").arg(orderId));
@@ -962,17 +962,17 @@ private Q_SLOTS:
         QCOMPARE(paid.totalPrice, 378.0);
 
         // The table screen shows T1 available again.
-        offlineDesktopShellIndexProvider.set(c(), 4);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tablePos);
         tap(QStringLiteral("tableCard_%1").arg(t1.id));
         QTRY_COMPARE(text(QStringLiteral("inspectorSubtitle")),
                      QStringLiteral("Available · 4 seats"));
 
         // Quick Pay from the inspector opens the payment sheet for that table's order.
         placeAt(t2, 1);
-        offlineDesktopShellIndexProvider.set(c(), 4);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tablePos);
         tap(QStringLiteral("tableCard_%1").arg(t2.id));
         click(QStringLiteral("inspectorQuickPayButton"));
-        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), 3);
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::orders);
         QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
         const qint64 second = _window->findChild<PaymentSheet*>()->controller()->order().id;
         QCOMPARE(_f->stored(second).tableNumber, std::optional<QString>(QStringLiteral("T2")));
@@ -982,7 +982,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!_window->findChild<PaymentSheet*>());
 
         // Transfer from the inspector opens the transfer sheet for the table's order.
-        offlineDesktopShellIndexProvider.set(c(), 4);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tablePos);
         tap(QStringLiteral("tableCard_%1").arg(t2.id));
         click(QStringLiteral("inspectorTransferButton"));
         QTRY_VERIFY(find(QStringLiteral("transferOrderSheet")));
@@ -997,7 +997,7 @@ private Q_SLOTS:
         const OrderData order = _f->place(QStringLiteral("T1"));
         const RestaurantTable t1 = _f->table(QStringLiteral("T1"));
         QVERIFY(showShell(QSize(1600, 900)));
-        offlineDesktopShellIndexProvider.set(c(), 3);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
         tap(QStringLiteral("orderTile_%1").arg(order.id));
         QTRY_VERIFY(find(QStringLiteral("detailEditButton")));
         QVERIFY(find(QStringLiteral("paymentPill")));
@@ -1016,7 +1016,7 @@ private Q_SLOTS:
 
         // The unpaid copy loaded into the cart, a line added, "Update Order": refused in red.
         runTask(OrderDetailActions::_loadOrderIntoCart(c(), order, true));
-        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), 0);
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::pos);
         c().read(cartProvider)->addToCart(testMenuItem(5, QStringLiteral("Biryani"), 189));
         click(QStringLiteral("placeOrderButton"));
         QTRY_COMPARE(snack(), QStringLiteral("Failed to update order: Order OFF-%1 is already "
@@ -1053,7 +1053,7 @@ private Q_SLOTS:
                 .arg(order.id);
         };
         QVERIFY(showShell(QSize(1280, 800)));
-        offlineDesktopShellIndexProvider.set(c(), 3);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
         for (const OrderData& order : {timeless, garbled, lineless}) {
             QTRY_VERIFY(find(QStringLiteral("orderTile_%1").arg(order.id)));
         }
@@ -1066,11 +1066,11 @@ private Q_SLOTS:
             QTRY_COMPARE(snack(), refusal(order));
             QCOMPARE(SnackBarHost::of(_window.get())->current()->tone, SnackBarTone::error);
             dismissSnacks();
-            QCOMPARE(c().read(offlineDesktopShellIndexProvider), 3);
+            QCOMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::orders);
             QVERIFY(!c().read(editingOrderProvider));
         }
         // The table's Update Order refuses it too, and leaves nothing in the cart to update.
-        offlineDesktopShellIndexProvider.set(c(), 4);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tablePos);
         tap(QStringLiteral("tableCard_%1").arg(_f->table(QStringLiteral("T3")).id));
         click(QStringLiteral("inspectorOrderButton"));
         QTRY_COMPARE(snack(), refusal(lineless));
@@ -1079,12 +1079,12 @@ private Q_SLOTS:
         QVERIFY(c().read(cartProvider)->state().isEmpty());
 
         // The order with an unreadable time: its lines load, and an update keeps its time.
-        offlineDesktopShellIndexProvider.set(c(), 3);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
         tap(QStringLiteral("orderTile_%1").arg(timeless.id));
         QTRY_COMPARE(text(QStringLiteral("orderDetailTitle")),
                      QStringLiteral("Order OFF-%1").arg(timeless.id));
         click(QStringLiteral("detailEditButton"));
-        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), 0);
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::pos);
         QCOMPARE(c().read(editingOrderProvider)->id, timeless.id);
         const auto units = [](const auto& lines) {
             int count = 0;
@@ -1145,7 +1145,7 @@ private Q_SLOTS:
                            "be read. It can still be paid.")
                 .arg(placed.id);
         QVERIFY(showShell(QSize(1280, 800)));
-        offlineDesktopShellIndexProvider.set(c(), 3);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
         tap(QStringLiteral("orderTile_%1").arg(placed.id));
         QTRY_COMPARE(text(QStringLiteral("orderItemName")), QStringLiteral("Unknown Item"));
         QCOMPARE(text(QStringLiteral("orderItemUnit")), QStringLiteral("2 x ₹200.00"));
@@ -1154,7 +1154,7 @@ private Q_SLOTS:
         dismissSnacks();
         QVERIFY(!c().read(editingOrderProvider));
         // The table's Update Order refuses it too.
-        offlineDesktopShellIndexProvider.set(c(), 4);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tablePos);
         tap(QStringLiteral("tableCard_%1").arg(_f->table(QStringLiteral("T1")).id));
         click(QStringLiteral("inspectorOrderButton"));
         QTRY_COMPARE(snack(), refusal);
@@ -1162,7 +1162,7 @@ private Q_SLOTS:
         QVERIFY(!c().read(editingOrderProvider));
 
         // A cart that holds the order without that line, one item added, Update Order: refused.
-        offlineDesktopShellIndexProvider.set(c(), 0);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::pos);
         const OrderData read = _f->stored(placed.id);
         editingOrderProvider.set(c(), read);
         c().read(cartProvider)->loadOrderIntoCart(read);
@@ -1306,21 +1306,21 @@ private Q_SLOTS:
         const qint64 thali = importThali();
         const RestaurantTable t1 = _f->table(QStringLiteral("T1"));
         QVERIFY(showShell(QSize(1280, 800)));
-        offlineDesktopShellIndexProvider.set(c(), 7);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tableManagement);
         QTRY_COMPARE(managedTableBadge(t1), QStringLiteral("AVAILABLE"));
-        offlineDesktopShellIndexProvider.set(c(), 1);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::dashboard);
         QTRY_COMPARE(kpiValues().size(), 4);
         const QStringList before = kpiValues();
 
         placeThroughPos(t1, thali, 1);
-        offlineDesktopShellIndexProvider.set(c(), 7);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tableManagement);
         QTRY_COMPARE(managedTableBadge(t1), QStringLiteral("OCCUPIED"));
 
         // Paid from the table's order: the table is free and the sale counts.
         quickPayWithoutChange(t1);
-        offlineDesktopShellIndexProvider.set(c(), 7);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tableManagement);
         QTRY_COMPARE(managedTableBadge(t1), QStringLiteral("AVAILABLE"));
-        offlineDesktopShellIndexProvider.set(c(), 1);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::dashboard);
         QTRY_VERIFY(kpiValues().size() == 4 && kpiValues().first() == u"₹210");
         QVERIFY(kpiValues() != before);
     }
@@ -1349,7 +1349,7 @@ private Q_SLOTS:
         _f->place(std::nullopt);
         _f->place(QStringLiteral("T1"));
         QVERIFY(showShell(QSize(width, 800)));
-        offlineDesktopShellIndexProvider.set(c(), 3);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
         QTRY_VERIFY(find(QStringLiteral("orderTile_%1").arg(preparing.id)));
         tap(QStringLiteral("orderTile_%1").arg(partial.id));
         QTRY_VERIFY(find(QStringLiteral("orderDetailTitle")));

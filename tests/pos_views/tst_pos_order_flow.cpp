@@ -107,10 +107,10 @@ private Q_SLOTS:
         const qint64 tea = menuItemId(QStringLiteral("Masala Tea"));
 
         // Table POS: a wide window inspects, "New Order" serves the table.
-        offlineDesktopShellIndexProvider.set(c(), 4);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tablePos);
         tap(QStringLiteral("tableCard_%1").arg(t1.id));
         click(QStringLiteral("inspectorOrderButton"));
-        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), 0);
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::pos);
         QCOMPARE(c().read(selectedTableProvider)->id, t1.id);
 
         // The menu: tea goes straight in, the pizza through the sheet (Large with cheese).
@@ -140,7 +140,7 @@ private Q_SLOTS:
         QVERIFY(!c().read(tableCartDraftsProvider).contains(t1.id));
 
         // Back on the floor the card carries the running total; reopening loads the order.
-        offlineDesktopShellIndexProvider.set(c(), 4);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tablePos);
         QTRY_VERIFY(find(QStringLiteral("tableCard_%1").arg(t1.id)) &&
                     find(QStringLiteral("tableCard_%1").arg(t1.id))
                         ->findChild<Pill*>(QStringLiteral("tableCardTotal")));
@@ -182,7 +182,7 @@ private Q_SLOTS:
         QCOMPARE(c().read(selectedTableProvider)->id, t1.id);
 
         // The floor shows the new running total.
-        offlineDesktopShellIndexProvider.set(c(), 4);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tablePos);
         const auto cardTotal = [&]() -> QString {
             QWidget* card = find(QStringLiteral("tableCard_%1").arg(t1.id));
             Pill* total = card ? card->findChild<Pill*>(QStringLiteral("tableCardTotal")) : nullptr;
@@ -204,7 +204,7 @@ private Q_SLOTS:
         const OrderData placed = runTask(_local->repository.createOrderFromCart(
             {tea}, QStringLiteral("Dine-in"), QStringLiteral("T1")));
 
-        offlineDesktopShellIndexProvider.set(c(), 4);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tablePos);
         tap(QStringLiteral("tableCard_%1").arg(t1.id));
         click(QStringLiteral("inspectorOrderButton"));
         QTRY_COMPARE(c().read(cartProvider)->state().size(), 1);

@@ -105,7 +105,7 @@ class TestTableSelectionView : public QObject, public ScreenDriver {
         overrides.insert(overrides.end(), extra.begin(), extra.end());
         _container = std::make_unique<ProviderContainer>(overrides);
         _service = scriptedOrderService(c());
-        offlineDesktopShellIndexProvider.set(c(), 4);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tablePos);
         _window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(_window.get());
         layout->setContentsMargins(0, 0, 0, 0);
@@ -202,14 +202,14 @@ private Q_SLOTS:
         if (inspects) {
             QTRY_COMPARE(text(QStringLiteral("inspectorTitle")), QStringLiteral("Table 10"));
             QVERIFY(!c().read(selectedTableProvider));
-            QCOMPARE(c().read(offlineDesktopShellIndexProvider), 4);
+            QCOMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::tablePos);
             QTRY_VERIFY(cardSelected(10));
             click(QStringLiteral("inspectorOrderButton"));
         } else {
             QVERIFY(!find(QStringLiteral("inspectorPanel")));
         }
         QTRY_COMPARE(c().read(selectedTableProvider).value_or(RestaurantTable{}).id, 10);
-        QCOMPARE(c().read(offlineDesktopShellIndexProvider), 0);
+        QCOMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::pos);
         if (!inspects) {
             QTRY_VERIFY(cardSelected(10));
         }
@@ -340,7 +340,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!find(QStringLiteral("transferOrderSheet")));
         click(QStringLiteral("inspectorQuickPayButton"));
         QTRY_COMPARE(c().read(quickPayOrderProvider).value_or(OrderData{}).id, 77);
-        QCOMPARE(c().read(offlineDesktopShellIndexProvider), 3);
+        QCOMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::orders);
     }
 
     void loadingStates() {
@@ -431,7 +431,7 @@ private Q_SLOTS:
         std::vector<Override> overrides = _catalogue.overrides();
         overrides.push_back(scriptedOrderServiceOverride());
         _container = std::make_unique<ProviderContainer>(overrides);
-        offlineDesktopShellIndexProvider.set(c(), 0);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::pos);
         _window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(_window.get());
         layout->setContentsMargins(0, 0, 0, 0);

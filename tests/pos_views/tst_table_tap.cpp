@@ -107,7 +107,7 @@ private Q_SLOTS:
         operatorUser.id = 1;
         operatorUser.roles = {QStringLiteral("super_admin")};
         authStateProvider.set(c(), operatorUser);
-        offlineDesktopShellIndexProvider.set(c(), 4);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tablePos);
     }
     void cleanup() { _container.reset(); }
 
@@ -149,7 +149,7 @@ private Q_SLOTS:
         add(5, "Lassi");
         tap(table);
         QCOMPARE(c().read(selectedTableProvider), std::optional<RestaurantTable>(table));
-        QCOMPARE(c().read(offlineDesktopShellIndexProvider), 0);
+        QCOMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::pos);
         QCOMPARE(names(cart()->state()), cartAfter);
         QCOMPARE(c().read(editingOrderProvider).has_value(), editing);
         QCOMPARE(draftOf(table.id), draftAfter);
@@ -336,7 +336,7 @@ private Q_SLOTS:
         _service->orders = {activeOrder(42, QStringLiteral("3"))};
         QVERIFY(!runTask(inspector.quickPay(busy3)));
         QCOMPARE(c().read(quickPayOrderProvider)->id, 42);
-        QCOMPARE(c().read(offlineDesktopShellIndexProvider), 3);
+        QCOMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::orders);
         _service->listFailure = QStringLiteral("x");
         quickPayOrderProvider.set(c(), std::nullopt);
         QCOMPARE(runTask(inspector.quickPay(busy3)),

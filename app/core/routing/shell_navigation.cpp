@@ -4,22 +4,20 @@
 #include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
 
 namespace {
-constexpr int posPageIndex = 0;
-constexpr int ordersPageIndex = 3;
-constexpr int printerPageIndex = 11;
+// The connected-mode shells' printer page: their own page list, not the desktop shell's.
 constexpr int privilegedPrinterIndex = 8;
 } // namespace
 
 void navigateToPosShell(ProviderContainer& container) {
-    offlineDesktopShellIndexProvider.set(container, posPageIndex);
+    offlineDesktopShellIndexProvider.set(container, ShellPage::pos);
 }
 
 void navigateToOrdersShell(ProviderContainer& container) {
-    offlineDesktopShellIndexProvider.set(container, ordersPageIndex);
+    offlineDesktopShellIndexProvider.set(container, ShellPage::orders);
 }
 
 void navigateToPrinterShell(ProviderContainer& container) {
-    offlineDesktopShellIndexProvider.set(container, printerPageIndex);
+    offlineDesktopShellIndexProvider.set(container, ShellPage::printer);
 }
 
 void navigateToPrivilegedShellIndex(ProviderContainer& container, const std::optional<User>& user) {

@@ -3,11 +3,15 @@
 #include <QLayout>
 #include <QWidget>
 
-void clearLayout(QLayout* layout) {
+void clearLayout(QLayout* layout, Retire retire) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
+            if (retire == Retire::now) {
+                delete w;
+            } else {
+                w->hide();
+                w->deleteLater();
+            }
         }
         delete item;
     }

@@ -25,6 +25,7 @@
 #include "core/utils/detached_task.h"
 #include "core/widgets/breakpoint_watcher.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/clear_layout.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/page_title_bar.h"
 #include "core/widgets/screen_ui.h"
@@ -98,15 +99,6 @@ QWidget* segmentRow(QPushButton* first, QPushButton* second, const QString& obje
     layout->addWidget(first);
     layout->addWidget(second);
     return row;
-}
-
-void deleteLayoutItems(QLayout* layout) {
-    while (QLayoutItem* item = layout->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            delete widget;
-        }
-        delete item;
-    }
 }
 
 } // namespace
@@ -598,7 +590,7 @@ void PrinterSettingsView::_renderStatus() {
         _statusIcon->setCurrentIndex(0);
     }
 
-    deleteLayoutItems(_chipRow);
+    clearLayout(_chipRow, Retire::now);
     QWidget* owner = _statusCard;
     const auto chip = [this, owner](const QString& text, const QColor& chipColor,
                                     const QString& name) {

@@ -20,6 +20,7 @@
 #include "core/utils/responsive.h"
 #include "core/widgets/breakpoint_watcher.h"
 #include "core/widgets/card_parts.h"
+#include "core/widgets/clear_layout.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/entrance_animation.h"
 #include "core/widgets/figure_label.h"
@@ -374,11 +375,7 @@ void AnalyticsDashboardView::_showBuild() {
     QWidget* content = build->content;
     build->content = nullptr;
     // The page it replaces goes in a later turn.
-    if (QLayoutItem* shown = _pages->takeAt(0)) {
-        shown->widget()->hide();
-        shown->widget()->deleteLater();
-        delete shown;
-    }
+    clearLayout(_pages);
     _pages->addWidget(content);
     content->show();
     _trendHolder = build->trendHolder;
@@ -474,9 +471,6 @@ void AnalyticsDashboardView::_renderTrend() {
         return; // a refresh: what is on screen stays until the new trend arrives
     }
     _clearTrend();
-    if (_trendChart && _trendChart->parentWidget() == _trendHolder) {
-        delete _trendChart;
-    }
     switch (state) {
     case AsyncViewState::loading: {
         auto* box = new QWidget(_trendHolder);
@@ -506,10 +500,10 @@ void AnalyticsDashboardView::_renderTrend() {
 }
 
 void AnalyticsDashboardView::_clearTrend() {
-    while (QLayoutItem* item = _trendLayout->takeAt(0)) {
-        if (item->widget() != _trendChart) {
-            delete item->widget();
-        }
-        delete item;
+    // A chart on this page goes with the rest and is no longer the one to move; one still on the
+    // page being replaced is kept for the move.
+    if (_trendChart && _trendChart->parentWidget() == _trendHolder) {
+        _trendChart = nullptr;
     }
+    clearLayout(_trendLayout);
 }

@@ -1,4 +1,4 @@
 #include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
 
-const StateProvider<int> offlineDesktopShellIndexProvider{"offlineDesktopShellIndexProvider",
-                                                          [](Ref) { return 0; }};
+const StateProvider<ShellPage> offlineDesktopShellIndexProvider{"offlineDesktopShellIndexProvider",
+                                                                [](Ref) { return ShellPage::pos; }};

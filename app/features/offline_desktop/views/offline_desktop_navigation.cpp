@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/updates/views/app_updates_settings_view.h"
 #include "core/widgets/widget_style.h"
+#include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
 
 namespace {
 
@@ -17,24 +18,49 @@ const QString insights = QStringLiteral("Insights");
 const QString management = QStringLiteral("Management");
 const QString settings = QStringLiteral("Settings");
 
+// The row of `page`: the rows follow ShellPage, each named by its page.
+DrawerItemData navigationItem(ShellPage page) {
+    switch (page) {
+    case ShellPage::pos:
+        return {QStringLiteral("point_of_sale"), QStringLiteral("POS"), operations};
+    case ShellPage::dashboard:
+        return {QStringLiteral("dashboard"), QStringLiteral("Dashboard"), insights};
+    case ShellPage::reports:
+        return {QStringLiteral("assessment"), QStringLiteral("Reports"), insights};
+    case ShellPage::orders:
+        return {QStringLiteral("receipt_long"), QStringLiteral("Orders"), std::nullopt};
+    case ShellPage::tablePos:
+        return {QStringLiteral("table_restaurant"), QStringLiteral("Table POS"), std::nullopt};
+    case ShellPage::categories:
+        return {QStringLiteral("category"), QStringLiteral("Categories"), management};
+    case ShellPage::menuManagement:
+        return {QStringLiteral("restaurant_menu"), QStringLiteral("Menu Mgmt"), std::nullopt};
+    case ShellPage::tableManagement:
+        return {QStringLiteral("table_bar"), QStringLiteral("Table Mgmt"), std::nullopt};
+    case ShellPage::inventory:
+        return {QStringLiteral("inventory_2"), QStringLiteral("Inventory"), std::nullopt};
+    case ShellPage::pricingZones:
+        return {AppIcons::branchIconName(), QStringLiteral("Pricing Zones"), std::nullopt};
+    case ShellPage::taxes:
+        return {QStringLiteral("request_quote"), QStringLiteral("Taxes"), management};
+    case ShellPage::printer:
+        return {QStringLiteral("print"), QStringLiteral("Printer"), settings};
+    case ShellPage::updates:
+        return {AppUpdatesSettingsView::iconName(), QStringLiteral("Updates"), settings};
+    }
+    return {};
+}
+
 } // namespace
 
 const std::vector<DrawerItemData>& offlineDesktopNavigationItems() {
-    static const std::vector<DrawerItemData> items = {
-        {QStringLiteral("point_of_sale"), QStringLiteral("POS"), operations},
-        {QStringLiteral("dashboard"), QStringLiteral("Dashboard"), insights},
-        {QStringLiteral("assessment"), QStringLiteral("Reports"), insights},
-        {QStringLiteral("receipt_long"), QStringLiteral("Orders"), std::nullopt},
-        {QStringLiteral("table_restaurant"), QStringLiteral("Table POS"), std::nullopt},
-        {QStringLiteral("category"), QStringLiteral("Categories"), management},
-        {QStringLiteral("restaurant_menu"), QStringLiteral("Menu Mgmt"), std::nullopt},
-        {QStringLiteral("table_bar"), QStringLiteral("Table Mgmt"), std::nullopt},
-        {QStringLiteral("inventory_2"), QStringLiteral("Inventory"), std::nullopt},
-        {AppIcons::branchIconName(), QStringLiteral("Pricing Zones"), std::nullopt},
-        {QStringLiteral("request_quote"), QStringLiteral("Taxes"), management},
-        {QStringLiteral("print"), QStringLiteral("Printer"), settings},
-        {AppUpdatesSettingsView::iconName(), QStringLiteral("Updates"), settings},
-    };
+    static const std::vector<DrawerItemData> items = [] {
+        std::vector<DrawerItemData> rows;
+        for (int page = 0; page < shellPageCount; ++page) {
+            rows.push_back(navigationItem(ShellPage(page)));
+        }
+        return rows;
+    }();
     return items;
 }
 

@@ -14,7 +14,7 @@ struct DrawerItemData {
     std::optional<QString> group;
 };
 
-// The 13 pages of the shell, in page order.
+// The shell's rows, one a page: row i is ShellPage(i).
 const std::vector<DrawerItemData>& offlineDesktopNavigationItems();
 
 // The group header shown above row `index`, if any: the group in capitals, when the row has a

@@ -18,41 +18,40 @@
 #include "features/pos/views/table_selection_view.h"
 #include "platform/providers/provider_container.h"
 
-QWidget* createOfflineDesktopPage(int index, ProviderContainer& container) {
-    switch (index) {
-    case 0:
+QWidget* createOfflineDesktopPage(ShellPage page, ProviderContainer& container) {
+    switch (page) {
+    case ShellPage::pos:
         return new MenuGridView(container);
-    case 1:
+    case ShellPage::dashboard:
         return new AnalyticsDashboardView(container);
-    case 2:
+    case ShellPage::reports:
         return new ReportsView(container);
-    case 3:
+    case ShellPage::orders:
         return new OrderHistoryView(container);
-    case 4:
+    case ShellPage::tablePos:
         return new TableSelectionView(container, false);
-    case 5:
+    case ShellPage::categories:
         return new CategoryManagementView(container);
-    case 6:
+    case ShellPage::menuManagement:
         return new MenuItemManagementView(container);
-    case 7:
+    case ShellPage::tableManagement:
         return new TableManagementView(container);
-    case 8:
+    case ShellPage::inventory:
         return new InventoryView(container);
-    case 9:
+    case ShellPage::pricingZones:
         return new PricingZonesView(container);
-    case 10:
+    case ShellPage::taxes:
         return new TaxManagementView(container);
-    case 11:
+    case ShellPage::printer:
         return new PrinterSettingsView(container);
-    case 12:
+    case ShellPage::updates:
         return new AppUpdatesSettingsView();
-    default:
-        return new PlaceholderPage(offlineDesktopNavigationItems().at(index).label);
     }
+    return new PlaceholderPage(offlineDesktopNavigationItems().at(int(page)).label);
 }
 
-void prefetchOfflineDesktopPage(int index, ProviderContainer& container) {
-    if (index == 0) {
+void prefetchOfflineDesktopPage(ShellPage page, ProviderContainer& container) {
+    if (page == ShellPage::pos) {
         container.read(categoriesProvider);
         container.read(allMenuItemsProvider);
     }

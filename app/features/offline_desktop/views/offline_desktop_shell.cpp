@@ -217,7 +217,7 @@ OfflineDesktopShell::OfflineDesktopShell(ProviderContainer& container, QWidget* 
     _pageStack->setObjectName(QStringLiteral("offlineDesktopPages"));
     // A page never holds the window wider or taller than the operator made it.
     _pageStack->setMinimumSize(1, 1);
-    for (int i = 0; i < pageCount; ++i) {
+    for (int i = 0; i < shellPageCount; ++i) {
         // Pages never visited are empty boxes.
         _pageStack->addWidget(new QWidget(_pageStack));
     }
@@ -253,12 +253,12 @@ OfflineDesktopShell::OfflineDesktopShell(ProviderContainer& container, QWidget* 
 
 OfflineDesktopShell::~OfflineDesktopShell() = default;
 
-QString OfflineDesktopShell::pageKey(int index, ThemeMode mode) {
-    return QStringLiteral("offline-desktop-%1-%2").arg(index).arg(themeModeName(mode));
+QString OfflineDesktopShell::pageKey(ShellPage page, ThemeMode mode) {
+    return QStringLiteral("offline-desktop-%1-%2").arg(int(page)).arg(themeModeName(mode));
 }
 
-QWidget* OfflineDesktopShell::page(int index) const {
-    return _pages.at(index);
+QWidget* OfflineDesktopShell::page(ShellPage page) const {
+    return _pages.at(int(page));
 }
 
 bool OfflineDesktopShell::isDrawerOpen() const {
@@ -277,17 +277,17 @@ void OfflineDesktopShell::_onWatchedChange() {
         _buildChrome();
         _buildThemeRefreshedPages(mode);
     }
-    const int index = _container.read(offlineDesktopShellIndexProvider);
-    if (index >= 0 && index < pageCount) {
-        _visited.insert(index);
-        _ensurePage(index, mode);
+    const ShellPage page = _container.read(offlineDesktopShellIndexProvider);
+    if (int(page) >= 0 && int(page) < shellPageCount) {
+        _visited.insert(page);
+        _ensurePage(page, mode);
     }
     _showCurrentPage();
     _branchPill->setLabel(_branchName());
 }
 
 void OfflineDesktopShell::_select(int index) {
-    offlineDesktopShellIndexProvider.set(_container, index);
+    offlineDesktopShellIndexProvider.set(_container, ShellPage(index)); // rows follow ShellPage
 }
 
 void OfflineDesktopShell::_buildChrome() {
@@ -304,7 +304,7 @@ void OfflineDesktopShell::_buildChrome() {
     _sideBar = nullptr;
     _drawer = nullptr;
 
-    const int current = _container.read(offlineDesktopShellIndexProvider);
+    const int current = int(_container.read(offlineDesktopShellIndexProvider));
 
     _appBar = _buildOfflineDesktopAppBar(_branchName());
     _rootLayout->insertWidget(0, _appBar);
@@ -322,8 +322,8 @@ void OfflineDesktopShell::_ensureDrawer() {
     if (_drawer) {
         return;
     }
-    _drawer = new AppDrawer(_container.read(offlineDesktopShellIndexProvider), _items, operatorName,
-                            editionCaption, this);
+    _drawer = new AppDrawer(int(_container.read(offlineDesktopShellIndexProvider)), _items,
+                            operatorName, editionCaption, this);
     _drawer->hide();
     connect(_drawer, &AppDrawer::closeRequested, this, &OfflineDesktopShell::closeDrawer);
     connect(_drawer, &AppDrawer::pageSelected, this, &OfflineDesktopShell::_select);
@@ -387,7 +387,8 @@ QFrame* OfflineDesktopShell::_buildOfflineDesktopAppBar(const QString& branchNam
 }
 
 void OfflineDesktopShell::_buildThemeRefreshedPages(ThemeMode mode) {
-    for (int index : _visited) {
+    for (ShellPage page : _visited) {
+        const int index = int(page);
         if (QWidget* old = _pages[index]) {
             _pageStack->removeWidget(old);
             old->hide();
@@ -395,19 +396,20 @@ void OfflineDesktopShell::_buildThemeRefreshedPages(ThemeMode mode) {
             _pages[index] = nullptr;
             _pageStack->insertWidget(index, new QWidget(_pageStack));
         }
-        _ensurePage(index, mode);
+        _ensurePage(page, mode);
     }
 }
 
-void OfflineDesktopShell::_ensurePage(int index, ThemeMode mode) {
+void OfflineDesktopShell::_ensurePage(ShellPage page, ThemeMode mode) {
+    const int index = int(page);
     if (_pages[index]) {
         return;
     }
     auto* keyed = new QWidget(_pageStack);
-    keyed->setObjectName(pageKey(index, mode));
+    keyed->setObjectName(pageKey(page, mode));
     auto* layout = new QVBoxLayout(keyed);
     layout->setContentsMargins(0, 0, 0, 0);
-    QWidget* content = createOfflineDesktopPage(index, _container);
+    QWidget* content = createOfflineDesktopPage(page, _container);
     content->setParent(keyed);
     layout->addWidget(content);
 
@@ -419,8 +421,8 @@ void OfflineDesktopShell::_ensurePage(int index, ThemeMode mode) {
 }
 
 void OfflineDesktopShell::_showCurrentPage() {
-    const int index = _container.read(offlineDesktopShellIndexProvider);
-    if (index >= 0 && index < pageCount) {
+    const int index = int(_container.read(offlineDesktopShellIndexProvider));
+    if (index >= 0 && index < shellPageCount) {
         _pageStack->setCurrentIndex(index);
     }
     if (_sideBar) {

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "core/theme/app_theme.h"
+#include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
 #include "features/offline_desktop/views/offline_desktop_navigation.h"
 
 class ConnectivityHealthCenter;
@@ -100,11 +101,10 @@ public:
     ~OfflineDesktopShell() override;
 
     // "offline-desktop-<index>-<mode>": the name of a page's keyed wrapper.
-    static QString pageKey(int index, ThemeMode mode);
-    static constexpr int pageCount = 13;
+    static QString pageKey(ShellPage page, ThemeMode mode);
 
-    // The keyed wrapper holding page `index`, or null while it was never visited.
-    QWidget* page(int index) const;
+    // The keyed wrapper holding `page`, or null while it was never visited.
+    QWidget* page(ShellPage page) const;
     bool isWide() const { return _wide; }
     bool isDrawerOpen() const;
     // Built on the first openDrawer() of a narrow window; null before and in a wide one.
@@ -124,7 +124,7 @@ private:
     void _ensureDrawer();
     QFrame* _buildOfflineDesktopAppBar(const QString& branchName);
     void _buildThemeRefreshedPages(ThemeMode mode);
-    void _ensurePage(int index, ThemeMode mode);
+    void _ensurePage(ShellPage page, ThemeMode mode);
     void _showCurrentPage();
     void _select(int index);
     void _placeDrawer();
@@ -132,8 +132,8 @@ private:
 
     ProviderContainer& _container;
     const std::vector<DrawerItemData>& _items;
-    std::set<int> _visited{0};
-    std::array<QPointer<QWidget>, pageCount> _pages{};
+    std::set<ShellPage> _visited{ShellPage::pos};
+    std::array<QPointer<QWidget>, shellPageCount> _pages{};
     ThemeMode _builtMode;
     bool _wide = true;
 

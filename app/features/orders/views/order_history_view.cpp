@@ -20,6 +20,7 @@
 #include "core/utils/money.h"
 #include "core/utils/performance_utils.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/breakpoint_watcher.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/screen_ui.h"
 #include "core/widgets/segment_group.h"
@@ -154,7 +155,14 @@ OrderHistoryView::OrderHistoryView(ProviderContainer& container, QWidget* parent
     _container.listen(orderHistoryProvider, this, [this](auto&&) { _refresh(); });
     _container.listen(quickPayOrderProvider, this,
                       [this](const std::optional<OrderData>& order) { _takeQuickPay(order); });
-    _narrowShown = isNarrow();
+    auto* widths = new BreakpointWatcher(this);
+    _narrowShown = !widths->isWide();
+    connect(widths, &BreakpointWatcher::wideChanged, this, [this](bool wide) {
+        _narrowShown = !wide;
+        _layoutColumns();
+        _rebuildList();
+        _rebuildDetail();
+    });
     _layoutColumns();
     _rebuildDetail();
     _refresh();
@@ -168,26 +176,13 @@ bool OrderHistoryView::isNarrow() const {
 
 void OrderHistoryView::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
-    if (isNarrow() != _narrowShown) {
-        _narrowShown = isNarrow();
-        _layoutColumns();
-        _rebuildList();
-        _rebuildDetail();
-    } else {
-        _layoutColumns();
-    }
+    _layoutColumns(); // the list column's share follows the window's width, not its class
 }
 
 void OrderHistoryView::showEvent(QShowEvent* event) {
     QFrame::showEvent(event);
     focusShownPage(this);
-    const bool narrowChanged = isNarrow() != _narrowShown;
-    if (narrowChanged) {
-        _narrowShown = isNarrow();
-        _layoutColumns();
-        _rebuildDetail();
-    }
-    if (narrowChanged || !_listSized) {
+    if (!_listSized) {
         _listSized = true;
         _rebuildList();
     }

@@ -11,6 +11,7 @@
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/busy_button.h"
+#include "core/widgets/clear_layout.h"
 #include "core/widgets/screen_ui.h"
 #include "core/widgets/widget_style.h"
 #include "features/orders/views/order_view_parts.h"
@@ -143,13 +144,7 @@ TransferOrderSheet::TransferOrderSheet(ProviderContainer& container, qint64 orde
 
 void TransferOrderSheet::_rebuildGrid() {
     auto* tiles = static_cast<TileGridLayout*>(_grid->layout());
-    while (QLayoutItem* item = tiles->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(tiles);
     _cells.clear();
     const AsyncValue<QList<RestaurantTable>> tables = _container.read(tablesProvider);
     if (tables.isLoading() && !tables.hasValue()) {

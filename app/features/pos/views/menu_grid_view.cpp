@@ -17,6 +17,7 @@
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
+#include "core/widgets/clear_layout.h"
 #include "core/widgets/screen_ui.h"
 #include "core/widgets/widget_style.h"
 #include "features/pos/controllers/menu_grid_logic.h"
@@ -265,13 +266,7 @@ void MenuGridView::_refreshAll() {
 
 void MenuGridView::_refreshCategories() {
     KeptFocus focus(_chipRow, this); // the tapped chip keeps the keyboard
-    while (QLayoutItem* item = _chipLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(_chipLayout);
     for (QAbstractButton* b : _chipGroup->buttons()) {
         _chipGroup->removeButton(b);
     }

@@ -17,6 +17,7 @@
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
 #include "core/widgets/breakpoint_watcher.h"
+#include "core/widgets/clear_layout.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/figure_label.h"
 #include "core/widgets/screen_ui.h"
@@ -384,13 +385,7 @@ void TableSelectionView::_buildFloor() {
     // A tapped card keeps the keyboard (the new card of its table takes it), so the floor does
     // not scroll and the focus does not leave the sheet that may hold this screen.
     KeptFocus focus(_floor, this);
-    while (QLayoutItem* item = _floorLayout->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
+    clearLayout(_floorLayout);
     _cards.clear();
     for (const TableZoneGroup& group : _floorModel->groups()) {
         auto* section = new QWidget(_floor);
