@@ -197,7 +197,7 @@ private Q_SLOTS:
             f.local->insert(QStringLiteral("taxes"),
                             {{"name", name}, {"rate", rate}, {"type", type}, {"is_active", 1}});
         }
-        f.page(10);
+        f.page(ShellPage::taxes);
         QTRY_VERIFY(f.find<QScrollArea>(QStringLiteral("taxList")));
         QTest::qWait(30);
         auto* list = f.find<QScrollArea>(QStringLiteral("taxList"));
@@ -220,7 +220,7 @@ private Q_SLOTS:
         QVERIFY(savePosScreenshot(*f.shell, QStringLiteral("catalogue-taxes-out-of-range-") + tag));
 
         // Both rates out of range apply; the cart names the first, and placing is refused so.
-        f.page(0);
+        f.page(ShellPage::pos);
         f.container->read(cartProvider)->addToCart(testMenuItem(1, QStringLiteral("Thali"), 200));
         QTRY_COMPARE(f.text(QStringLiteral("taxValue")), QStringLiteral("Out of range"));
         QCOMPARE(f.text(QStringLiteral("totalValue")), QStringLiteral("Out of range"));
