@@ -739,6 +739,83 @@ private Q_SLOTS:
         QCOMPARE(found("ravi"), QList<qint64>{older});
     }
 
+    // The names part of an order's search text, for every shape a stored line may have: a line
+    // that is no object, or a name that is no text, marks the text as not plain.
+    void searchTextsReadEveryShapeOfLine_data() {
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<QString>("names");
+        QTest::addColumn<bool>("plain");
+        const QString mark(1, QChar(1));
+        QTest::newRow("names") << "{\"items\": [{\"menu_item\": {\"name\": \"  Masala Tea \"}}, "
+                                  "{\"menu_item\": {\"name\": \"Dosa\"}}]}"
+                               << " masala tea dosa" << true;
+        QTest::newRow("no record") << "{\"items\": [{\"name\": \"Tea\"}]}"
+                                   << " " << true;
+        QTest::newRow("null name") << "{\"items\": [{\"menu_item\": {\"name\": null}}]}"
+                                   << " " << true;
+        QTest::newRow("blank name") << "{\"items\": [{\"menu_item\": {\"name\": \"   \"}}]}"
+                                    << " " << true;
+        QTest::newRow("record no object") << "{\"items\": [{\"menu_item\": \"Tea\"}]}"
+                                          << " " << true;
+        QTest::newRow("number name")
+            << "{\"items\": [{\"menu_item\": {\"name\": 5}}]}" << mark + " 5" << false;
+        QTest::newRow("object name") << "{\"items\": [{\"menu_item\": {\"name\": {\"a\": 1}}}]}"
+                                     << mark + " {\"a\":1}" << false;
+        QTest::newRow("lines no objects")
+            << "{\"items\": [7, \"Tea\", null, [1], true, {\"menu_item\": {\"name\": \"Tea\"}}]}"
+            << mark + "      tea" << false;
+        QTest::newRow("escaped name")
+            << "{\"items\": [{\"menu_item\": {\"name\": \"Caf\\u00e9 \\\"Q\\\" \\\\ \\/\"}}]}"
+            << QStringLiteral(" café \"q\" \\ /") << false;
+        QTest::newRow("record twice") << "{\"items\": [{\"menu_item\": {\"name\": \"First\"}, "
+                                         "\"menu_item\": {\"name\": \"Second\"}}]}"
+                                      << " first" << true;
+        QTest::newRow("list twice") << "{\"items\": [{\"menu_item\": {\"name\": \"First\"}}], "
+                                       "\"items\": [{\"menu_item\": {\"name\": \"Second\"}}]}"
+                                    << " first" << true;
+        QTest::newRow("no list") << "{\"items\": {\"0\": {\"menu_item\": {\"name\": \"Tea\"}}}}"
+                                 << "" << true;
+        QTest::newRow("empty list") << "{\"items\": []}"
+                                    << "" << true;
+        QTest::newRow("no JSON") << "{\"items\": [{\"menu_item\": {\"name\": \"Tea\"}}"
+                                 << "" << true;
+        QTest::newRow("nested lists")
+            << "{\"items\": [[{\"menu_item\": {\"name\": \"Tea\"}}]]}" << mark + " " << false;
+    }
+    void searchTextsReadEveryShapeOfLine() {
+        QFETCH(QString, payload);
+        QFETCH(QString, names);
+        QFETCH(bool, plain);
+        LocalDbFixture f;
+        const auto check = [&](qint64 id) {
+            const SqlRows rows = f.rows(
+                QStringLiteral("SELECT plain, substr(search_text, head_length + 1) AS names, "
+                               "head_length FROM local_order_search WHERE order_id = ?"),
+                {id});
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.first().value(QStringLiteral("names")).toString(), names);
+            QCOMPARE(rows.first().value(QStringLiteral("plain")).toBool(), plain);
+            QCOMPARE(rows.first().value(QStringLiteral("head_length")).toInt(),
+                     QStringLiteral("off-%1   ").arg(id).size());
+        };
+        // Written by an insert, by an update, and when a file without the texts opens.
+        const qint64 id =
+            f.insert(QStringLiteral("local_orders"), {{"local_uuid", "shape"},
+                                                      {"status", "Pending"},
+                                                      {"created_at", "2024-03-30T10:00:00.000Z"},
+                                                      {"payload_json", payload}});
+        check(id);
+        runTask(f.db()->rawUpdate(
+            QStringLiteral("UPDATE local_orders SET payload_json = '{}' WHERE id = ?"), {id}));
+        runTask(f.db()->rawUpdate(
+            QStringLiteral("UPDATE local_orders SET payload_json = ? WHERE id = ?"),
+            {payload, id}));
+        check(id);
+        runTask(f.db()->execute(QStringLiteral("DELETE FROM local_order_search")));
+        runTask(f.holder->close());
+        check(id);
+    }
+
     void theStoredTimeIsRegularExactlyWhenSqlReadsItAsTheProgramDoes() {
         LocalDbFixture f;
         QRandomGenerator random(11);
