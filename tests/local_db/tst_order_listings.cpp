@@ -562,6 +562,55 @@ private Q_SLOTS:
                  qPrintable(plan.join(u'\n')));
     }
 
+    // A file an earlier release opened keeps that release's triggers; one of them wrote each
+    // text by looking every line up in the whole payload, which made a large order slow to
+    // write. The next open makes each trigger as this release does, without writing the texts
+    // again, and the open of a file in step leaves its schema as it is.
+    void anEarlierReleasesTriggersAreMadeAgain() {
+        const auto triggers = [](LocalDbFixture& f) {
+            QStringList made;
+            for (const SqlRow& row : f.rows(QStringLiteral(
+                     "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name"))) {
+                made << row.value(QStringLiteral("name")).toString() + QStringLiteral(": ") +
+                            row.value(QStringLiteral("sql")).toString();
+            }
+            return made;
+        };
+        LocalDbFixture fresh;
+        const QStringList current = triggers(fresh);
+        QCOMPARE(current.size(), 6);
+
+        LocalDbFixture f;
+        const OrderData tea = runTask(f.repository.createOrderFromCart(
+            {testLine(1, QStringLiteral("Masala Tea"), 1, 40)}, QStringLiteral("Takeaway"), {}));
+        runTask(f.db()->execute(QStringLiteral("DROP TRIGGER local_orders_search_update")));
+        runTask(f.db()->execute(QStringLiteral(
+            "CREATE TRIGGER local_orders_search_update AFTER UPDATE ON local_orders BEGIN UPDATE "
+            "local_order_search SET search_text = 'stale' WHERE order_id = new.id; END")));
+        // A mark that writing the texts again would wipe.
+        runTask(f.db()->rawUpdate(QStringLiteral("UPDATE local_order_search SET search_text = "
+                                                 "search_text || ' kept' WHERE order_id = ?"),
+                                  {tea.id}));
+        runTask(f.holder->close());
+        QCOMPARE(triggers(f), current);
+        const auto text = [&] {
+            return f
+                .scalar(QStringLiteral("SELECT search_text FROM local_order_search WHERE "
+                                       "order_id = ?"),
+                        {tea.id})
+                .toString();
+        };
+        QVERIFY(text().endsWith(QStringLiteral(" kept")));
+        const qint64 schema = f.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
+        runTask(f.holder->close());
+        QCOMPARE(f.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong(), schema);
+
+        QVERIFY(runTask(f.repository.updateOrderStatus(tea.id, QStringLiteral("Preparing"))));
+        QCOMPARE(text(), QStringLiteral("off-%1    masala tea").arg(tea.id));
+        QCOMPARE(ids(runTask(f.repository.getOrders({.search = QStringLiteral("masala")})).orders),
+                 QList<qint64>{tea.id});
+    }
+
     // Searches that the trigram index and the verdicts on the search texts serve find what the
     // whole history's read finds: awkward texts of every kind, orders the program wrote, one
     // renamed since, one deleted, a field only the payload holds, searches short and long. The
@@ -647,6 +696,45 @@ private Q_SLOTS:
         QVERIFY(found("dine-in").isEmpty()); // in the payload, but no searched field
         runTask(f.db()->execute(QStringLiteral("UPDATE local_order_search SET exact = NULL")));
         compare(QStringLiteral("unjudged"));
+    }
+
+    // A search of any length answers, as the whole history's read does: a thousand words, the
+    // same or all different, through the index, by the days' texts and beside a status.
+    void aSearchOfAThousandWordsAnswers() {
+        LocalDbFixture f;
+        fillRandomHistory(f, 40, 3);
+        const QString words = QStringLiteral("kadai ").repeated(1000).trimmed();
+        const auto place = [&](const QString& name) {
+            return runTask(f.repository.createOrderFromCart({testLine(1, name, 1, 40)},
+                                                            QStringLiteral("Takeaway"), {}))
+                .id;
+        };
+        const qint64 plain = place(words);
+        const qint64 folded = place(QStringLiteral("Crème ") + words.toUpper()); // not plain
+        place(QStringLiteral("Kadai Paneer"));
+        QStringList different;
+        for (int i = 0; i < 1000; ++i) {
+            different << QStringLiteral("w%1").arg(i);
+        }
+        place(different.mid(0, 999).join(u' '));
+        runTask(f.holder->close()); // the verdicts on the texts
+
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QList<LocalOrderQuery> shapes{
+            {}, {.dateFrom = today, .dateTo = today}, {.status = QStringLiteral("Pending")}};
+        for (const QString& search :
+             {words, QStringLiteral(" KADAI ").repeated(1000), different.join(u' '),
+              different.join(QStringLiteral(" é "))}) {
+            for (LocalOrderQuery query : shapes) {
+                query.search = search;
+                const LocalOrderPage expected = oracleGetOrders(f, query);
+                const LocalOrderPage actual = runTask(f.repository.getOrders(query));
+                QVERIFY2(ids(actual.orders) == ids(expected.orders), qPrintable(describe(query)));
+                QCOMPARE(actual.total, expected.total);
+            }
+        }
+        QCOMPARE(ids(runTask(f.repository.getOrders({.search = words})).orders),
+                 (QList<qint64>{folded, plain}));
     }
 
     // A search of three characters or more through every date starts from the trigram index,
