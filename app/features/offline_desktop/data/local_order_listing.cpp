@@ -7,6 +7,7 @@
 
 #include "core/local_db/offline_desktop_database.h"
 #include "core/utils/iso_date_time.h"
+#include "features/offline_desktop/data/local_order_rows.h"
 #include "features/offline_desktop/data/local_value_readers.h"
 #include "platform/sql/sql_executor.h"
 
@@ -132,14 +133,6 @@ constexpr qsizetype kTrigramsCounted = 24;
 
 const QString kLike = QStringLiteral(" LIKE ? ESCAPE '\\'");
 
-const QString kColumnsButPayload = QStringLiteral(
-    "id, local_uuid, table_number, status, payment_status, total_price, paid_amount, subtotal, "
-    "tax_amount, discount_total, order_type, guest_name, guest_phone, created_at, is_offline");
-
-// A whole row, its payload as UTF-8 bytes as stored.
-const QString kWholeRow =
-    kColumnsButPayload + QStringLiteral(", CAST(payload_json AS BLOB) AS payload_json");
-
 // Ids are read back in groups of this many: few statements, and one payload held at a time.
 constexpr qsizetype kIdsPerRead = 500;
 
@@ -182,7 +175,7 @@ void judgeOrderSearchTexts(SqlExecutor& executor, std::optional<qint64> orderId)
                                  "AS t INDEXED BY idx_local_order_search_unjudged JOIN "
                                  "local_orders ON local_orders.id = t.order_id WHERE t.exact IS "
                                  "NULL AND t.head_length >= 0")
-                      .arg(kWholeRow, table);
+                      .arg(kWholeOrderRow, table);
     if (orderId) {
         sql += QStringLiteral(" AND t.order_id = ?");
         args << *orderId;
@@ -560,7 +553,7 @@ LocalOrderPage LocalOrderListing::_readSearch(SqlExecutor& executor,
         QHash<qint64, OrderData> read;
         if (!unread.isEmpty()) {
             executor.forEachRow(QStringLiteral("SELECT %1 FROM local_orders WHERE id IN (%2)")
-                                    .arg(kWholeRow, placeholders(unread.size())),
+                                    .arg(kWholeOrderRow, placeholders(unread.size())),
                                 unread, [&](const SqlRow& row) {
                                     std::optional<OrderData> order =
                                         OfflineDesktopLocalRepository::_orderFromRow(row);
@@ -605,7 +598,7 @@ LocalOrderPage LocalOrderListing::_pageOf(SqlExecutor& executor, int total,
     QHash<qint64, SqlRow> rows;
     if (!args.isEmpty()) {
         executor.forEachRow(QStringLiteral("SELECT %1 FROM local_orders WHERE id IN (%2)")
-                                .arg(kWholeRow, placeholders(args.size())),
+                                .arg(kWholeOrderRow, placeholders(args.size())),
                             args, [&rows](const SqlRow& row) {
                                 rows.insert(row.value(QStringLiteral("id")).toLongLong(), row);
                             });

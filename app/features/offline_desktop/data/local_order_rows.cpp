@@ -167,7 +167,7 @@ QVariantMap storedOrderValues(const OrderData& order, const StoredOrder& stored)
         }
     }
     values.insert(QStringLiteral("payload_json"),
-                  QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)));
+                  QJsonDocument(payload).toJson(QJsonDocument::Compact));
     return values;
 }
 

@@ -285,18 +285,17 @@ SqlStatement LocalRangeTallies::_lineStatement(const Filter& filter, const QStri
                  QString::number(number_bounds::signedAmount.maximum, 'f', 2));
     // The name and the kept category are those of the line first seen (SQLite gives the bare
     // columns of the row that holds the MAX).
-    return {
-        QStringLiteral("SELECT v ->> 0 AS item, v ->> 1 AS nested, v ->> 2 AS name, "
-                       "TOTAL(v ->> 3) AS quantity, TOTAL(v ->> 4) AS revenue, "
-                       "MAX(line_key) AS first_key FROM "
-                       "(SELECT %1 AS v, json_type(j.value, '$.menu_item') AS kept, "
-                       "%2 || (%3 - j.key) AS line_key "
-                       "FROM local_orders AS o, json_each({payload}, '$.items') AS j "
-                       "WHERE %4 AND j.type = 'object' AND typeof(j.key) = 'integer' LIMIT -1) "
-                       "WHERE %5 GROUP BY item, nested")
-            .arg(fields, key, QString::number(offline_insights::kLineKeyBase), filter.where,
-                 readable),
-        filter.args};
+    return {QStringLiteral("SELECT v ->> 0 AS item, v ->> 1 AS nested, v ->> 2 AS name, "
+                           "TOTAL(v ->> 3) AS quantity, TOTAL(v ->> 4) AS revenue, "
+                           "MAX(line_key) AS first_key FROM "
+                           "(SELECT %1 AS v, json_type(j.value, '$.menu_item') AS kept, "
+                           "%2 || (%3 - j.key) AS line_key "
+                           "FROM local_orders AS o, json_each({payload}, '$.items') AS j "
+                           "WHERE %4 AND j.type = 'object' AND typeof(j.key) = 'integer' LIMIT -1) "
+                           "WHERE %5 GROUP BY item, nested")
+                .arg(fields, key, QString::number(offline_insights::kLineKeyBase), filter.where,
+                     readable),
+            filter.args};
 }
 
 void LocalRangeTallies::_readLines(SqlExecutor& executor, const SqlStatement& statement,

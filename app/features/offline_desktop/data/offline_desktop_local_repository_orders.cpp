@@ -143,7 +143,8 @@ QList<QJsonObject> pricingTaxes(SqlExecutor& executor) {
 
 std::optional<StoredOrder> readStoredOrderById(SqlExecutor& executor, qint64 orderId) {
     const SqlRows rows = executor.rawQuery(
-        QStringLiteral("SELECT * FROM local_orders WHERE id = ? LIMIT 1"), {orderId});
+        QStringLiteral("SELECT %1 FROM local_orders WHERE id = ? LIMIT 1").arg(kWholeOrderRow),
+        {orderId});
     if (rows.isEmpty()) {
         return std::nullopt;
     }
@@ -156,8 +157,18 @@ void saveStoredOrder(SqlExecutor& executor, const OrderData& order, const Stored
     if (const std::optional<QString> problem = figuresProblem(order)) {
         throw std::runtime_error(problem->toStdString());
     }
-    executor.update(QStringLiteral("local_orders"), storedOrderValues(order, stored),
-                    QStringLiteral("id = ?"), {order.id});
+    const QVariantMap values = storedOrderValues(order, stored);
+    QStringList assignments;
+    QVariantList bound;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        assignments << SqlExecutor::quoteIdentifier(it.key()) +
+                           (it.key() == u"payload_json" ? QStringLiteral(" = CAST(? AS TEXT)")
+                                                        : QStringLiteral(" = ?"));
+        bound << it.value();
+    }
+    executor.rawUpdate(QStringLiteral("UPDATE local_orders SET %1 WHERE id = ?")
+                           .arg(assignments.join(QStringLiteral(", "))),
+                       bound << order.id);
     offline_local::judgeOrderSearchTexts(executor, order.id);
 }
 
@@ -411,7 +422,8 @@ OfflineDesktopLocalRepository::getOrderDetail(qint64 orderId) {
     auto db = co_await _db();
     const QVariantList args{orderId};
     const SqlRows rows = co_await db->rawQuery(
-        QStringLiteral("SELECT * FROM local_orders WHERE id = ? LIMIT 1"), args);
+        QStringLiteral("SELECT %1 FROM local_orders WHERE id = ? LIMIT 1").arg(kWholeOrderRow),
+        args);
     if (rows.isEmpty()) {
         co_return std::nullopt;
     }
