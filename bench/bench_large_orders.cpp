@@ -6,7 +6,8 @@
 // - a one-line takeaway placed while the 16,000-line order is being paid (writes wait for each
 //   other): stored within 1 s of the call;
 // - the first open of the file as an older release left it (the program makes the order indexes
-//   and search texts then) holding the 16,000-line order, within 2 times the same file without it.
+//   and search texts then) holding the 16,000-line order, within 2 times the same file without it;
+//   the same for a year of trade (100,000 orders), where the large order is a smaller share.
 #include <QDir>
 #include <QFile>
 
@@ -21,6 +22,11 @@ constexpr int kLargeLines = 16000;
 
 BenchDatabase& database() {
     static const std::unique_ptr<BenchDatabase> db = buildDatabase(0, 1000);
+    return *db;
+}
+
+BenchDatabase& yearOfTrade() {
+    static const std::unique_ptr<BenchDatabase> db = buildDatabase(99000, 1000);
     return *db;
 }
 
@@ -133,15 +139,21 @@ void copyClosedFile(BenchDatabase& db, const QString& folder) {
     QFile::copy(db.filePath(), QDir(folder).filePath(OfflineDesktopDatabase::kFileName));
 }
 
+std::unique_ptr<OlderFiles> olderFilesOf(BenchDatabase& db) {
+    auto made = std::make_unique<OlderFiles>();
+    copyClosedFile(db, made->without.path());
+    placeOrder(db, kLargeLines);
+    copyClosedFile(db, made->with.path());
+    return made;
+}
+
 OlderFiles& olderFiles() {
-    static const std::unique_ptr<OlderFiles> files = [] {
-        auto made = std::make_unique<OlderFiles>();
-        BenchDatabase& db = database();
-        copyClosedFile(db, made->without.path());
-        placeOrder(db, kLargeLines);
-        copyClosedFile(db, made->with.path());
-        return made;
-    }();
+    static const std::unique_ptr<OlderFiles> files = olderFilesOf(database());
+    return *files;
+}
+
+OlderFiles& olderYearFiles() {
+    static const std::unique_ptr<OlderFiles> files = olderFilesOf(yearOfTrade());
     return *files;
 }
 
@@ -171,6 +183,12 @@ void BM_FirstOpenWith16000Lines(benchmark::State& state) {
 void BM_FirstOpenWithout_Floor(benchmark::State& state) {
     firstOpen(state, olderFiles().without.path());
 }
+void BM_FirstOpenYearWith16000Lines(benchmark::State& state) {
+    firstOpen(state, olderYearFiles().with.path());
+}
+void BM_FirstOpenYearWithout_Floor(benchmark::State& state) {
+    firstOpen(state, olderYearFiles().without.path());
+}
 
 } // namespace
 
@@ -182,17 +200,22 @@ BENCHMARK(BM_OneLineWhilePaying16000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstOpenWithout_Floor)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstOpenWith16000Lines)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstOpenYearWithout_Floor)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstOpenYearWith16000Lines)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     return runBenchmarks(argc, argv,
                          {{"write of 16,000 lines / of 1,000 (place, update, pay)",
                            "BM_Write16000Lines", "BM_Write1000Lines", 20.0},
                           {"first open of an older file: with 16,000 lines / without",
-                           "BM_FirstOpenWith16000Lines", "BM_FirstOpenWithout_Floor", 2.0}},
+                           "BM_FirstOpenWith16000Lines", "BM_FirstOpenWithout_Floor", 2.0},
+                          {"first open of a year's file (100,000 orders): with 16,000 / without",
+                           "BM_FirstOpenYearWith16000Lines", "BM_FirstOpenYearWithout_Floor", 2.0}},
                          {{"one line placed while 16,000 are paid: stored after",
                            "BM_OneLineWhilePaying16000", 1.0}},
                          {}, [] {
                              database();
                              olderFiles();
+                             olderYearFiles();
                          });
 }

@@ -698,6 +698,45 @@ private Q_SLOTS:
         compare(QStringLiteral("unjudged"));
     }
 
+    // A large order's write leaves its search text to a judgement of its own, queued after the
+    // write: the next read finds the text judged, after placing and after paying, and a search
+    // finds the order by a line.
+    void aLargeOrdersTextIsJudgedAfterItsWrite() {
+        LocalDbFixture f;
+        QList<CartItem> lines;
+        for (int i = 1; i <= 3000; ++i) {
+            lines << testLine(i, QStringLiteral("Banquet dish %1").arg(i), 1, 40);
+        }
+        const OrderData banquet =
+            runTask(f.repository.createOrderFromCart(lines, QStringLiteral("Dine-in"), "T4"));
+        // Too large for its write to judge the text itself.
+        QVERIFY(f.scalar(QStringLiteral("SELECT length(payload_json) FROM local_orders WHERE id "
+                                        "= ?"),
+                         {banquet.id})
+                    .toLongLong() > 1024 * 1024);
+        const auto verdict = [&] {
+            return f
+                .scalar(QStringLiteral("SELECT exact FROM local_order_search WHERE order_id "
+                                       "= ?"),
+                        {banquet.id})
+                .toString(); // empty while unjudged
+        };
+        QCOMPARE(verdict(), QStringLiteral("1"));
+        const QJsonObject paid =
+            runTask(f.repository.completePayment(banquet.id, QStringLiteral("Cash")));
+        QVERIFY(paid.value(QStringLiteral("success")).toBool());
+        QCOMPARE(paid.value(QStringLiteral("order"))
+                     .toObject()
+                     .value(QStringLiteral("items"))
+                     .toArray()
+                     .size(),
+                 3000);
+        QCOMPARE(verdict(), QStringLiteral("1"));
+        QCOMPARE(
+            ids(runTask(f.repository.getOrders({.search = QStringLiteral("dish 2999")})).orders),
+            QList<qint64>{banquet.id});
+    }
+
     // A search of any length answers, as the whole history's read does: a thousand words, the
     // same or all different, through the index, by the days' texts and beside a status.
     void aSearchOfAThousandWordsAnswers() {

@@ -44,6 +44,8 @@ StoredOrder readStoredOrder(const SqlRow& row);
 // The columns and payload that store `order`, a change of `stored.order`, over the row that
 // was read as `stored`. The payload is its UTF-8 bytes, to be stored as text (CAST(? AS TEXT)):
 // a large order's text would otherwise go through UTF-16 and back on its way to the file.
-QVariantMap storedOrderValues(const OrderData& order, const StoredOrder& stored);
+// `orderJson`, when given, receives `order.toJson()`, which the payload is made from.
+QVariantMap storedOrderValues(const OrderData& order, const StoredOrder& stored,
+                              QJsonObject* orderJson = nullptr);
 
 } // namespace offline_local

@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include "core/utils/bounded_number.h"
+#include "core/utils/detached_task.h"
 #include "core/utils/iso_date_time.h"
 #include "core/utils/money.h"
 #include "features/offline_desktop/data/local_order_listing.h"
@@ -151,13 +152,22 @@ std::optional<StoredOrder> readStoredOrderById(SqlExecutor& executor, qint64 ord
     return offline_local::readStoredOrder(rows.first());
 }
 
-// Writes the order over the row it was read from as `stored`. Thrown inside the caller's
-// transaction, a refusal leaves nothing of the write.
-void saveStoredOrder(SqlExecutor& executor, const OrderData& order, const StoredOrder& stored) {
+// A payload of this many bytes or more (some 1,500 lines) leaves its search text to be judged
+// after the write (judgeSearchTextLater): judging reads and parses the whole order again, and
+// inside the write's transaction it would hold every other write back that long. Unjudged, the
+// text is read as one that may differ from the order's, which costs a search time, never a result.
+constexpr qsizetype kLargestPayloadJudgedInWrite = 1024 * 1024;
+
+// Writes the order over the row it was read from as `stored`, and gives `order` as JSON (what
+// its payload was made from). Thrown inside the caller's transaction, a refusal leaves nothing
+// of the write.
+QJsonObject saveStoredOrder(SqlExecutor& executor, const OrderData& order,
+                            const StoredOrder& stored) {
     if (const std::optional<QString> problem = figuresProblem(order)) {
         throw std::runtime_error(problem->toStdString());
     }
-    const QVariantMap values = storedOrderValues(order, stored);
+    QJsonObject json;
+    const QVariantMap values = storedOrderValues(order, stored, &json);
     QStringList assignments;
     QVariantList bound;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
@@ -169,7 +179,23 @@ void saveStoredOrder(SqlExecutor& executor, const OrderData& order, const Stored
     executor.rawUpdate(QStringLiteral("UPDATE local_orders SET %1 WHERE id = ?")
                            .arg(assignments.join(QStringLiteral(", "))),
                        bound << order.id);
-    offline_local::judgeOrderSearchTexts(executor, order.id);
+    if (values.value(QStringLiteral("payload_json")).toByteArray().size() <
+        kLargestPayloadJudgedInWrite) {
+        offline_local::judgeOrderSearchTexts(executor, order.id);
+    }
+    return json;
+}
+
+// Judges the order's search text if its write left it unjudged, in a transaction of its own
+// queued after the writes already asked for.
+void judgeSearchTextLater(std::shared_ptr<SqlDatabase> db, qint64 orderId) {
+    runDetached(
+        [](std::shared_ptr<SqlDatabase> db, qint64 orderId) -> QCoro::Task<> {
+            auto judging = db->transaction(
+                [orderId](SqlExecutor& executor) { judgeOrderSearchTexts(executor, orderId); });
+            co_await judging;
+        }(std::move(db), orderId),
+        "Order search text");
 }
 
 } // namespace
@@ -291,6 +317,7 @@ OfflineDesktopLocalRepository::createOrderFromCart(QList<CartItem> items, QStrin
         return order;
     });
     OrderData stored = co_await saving;
+    judgeSearchTextLater(db, stored.id);
     co_return stored;
 }
 
@@ -328,7 +355,9 @@ QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderFromCart(
             }
             return true;
         });
-    co_return co_await saving;
+    const bool updated = co_await saving;
+    judgeSearchTextLater(db, orderId);
+    co_return updated;
 }
 
 QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderStatus(qint64 orderId, QString status) {
@@ -344,7 +373,9 @@ QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderStatus(qint64 orderI
         _syncTableOccupancy(executor, order.tableNumber);
         return true;
     });
-    co_return co_await saving;
+    const bool updated = co_await saving;
+    judgeSearchTextLater(db, orderId);
+    co_return updated;
 }
 
 QCoro::Task<QJsonObject> OfflineDesktopLocalRepository::completePayment(
@@ -397,13 +428,15 @@ QCoro::Task<QJsonObject> OfflineDesktopLocalRepository::completePayment(
         if (const std::optional<QString> problem = figuresProblem(order)) {
             return failure(*problem);
         }
-        saveStoredOrder(executor, order, *stored);
+        const QJsonObject paid = saveStoredOrder(executor, order, *stored);
         _syncTableOccupancy(executor, order.tableNumber);
         return QJsonObject{{QStringLiteral("success"), true},
-                           {QStringLiteral("order"), order.toJson()},
+                           {QStringLiteral("order"), paid},
                            {QStringLiteral("change"), change}};
     });
-    co_return co_await paying;
+    const QJsonObject result = co_await paying;
+    judgeSearchTextLater(db, orderId);
+    co_return result;
 }
 
 // ---- Reads ----
