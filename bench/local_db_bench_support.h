@@ -159,6 +159,19 @@ inline void seedCatalogue(SqlExecutor& executor) {
 
 inline constexpr auto kRegularGuestPhone = "9900123456";
 
+// Back to the file an older release left: its first version, without what later ones add (the
+// order indexes, the search texts and their triggers). The program's next open adds them again.
+inline void backToFirstRelease(SqlExecutor& executor) {
+    for (const SqlRow& row : executor.rawQuery(QStringLiteral(
+             "SELECT type, name FROM sqlite_master WHERE (type = 'index' AND name LIKE "
+             "'idx_local_orders_%') OR (type = 'trigger') OR name = 'local_order_search'"))) {
+        executor.execute(QStringLiteral("DROP %1 IF EXISTS %2")
+                             .arg(row.value(QStringLiteral("type")).toString().toUpper(),
+                                  row.value(QStringLiteral("name")).toString()));
+    }
+    executor.execute(QStringLiteral("PRAGMA user_version = 1"));
+}
+
 inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrders,
                                                     int openOrders = 9, int oldSpanDays = 364) {
     auto bench = std::make_unique<BenchDatabase>();
@@ -241,17 +254,7 @@ inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrd
         }
     });
     await(std::move(writing));
-    // Back to the file an older release left: its first version, without what later ones add.
-    await(db->transaction([](SqlExecutor& executor) {
-        for (const SqlRow& row : executor.rawQuery(QStringLiteral(
-                 "SELECT type, name FROM sqlite_master WHERE (type = 'index' AND name LIKE "
-                 "'idx_local_orders_%') OR (type = 'trigger') OR name = 'local_order_search'"))) {
-            executor.execute(QStringLiteral("DROP %1 IF EXISTS %2")
-                                 .arg(row.value(QStringLiteral("type")).toString().toUpper(),
-                                      row.value(QStringLiteral("name")).toString()));
-        }
-        executor.execute(QStringLiteral("PRAGMA user_version = 1"));
-    }));
+    await(db->transaction(&backToFirstRelease));
     await(bench->holder->close());
     await(bench->holder->open());
     return bench;

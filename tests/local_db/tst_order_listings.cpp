@@ -562,6 +562,55 @@ private Q_SLOTS:
                  qPrintable(plan.join(u'\n')));
     }
 
+    // A file an earlier release opened keeps that release's triggers; one of them wrote each
+    // text by looking every line up in the whole payload, which made a large order slow to
+    // write. The next open makes each trigger as this release does, without writing the texts
+    // again, and the open of a file in step leaves its schema as it is.
+    void anEarlierReleasesTriggersAreMadeAgain() {
+        const auto triggers = [](LocalDbFixture& f) {
+            QStringList made;
+            for (const SqlRow& row : f.rows(QStringLiteral(
+                     "SELECT name, sql FROM sqlite_master WHERE type = 'trigger' ORDER BY name"))) {
+                made << row.value(QStringLiteral("name")).toString() + QStringLiteral(": ") +
+                            row.value(QStringLiteral("sql")).toString();
+            }
+            return made;
+        };
+        LocalDbFixture fresh;
+        const QStringList current = triggers(fresh);
+        QCOMPARE(current.size(), 6);
+
+        LocalDbFixture f;
+        const OrderData tea = runTask(f.repository.createOrderFromCart(
+            {testLine(1, QStringLiteral("Masala Tea"), 1, 40)}, QStringLiteral("Takeaway"), {}));
+        runTask(f.db()->execute(QStringLiteral("DROP TRIGGER local_orders_search_update")));
+        runTask(f.db()->execute(QStringLiteral(
+            "CREATE TRIGGER local_orders_search_update AFTER UPDATE ON local_orders BEGIN UPDATE "
+            "local_order_search SET search_text = 'stale' WHERE order_id = new.id; END")));
+        // A mark that writing the texts again would wipe.
+        runTask(f.db()->rawUpdate(QStringLiteral("UPDATE local_order_search SET search_text = "
+                                                 "search_text || ' kept' WHERE order_id = ?"),
+                                  {tea.id}));
+        runTask(f.holder->close());
+        QCOMPARE(triggers(f), current);
+        const auto text = [&] {
+            return f
+                .scalar(QStringLiteral("SELECT search_text FROM local_order_search WHERE "
+                                       "order_id = ?"),
+                        {tea.id})
+                .toString();
+        };
+        QVERIFY(text().endsWith(QStringLiteral(" kept")));
+        const qint64 schema = f.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
+        runTask(f.holder->close());
+        QCOMPARE(f.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong(), schema);
+
+        QVERIFY(runTask(f.repository.updateOrderStatus(tea.id, QStringLiteral("Preparing"))));
+        QCOMPARE(text(), QStringLiteral("off-%1    masala tea").arg(tea.id));
+        QCOMPARE(ids(runTask(f.repository.getOrders({.search = QStringLiteral("masala")})).orders),
+                 QList<qint64>{tea.id});
+    }
+
     // Searches that the trigram index and the verdicts on the search texts serve find what the
     // whole history's read finds: awkward texts of every kind, orders the program wrote, one
     // renamed since, one deleted, a field only the payload holds, searches short and long. The
@@ -647,6 +696,84 @@ private Q_SLOTS:
         QVERIFY(found("dine-in").isEmpty()); // in the payload, but no searched field
         runTask(f.db()->execute(QStringLiteral("UPDATE local_order_search SET exact = NULL")));
         compare(QStringLiteral("unjudged"));
+    }
+
+    // A large order's write leaves its search text to a judgement of its own, queued after the
+    // write: the next read finds the text judged, after placing and after paying, and a search
+    // finds the order by a line.
+    void aLargeOrdersTextIsJudgedAfterItsWrite() {
+        LocalDbFixture f;
+        QList<CartItem> lines;
+        for (int i = 1; i <= 3000; ++i) {
+            lines << testLine(i, QStringLiteral("Banquet dish %1").arg(i), 1, 40);
+        }
+        const OrderData banquet =
+            runTask(f.repository.createOrderFromCart(lines, QStringLiteral("Dine-in"), "T4"));
+        // Too large for its write to judge the text itself.
+        QVERIFY(f.scalar(QStringLiteral("SELECT length(payload_json) FROM local_orders WHERE id "
+                                        "= ?"),
+                         {banquet.id})
+                    .toLongLong() > 1024 * 1024);
+        const auto verdict = [&] {
+            return f
+                .scalar(QStringLiteral("SELECT exact FROM local_order_search WHERE order_id "
+                                       "= ?"),
+                        {banquet.id})
+                .toString(); // empty while unjudged
+        };
+        QCOMPARE(verdict(), QStringLiteral("1"));
+        const QJsonObject paid =
+            runTask(f.repository.completePayment(banquet.id, QStringLiteral("Cash")));
+        QVERIFY(paid.value(QStringLiteral("success")).toBool());
+        QCOMPARE(paid.value(QStringLiteral("order"))
+                     .toObject()
+                     .value(QStringLiteral("items"))
+                     .toArray()
+                     .size(),
+                 3000);
+        QCOMPARE(verdict(), QStringLiteral("1"));
+        QCOMPARE(
+            ids(runTask(f.repository.getOrders({.search = QStringLiteral("dish 2999")})).orders),
+            QList<qint64>{banquet.id});
+    }
+
+    // A search of any length answers, as the whole history's read does: a thousand words, the
+    // same or all different, through the index, by the days' texts and beside a status.
+    void aSearchOfAThousandWordsAnswers() {
+        LocalDbFixture f;
+        fillRandomHistory(f, 40, 3);
+        const QString words = QStringLiteral("kadai ").repeated(1000).trimmed();
+        const auto place = [&](const QString& name) {
+            return runTask(f.repository.createOrderFromCart({testLine(1, name, 1, 40)},
+                                                            QStringLiteral("Takeaway"), {}))
+                .id;
+        };
+        const qint64 plain = place(words);
+        const qint64 folded = place(QStringLiteral("Crème ") + words.toUpper()); // not plain
+        place(QStringLiteral("Kadai Paneer"));
+        QStringList different;
+        for (int i = 0; i < 1000; ++i) {
+            different << QStringLiteral("w%1").arg(i);
+        }
+        place(different.mid(0, 999).join(u' '));
+        runTask(f.holder->close()); // the verdicts on the texts
+
+        const QString today = QDate::currentDate().toString(Qt::ISODate);
+        const QList<LocalOrderQuery> shapes{
+            {}, {.dateFrom = today, .dateTo = today}, {.status = QStringLiteral("Pending")}};
+        for (const QString& search :
+             {words, QStringLiteral(" KADAI ").repeated(1000), different.join(u' '),
+              different.join(QStringLiteral(" é "))}) {
+            for (LocalOrderQuery query : shapes) {
+                query.search = search;
+                const LocalOrderPage expected = oracleGetOrders(f, query);
+                const LocalOrderPage actual = runTask(f.repository.getOrders(query));
+                QVERIFY2(ids(actual.orders) == ids(expected.orders), qPrintable(describe(query)));
+                QCOMPARE(actual.total, expected.total);
+            }
+        }
+        QCOMPARE(ids(runTask(f.repository.getOrders({.search = words})).orders),
+                 (QList<qint64>{folded, plain}));
     }
 
     // A search of three characters or more through every date starts from the trigram index,
@@ -737,6 +864,83 @@ private Q_SLOTS:
         runTask(f.holder->close());
         QCOMPARE(indexed(), 2);
         QCOMPARE(found("ravi"), QList<qint64>{older});
+    }
+
+    // The names part of an order's search text, for every shape a stored line may have: a line
+    // that is no object, or a name that is no text, marks the text as not plain.
+    void searchTextsReadEveryShapeOfLine_data() {
+        QTest::addColumn<QString>("payload");
+        QTest::addColumn<QString>("names");
+        QTest::addColumn<bool>("plain");
+        const QString mark(1, QChar(1));
+        QTest::newRow("names") << "{\"items\": [{\"menu_item\": {\"name\": \"  Masala Tea \"}}, "
+                                  "{\"menu_item\": {\"name\": \"Dosa\"}}]}"
+                               << " masala tea dosa" << true;
+        QTest::newRow("no record") << "{\"items\": [{\"name\": \"Tea\"}]}"
+                                   << " " << true;
+        QTest::newRow("null name") << "{\"items\": [{\"menu_item\": {\"name\": null}}]}"
+                                   << " " << true;
+        QTest::newRow("blank name") << "{\"items\": [{\"menu_item\": {\"name\": \"   \"}}]}"
+                                    << " " << true;
+        QTest::newRow("record no object") << "{\"items\": [{\"menu_item\": \"Tea\"}]}"
+                                          << " " << true;
+        QTest::newRow("number name")
+            << "{\"items\": [{\"menu_item\": {\"name\": 5}}]}" << mark + " 5" << false;
+        QTest::newRow("object name") << "{\"items\": [{\"menu_item\": {\"name\": {\"a\": 1}}}]}"
+                                     << mark + " {\"a\":1}" << false;
+        QTest::newRow("lines no objects")
+            << "{\"items\": [7, \"Tea\", null, [1], true, {\"menu_item\": {\"name\": \"Tea\"}}]}"
+            << mark + "      tea" << false;
+        QTest::newRow("escaped name")
+            << "{\"items\": [{\"menu_item\": {\"name\": \"Caf\\u00e9 \\\"Q\\\" \\\\ \\/\"}}]}"
+            << QStringLiteral(" café \"q\" \\ /") << false;
+        QTest::newRow("record twice") << "{\"items\": [{\"menu_item\": {\"name\": \"First\"}, "
+                                         "\"menu_item\": {\"name\": \"Second\"}}]}"
+                                      << " first" << true;
+        QTest::newRow("list twice") << "{\"items\": [{\"menu_item\": {\"name\": \"First\"}}], "
+                                       "\"items\": [{\"menu_item\": {\"name\": \"Second\"}}]}"
+                                    << " first" << true;
+        QTest::newRow("no list") << "{\"items\": {\"0\": {\"menu_item\": {\"name\": \"Tea\"}}}}"
+                                 << "" << true;
+        QTest::newRow("empty list") << "{\"items\": []}"
+                                    << "" << true;
+        QTest::newRow("no JSON") << "{\"items\": [{\"menu_item\": {\"name\": \"Tea\"}}"
+                                 << "" << true;
+        QTest::newRow("nested lists")
+            << "{\"items\": [[{\"menu_item\": {\"name\": \"Tea\"}}]]}" << mark + " " << false;
+    }
+    void searchTextsReadEveryShapeOfLine() {
+        QFETCH(QString, payload);
+        QFETCH(QString, names);
+        QFETCH(bool, plain);
+        LocalDbFixture f;
+        const auto check = [&](qint64 id) {
+            const SqlRows rows = f.rows(
+                QStringLiteral("SELECT plain, substr(search_text, head_length + 1) AS names, "
+                               "head_length FROM local_order_search WHERE order_id = ?"),
+                {id});
+            QCOMPARE(rows.size(), 1);
+            QCOMPARE(rows.first().value(QStringLiteral("names")).toString(), names);
+            QCOMPARE(rows.first().value(QStringLiteral("plain")).toBool(), plain);
+            QCOMPARE(rows.first().value(QStringLiteral("head_length")).toInt(),
+                     QStringLiteral("off-%1   ").arg(id).size());
+        };
+        // Written by an insert, by an update, and when a file without the texts opens.
+        const qint64 id =
+            f.insert(QStringLiteral("local_orders"), {{"local_uuid", "shape"},
+                                                      {"status", "Pending"},
+                                                      {"created_at", "2024-03-30T10:00:00.000Z"},
+                                                      {"payload_json", payload}});
+        check(id);
+        runTask(f.db()->rawUpdate(
+            QStringLiteral("UPDATE local_orders SET payload_json = '{}' WHERE id = ?"), {id}));
+        runTask(f.db()->rawUpdate(
+            QStringLiteral("UPDATE local_orders SET payload_json = ? WHERE id = ?"),
+            {payload, id}));
+        check(id);
+        runTask(f.db()->execute(QStringLiteral("DELETE FROM local_order_search")));
+        runTask(f.holder->close());
+        check(id);
     }
 
     void theStoredTimeIsRegularExactlyWhenSqlReadsItAsTheProgramDoes() {

@@ -341,6 +341,17 @@ private Q_SLOTS:
         QCOMPARE(state().currentPage, 1);
         QVERIFY(!state().isLoading);
         QCOMPARE(state().lastPage, 3);
+        QCOMPARE(state().loadError, std::optional<QString>(QStringLiteral("offline")));
+        // Under new filters the list shown answers none of them: only what stands in is listed.
+        history()->updateSearch(QStringLiteral("kadai"));
+        settle();
+        QVERIFY(state().orders.isEmpty());
+        QCOMPARE(state().loadError, std::optional<QString>(QStringLiteral("offline")));
+        // An answer clears the failure.
+        _service->failing = false;
+        runTask(history()->fetchOrders());
+        QCOMPARE(state().orders.size(), 20);
+        QVERIFY(!state().loadError);
     }
 
     void invalidationStartsAfresh() {

@@ -374,6 +374,29 @@ private Q_SLOTS:
                      QStringLiteral("Feb 01"));
     }
 
+    // A search whose listing fails says so in place of the list: the orders of the search
+    // before are not left under the new text.
+    void aFailedSearchSaysSoInPlaceOfTheList() {
+        const OrderData order = _f->place(QStringLiteral("T1"));
+        showOrders(QSize(1280, 800));
+        const auto search = [this](const QString& text) {
+            type(QStringLiteral("orderSearchField"), text);
+            QTest::keyClick(find(QStringLiteral("orderSearchField")), Qt::Key_Return);
+        };
+        search(QStringLiteral("thali"));
+        QTRY_VERIFY(find(QStringLiteral("orderTile_%1").arg(order.id)));
+        QTRY_VERIFY(!history().isLoading);
+        // The search texts are gone from the file: every search fails.
+        runTask(_f->local->db()->execute(QStringLiteral("DROP TABLE local_order_search")));
+        search(QStringLiteral("lassi"));
+        QTRY_VERIFY(find(QStringLiteral("ordersError")));
+        QVERIFY(text(QStringLiteral("ordersError")).startsWith(QStringLiteral("Error: ")));
+        QVERIFY(!find(QStringLiteral("orderTile_%1").arg(order.id)));
+        QVERIFY(!find(QStringLiteral("ordersList")));
+        QVERIFY(history().orders.isEmpty());
+        QVERIFY(find<QToolButton>(QStringLiteral("ordersRefreshButton"))->isEnabled());
+    }
+
     // The Quick Pay hand-over: before the page exists and while it does; each order once.
     void quickPayOpensThePaymentSheetOnce() {
         const OrderData order = _f->place(QStringLiteral("T1"));

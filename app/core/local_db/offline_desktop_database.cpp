@@ -23,7 +23,9 @@ Q_SIGNALS:
 // The statements that write the search rows of the order rows named `row` in `from` (empty in
 // a trigger, whose row is "new"), and finish those rows. Every value the columns and payloads
 // may hold is read without failing: the payload's lines only when it is JSON with a list of
-// items, each looked up in the payload parsed once for the row.
+// items, each line's name read from the line itself (json_each's value, an object's own text).
+// Looked up by its path in the whole payload instead, each line would parse the payload again:
+// an order's write would grow with the square of its lines.
 QStringList searchRowStatements(const QString& row, const QString& from, const QString& finished) {
     const QString payload = row + QStringLiteral(".payload_json");
     const QString head =
@@ -34,15 +36,16 @@ QStringList searchRowStatements(const QString& row, const QString& from, const Q
             .arg(row);
     // A line that is no object, or a name that is no text, is read by the program in another
     // form: a control character in front of the names marks the text as not plain.
+    // Only an object's value is JSON text: a text line's value is the bare text.
+    const QString line = QStringLiteral("(CASE WHEN j.type = 'object' THEN j.value END)");
     const QString names =
         QStringLiteral(
-            "COALESCE((SELECT CASE WHEN max(j.type <> 'object' OR COALESCE(json_type(%1, "
-            "j.fullkey || '.menu_item.name'), 'null') NOT IN ('text', 'null')) THEN char(1) "
-            "ELSE '' END || group_concat(' ' || COALESCE(trim(CASE WHEN j.type = 'object' THEN "
-            "%1 ->> (j.fullkey || '.menu_item.name') END), ''), '') "
-            "FROM json_each(CASE WHEN json_valid(%1) AND json_type(%1, '$.items') = 'array' "
+            "COALESCE((SELECT CASE WHEN max(j.type <> 'object' OR COALESCE(json_type(%2, "
+            "'$.menu_item.name'), 'null') NOT IN ('text', 'null')) THEN char(1) "
+            "ELSE '' END || group_concat(' ' || COALESCE(trim(%2 ->> '$.menu_item.name'), ''), "
+            "'') FROM json_each(CASE WHEN json_valid(%1) AND json_type(%1, '$.items') = 'array' "
             "THEN %1 END, '$.items') AS j), '')")
-            .arg(payload);
+            .arg(payload, line);
     const QString plainColumns =
         QStringLiteral("typeof(%1.is_offline) = 'integer' "
                        "AND typeof(COALESCE(%1.table_number, '')) = 'text' "
@@ -59,6 +62,34 @@ QStringList searchRowStatements(const QString& row, const QString& from, const Q
                        "head_length = -1 - head_length, search_text = lower(search_text) "
                        "WHERE head_length < 0%2")
             .arg(OfflineDesktopDatabase::kOrderSearchTable, finished)};
+}
+
+// Runs `steps` between BEGIN IMMEDIATE and COMMIT; when they throw, nothing of them is kept.
+template <typename Steps> void inTransaction(SqlExecutor& executor, Steps steps) {
+    executor.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        steps();
+        executor.execute(QStringLiteral("COMMIT"));
+    } catch (...) {
+        executor.execute(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+// Makes the trigger `name` as `definition` (what follows its name) says, inside a transaction.
+// A trigger of that name with another text, as an earlier release made it, is made again:
+// created only where missing, it would go on doing what that release did (writing an order's
+// search text by a lookup of each line in the whole payload, for one).
+void createTrigger(SqlExecutor& executor, const QString& name, const QString& definition) {
+    const QString sql = QStringLiteral("CREATE TRIGGER %1 %2").arg(name, definition);
+    const SqlRows stored = executor.rawQuery(
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?"),
+        {name});
+    if (!stored.isEmpty() && stored.first().value(QStringLiteral("sql")).toString() == sql) {
+        return;
+    }
+    executor.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
+    executor.execute(sql);
 }
 
 bool tableExists(SqlExecutor& executor, const QString& name) {
@@ -87,8 +118,7 @@ QString trigramText(const QString& row) {
 void createOrderTrigramIndex(SqlExecutor& executor, bool textsMadeAnew) {
     const QString texts = OfflineDesktopDatabase::kOrderSearchTable;
     const QString index = OfflineDesktopDatabase::kOrderTrigramTable;
-    executor.execute(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
+    inTransaction(executor, [&] {
         bool rebuild = textsMadeAnew || !tableExists(executor, index);
         if (!rebuild) {
             try {
@@ -120,21 +150,15 @@ void createOrderTrigramIndex(SqlExecutor& executor, bool textsMadeAnew) {
         const QString enter = QStringLiteral("INSERT INTO %1 (rowid, search_text) SELECT "
                                              "new.order_id, %2 WHERE new.head_length >= 0")
                                   .arg(index, trigramText(QStringLiteral("new")));
-        executor.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_trigram_insert AFTER "
-                                        "INSERT ON %1 BEGIN %2; END")
-                             .arg(texts, enter));
-        executor.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_trigram_update AFTER "
-                                        "UPDATE OF search_text, plain, head_length ON %1 "
-                                        "BEGIN %2; %3; END")
-                             .arg(texts, leave, enter));
-        executor.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1_trigram_delete AFTER "
-                                        "DELETE ON %1 BEGIN %2; END")
-                             .arg(texts, leave));
-        executor.execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        executor.execute(QStringLiteral("ROLLBACK"));
-        throw;
-    }
+        createTrigger(executor, texts + QStringLiteral("_trigram_insert"),
+                      QStringLiteral("AFTER INSERT ON %1 BEGIN %2; END").arg(texts, enter));
+        createTrigger(executor, texts + QStringLiteral("_trigram_update"),
+                      QStringLiteral("AFTER UPDATE OF search_text, plain, head_length ON %1 "
+                                     "BEGIN %2; %3; END")
+                          .arg(texts, leave, enter));
+        createTrigger(executor, texts + QStringLiteral("_trigram_delete"),
+                      QStringLiteral("AFTER DELETE ON %1 BEGIN %2; END").arg(texts, leave));
+    });
 }
 
 void createOrderSearchTexts(SqlExecutor& executor) {
@@ -169,18 +193,21 @@ void createOrderSearchTexts(SqlExecutor& executor) {
     const QString fresh = searchRowStatements(QStringLiteral("new"), QString(),
                                               QStringLiteral(" AND order_id = new.id"))
                               .join(QStringLiteral("; "));
-    executor.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS local_orders_search_insert "
-                                    "AFTER INSERT ON local_orders BEGIN "
-                                    "DELETE FROM %1 WHERE order_id = new.id; %2; END")
-                         .arg(table, fresh));
-    executor.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS local_orders_search_update "
-                                    "AFTER UPDATE ON local_orders BEGIN "
-                                    "DELETE FROM %1 WHERE order_id IN (old.id, new.id); %2; END")
-                         .arg(table, fresh));
-    executor.execute(QStringLiteral("CREATE TRIGGER IF NOT EXISTS local_orders_search_delete "
-                                    "AFTER DELETE ON local_orders BEGIN "
-                                    "DELETE FROM %1 WHERE order_id = old.id; END")
-                         .arg(table));
+    // The texts an earlier release's triggers wrote are the same: only the triggers change.
+    inTransaction(executor, [&] {
+        createTrigger(executor, QStringLiteral("local_orders_search_insert"),
+                      QStringLiteral("AFTER INSERT ON local_orders BEGIN DELETE FROM %1 WHERE "
+                                     "order_id = new.id; %2; END")
+                          .arg(table, fresh));
+        createTrigger(executor, QStringLiteral("local_orders_search_update"),
+                      QStringLiteral("AFTER UPDATE ON local_orders BEGIN DELETE FROM %1 WHERE "
+                                     "order_id IN (old.id, new.id); %2; END")
+                          .arg(table, fresh));
+        createTrigger(executor, QStringLiteral("local_orders_search_delete"),
+                      QStringLiteral("AFTER DELETE ON local_orders BEGIN DELETE FROM %1 WHERE "
+                                     "order_id = old.id; END")
+                          .arg(table));
+    });
     // Orders written before the triggers existed, or while they were gone: both counts read
     // small indexes, so a file in step costs little to check.
     const SqlRows counts = executor.rawQuery(
@@ -190,8 +217,7 @@ void createOrderSearchTexts(SqlExecutor& executor) {
     if (!counts.isEmpty() && counts.first().value(QStringLiteral("same")).toLongLong() == 1) {
         return;
     }
-    executor.execute(QStringLiteral("BEGIN IMMEDIATE"));
-    try {
+    inTransaction(executor, [&] {
         executor.execute(
             QStringLiteral("DELETE FROM %1 WHERE order_id NOT IN (SELECT id FROM local_orders)")
                 .arg(table));
@@ -209,11 +235,7 @@ void createOrderSearchTexts(SqlExecutor& executor) {
             executor.execute(QStringLiteral("INSERT INTO %1 (%1) VALUES ('optimize')")
                                  .arg(OfflineDesktopDatabase::kOrderTrigramTable));
         }
-        executor.execute(QStringLiteral("COMMIT"));
-    } catch (...) {
-        executor.execute(QStringLiteral("ROLLBACK"));
-        throw;
-    }
+    });
 }
 
 // Indexes, and the search texts beside the orders, change no table the program reads; files

@@ -7,6 +7,7 @@
 
 #include "core/local_db/offline_desktop_database.h"
 #include "core/utils/iso_date_time.h"
+#include "features/offline_desktop/data/local_order_rows.h"
 #include "features/offline_desktop/data/local_value_readers.h"
 #include "platform/sql/sql_executor.h"
 
@@ -63,6 +64,22 @@ QStringList plainRuns(const QString& search) {
     return runs;
 }
 
+// A search of any length is asked in a bounded part: the plain stretches its conditions name
+// one by one, and the characters of it the trigram index is asked for as one phrase. Each part
+// is a superset of what the whole search finds; the whole search decides on the texts.
+constexpr qsizetype kRunsAsked = 8;
+constexpr qsizetype kIndexedLength = 64;
+
+// The plain stretches a search's conditions name: the longest different ones, at most
+// kRunsAsked (a thousand words would make SQLite's expression too deep to run).
+QStringList askedRuns(const QString& search) {
+    QStringList runs = plainRuns(search);
+    runs.removeDuplicates();
+    std::stable_sort(runs.begin(), runs.end(),
+                     [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return runs.mid(0, kRunsAsked);
+}
+
 QString likeEscaped(QString text) {
     text.replace(u'\\', QStringLiteral("\\\\"));
     text.replace(u'%', QStringLiteral("\\%"));
@@ -85,11 +102,11 @@ bool indexedWhole(const QString& search) {
 }
 
 // What the trigram index is asked for a search: a superset of the texts the search condition
-// keeps. A plain text holding the search holds `whole` (the index's terms for the whole search,
-// empty where it cannot be asked so); another carries the mark of a text that is not plain, and
-// holds each plain stretch of three characters or more, or the mark of a folding letter where the
-// stretch has an i or a k. Empty when the index cannot narrow the search: nothing in it is three
-// characters long.
+// keeps. A plain text holding the search holds `whole` (the index's terms for the search or a
+// part of it, empty where it cannot be asked so); another carries the mark of a text that is not
+// plain, and holds each plain stretch of three characters or more, or the mark of a folding letter
+// where the stretch has an i or a k. Empty when the index cannot narrow the search: nothing in it
+// is three characters long.
 QString trigramQuery(const QString& whole, const QStringList& runs) {
     QStringList notPlain{trigramPhrase(QString(3, QChar(1)))};
     for (const QString& run : runs) {
@@ -115,14 +132,6 @@ constexpr int kRareInSample = kTrigramSample / 20;
 constexpr qsizetype kTrigramsCounted = 24;
 
 const QString kLike = QStringLiteral(" LIKE ? ESCAPE '\\'");
-
-const QString kColumnsButPayload = QStringLiteral(
-    "id, local_uuid, table_number, status, payment_status, total_price, paid_amount, subtotal, "
-    "tax_amount, discount_total, order_type, guest_name, guest_phone, created_at, is_offline");
-
-// A whole row, its payload as UTF-8 bytes as stored.
-const QString kWholeRow =
-    kColumnsButPayload + QStringLiteral(", CAST(payload_json AS BLOB) AS payload_json");
 
 // Ids are read back in groups of this many: few statements, and one payload held at a time.
 constexpr qsizetype kIdsPerRead = 500;
@@ -166,7 +175,7 @@ void judgeOrderSearchTexts(SqlExecutor& executor, std::optional<qint64> orderId)
                                  "AS t INDEXED BY idx_local_order_search_unjudged JOIN "
                                  "local_orders ON local_orders.id = t.order_id WHERE t.exact IS "
                                  "NULL AND t.head_length >= 0")
-                      .arg(kWholeRow, table);
+                      .arg(kWholeOrderRow, table);
     if (orderId) {
         sql += QStringLiteral(" AND t.order_id = ?");
         args << *orderId;
@@ -277,8 +286,9 @@ void LocalOrderListing::_addSearchCondition() {
     // search in ASCII letters of either case, but for the two letters that fold into them.
     QStringList stretches;
     QVariantList stretchArgs;
-    const QStringList runs = plainRuns(_search);
-    _trigramQuery = trigramQuery(indexedWhole(_search) ? trigramPhrase(_search) : QString(), runs);
+    const QStringList runs = askedRuns(_search);
+    _trigramQuery = trigramQuery(
+        indexedWhole(_search) ? trigramPhrase(_search.left(kIndexedLength)) : QString(), runs);
     for (const QString& run : runs) {
         QString stretch = QStringLiteral("t.search_text") + kLike;
         stretchArgs << u'%' + likeEscaped(run) + u'%';
@@ -413,7 +423,7 @@ QString LocalOrderListing::_narrowedTrigramQuery(SqlExecutor& executor) const {
     for (qsizetype i = 0; i < rare.size() && i < 2; ++i) {
         terms << trigramPhrase(rare.at(i).second);
     }
-    return trigramQuery(u'(' + terms.join(QStringLiteral(" AND ")) + u')', plainRuns(_search));
+    return trigramQuery(u'(' + terms.join(QStringLiteral(" AND ")) + u')', askedRuns(_search));
 }
 
 LocalOrderPage LocalOrderListing::run(SqlExecutor& executor) const {
@@ -543,7 +553,7 @@ LocalOrderPage LocalOrderListing::_readSearch(SqlExecutor& executor,
         QHash<qint64, OrderData> read;
         if (!unread.isEmpty()) {
             executor.forEachRow(QStringLiteral("SELECT %1 FROM local_orders WHERE id IN (%2)")
-                                    .arg(kWholeRow, placeholders(unread.size())),
+                                    .arg(kWholeOrderRow, placeholders(unread.size())),
                                 unread, [&](const SqlRow& row) {
                                     std::optional<OrderData> order =
                                         OfflineDesktopLocalRepository::_orderFromRow(row);
@@ -588,7 +598,7 @@ LocalOrderPage LocalOrderListing::_pageOf(SqlExecutor& executor, int total,
     QHash<qint64, SqlRow> rows;
     if (!args.isEmpty()) {
         executor.forEachRow(QStringLiteral("SELECT %1 FROM local_orders WHERE id IN (%2)")
-                                .arg(kWholeRow, placeholders(args.size())),
+                                .arg(kWholeOrderRow, placeholders(args.size())),
                             args, [&rows](const SqlRow& row) {
                                 rows.insert(row.value(QStringLiteral("id")).toLongLong(), row);
                             });

@@ -130,7 +130,8 @@ StoredOrder readStoredOrder(const SqlRow& row) {
     return stored;
 }
 
-QVariantMap storedOrderValues(const OrderData& order, const StoredOrder& stored) {
+QVariantMap storedOrderValues(const OrderData& order, const StoredOrder& stored,
+                              QJsonObject* orderJson) {
     QVariantMap values{
         {QStringLiteral("local_uuid"), orNull(order.localUuid)},
         {QStringLiteral("table_number"), orNull(order.tableNumber)},
@@ -151,9 +152,15 @@ QVariantMap storedOrderValues(const OrderData& order, const StoredOrder& stored)
         values.remove(QStringLiteral("created_at"));
     }
     if (!stored.payloadIsObject) {
+        if (orderJson) {
+            *orderJson = order.toJson();
+        }
         return values;
     }
     QJsonObject payload = order.toJson();
+    if (orderJson) {
+        *orderJson = payload;
+    }
     // A field the write left as it was read is written back as stored; one it set is written.
     const QJsonObject read = stored.keptKeys.isEmpty() ? QJsonObject() : stored.order.toJson();
     for (const QString& key : stored.keptKeys) {
@@ -168,7 +175,7 @@ QVariantMap storedOrderValues(const OrderData& order, const StoredOrder& stored)
         }
     }
     values.insert(QStringLiteral("payload_json"),
-                  QString::fromUtf8(QJsonDocument(payload).toJson(QJsonDocument::Compact)));
+                  QJsonDocument(payload).toJson(QJsonDocument::Compact));
     return values;
 }
 

@@ -15,6 +15,13 @@
 // columns, and is never replaced.
 namespace offline_local {
 
+// A whole order row, its payload as the UTF-8 bytes stored: read so, a large payload skips two
+// conversions through UTF-16.
+inline const QString kWholeOrderRow = QStringLiteral(
+    "id, local_uuid, table_number, status, payment_status, total_price, paid_amount, subtotal, "
+    "tax_amount, discount_total, order_type, guest_name, guest_phone, created_at, is_offline, "
+    "CAST(payload_json AS BLOB) AS payload_json");
+
 // An order as its row gives it, with what of the stored row a write must keep.
 struct StoredOrder {
     OrderData order;
@@ -35,7 +42,10 @@ QDateTime unreadableOrderTime();
 StoredOrder readStoredOrder(const SqlRow& row);
 
 // The columns and payload that store `order`, a change of `stored.order`, over the row that
-// was read as `stored`.
-QVariantMap storedOrderValues(const OrderData& order, const StoredOrder& stored);
+// was read as `stored`. The payload is its UTF-8 bytes, to be stored as text (CAST(? AS TEXT)):
+// a large order's text would otherwise go through UTF-16 and back on its way to the file.
+// `orderJson`, when given, receives `order.toJson()`, which the payload is made from.
+QVariantMap storedOrderValues(const OrderData& order, const StoredOrder& stored,
+                              QJsonObject* orderJson = nullptr);
 
 } // namespace offline_local

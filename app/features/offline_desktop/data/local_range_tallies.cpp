@@ -265,13 +265,13 @@ void LocalRangeTallies::_readOrders(SqlExecutor& executor, const Filter& filter,
 }
 
 SqlStatement LocalRangeTallies::_lineStatement(const Filter& filter, const QString& key) const {
-    // The fields of each line are looked up at once in the payload SQLite parsed for the row,
-    // into a small array (j.value would be written out as text and parsed again for each field).
-    // The LIMIT keeps SQLite from copying that lookup into every use of its fields.
-    const QString fields = QStringLiteral(
-        "json_extract({payload}, j.fullkey || '.menu_item_id', j.fullkey || "
-        "'.menu_item.category_id', j.fullkey || '.menu_item.name', j.fullkey || '.quantity', "
-        "j.fullkey || '.line_subtotal')");
+    // The fields of each line are read at once from the line itself (json_each's value, the
+    // object's own text), into a small array: looked up by their paths in the whole payload, each
+    // line would parse the payload again, and an order's figures would cost the square of its
+    // lines. The LIMIT keeps SQLite from copying that lookup into every use of its fields.
+    const QString fields =
+        QStringLiteral("json_extract(j.value, '$.menu_item_id', '$.menu_item.category_id', "
+                       "'$.menu_item.name', '$.quantity', '$.line_subtotal')");
     // A line counts as the order store writes one: an object in the list of items, naming its
     // menu item by a whole id and keeping it as an object, with a whole quantity and a subtotal
     // within their bounds.
@@ -285,18 +285,17 @@ SqlStatement LocalRangeTallies::_lineStatement(const Filter& filter, const QStri
                  QString::number(number_bounds::signedAmount.maximum, 'f', 2));
     // The name and the kept category are those of the line first seen (SQLite gives the bare
     // columns of the row that holds the MAX).
-    return {
-        QStringLiteral("SELECT v ->> 0 AS item, v ->> 1 AS nested, v ->> 2 AS name, "
-                       "TOTAL(v ->> 3) AS quantity, TOTAL(v ->> 4) AS revenue, "
-                       "MAX(line_key) AS first_key FROM "
-                       "(SELECT %1 AS v, json_type({payload}, j.fullkey || '.menu_item') AS kept, "
-                       "%2 || (%3 - j.key) AS line_key "
-                       "FROM local_orders AS o, json_each({payload}, '$.items') AS j "
-                       "WHERE %4 AND j.type = 'object' AND typeof(j.key) = 'integer' LIMIT -1) "
-                       "WHERE %5 GROUP BY item, nested")
-            .arg(fields, key, QString::number(offline_insights::kLineKeyBase), filter.where,
-                 readable),
-        filter.args};
+    return {QStringLiteral("SELECT v ->> 0 AS item, v ->> 1 AS nested, v ->> 2 AS name, "
+                           "TOTAL(v ->> 3) AS quantity, TOTAL(v ->> 4) AS revenue, "
+                           "MAX(line_key) AS first_key FROM "
+                           "(SELECT %1 AS v, json_type(j.value, '$.menu_item') AS kept, "
+                           "%2 || (%3 - j.key) AS line_key "
+                           "FROM local_orders AS o, json_each({payload}, '$.items') AS j "
+                           "WHERE %4 AND j.type = 'object' AND typeof(j.key) = 'integer' LIMIT -1) "
+                           "WHERE %5 GROUP BY item, nested")
+                .arg(fields, key, QString::number(offline_insights::kLineKeyBase), filter.where,
+                     readable),
+            filter.args};
 }
 
 void LocalRangeTallies::_readLines(SqlExecutor& executor, const SqlStatement& statement,

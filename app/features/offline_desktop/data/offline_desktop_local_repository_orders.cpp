@@ -9,6 +9,7 @@
 #include <QUuid>
 
 #include "core/utils/bounded_number.h"
+#include "core/utils/detached_task.h"
 #include "core/utils/iso_date_time.h"
 #include "core/utils/money.h"
 #include "features/offline_desktop/data/local_order_listing.h"
@@ -137,22 +138,58 @@ QList<QJsonObject> pricingTaxes(SqlExecutor& executor) {
 
 std::optional<StoredOrder> readStoredOrderById(SqlExecutor& executor, qint64 orderId) {
     const SqlRows rows = executor.rawQuery(
-        QStringLiteral("SELECT * FROM local_orders WHERE id = ? LIMIT 1"), {orderId});
+        QStringLiteral("SELECT %1 FROM local_orders WHERE id = ? LIMIT 1").arg(kWholeOrderRow),
+        {orderId});
     if (rows.isEmpty()) {
         return std::nullopt;
     }
     return offline_local::readStoredOrder(rows.first());
 }
 
-// Writes the order over the row it was read from as `stored`. Thrown inside the caller's
-// transaction, a refusal leaves nothing of the write.
-void saveStoredOrder(SqlExecutor& executor, const OrderData& order, const StoredOrder& stored) {
+// A payload of this many bytes or more (some 1,500 lines) leaves its search text to be judged
+// after the write (judgeSearchTextLater): judging reads and parses the whole order again, and
+// inside the write's transaction it would hold every other write back that long. Unjudged, the
+// text is read as one that may differ from the order's, which costs a search time, never a result.
+constexpr qsizetype kLargestPayloadJudgedInWrite = 1024 * 1024;
+
+// Writes the order over the row it was read from as `stored`, and gives `order` as JSON (what
+// its payload was made from). Thrown inside the caller's transaction, a refusal leaves nothing
+// of the write.
+QJsonObject saveStoredOrder(SqlExecutor& executor, const OrderData& order,
+                            const StoredOrder& stored) {
     if (const std::optional<QString> problem = figuresProblem(order)) {
         throw std::runtime_error(problem->toStdString());
     }
-    executor.update(QStringLiteral("local_orders"), storedOrderValues(order, stored),
-                    QStringLiteral("id = ?"), {order.id});
-    offline_local::judgeOrderSearchTexts(executor, order.id);
+    QJsonObject json;
+    const QVariantMap values = storedOrderValues(order, stored, &json);
+    QStringList assignments;
+    QVariantList bound;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        assignments << SqlExecutor::quoteIdentifier(it.key()) +
+                           (it.key() == u"payload_json" ? QStringLiteral(" = CAST(? AS TEXT)")
+                                                        : QStringLiteral(" = ?"));
+        bound << it.value();
+    }
+    executor.rawUpdate(QStringLiteral("UPDATE local_orders SET %1 WHERE id = ?")
+                           .arg(assignments.join(QStringLiteral(", "))),
+                       bound << order.id);
+    if (values.value(QStringLiteral("payload_json")).toByteArray().size() <
+        kLargestPayloadJudgedInWrite) {
+        offline_local::judgeOrderSearchTexts(executor, order.id);
+    }
+    return json;
+}
+
+// Judges the order's search text if its write left it unjudged, in a transaction of its own
+// queued after the writes already asked for.
+void judgeSearchTextLater(std::shared_ptr<SqlDatabase> db, qint64 orderId) {
+    runDetached(
+        [](std::shared_ptr<SqlDatabase> db, qint64 orderId) -> QCoro::Task<> {
+            auto judging = db->transaction(
+                [orderId](SqlExecutor& executor) { judgeOrderSearchTexts(executor, orderId); });
+            co_await judging;
+        }(std::move(db), orderId),
+        "Order search text");
 }
 
 } // namespace
@@ -274,6 +311,7 @@ OfflineDesktopLocalRepository::createOrderFromCart(QList<CartItem> items, QStrin
         return order;
     });
     OrderData stored = co_await saving;
+    judgeSearchTextLater(db, stored.id);
     co_return stored;
 }
 
@@ -311,7 +349,9 @@ QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderFromCart(
             }
             return true;
         });
-    co_return co_await saving;
+    const bool updated = co_await saving;
+    judgeSearchTextLater(db, orderId);
+    co_return updated;
 }
 
 QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderStatus(qint64 orderId, QString status) {
@@ -327,7 +367,9 @@ QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderStatus(qint64 orderI
         _syncTableOccupancy(executor, order.tableNumber);
         return true;
     });
-    co_return co_await saving;
+    const bool updated = co_await saving;
+    judgeSearchTextLater(db, orderId);
+    co_return updated;
 }
 
 QCoro::Task<QJsonObject> OfflineDesktopLocalRepository::completePayment(
@@ -380,13 +422,15 @@ QCoro::Task<QJsonObject> OfflineDesktopLocalRepository::completePayment(
         if (const std::optional<QString> problem = figuresProblem(order)) {
             return failure(*problem);
         }
-        saveStoredOrder(executor, order, *stored);
+        const QJsonObject paid = saveStoredOrder(executor, order, *stored);
         _syncTableOccupancy(executor, order.tableNumber);
         return QJsonObject{{QStringLiteral("success"), true},
-                           {QStringLiteral("order"), order.toJson()},
+                           {QStringLiteral("order"), paid},
                            {QStringLiteral("change"), change}};
     });
-    co_return co_await paying;
+    const QJsonObject result = co_await paying;
+    judgeSearchTextLater(db, orderId);
+    co_return result;
 }
 
 // ---- Reads ----
@@ -405,7 +449,8 @@ OfflineDesktopLocalRepository::getOrderDetail(qint64 orderId) {
     auto db = co_await _db();
     const QVariantList args{orderId};
     const SqlRows rows = co_await db->rawQuery(
-        QStringLiteral("SELECT * FROM local_orders WHERE id = ? LIMIT 1"), args);
+        QStringLiteral("SELECT %1 FROM local_orders WHERE id = ? LIMIT 1").arg(kWholeOrderRow),
+        args);
     if (rows.isEmpty()) {
         co_return std::nullopt;
     }

@@ -116,6 +116,8 @@ OrderHistoryView::OrderHistoryView(ProviderContainer& container, QWidget* parent
     _emptyScroll = emptyState(QStringLiteral("ordersEmptyState"), QStringLiteral("receipt_long"),
                               {emptyTitle, emptyText}, _listStates);
     _listStates->addWidget(_emptyScroll);
+    _error = errorState(QStringLiteral("ordersError"), _listStates);
+    _listStates->addWidget(_error);
     _orders = new OrdersListModel(this);
     _list = new RecyclingGrid(_listStates);
     _list->setObjectName(QStringLiteral("ordersList"));
@@ -303,6 +305,13 @@ void OrderHistoryView::_refresh() {
     _statusChips->setCurrent(chipOf(kOrderStatuses, state.statusFilter));
     _paymentChips->setCurrent(chipOf(kPayments, state.paymentStatusFilter));
     _refreshButton->setEnabled(!state.isLoading);
+    // A refresh that failed says so in place of the list: the orders shown before may answer
+    // other filters than those on screen now.
+    if (state.loadError && !state.isLoading) {
+        _error->setText(QStringLiteral("Error: ") + *state.loadError);
+        _listStates->setCurrentWidget(_error);
+        return;
+    }
     if (state.orders.isEmpty()) {
         if (_orders->rowCount() > 0) {
             _rebuildList();

@@ -10,6 +10,7 @@
 #include "features/orders/models/order_data.h"
 
 class OrdersListModel;
+class QLabel;
 class ProviderContainer;
 class QLineEdit;
 class QPushButton;
@@ -83,6 +84,7 @@ private:
     QStackedWidget* _listStates = nullptr;
     QWidget* _loading = nullptr;
     QScrollArea* _emptyScroll = nullptr;
+    QLabel* _error = nullptr; // why the last refresh failed
     RecyclingGrid* _list = nullptr;
     QWidget* _loadingMore = nullptr;
     // By the row's revision: the entries built, each measured before a card shows it.

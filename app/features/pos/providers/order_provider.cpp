@@ -68,6 +68,12 @@ OrderHistoryState OrderHistoryState::copyWith(const OrderHistoryStateChanges& ch
     if (changes.clearPaymentStatusFilter) {
         next.paymentStatusFilter.reset();
     }
+    if (changes.loadError) {
+        next.loadError = changes.loadError;
+    }
+    if (changes.clearLoadError) {
+        next.loadError.reset();
+    }
     return next;
 }
 
@@ -102,22 +108,25 @@ QCoro::Task<> OrderHistoryNotifier::fetchOrders(bool isRefresh) {
 QCoro::Task<> OrderHistoryNotifier::_refresh() {
     const int generation = ++_refreshGeneration;
     // The old list stays on screen until the answer arrives.
-    setState(state().copyWith({.isLoading = true, .currentPage = 1}));
+    setState(state().copyWith({.isLoading = true, .currentPage = 1, .clearLoadError = true}));
     const OrderHistoryState asked = state();
     const OrderListQuery query = queryOf(asked, 1);
     const std::shared_ptr<OrderService> service = _service;
     QPointer<OrderHistoryNotifier> self(this);
     std::optional<OrderListing> listing;
+    QString failure;
     try {
         auto fetching = service->fetchOrders(query);
         listing = co_await std::move(fetching);
     } catch (const std::exception& e) {
         qDebug().noquote() << "Fetch Orders Error:" << e.what();
+        failure = QString::fromUtf8(e.what());
     }
     if (!self || generation != _refreshGeneration) {
         co_return; // the notifier is gone, or a newer refresh owns the list
     }
     if (listing) {
+        _listedFor = query;
         setState(state().copyWith({.orders = listing->orders,
                                    .isLoading = false,
                                    .isLoadingMore = false,
@@ -137,10 +146,15 @@ QCoro::Task<> OrderHistoryNotifier::_refresh() {
     if (!self || generation != _refreshGeneration) {
         co_return;
     }
-    setState(state().copyWith({.orders = OrderService::_mergeOrderLists(state().orders, local),
+    // The list shown stays only where it answers the same filters: under a new search it would
+    // pass for that search's answer.
+    const QList<OrderData> shown = _listedFor == query ? state().orders : QList<OrderData>();
+    _listedFor = query;
+    setState(state().copyWith({.orders = OrderService::_mergeOrderLists(shown, local),
                                .isLoading = false,
                                .isLoadingMore = false,
-                               .currentPage = 1}));
+                               .currentPage = 1,
+                               .loadError = failure}));
 }
 
 QCoro::Task<> OrderHistoryNotifier::_loadNextPage() {

@@ -9,9 +9,8 @@
 #include <QString>
 
 #include "features/orders/models/order_data.h"
+#include "features/pos/providers/order_service.h"
 #include "platform/providers/provider_container.h"
-
-class OrderService;
 
 // What OrderHistoryState::copyWith replaces: a field left empty keeps its value. The two clear
 // flags empty their filter whatever value is given beside them.
@@ -26,8 +25,10 @@ struct OrderHistoryStateChanges {
     std::optional<QString> paymentStatusFilter{};
     std::optional<QDateTime> dateFrom{};
     std::optional<QDateTime> dateTo{};
+    std::optional<QString> loadError{};
     bool clearStatusFilter = false;
     bool clearPaymentStatusFilter = false;
+    bool clearLoadError = false;
 };
 
 // The one paged, filtered list of orders that the Orders page shows; other screens read its
@@ -43,13 +44,16 @@ struct OrderHistoryState {
     std::optional<QString> paymentStatusFilter; // "Paid" or "Unpaid"
     std::optional<QDateTime> dateFrom;          // local; first day of the range
     std::optional<QDateTime> dateTo;            // local; last day of the range
+    // Why the last refresh failed; none while one runs and after one that answered.
+    std::optional<QString> loadError;
 
     OrderHistoryState copyWith(const OrderHistoryStateChanges& changes) const;
     bool operator==(const OrderHistoryState&) const = default;
 };
 
 // Loads the order history from the order service, 20 orders a page, and falls back to the
-// orders kept on this machine when a refresh fails. Loads may overlap: only the newest
+// orders kept on this machine when a refresh fails, keeping the list shown only when it was
+// listed for the same filters, and telling why it failed. Loads may overlap: only the newest
 // refresh's answer is applied, a next page waits for no refresh and is never loaded twice at
 // once, and every load clears its flags however it ends. UI thread only.
 class OrderHistoryNotifier final : public Notifier<OrderHistoryState> {
@@ -82,7 +86,8 @@ private:
     void _startRefresh();
 
     std::shared_ptr<OrderService> _service;
-    int _refreshGeneration = 0; // raised by every refresh; older answers are dropped
+    int _refreshGeneration = 0;               // raised by every refresh; older answers are dropped
+    std::optional<OrderListQuery> _listedFor; // the filters of the orders listed, as page 1
 };
 
 // Watches the order service and listens to the current branch and the sync tick.
