@@ -7,6 +7,7 @@
 #include "support/screen_driver.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
+#include "support/width_theme_rows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -530,17 +531,11 @@ private Q_SLOTS:
     // Long names in the ingredient's dialogs are cut with "…" where they stand, the words
     // around them kept whole: the deletion's closing quote and question mark, the restock's
     // "Restock". One name is a single word longer than the dialog, the other many words.
-    void longNamesAreCutInsideTheirDialogs_data() {
-        QTest::addColumn<ThemeMode>("mode");
-        QTest::addColumn<QSize>("size");
-        QTest::newRow("1280-light") << ThemeMode::light << QSize(1280, 800);
-        QTest::newRow("1280-dark") << ThemeMode::dark << QSize(1280, 800);
-        QTest::newRow("850-light") << ThemeMode::light << QSize(850, 640);
-        QTest::newRow("850-dark") << ThemeMode::dark << QSize(850, 640);
-    }
+    void longNamesAreCutInsideTheirDialogs_data() { addWidthThemeRows('-', {850, 1280}); }
     void longNamesAreCutInsideTheirDialogs() {
+        QFETCH(int, width);
         QFETCH(ThemeMode, mode);
-        QFETCH(QSize, size);
+        const QSize size(width, width == 850 ? 640 : 800);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         applyPosTheme(mode);
         const QStringList names{

@@ -10,6 +10,7 @@
 #include "support/screen_driver.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
+#include "support/width_theme_rows.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -250,17 +251,10 @@ private Q_SLOTS:
 
     // The Summary's top sellers keep the chart's rule at every width the card stands beside
     // "Order Types": a name longer than 8 shows its first 7 units and "…", never fewer.
-    void topSellerLabelsKeepTheirRule_data() {
-        QTest::addColumn<ThemeMode>("mode");
-        QTest::addColumn<int>("width");
-        for (int width : {850, 1000, 1280}) {
-            QTest::addRow("%d-light", width) << ThemeMode::light << width;
-        }
-        QTest::addRow("850-dark") << ThemeMode::dark << 850;
-    }
+    void topSellerLabelsKeepTheirRule_data() { addWidthThemeRows('-', {850, 1000, 1280}); }
     void topSellerLabelsKeepTheirRule() {
-        QFETCH(ThemeMode, mode);
         QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
         reportDateRangeProvider.set(c(), {QDateTime(QDate::currentDate().addDays(-6), QTime(0, 0)),
                                           QDateTime(QDate::currentDate(), QTime(0, 0))});
         openShell(mode, QSize(width, 800));
