@@ -264,9 +264,10 @@ private Q_SLOTS:
         QTRY_VERIFY(find<reports_view::TopItemsBarChart>());
         const QStringList rule{"Veg Bir…", "Sweet L…", "Butter …",
                                "Masala …", "Virgin …", "Paneer …"};
-        InsightBarChart* chart = find<reports_view::TopItemsBarChart>()->chart();
-        const auto shown = [chart] {
-            const QStringList labels = chart->categoryLabels();
+        // Looked up on each try: a reload of the tab makes the chart anew.
+        const auto shown = [this] {
+            const auto* top = find<reports_view::TopItemsBarChart>();
+            const QStringList labels = top ? top->chart()->categoryLabels() : QStringList();
             return QSet<QString>(labels.cbegin(), labels.cend());
         };
         QTRY_COMPARE(shown(), QSet<QString>(rule.cbegin(), rule.cend()));
