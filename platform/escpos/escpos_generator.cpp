@@ -80,23 +80,28 @@ QByteArray trimmedLeft(const QByteArray& s) {
 
 // Breaks one paragraph into pieces of at most `capacity` cells, at the last blank that fits
 // where there is one, else inside the word. Leading blanks of the paragraph are kept, since
-// layouts indent with them.
-QList<QByteArray> wrap(const QByteArray& paragraph, int capacity) {
+// layouts indent with them; the pieces after the first start after `indent` blanks.
+QList<QByteArray> wrap(const QByteArray& paragraph, int capacity, int indent = 0) {
+    indent = std::clamp(indent, 0, capacity - 1);
+    const QByteArray margin(indent, ' ');
     QList<QByteArray> lines;
     QByteArray rest = paragraph;
-    while (rest.size() > capacity) {
-        const qsizetype blank = rest.lastIndexOf(' ', capacity);
+    int room = capacity;
+    while (rest.size() > room) {
+        const qsizetype blank = rest.lastIndexOf(' ', room);
         QByteArray head = blank > 0 ? trimmedRight(rest.left(blank)) : QByteArray();
+        const QByteArray lead = lines.isEmpty() ? QByteArray() : margin;
         if (!head.isEmpty()) {
-            lines.append(head);
+            lines.append(lead + head);
             rest = trimmedLeft(rest.mid(blank));
         } else {
-            lines.append(rest.left(capacity));
-            rest = rest.mid(capacity);
+            lines.append(lead + rest.left(room));
+            rest = rest.mid(room);
         }
+        room = capacity - indent;
     }
     if (!rest.isEmpty() || lines.isEmpty()) {
-        lines.append(rest);
+        lines.append((lines.isEmpty() ? QByteArray() : margin) + rest);
     }
     return lines;
 }
@@ -242,8 +247,8 @@ QByteArray EscPosGenerator::text(const QString& text, const EscPosStyles& styles
     return out;
 }
 
-QByteArray EscPosGenerator::textInColumn(const QString& text, int width,
-                                         const EscPosStyles& styles) const {
+QByteArray EscPosGenerator::textInColumn(const QString& text, int width, const EscPosStyles& styles,
+                                         int hangingIndent) const {
     if (width < 1 || width > 12) {
         throw EscPosError("Column width must be 1 to 12 (got " + std::to_string(width) + ")");
     }
@@ -252,7 +257,7 @@ QByteArray EscPosGenerator::textInColumn(const QString& text, int width,
     const int capacity = std::max(lineWidthDots() * width / 12 / cellDots, 1);
     QList<QByteArray> lines;
     for (const QByteArray& paragraph : encode(text).split(LF)) {
-        lines += wrap(paragraph, capacity);
+        lines += wrap(paragraph, capacity, hangingIndent);
     }
     QByteArray out = _styleOn(styles, true);
     out += lines.join(LF);

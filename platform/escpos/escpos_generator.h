@@ -111,8 +111,11 @@ public:
     QByteArray text(const QString& text, const EscPosStyles& styles = {}, int linesAfter = 0) const;
     // The text as text() prints it, kept to the cells of a first column `width` twelfths wide
     // (1 to 12): a longer text breaks at the last blank that fits, else inside the word, and at
-    // LF, each piece on a line of its own. A text that fits prints as text() does.
-    QByteArray textInColumn(const QString& text, int width, const EscPosStyles& styles = {}) const;
+    // LF, each piece on a line of its own; the pieces after the first of a broken line start
+    // after `hangingIndent` blanks (an add-on's name goes on under its start). A text that fits
+    // prints as text() does.
+    QByteArray textInColumn(const QString& text, int width, const EscPosStyles& styles = {},
+                            int hangingIndent = 0) const;
     // Columns of `width` twelfths adding up to 12, else EscPosError. Each column holds the whole
     // characters of its font and size that fit before its boundary; its text is padded with
     // blanks to that many and aligned by its style, the style commands (all but ESC a) around

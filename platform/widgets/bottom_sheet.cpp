@@ -35,6 +35,9 @@ BottomSheet::BottomSheet(QWidget* window, QWidget* content, BottomSheetOptions o
     , _options(options) {
     setObjectName(QStringLiteral("bottomSheet"));
     setAttribute(Qt::WA_NoSystemBackground);
+    // The field the content focused while it was built, before it had a window; moving the
+    // content into the sheet forgets it.
+    const QPointer<QWidget> chosen = content->focusWidget();
     setFocusPolicy(Qt::StrongFocus);
 
     _panel->setObjectName(QStringLiteral("bottomSheetPanel"));
@@ -63,8 +66,12 @@ BottomSheet::BottomSheet(QWidget* window, QWidget* content, BottomSheetOptions o
     raise();
     show();
     _layoutPanel(); // shown, the content knows its polished size
-    content->setFocus(Qt::OtherFocusReason);
-    if (!content->hasFocus()) {
+    if (chosen && content->isAncestorOf(chosen)) {
+        chosen->setFocus(Qt::OtherFocusReason);
+    } else {
+        content->setFocus(Qt::OtherFocusReason);
+    }
+    if (!content->hasFocus() && !content->isAncestorOf(QApplication::focusWidget())) {
         setFocus(Qt::OtherFocusReason);
     }
     // The keyboard stays in the sheet, so that Escape reaches it: a step that deletes the

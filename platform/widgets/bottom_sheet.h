@@ -39,7 +39,8 @@ public:
     static constexpr int defaultMaxWidth = 640;
 
     // Opens `content` in a new sheet over `anchor`'s window and returns at once. The sheet
-    // owns the content and deletes itself (and the content) once closed.
+    // owns the content and deletes itself (and the content) once closed. The keyboard goes to
+    // the child the content focused while it was built (its first field), else to the content.
     static BottomSheet* open(QWidget* anchor, QWidget* content, BottomSheetOptions options = {});
 
     // The innermost sheet holding `widget`, or null.

@@ -7,6 +7,7 @@
 #include "support/screen_driver.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
+#include "support/width_theme_rows.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -524,6 +525,71 @@ private Q_SLOTS:
         QCOMPARE(statValue("statTotalItems"), QStringLiteral("0"));
     }
 
+    // Long names in the ingredient's dialogs are cut with "…" where they stand, the words
+    // around them kept whole: the deletion's closing quote and question mark, the restock's
+    // "Restock". One name is a single word longer than the dialog, the other many words.
+    void longNamesAreCutInsideTheirDialogs_data() { addWidthThemeRows('-', {850, 1280}); }
+    void longNamesAreCutInsideTheirDialogs() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        const QSize size(width, width == 850 ? 640 : 800);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        applyPosTheme(mode);
+        const QStringList names{
+            QStringLiteral("KashmiriMirchPowderExtraHotPremiumGradeValleyHarvestBulkPack"),
+            QStringLiteral("Cold Pressed Extra Virgin Olive Oil from the Hills of Andalucia for "
+                           "Salads Dressings and Light Cooking in the Kitchen of the Restaurant")};
+        for (const QString& name : names) {
+            runTask(_local->repository.createIngredient(QJsonObject{{"name", name}}));
+        }
+        startShell({}, size);
+        openPage(ShellPage::inventory);
+        // Each line of `label` fits its width, and the label lies whole inside `dialog`.
+        const auto fitsInside = [this](const ElidedLabel* label, const QString& dialog) {
+            for (const QString& line : label->text().split(u'\n')) {
+                if (label->fontMetrics().horizontalAdvance(line) > label->contentsRect().width()) {
+                    return false;
+                }
+            }
+            const QRect placed(label->mapTo(find(dialog), QPoint(0, 0)), label->size());
+            return find(dialog)->rect().contains(placed) &&
+                   label->height() >= label->heightForWidth(label->width());
+        };
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            const QString& name = names.at(i);
+            const qint64 id = ingredientId(name);
+            menu(QStringLiteral("ingredientMenu_%1").arg(id), "delete");
+            QTRY_VERIFY(find("deleteIngredientDialog"));
+            auto* text = find<ElidedLabel>("confirmText");
+            QCOMPARE(text->fullText(), QStringLiteral("Remove \"%1\"?").arg(name));
+            // Whole over its lines, or cut with "…": the closing quote and mark always show.
+            const QString shown = text->text();
+            const auto withoutBreaks = [](QString t) { return t.remove(u'\n').remove(u' '); };
+            QVERIFY2(shown.startsWith(QStringLiteral("Remove")) &&
+                         shown.endsWith(QStringLiteral("\"?")) &&
+                         (shown.contains(u'…') ||
+                          withoutBreaks(shown) == withoutBreaks(text->fullText())),
+                     qPrintable(shown));
+            QVERIFY2(fitsInside(text, "deleteIngredientDialog"), qPrintable(text->text()));
+            QVERIFY(screenshot(QStringLiteral("inventory-delete-long-%1-%2").arg(i).arg(tag)));
+            click("confirmCancelButton");
+            QTRY_VERIFY(!find("deleteIngredientDialog"));
+
+            click(QStringLiteral("restockButton_%1").arg(id));
+            QTRY_VERIFY(find("restockDialog"));
+            auto* title = find<ElidedLabel>("formDialogTitle");
+            QCOMPARE(title->fullText(), QStringLiteral("Restock ") + name);
+            // More of the name than "Restock…" shows: its first letters at least.
+            QVERIFY2(title->text().startsWith(QStringLiteral("Restock ") + name.left(8)) &&
+                         title->text().endsWith(u'…'),
+                     qPrintable(title->text()));
+            QVERIFY2(fitsInside(title, "restockDialog"), qPrintable(title->text()));
+            QVERIFY(screenshot(QStringLiteral("inventory-restock-long-%1-%2").arg(i).arg(tag)));
+            click("formCancelButton");
+            QTRY_VERIFY(!find("restockDialog"));
+        }
+    }
+
     // Figures kept from before they were bounded: elided inside their card with every action in
     // reach, a total too large to hold never shown as ₹0, and a restock past the bound refused.
     void storedFiguresBeyondTheBoundsShowSafely_data() { screenshots_data(); }
@@ -564,7 +630,8 @@ private Q_SLOTS:
         QTRY_VERIFY(find("restockDialog"));
         type("restockQuantityField", "1");
         click("formSaveButton");
-        QTRY_COMPARE(snack(), QStringLiteral("Stock Qty must be from 0 to 10,00,000."));
+        QTRY_COMPARE(snack(), QStringLiteral("Quantity to Add must be at most 0, as the stock "
+                                             "cannot go past 10,00,000."));
         SnackBarHost::of(_shell.get())->dismissCurrent();
         QVERIFY(find("restockDialog"));
         QCOMPARE(_local->scalar("SELECT stock_quantity FROM ingredients WHERE id = ?", {rice}),

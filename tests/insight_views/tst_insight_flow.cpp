@@ -10,12 +10,14 @@
 #include "support/screen_driver.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
+#include "support/width_theme_rows.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -27,6 +29,7 @@
 #include "features/admin/controllers/report_formats.h"
 #include "features/admin/providers/branch_provider.h"
 #include "features/admin/providers/reports_provider.h"
+#include "features/admin/views/report_charts.h"
 #include "features/admin/views/report_tabs.h"
 #include "features/analytics/views/analytics_dashboard_view.h"
 #include "features/analytics/views/dashboard_charts.h"
@@ -241,6 +244,33 @@ private Q_SLOTS:
         offlineDesktopShellIndexProvider.set(c(), ShellPage::reports);
         click(QStringLiteral("reportsRefreshButton"));
         QTRY_COMPARE(statValues().value(1), QString::number(range.orderCount + 1));
+    }
+
+    // The Summary's top sellers keep the chart's rule at every width the card stands beside
+    // "Order Types": a name longer than 8 shows its first 7 units and "…", never fewer.
+    void topSellerLabelsKeepTheirRule_data() { addWidthThemeRows('-', {850, 1000, 1280}); }
+    void topSellerLabelsKeepTheirRule() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        reportDateRangeProvider.set(c(), {QDateTime(QDate::currentDate().addDays(-6), QTime(0, 0)),
+                                          QDateTime(QDate::currentDate(), QTime(0, 0))});
+        openShell(mode, QSize(width, 800));
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::reports);
+        QTRY_VERIFY(find<QTabBar>(QStringLiteral("reportsTabBar")));
+        find<QTabBar>(QStringLiteral("reportsTabBar"))->setCurrentIndex(0);
+        QTRY_VERIFY(find<reports_view::TopItemsBarChart>());
+        const QStringList rule{"Veg Bir…", "Sweet L…", "Butter …",
+                               "Masala …", "Virgin …", "Paneer …"};
+        // Looked up on each try: a reload of the tab makes the chart anew.
+        const auto shown = [this] {
+            const auto* top = find<reports_view::TopItemsBarChart>();
+            const QStringList labels = top ? top->chart()->categoryLabels() : QStringList();
+            return QSet<QString>(labels.cbegin(), labels.cend());
+        };
+        QTRY_COMPARE(shown(), QSet<QString>(rule.cbegin(), rule.cend()));
+        QTest::qWait(300); // the bars' animation
+        QVERIFY(savePosScreenshot(*_shell, QStringLiteral("insight-reports-top-sellers-%1")
+                                               .arg(QString::fromLatin1(QTest::currentDataTag()))));
     }
 
     void screenshots_data() {

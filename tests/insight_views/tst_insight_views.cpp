@@ -18,6 +18,7 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 #include <QtCharts/QBarSet>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
 #include <QtCharts/QStackedBarSeries>
@@ -382,19 +383,25 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&revenue));
         QTRY_COMPARE(revenue.chart()->categoryLabels(), cut);
 
-        revenue.resize(300, 240);
+        // Narrower, every other label goes a line lower, and those of a line still keep apart.
+        revenue.resize(220, 240);
         QTRY_VERIFY(revenue.chart()->categoryLabels() != cut);
         const QStringList shown = revenue.chart()->categoryLabels();
-        const QFontMetricsF metrics(
-            revenue.chart()->chart()->axes(Qt::Horizontal).first()->labelsFont());
+        auto* axis =
+            qobject_cast<QCategoryAxis*>(revenue.chart()->chart()->axes(Qt::Horizontal).first());
+        const int lines = axis->categoriesLabels().filter(QStringLiteral("<br>")).isEmpty() ? 1 : 2;
+        QCOMPARE(lines, 2);
+        const QFontMetricsF metrics(axis->labelsFont());
         const double pitch = revenue.chart()->chart()->plotArea().width() / rows.size();
-        for (qsizetype i = 0; i + 1 < shown.size(); ++i) {
+        for (qsizetype i = 0; i < shown.size(); ++i) {
             QVERIFY2(shown.at(i) == cut.at(i) || shown.at(i).endsWith(QChar(0x2026)),
                      qPrintable(shown.at(i)));
-            const double halves = (metrics.horizontalAdvance(shown.at(i)) +
-                                   metrics.horizontalAdvance(shown.at(i + 1))) /
-                                  2;
-            QVERIFY2(halves <= pitch - 5, qPrintable(shown.join(u',')));
+            if (i + lines < shown.size()) {
+                const double halves = (metrics.horizontalAdvance(shown.at(i)) +
+                                       metrics.horizontalAdvance(shown.at(i + lines))) /
+                                      2;
+                QVERIFY2(halves <= lines * pitch - 5, qPrintable(shown.join(u',')));
+            }
         }
         QTest::qWait(300); // the bars' animation
         QVERIFY(savePosScreenshot(revenue, QStringLiteral("insight-category-bars-narrow")));

@@ -394,10 +394,15 @@ private Q_SLOTS:
         runTask(f.repository.restockIngredient(id + 1, 1.0, 100)); // missing: nothing happens
         QCOMPARE(runTask(f.repository.getIngredients()).size(), 1);
 
-        // Restocks that would take the stock past what its form can save are refused.
+        // Restocks that would take the stock past what its form can save are refused, in the
+        // words of the Restock dialog's field.
+        QCOMPARE(writeFailure(f.repository.restockIngredient(id, std::nullopt, 999'990)),
+                 QStringLiteral("Quantity to Add must be at most 9,99,989, as the stock cannot "
+                                "go past 10,00,000."));
         runTask(f.repository.restockIngredient(id, std::nullopt, 999'989.5));
         QCOMPARE(writeFailure(f.repository.restockIngredient(id, std::nullopt, 1)),
-                 QStringLiteral("Stock Qty must be from 0 to 10,00,000."));
+                 QStringLiteral("Quantity to Add must be at most 0, as the stock cannot go past "
+                                "10,00,000."));
         QCOMPARE(runTask(f.repository.getIngredients()).first().stockQuantity, 1'000'000.0);
     }
 

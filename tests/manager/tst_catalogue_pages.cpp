@@ -5,6 +5,7 @@
 #include "support/test_environment.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <QPushButton>
@@ -245,6 +246,43 @@ private Q_SLOTS:
         QCOMPARE(f.text(QStringLiteral("totalValue")), QStringLiteral("₹210.00"));
         QVERIFY(!f.find(QStringLiteral("taxOutOfRangeNotice")));
         applyPosTheme(ThemeMode::light);
+    }
+
+    // The keyboard alone: Add Table opens with its first field taking the typing and Enter
+    // saves; in Add Tax, Enter saves from a switch as from a field, never from "Cancel".
+    void formsTakeTheKeyboardAtOnce() {
+        f.start();
+        f.page(ShellPage::tableManagement);
+        QTRY_VERIFY(f.find(QStringLiteral("noManagedTablesPlaceholder")));
+        f.click(QStringLiteral("addTableButton"));
+        QTRY_COMPARE(QApplication::focusWidget(), f.find(QStringLiteral("tableNumberField")));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("T9"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_COMPARE(f.snack(), QStringLiteral("Table created!"));
+        f.dismissSnack();
+        QCOMPARE(f.local->scalar(QStringLiteral("SELECT table_number FROM restaurant_tables")),
+                 QVariant(QStringLiteral("T9")));
+
+        f.page(ShellPage::taxes);
+        QTRY_VERIFY(f.find(QStringLiteral("noTaxesPlaceholder")));
+        f.click(QStringLiteral("addTaxButton"));
+        QTRY_COMPARE(QApplication::focusWidget(), f.find(QStringLiteral("taxNameField")));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("VAT"));
+        f.type(QStringLiteral("taxRateField"), QStringLiteral("12"));
+        QWidget* cancel = f.find(QStringLiteral("formCancelButton"));
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Return);
+        QTest::qWait(50);
+        QVERIFY(f.dialog(QStringLiteral("taxDialog")));
+        QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM taxes")), 0);
+        QWidget* inclusive = f.find(QStringLiteral("taxInclusiveSwitch"));
+        inclusive->setFocus();
+        QTest::keyClick(inclusive, Qt::Key_Space); // the switch's own key turns it on
+        QTest::keyClick(inclusive, Qt::Key_Enter);
+        QTRY_COMPARE(f.snack(), QStringLiteral("Tax setting saved!"));
+        QTRY_VERIFY(!f.dialog(QStringLiteral("taxDialog")));
+        QCOMPARE(f.local->rows(QStringLiteral("SELECT name, rate, is_inclusive FROM taxes")),
+                 SqlRows({{{"name", "VAT"}, {"rate", 12.0}, {"is_inclusive", 1LL}}}));
     }
 
     void tablesKeepTheirOrdersAndOfferTheZonesAtOnce() {

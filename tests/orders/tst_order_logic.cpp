@@ -799,7 +799,7 @@ private Q_SLOTS:
         const PaymentOutcome paid = runTask(std::move(paying));
         QVERIFY(!payment.isProcessing());
         QCOMPARE(paid.kind, PaymentOutcome::Kind::failed);
-        QCOMPARE(paid.message.text, QStringLiteral("Payment failed: disk I/O error"));
+        QCOMPARE(paid.message.text, QStringLiteral("Could not save the payment: disk I/O error"));
         QCOMPARE(paid.message.tone, MessageTone::error);
 
         BillSplitController split(c(), o);
@@ -817,7 +817,8 @@ private Q_SLOTS:
         const SharePaymentOutcome shared = runTask(paySplitShare(
             c(), o.id, share, QStringLiteral("Card"), QString(), QStringLiteral("TX1")));
         QVERIFY(!shared.split);
-        QCOMPARE(shared.message->text, QStringLiteral("Payment failed: disk I/O error"));
+        QCOMPARE(shared.message->text,
+                 QStringLiteral("Could not save the payment: disk I/O error"));
     }
 
     void quickAmountsAndMessages() {

@@ -23,9 +23,12 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QToolButton>
 
 #include "core/printer/receipt_layouts.h"
+#include "core/local_db/offline_desktop_database.h"
 #include "core/utils/performance_utils.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/figure_label.h"
@@ -397,6 +400,42 @@ private Q_SLOTS:
         QVERIFY(find<QToolButton>(QStringLiteral("ordersRefreshButton"))->isEnabled());
     }
 
+    // F5 reads the list again wherever the focus stands once the date picker has closed, in
+    // the shell as the operator has it.
+    void f5AfterTheDatePickerReadsTheListAgain() {
+        showShell(QSize(1280, 800));
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
+        QTRY_VERIFY(find(QStringLiteral("orderDateRangeButton")));
+        QTRY_VERIFY(!history().isLoading);
+        QCOMPARE(history().orders.size(), 0);
+        for (const bool save : {true, false}) {
+            click(QStringLiteral("orderDateRangeButton"));
+            QTRY_VERIFY(_window->findChild<DateRangePickerDialog*>());
+            auto* picker = _window->findChild<DateRangePickerDialog*>();
+            if (save) {
+                QTest::mouseClick(picker->findChild<QPushButton*>("dateRangeSaveButton"),
+                                  Qt::LeftButton);
+            } else {
+                QTest::keyClick(picker, Qt::Key_Escape);
+            }
+            QTRY_VERIFY(!_window->findChild<DateRangePickerDialog*>());
+            QTRY_VERIFY(!history().isLoading);
+            const qsizetype before = history().orders.size();
+            _f->place(); // nothing on the page reads it by itself
+            // The window takes the keyboard back, as the window manager gives it once the
+            // picker has gone; the focus stays where Qt puts it, or (as a window manager may
+            // leave it) on no control at all.
+            _window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+            if (!save && QApplication::focusWidget()) {
+                QApplication::focusWidget()->clearFocus();
+            }
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : _window.get(), Qt::Key_F5);
+            QTRY_COMPARE(history().orders.size(), before + 1);
+        }
+    }
+
     // The Quick Pay hand-over: before the page exists and while it does; each order once.
     void quickPayOpensThePaymentSheetOnce() {
         const OrderData order = _f->place(QStringLiteral("T1"));
@@ -486,6 +525,46 @@ private Q_SLOTS:
     // Keys go where the operator's typing goes: into Amount Tendered as soon as the sheet is
     // open, and into the discount field while a fixed discount passes through the whole amount.
     // Confirm stays put while the change box and the tender come and go.
+    // A payment that meets the database held for writing by another connection says so in
+    // the operator's words and keeps the sheet open; the SQL goes to the log, nothing is stored,
+    // and the same payment goes through once the lock is gone.
+    void aLockedDatabaseRefusesThePaymentInWords() {
+        const OrderData order = _f->place(QStringLiteral("T1"));
+        showOrders(QSize(800, 700));
+        click(QStringLiteral("cardPay_%1").arg(order.id));
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        const QString connection = QStringLiteral("paymentLock");
+        const auto release = qScopeGuard([&] { QSqlDatabase::removeDatabase(connection); });
+        {
+            QSqlDatabase lock = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            lock.setDatabaseName(_f->local->dir.filePath(OfflineDesktopDatabase::kFileName));
+            QVERIFY(lock.open());
+            QVERIFY(QSqlQuery(lock).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        }
+        QTest::ignoreMessage(
+            QtDebugMsg, QRegularExpression(QStringLiteral(
+                            "^Complete Payment Error: database is locked .* BEGIN IMMEDIATE$")));
+        click(QStringLiteral("paymentConfirmButton"));
+        // SQLite waits for the lock a few seconds before it gives up.
+        QTRY_COMPARE_WITH_TIMEOUT(snack(),
+                                  QStringLiteral("Could not save the payment: the database is "
+                                                 "busy. Please try again."),
+                                  30000);
+        QVERIFY(find(QStringLiteral("paymentSheet")));
+        {
+            QSqlDatabase lock = QSqlDatabase::database(connection);
+            QVERIFY(QSqlQuery(lock).exec(QStringLiteral("ROLLBACK")));
+            lock.close();
+        }
+        QCOMPARE(_f->stored(order.id).paymentStatus,
+                 std::optional<QString>(QStringLiteral("Unpaid")));
+        dismissSnacks();
+        click(QStringLiteral("paymentConfirmButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("Payment recorded! Order marked as completed."));
+        QCOMPARE(_f->stored(order.id).paymentStatus,
+                 std::optional<QString>(QStringLiteral("Paid")));
+    }
+
     void paymentSheetKeepsTheTypingAndTheButtons() {
         const OrderData order = runTask(_f->local->repository.createOrderFromCart(
             {testLine(1, QStringLiteral("Thali"), 1, 110)}, QStringLiteral("Dine-in"),

@@ -385,6 +385,14 @@ private Q_SLOTS:
                  hex("1b4501") + "Masala Chai with" + hex("0a") + "Cardamom" + hex("0a 1b4500"));
         QVERIFY_THROWS_EXCEPTION(EscPosError, narrow.textInColumn(name, 0));
         QVERIFY_THROWS_EXCEPTION(EscPosError, narrow.textInColumn(name, 13));
+
+        // A hanging indent: the lines after the first go on after it, each kept to the rest of
+        // the line, a word longer than that cut where it must be.
+        QCOMPARE(narrow.textInColumn(QStringLiteral("    + Extra Roasted Garlic Butter Dip Sauce "
+                                                    "and Chutneyofthehouseoverthirtycells (x1)"),
+                                     12, {}, 6),
+                 QByteArray("    + Extra Roasted Garlic\n      Butter Dip Sauce and\n"
+                            "      Chutneyofthehouseoverthirt\n      ycells (x1)\n"));
     }
 
     void rowGapKeepsNeighboursApart() {

@@ -93,6 +93,19 @@ OrderData takeawayOrder() {
     return takeaway;
 }
 
+// A line whose add-on is longer than a 58 mm line (48 characters on the ticket, 46 on the bill)
+// beside one that fits.
+OrderData longAddonOrder() {
+    OrderData longAddon = order(11, QStringLiteral("Pending"), QStringLiteral("Unpaid"),
+                                QStringLiteral("Dine-in"), QStringLiteral("T2"));
+    longAddon.items = {line(1, QStringLiteral("Garlic Naan"), 2, 60, std::nullopt,
+                            {addon("Extra Roasted Garlic Butter Dip Sauce", 1), addon("Ghee", 1)})};
+    longAddon.subtotal = 120;
+    longAddon.taxAmount = 6;
+    longAddon.totalPrice = 126;
+    return longAddon;
+}
+
 // An item of a by-items split: the order line it points to, its quantity and amount.
 BillSplitItemData assigned(qint64 orderItemId, double quantity, double amount) {
     BillSplitItemData item;
@@ -334,6 +347,12 @@ QByteArray layout(const QString& name, EscPosPaperSize paper) {
     if (name == u"bill_unread_lines") {
         return buildBill(g, header(g, QStringLiteral("TAX INVOICE")), unreadLinesOrder());
     }
+    if (name == u"kot_addon") {
+        return buildKot(g, kotTicketFromOrder(longAddonOrder()), printedAt);
+    }
+    if (name == u"bill_addon") {
+        return buildBill(g, header(g, QStringLiteral("TAX INVOICE")), longAddonOrder());
+    }
     if (name == u"bill") {
         return buildBill(g, header(g, QStringLiteral("TAX INVOICE")), dineInOrder());
     }
@@ -373,7 +392,8 @@ private Q_SLOTS:
         for (const char* name :
              {"test_receipt", "kot", "kot_map", "kot_local", "kot_large", "bill", "bill_takeaway",
               "bill_large", "split_items", "split_equal", "split_large", "bill_lakh", "bill_crore",
-              "split_crore", "split_crore_equal", "kot_crore", "bill_unread_lines"}) {
+              "split_crore", "split_crore_equal", "kot_crore", "bill_unread_lines", "kot_addon",
+              "bill_addon"}) {
             for (auto paper : {EscPosPaperSize::mm58, EscPosPaperSize::mm80}) {
                 QTest::addRow("%s_%s", name, paper == EscPosPaperSize::mm58 ? "58" : "80")
                     << QString::fromLatin1(name) << int(paper);

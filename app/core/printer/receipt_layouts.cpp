@@ -151,6 +151,17 @@ EscPosStyles smallCentred() {
     return EscPosStyles().withFont(EscPosFont::B).withAlign(EscPosAlign::Center);
 }
 
+// An add-on's line: `indent`, "+ ", its name, " (x", its quantity per unit and ")". Longer than
+// the paper, it breaks at words and goes on under the name, so that the printer never breaks
+// it inside a word and the add-on still reads as one.
+QByteArray addonLine(const EscPosGenerator& generator, const QString& indent, const QString& name,
+                     const QString& perUnit, const EscPosStyles& styles = {}) {
+    const QString marker = indent + QStringLiteral("+ ");
+    return generator.textInColumn(marker + name + QStringLiteral(" (x") + perUnit +
+                                      QStringLiteral(")"),
+                                  12, styles, int(marker.size()));
+}
+
 QString kotQuantity(const KotLine& line) {
     return line.quantity + QStringLiteral(" x");
 }
@@ -246,8 +257,7 @@ QByteArray buildKot(const EscPosGenerator& generator, const KotTicket& ticket,
                          {EscPosColumn(2, kotQuantity(line), quantityStyle()).whole(quantityCells),
                           EscPosColumn(10, name, bold())});
         for (const KotLine::Addon& addon : line.addons) {
-            out += generator.text(QStringLiteral("    + ") + addon.name + QStringLiteral(" (x") +
-                                  addon.quantityPerUnit + QStringLiteral(")"));
+            out += addonLine(generator, QStringLiteral("    "), addon.name, addon.quantityPerUnit);
         }
         out += generator.feed(2);
     }
@@ -417,10 +427,9 @@ QByteArray buildBill(const EscPosGenerator& generator, const QByteArray& header,
         out += table.name(item.name);
         out += table.row(figures.at(i));
         for (const QJsonObject& addon : item.addons) {
-            out += generator.text(
-                QStringLiteral("  + ") + Fmt::jsonText(addon.value(QStringLiteral("name"))) +
-                    QStringLiteral(" (x") + Fmt::addonQuantity(addon) + QStringLiteral(")"),
-                small());
+            out += addonLine(generator, QStringLiteral("  "),
+                             Fmt::jsonText(addon.value(QStringLiteral("name"))),
+                             Fmt::addonQuantity(addon), small());
         }
         if (item.mark) {
             out += generator.text(QStringLiteral("  (") + *item.mark + u')', small());

@@ -1,5 +1,6 @@
 #include "core/utils/bounded_number.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QRegularExpression>
@@ -122,6 +123,16 @@ NumberField costPerUnit() {
 
 NumberField restockQuantity() {
     return labelled(QStringLiteral("Quantity to Add"), number_bounds::quantity);
+}
+
+NumberField restockRoom(double stock) {
+    const NumberField field = restockQuantity();
+    const NumberBounds room{0, std::max(number_bounds::kMaxQuantity - stock, 0.0)};
+    return {room,
+            QStringLiteral("Quantity to Add must be at most %1, as the stock cannot go past %2.")
+                .arg(groupedIndian(qint64(room.maximum)),
+                     groupedIndian(qint64(number_bounds::kMaxQuantity))),
+            field.notANumber};
 }
 
 NumberField restockUnitCost() {

@@ -91,6 +91,10 @@ NumberField lowStockThreshold();
 NumberField costPerUnit();
 NumberField restockQuantity();
 NumberField restockUnitCost();
+// What a restock may add to `stock` and keep it within the stock's range, named as the Restock
+// dialog names its field: "Quantity to Add must be at most 9,99,990, as the stock cannot go past
+// 10,00,000." onto a stock of 10.
+NumberField restockRoom(double stock);
 // A pricing zone's adjustment: in percent, else in rupees.
 NumberField zoneAdjustment(bool percentage);
 NumberField tableCapacity();

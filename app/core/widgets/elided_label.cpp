@@ -12,7 +12,13 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QLabel(parent) 
 }
 
 void ElidedLabel::setFullText(const QString& text) {
-    _fullText = text;
+    setFullText(text, {}, {});
+}
+
+void ElidedLabel::setFullText(const QString& before, const QString& name, const QString& after) {
+    _fullText = before + name + after;
+    _keptBefore = before.size();
+    _keptAfter = after.size();
     setToolTip({});
     _elide();
     updateGeometry();
@@ -65,10 +71,42 @@ void ElidedLabel::changeEvent(QEvent* event) {
 }
 
 QString ElidedLabel::_shownText(int width) const {
-    if (_maximumLines > 1) {
-        return elideToLines(_fullText, font(), width, _maximumLines);
+    if ((_keptBefore == 0 && _keptAfter == 0) || _fits(_fullText, width)) {
+        return _laidOut(_fullText, width);
     }
-    return elideAtWord(_fullText, QFontMetrics(font()), width);
+    // The longest start of the name that leaves room for "…" and the kept words.
+    const QString before = _fullText.left(_keptBefore);
+    const QString after = _fullText.right(_keptAfter);
+    const QString name = _fullText.mid(_keptBefore, _fullText.size() - _keptBefore - _keptAfter);
+    const auto cut = [&](qsizetype length) {
+        return before + name.left(length).trimmed() + QStringLiteral("…") + after;
+    };
+    qsizetype low = 0;
+    qsizetype high = name.size() - 1;
+    while (low < high) {
+        const qsizetype middle = (low + high + 1) / 2;
+        if (_fits(cut(middle), width)) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return _laidOut(cut(low), width);
+}
+
+QString ElidedLabel::_laidOut(const QString& text, int width) const {
+    if (_maximumLines > 1) {
+        return elideToLines(text, font(), width, _maximumLines);
+    }
+    return elideAtWord(text, QFontMetrics(font()), width);
+}
+
+bool ElidedLabel::_fits(const QString& text, int width) const {
+    if (_maximumLines > 1) {
+        // Given a line more than it may have, a text that fits still takes no more.
+        return elideToLines(text, font(), width, _maximumLines + 1).count(u'\n') < _maximumLines;
+    }
+    return QFontMetrics(font()).horizontalAdvance(text) <= width;
 }
 
 void ElidedLabel::_elide() {

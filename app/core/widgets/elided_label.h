@@ -11,6 +11,9 @@ public:
     explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
 
     void setFullText(const QString& text);
+    // `before`, `name` and `after` as one text; where it does not fit, only the name is cut,
+    // with "…", so that the words around it always show ("Remove \"Chicken Ti…\"?").
+    void setFullText(const QString& before, const QString& name, const QString& after);
     QString fullText() const { return _fullText; }
     void setMaximumLines(int lines);
 
@@ -25,9 +28,13 @@ protected:
 
 private:
     QString _shownText(int width) const;
+    QString _laidOut(const QString& text, int width) const;
+    bool _fits(const QString& text, int width) const;
     void _elide();
     QSize _marginSize() const;
 
     QString _fullText;
+    qsizetype _keptBefore = 0; // the characters around the name that are never cut
+    qsizetype _keptAfter = 0;
     int _maximumLines = 1;
 };

@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,8 +62,24 @@ void styleDeleteButton(QPushButton* button, bool filled) {
     setTextTone(button, Tone::red);
 }
 
+// The prompt's line: `text` with `name` in place of its "%1", on up to three lines; a name too
+// long for them is cut there with "…", so that the words after it ("\"?") still show.
+QLabel* promptText(const QString& text, const QString& name, QWidget* parent) {
+    auto* label = new ElidedLabel(QString(), parent);
+    label->setProperty("textStyle", QStringLiteral("bodyLarge"));
+    label->setMaximumLines(3);
+    const qsizetype at = text.indexOf(QStringLiteral("%1"));
+    if (at < 0) {
+        label->setFullText(text);
+    } else {
+        label->setFullText(text.left(at), name, text.mid(at + 2));
+    }
+    return label;
+}
+
 DeletionPrompt* openDeletion(QWidget* anchor, const QString& objectName, const QString& title,
-                             const QString& text, int maxWidth, int sideInset, bool badge) {
+                             const QString& text, const QString& name, int maxWidth, int sideInset,
+                             bool badge) {
     auto* content = new DeletionPrompt;
     content->setObjectName(objectName);
     auto* layout = new QVBoxLayout(content);
@@ -76,10 +93,15 @@ DeletionPrompt* openDeletion(QWidget* anchor, const QString& objectName, const Q
     }
     auto* titleLabel = styledLabel(title, "titleLarge", content);
     titleLabel->setObjectName(QStringLiteral("confirmTitle"));
-    auto* textLabel = styledLabel(text, "bodyLarge", content);
+    QLabel* textLabel = nullptr;
+    if (badge) {
+        textLabel = styledLabel(text, "bodyLarge", content);
+        textLabel->setTextFormat(Qt::PlainText);
+        textLabel->setWordWrap(true);
+    } else {
+        textLabel = promptText(text, name, content); // a name the operator typed, as plain text
+    }
     textLabel->setObjectName(QStringLiteral("confirmText"));
-    textLabel->setTextFormat(Qt::PlainText); // may hold a name the operator typed
-    textLabel->setWordWrap(true);
     if (badge) {
         titleLabel->setAlignment(Qt::AlignHCenter);
         textLabel->setAlignment(Qt::AlignHCenter);
@@ -133,7 +155,7 @@ FormDialog::FormDialog(const QString& objectName, const QString& iconName, const
         header->addWidget(circularIcon(iconName, this, QStringLiteral("formDialogIcon")));
     }
     // A long name in the title ("Restock ...") is cut with "…", never clipped.
-    auto* titleLabel = new ElidedLabel(title, this);
+    auto* titleLabel = _title = new ElidedLabel(title, this);
     titleLabel->setProperty("textStyle", QStringLiteral("titleLarge"));
     titleLabel->setObjectName(QStringLiteral("formDialogTitle"));
     header->addWidget(titleLabel, 1);
@@ -179,18 +201,24 @@ bool FormDialog::eventFilter(QObject* watched, QEvent* event) {
     return QFrame::eventFilter(watched, event);
 }
 
+void FormDialog::keyPressEvent(QKeyEvent* event) {
+    // Enter that no control kept for itself saves, as in any desktop dialog: from a text field
+    // (which lets it through once it has taken it), a switch or a closed drop-down. A focused
+    // button keeps Enter from saving, so that Enter on "Cancel" never saves.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && !qobject_cast<QPushButton*>(focusWidget())) {
+        if (!_saving && !_closed) {
+            Q_EMIT saveRequested();
+        }
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
 void FormDialog::openOver(QWidget* anchor, int maxWidth, int sideInset) {
     openCentred(anchor, this, maxWidth, sideInset);
     if (auto* first = findChild<QLineEdit*>()) {
         first->setFocus(Qt::OtherFocusReason); // the operator can type at once
-    }
-    // Enter in a field saves, as in any desktop dialog.
-    for (QLineEdit* field : findChildren<QLineEdit*>()) {
-        connect(field, &QLineEdit::returnPressed, this, [this] {
-            if (!_saving && !_closed) {
-                Q_EMIT saveRequested();
-            }
-        });
     }
     if (BottomSheet* sheet = BottomSheet::of(this)) {
         // The veil, Escape and "Cancel" all end here.
@@ -248,11 +276,12 @@ void FormDialog::closeWith(bool accepted) {
 }
 
 DeletionPrompt* confirmDeletion(QWidget* anchor, const QString& objectName, const QString& title,
-                                const QString& text, int maxWidth, int sideInset) {
-    return openDeletion(anchor, objectName, title, text, maxWidth, sideInset, false);
+                                const QString& text, const QString& name, int maxWidth,
+                                int sideInset) {
+    return openDeletion(anchor, objectName, title, text, name, maxWidth, sideInset, false);
 }
 
 DeletionPrompt* confirmDeletionWithBadge(QWidget* anchor, const QString& objectName,
                                          const QString& title, const QString& text, int maxWidth) {
-    return openDeletion(anchor, objectName, title, text, maxWidth, 24, true);
+    return openDeletion(anchor, objectName, title, text, {}, maxWidth, 24, true);
 }

@@ -5,6 +5,7 @@
 
 #include "core/widgets/busy_button.h"
 
+class ElidedLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
@@ -14,8 +15,9 @@ class QWidget;
 // The body of a management form: a circular icon (none for an empty name) and a title over the
 // fields, then "Cancel" and the save button. It opens as a dialog in the middle of the window over
 // a dimmed veil, as tall as its fields need while the window has room; a click on the veil,
-// Escape or "Cancel" closes it with no, Enter in a text field asks for the save as the save
-// button does. While a save runs the save button shows a small spinner and cannot be pressed.
+// Escape or "Cancel" closes it with no; Enter in a text field, on a switch or on a closed
+// drop-down asks for the save as the save button does. While a save runs the save button shows
+// a small spinner and cannot be pressed.
 // Deletes itself once closed. UI thread only.
 class FormDialog : public QFrame {
     Q_OBJECT
@@ -35,6 +37,8 @@ public:
                         bool number = false);
     static QWidget* fieldBlock(const QString& label, QWidget* field, QWidget* parent);
 
+    // The title; a name in it is cut, the words before it kept, by setFullText(before, name, {}).
+    ElidedLabel* titleLabel() const { return _title; }
     QPushButton* cancelButton() const { return _cancelButton; }
     QPushButton* saveButton() const { return _saveButton; }
     bool isSaving() const { return _saving; }
@@ -45,6 +49,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 Q_SIGNALS:
     void saveRequested();
@@ -52,6 +57,7 @@ Q_SIGNALS:
     void finished(bool accepted);
 
 private:
+    ElidedLabel* _title = nullptr;
     QVBoxLayout* _fields;
     QPointer<QScrollArea> _scroll;
     QPushButton* _cancelButton;
@@ -73,8 +79,11 @@ Q_SIGNALS:
     void confirmed();
 };
 
+// `text` holds "%1" where `name` goes: a name too long for the dialog is cut there with "…",
+// the words around it kept.
 DeletionPrompt* confirmDeletion(QWidget* anchor, const QString& objectName, const QString& title,
-                                const QString& text, int maxWidth, int sideInset = 24);
+                                const QString& text, const QString& name, int maxWidth,
+                                int sideInset = 24);
 // The same in the catalogue pages' look: the delete icon in red on a pale red disc, the title
 // and the text centred, and "Cancel" beside a filled red "Delete" of the same width. The badge
 // is named confirmDeleteBadge.

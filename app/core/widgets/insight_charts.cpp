@@ -33,6 +33,8 @@ constexpr int kAnimationMs = 150;
 constexpr int kSectionGap = 3;
 constexpr double kEmptyOpacity = 0.18;
 constexpr double kLabelGap = 6;
+// Before an axis label (the labels are rich text): it stands a line lower.
+const QString kLowerRow = QStringLiteral("<br>");
 
 void prepareView(QChartView* view) {
     view->setRenderHint(QPainter::Antialiasing);
@@ -109,6 +111,9 @@ QStringList uniqueAxisLabels(const QStringList& labels) {
 
 QString shownAxisLabel(const QString& label) {
     QString shown = label;
+    if (shown.startsWith(kLowerRow)) {
+        shown.remove(0, kLowerRow.size());
+    }
     shown.remove(kZeroWidth);
     // The reverse of toHtmlEscaped(), "&amp;" last so that "&amp;lt;" gives "&lt;".
     shown.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
@@ -275,31 +280,71 @@ void InsightBarChart::_fitLabels(double perCategory) {
     if (!_categoryStyle.truncate || !_categories) {
         return;
     }
-    // Labels are centred on their bars, `perCategory` apart. A label keeps its whole width
-    // where its neighbours leave the room (a short neighbour leaves more than half), and is
-    // cut with an ellipsis only where it would come nearer than a small gap to the next one.
     const QFontMetricsF metrics(_categories->labelsFont());
-    const double reach = perCategory - kLabelGap; // two neighbours' half-widths together
-    const double edge = perCategory * (0.5 + _categoryStyle.edgePadding); // ends: to the border
     QList<double> widths;
+    QStringList all;
     for (const ChartBar& bar : _bars) {
         widths << metrics.horizontalAdvance(bar.label);
+        all << bar.label;
     }
-    QStringList fitted;
-    double previousHalf = 0;
-    for (qsizetype i = 0; i < _bars.size(); ++i) {
-        const double leftHalf = i == 0 ? edge : reach - previousHalf;
-        // The next label is sure of an equal share; what it does not need is this one's.
-        const double nextShare = i + 1 < _bars.size() ? std::min(widths.at(i + 1), reach) : 0;
-        const double rightHalf = i + 1 < _bars.size() ? reach - nextShare / 2 : edge;
-        const double room = std::max(2 * std::min(leftHalf, rightHalf), 0.0);
-        const QString label = widths.at(i) <= room
-                                  ? _bars.at(i).label
-                                  : metrics.elidedText(_bars.at(i).label, Qt::ElideRight, room);
-        previousHalf = metrics.horizontalAdvance(label) / 2;
-        fitted << label;
+    const qsizetype count = _bars.size();
+    // Labels are centred on their bars, `perCategory` apart, in `rows` rows taken in turn (a
+    // label's neighbours on its row are `rows` bars away). A label keeps its whole width where
+    // its neighbours leave the room (a short neighbour leaves more than half), and is cut with
+    // an ellipsis only where it would come nearer than a small gap to the next one.
+    // The end labels may reach past the plot, under the value axis's labels (which stand above
+    // the category labels) and into the chart's margin, up to a small gap from the view's edges.
+    const QRectF plot = chart()->plotArea();
+    const double edge = perCategory * (0.5 + _categoryStyle.edgePadding);
+    const double leftEdge = edge + std::max(plot.left() - kLabelGap / 2, 0.0);
+    const double rightEdge =
+        edge + std::max(chart()->size().width() - plot.right() - kLabelGap / 2, 0.0);
+    const auto fit = [&](int rows) {
+        const double reach = rows * perCategory - kLabelGap; // two neighbours' half-widths
+        QStringList fitted(count);
+        for (int row = 0; row < rows; ++row) {
+            double previousHalf = 0;
+            for (qsizetype i = row; i < count; i += rows) {
+                const qsizetype next = i + rows;
+                const double leftHalf =
+                    i < rows ? leftEdge + i * perCategory : reach - previousHalf;
+                // The next label is sure of an equal share; what it does not need is this one's.
+                const double nextShare = next < count ? std::min(widths.at(next), reach) : 0;
+                const double rightHalf = next < count ? reach - nextShare / 2
+                                                      : rightEdge + (count - 1 - i) * perCategory;
+                const double room = std::max(2 * std::min(leftHalf, rightHalf), 0.0);
+                const QString& label = _bars.at(i).label;
+                fitted[i] =
+                    widths.at(i) <= room ? label : metrics.elidedText(label, Qt::ElideRight, room);
+                previousHalf = metrics.horizontalAdvance(fitted.at(i)) / 2;
+            }
+        }
+        return fitted;
+    };
+    const auto shownLength = [](const QStringList& labels) {
+        qsizetype length = 0;
+        for (const QString& label : labels) {
+            length += label.size();
+        }
+        return length;
+    };
+    // Where one row cuts labels, every other label goes a line lower, if that shows more of
+    // them: twice the room each, one line more below the axis.
+    QStringList fitted = fit(1);
+    bool staggered = false;
+    if (count > 1 && fitted != all) {
+        const QStringList twoRows = fit(2);
+        if (shownLength(twoRows) > shownLength(fitted)) {
+            fitted = twoRows;
+            staggered = true;
+        }
     }
     fitted = uniqueAxisLabels(fitted);
+    if (staggered) {
+        for (qsizetype i = 1; i < fitted.size(); i += 2) {
+            fitted[i].prepend(kLowerRow);
+        }
+    }
     if (fitted == _shownLabels) {
         return;
     }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/utils/decimal_text.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/screen_ui.h"
 #include "platform/widgets/form_combo_box.h"
 #include "platform/widgets/snack_bar.h"
@@ -103,6 +104,8 @@ RestockDialog::RestockDialog(ProviderContainer& container, const Ingredient& ing
     , _container(container)
     , _page(page)
     , _ingredientId(ingredient.id) {
+    // A long name is cut, never "Restock".
+    titleLabel()->setFullText(QStringLiteral("Restock "), ingredient.name, {});
     QVBoxLayout* fields = fieldsLayout();
     auto* current =
         styledLabel(QStringLiteral("Current: ") + shortestDecimalText(ingredient.stockQuantity) +

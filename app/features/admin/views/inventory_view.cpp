@@ -260,7 +260,7 @@ void InventoryView::_confirmDelete(const Ingredient& ingredient) {
     const qint64 id = ingredient.id;
     auto* prompt = confirmDeletion(this, QStringLiteral("deleteIngredientDialog"),
                                    QStringLiteral("Delete Ingredient"),
-                                   QStringLiteral("Remove \"%1\"?").arg(ingredient.name), 448);
+                                   QStringLiteral("Remove \"%1\"?"), ingredient.name, 448);
     connect(prompt, &DeletionPrompt::confirmed, this, [this, id] { _delete(id); });
 }
 

@@ -200,9 +200,9 @@ void PricingZonesView::_showZoneDialog(const std::optional<PricingZone>& existin
 
 void PricingZonesView::_deleteZone(const PricingZone& zone) {
     const qint64 id = zone.id;
-    auto* prompt = confirmDeletion(
-        this, QStringLiteral("deleteZoneDialog"), QStringLiteral("Delete Zone"),
-        QStringLiteral("Remove \"%1\"?").arg(zone.name), 468, zoneDialogSideInset(this));
+    auto* prompt = confirmDeletion(this, QStringLiteral("deleteZoneDialog"),
+                                   QStringLiteral("Delete Zone"), QStringLiteral("Remove \"%1\"?"),
+                                   zone.name, 468, zoneDialogSideInset(this));
     connect(prompt, &DeletionPrompt::confirmed, this, [this, id] { _delete(id); });
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "core/local_db/local_failure_text.h"
 #include "core/utils/app_parser.h"
 #include "core/utils/responsive.h"
 #include "features/manager/providers/managed_categories_provider.h"
@@ -73,7 +74,7 @@ QCoro::Task<FormSaveOutcome> saveCategory(ProviderContainer& container, Category
                                             : QStringLiteral("Category created successfully!")};
     } catch (const std::exception& e) {
         co_return FormSaveOutcome{false, QStringLiteral("Error saving category: ") +
-                                             QString::fromUtf8(e.what())};
+                                             loggedFailureText("Save Category", e)};
     }
 }
 
@@ -123,7 +124,7 @@ QCoro::Task<ScreenMessage> deleteCategory(ProviderContainer& container, qint64 i
         co_return ScreenMessage{QStringLiteral("Category deleted"), MessageTone::plain};
     } catch (const std::exception& e) {
         co_return ScreenMessage{QStringLiteral("Error deleting category: ") +
-                                    QString::fromUtf8(e.what()),
+                                    loggedFailureText("Delete Category", e),
                                 MessageTone::error};
     }
 }

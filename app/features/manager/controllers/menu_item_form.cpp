@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QUuid>
 
+#include "core/local_db/local_failure_text.h"
 #include "core/utils/app_parser.h"
 #include "core/utils/bounded_number.h"
 #include "core/utils/decimal_text.h"
@@ -227,7 +228,8 @@ QCoro::Task<FormSaveOutcome> saveMenuItemForm(ProviderContainer& container, Menu
         co_return FormSaveOutcome{true, form.isEditing() ? QStringLiteral("Menu item updated!")
                                                          : QStringLiteral("Menu item created!")};
     } catch (const std::exception& e) {
-        co_return FormSaveOutcome{false, QStringLiteral("Error: ") + QString::fromUtf8(e.what())};
+        co_return FormSaveOutcome{false, QStringLiteral("Error: ") +
+                                             loggedFailureText("Save Menu Item", e)};
     }
 }
 
@@ -246,6 +248,7 @@ QCoro::Task<FormSaveOutcome> createVariationType(ProviderContainer& container, Q
         }
         co_return FormSaveOutcome{true, QStringLiteral("Variation type created!")};
     } catch (const std::exception& e) {
-        co_return FormSaveOutcome{false, QStringLiteral("Error: ") + QString::fromUtf8(e.what())};
+        co_return FormSaveOutcome{false, QStringLiteral("Error: ") +
+                                             loggedFailureText("Create Variation Type", e)};
     }
 }

@@ -9,6 +9,7 @@
 #include <QStringEncoder>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "core/local_db/local_failure_text.h"
 #include "core/utils/app_parser.h"
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
@@ -105,7 +106,8 @@ QCoro::Task<ScreenMessage> deleteMenuItem(ProviderContainer& container, qint64 i
         }
         co_return ScreenMessage{QStringLiteral("Menu item deleted"), MessageTone::plain};
     } catch (const std::exception& e) {
-        co_return ScreenMessage{QStringLiteral("Error: ") + QString::fromUtf8(e.what()),
+        co_return ScreenMessage{QStringLiteral("Error: ") +
+                                    loggedFailureText("Delete Menu Item", e),
                                 MessageTone::error};
     }
 }
@@ -193,8 +195,8 @@ QCoro::Task<ScreenMessage> importMenuFile(ProviderContainer& container, QString 
         }
         co_return ScreenMessage{done, MessageTone::success};
     } catch (const std::exception& e) {
-        qDebug().noquote() << "Import Menu JSON Error:" << e.what();
-        co_return ScreenMessage{QStringLiteral("Import failed: ") + QString::fromUtf8(e.what()),
+        co_return ScreenMessage{QStringLiteral("Import failed: ") +
+                                    loggedFailureText("Import Menu JSON", e),
                                 MessageTone::error};
     }
 }

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QJsonArray>
 
+#include "core/local_db/local_failure_text.h"
 #include "core/utils/app_parser.h"
 #include "core/utils/bounded_number.h"
 #include "core/utils/responsive.h"
@@ -133,7 +134,8 @@ QCoro::Task<FormSaveOutcome> saveTable(ProviderContainer& container, TableForm f
         co_return FormSaveOutcome{true, form.isEditing() ? QStringLiteral("Table updated!")
                                                          : QStringLiteral("Table created!")};
     } catch (const std::exception& e) {
-        co_return FormSaveOutcome{false, QStringLiteral("Error: ") + QString::fromUtf8(e.what())};
+        co_return FormSaveOutcome{false,
+                                  QStringLiteral("Error: ") + loggedFailureText("Save Table", e)};
     }
 }
 
@@ -187,7 +189,7 @@ QCoro::Task<ScreenMessage> deleteTable(ProviderContainer& container, qint64 id) 
         }
         co_return ScreenMessage{QStringLiteral("Table deleted"), MessageTone::plain};
     } catch (const std::exception& e) {
-        co_return ScreenMessage{QStringLiteral("Error: ") + QString::fromUtf8(e.what()),
+        co_return ScreenMessage{QStringLiteral("Error: ") + loggedFailureText("Delete Table", e),
                                 MessageTone::error};
     }
 }

@@ -1,5 +1,6 @@
 #include "features/manager/controllers/tax_management.h"
 
+#include "core/local_db/local_failure_text.h"
 #include "core/utils/app_parser.h"
 #include "core/utils/bounded_number.h"
 #include "core/utils/decimal_text.h"
@@ -86,7 +87,8 @@ QCoro::Task<FormSaveOutcome> saveTax(ProviderContainer& container, TaxForm form)
         }
         co_return FormSaveOutcome{true, QStringLiteral("Tax setting saved!")};
     } catch (const std::exception& e) {
-        co_return FormSaveOutcome{false, QStringLiteral("Error: ") + QString::fromUtf8(e.what())};
+        co_return FormSaveOutcome{false,
+                                  QStringLiteral("Error: ") + loggedFailureText("Save Tax", e)};
     }
 }
 
@@ -102,7 +104,7 @@ QCoro::Task<ScreenMessage> deleteTax(ProviderContainer& container, qint64 id) {
         }
         co_return ScreenMessage{QStringLiteral("Tax rule deleted"), MessageTone::success};
     } catch (const std::exception& e) {
-        co_return ScreenMessage{QStringLiteral("Error: ") + QString::fromUtf8(e.what()),
+        co_return ScreenMessage{QStringLiteral("Error: ") + loggedFailureText("Delete Tax", e),
                                 MessageTone::error};
     }
 }

@@ -388,9 +388,10 @@ QCoro::Task<void> OfflineDesktopLocalRepository::restockIngredient(qint64 id,
         if (rows.isEmpty()) {
             return;
         }
-        // The stock it would give must be one the ingredient's form can save.
+        // The stock it would give must be one the ingredient's form can save; the refusal
+        // names the Restock dialog's own field.
         const double stock = _asDouble(rows.first().value(QStringLiteral("stock_quantity")));
-        requireInField(number_fields::stockQuantity(), stock + quantity);
+        requireInField(number_fields::restockRoom(stock), quantity);
         QString sql = QStringLiteral("UPDATE ingredients SET stock_quantity = ?");
         QVariantList args{stock + quantity};
         if (unitCost) {

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QJsonArray>
 
+#include "core/local_db/local_failure_text.h"
 #include "core/utils/money.h"
 #include "features/pos/providers/order_service.h"
 #include "platform/providers/provider_container.h"
@@ -277,8 +278,8 @@ QCoro::Task<std::optional<QString>> BillSplitController::createSplits() {
             failure = message.isEmpty() ? QStringLiteral("Failed to create splits") : message;
         }
     } catch (const std::exception& e) {
-        qDebug().noquote() << "Create Splits Error:" << e.what();
-        failure = QStringLiteral("Failed to create splits: ") + QString::fromUtf8(e.what());
+        failure =
+            QStringLiteral("Failed to create splits: ") + loggedFailureText("Create Splits", e);
     }
     if (!self) {
         co_return std::nullopt;
@@ -340,10 +341,9 @@ QCoro::Task<SharePaymentOutcome> paySplitShare(ProviderContainer& container, qin
             ScreenMessage{message.isEmpty() ? QStringLiteral("Payment failed") : message,
                           MessageTone::error}};
     } catch (const std::exception& e) {
-        qDebug().noquote() << "Pay Split Error:" << e.what();
-        co_return SharePaymentOutcome{
-            std::nullopt,
-            ScreenMessage{QStringLiteral("Payment failed: ") + QString::fromUtf8(e.what()),
-                          MessageTone::error}};
+        co_return SharePaymentOutcome{std::nullopt,
+                                      ScreenMessage{QStringLiteral("Could not save the payment: ") +
+                                                        loggedFailureText("Pay Split", e),
+                                                    MessageTone::error}};
     }
 }

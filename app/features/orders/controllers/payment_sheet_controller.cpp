@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QJsonObject>
 
+#include "core/local_db/local_failure_text.h"
 #include "core/utils/bounded_number.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/money.h"
@@ -177,8 +178,7 @@ QCoro::Task<PaymentOutcome> PaymentSheetController::confirm() {
                                                request->discountType, request->discountValue);
         answer = co_await std::move(paying);
     } catch (const std::exception& e) {
-        qDebug().noquote() << "Complete Payment Error:" << e.what();
-        thrown = QString::fromUtf8(e.what());
+        thrown = loggedFailureText("Complete Payment", e);
     }
     if (!self) {
         co_return PaymentOutcome{};
@@ -188,7 +188,7 @@ QCoro::Task<PaymentOutcome> PaymentSheetController::confirm() {
     if (thrown) {
         co_return PaymentOutcome{
             PaymentOutcome::Kind::failed,
-            {QStringLiteral("Payment failed: ") + *thrown, MessageTone::error}};
+            {QStringLiteral("Could not save the payment: ") + *thrown, MessageTone::error}};
     }
     if (answer.value(QStringLiteral("success")).toBool()) {
         const double change = std::max(answer.value(QStringLiteral("change")).toDouble(), 0.0);

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QJsonObject>
 
+#include "core/local_db/local_failure_text.h"
 #include "features/pos/providers/menu_provider.h"
 #include "features/pos/providers/order_service.h"
 #include "platform/providers/provider_container.h"
@@ -63,8 +64,7 @@ QCoro::Task<TransferOrderController::Outcome> TransferOrderController::_handleTr
         auto sending = service->transferOrder(_orderId, target.id, target.tableNumber);
         answer = co_await std::move(sending);
     } catch (const std::exception& e) {
-        qDebug().noquote() << "Transfer Order Error:" << e.what();
-        thrown = QStringLiteral("Transfer failed: ") + QString::fromUtf8(e.what());
+        thrown = QStringLiteral("Transfer failed: ") + loggedFailureText("Transfer Order", e);
     }
     if (!self) {
         co_return Outcome{};

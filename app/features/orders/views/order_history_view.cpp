@@ -8,7 +8,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -22,6 +21,7 @@
 #include "core/utils/responsive.h"
 #include "core/widgets/breakpoint_watcher.h"
 #include "core/widgets/elided_label.h"
+#include "core/widgets/page_refresh_shortcut.h"
 #include "core/widgets/screen_ui.h"
 #include "core/widgets/segment_group.h"
 #include "core/widgets/table_number_badge.h"
@@ -147,9 +147,9 @@ OrderHistoryView::OrderHistoryView(ProviderContainer& container, QWidget* parent
     detailLayout->setContentsMargins(0, 0, 0, 0);
     root->addWidget(_detailHolder, 1);
 
-    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    f5->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f5, &QShortcut::activated, this, &OrderHistoryView::_refreshHistory);
+    // F5 wherever the focus stands while the page is shown: after the date picker closes the
+    // focus may be on none of the page's controls.
+    addPageRefreshShortcut(this, [this] { _refreshHistory(); });
     QScrollBar* bar = _list->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &OrderHistoryView::_onScroll);
     connect(bar, &QScrollBar::rangeChanged, this, &OrderHistoryView::_onScroll);

@@ -2,6 +2,7 @@
 
 #include <QDebug>
 
+#include "core/local_db/local_failure_text.h"
 #include "core/printer/kot_auto_print_service.h"
 #include "core/printer/printer_service.h"
 #include "core/storage/offline_resource_cache.h"
@@ -139,7 +140,7 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
         auto placing = service->placeOrder(lines, orderType, tableId, tableNumber);
         result = co_await std::move(placing);
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        failure = loggedFailureText("Place Order", e);
     }
     if (!_alive()) {
         setState(false);
@@ -208,7 +209,7 @@ OrderCartController::updateOrder(qint64 orderId) {
         auto updating = service->updateOrder(editing, lines, orderId, tableId);
         updated = co_await std::move(updating);
     } catch (const std::exception& e) {
-        failure = QString::fromUtf8(e.what());
+        failure = loggedFailureText("Update Order", e);
     }
     if (!_alive()) {
         setState(false);
