@@ -27,8 +27,8 @@
 #include <QSqlQuery>
 #include <QToolButton>
 
-#include "core/printer/receipt_layouts.h"
 #include "core/local_db/offline_desktop_database.h"
+#include "core/printer/receipt_layouts.h"
 #include "core/utils/performance_utils.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/figure_label.h"
