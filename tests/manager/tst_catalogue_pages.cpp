@@ -218,6 +218,7 @@ private Q_SLOTS:
             }
         }
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        QTest::qWait(500); // entrance fades end
         QVERIFY(savePosScreenshot(*f.shell, QStringLiteral("catalogue-taxes-out-of-range-") + tag));
 
         // Both rates out of range apply; the cart names the first, and placing is refused so.
