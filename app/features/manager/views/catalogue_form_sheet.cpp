@@ -36,7 +36,7 @@ QLayout* CatalogueFormSheet::buildFooter(const QString& buttonPrefix, const QStr
 
 int CatalogueFormSheet::heightForWidth(int width) const {
     const int natural = QWidget::heightForWidth(width);
-    if (!_error) {
+    if (!_error || natural < 0) {
         return natural;
     }
     const QMargins margins = _footer->contentsMargins();
