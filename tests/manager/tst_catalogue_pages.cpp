@@ -426,7 +426,7 @@ private Q_SLOTS:
             QVERIFY(before.size() >= 3);
         };
 
-        f.page(7);
+        f.page(ShellPage::tableManagement);
         QTRY_VERIFY(f.find(QStringLiteral("managedTableCard_%1").arg(t1)));
         f.click(QStringLiteral("addTableButton"));
         QTRY_VERIFY(f.find(QStringLiteral("tableSheet")));
@@ -472,7 +472,7 @@ private Q_SLOTS:
         QTRY_COMPARE(f.snack(), QStringLiteral("Table updated!"));
         f.dismissSnack();
 
-        f.page(5);
+        f.page(ShellPage::categories);
         f.click(QStringLiteral("addCategoryButton"));
         QTRY_VERIFY(f.dialog(QStringLiteral("categoryDialog")));
         opened();
@@ -621,7 +621,7 @@ private Q_SLOTS:
         f.start(size);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
         f.local->insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
-        f.page(6);
+        f.page(ShellPage::menuManagement);
         QTRY_VERIFY(f.find(QStringLiteral("menuCategoryChip_1")));
         f.click(QStringLiteral("addMenuItemButton"));
         QTRY_VERIFY(f.find(QStringLiteral("menuItemFormSheet")));
