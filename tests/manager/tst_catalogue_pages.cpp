@@ -35,6 +35,7 @@
 #include "platform/widgets/pill.h"
 #include "platform/widgets/recycling_grid.h"
 #include "support/widget_lookup.h"
+#include "support/widget_places.h"
 #include "support/width_theme_rows.h"
 
 namespace {
@@ -429,6 +430,98 @@ private Q_SLOTS:
         applyPosTheme(ThemeMode::light);
     }
 
+    // A refusal's red line (one line, or the two of a refused rename) leaves every field and
+    // button of the table sheet and of a catalogue dialog where it was, and so does clearing it.
+    void refusalsLeaveTheFormControlsInPlace_data() { addWidthThemeRows('-', {860, 1280}); }
+    void refusalsLeaveTheFormControlsInPlace() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const auto light = qScopeGuard([] { applyPosTheme(ThemeMode::light); });
+        f.start(QSize(width, 800));
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        f.local->insert(QStringLiteral("restaurant_tables"),
+                        {{"table_number", "T1"}, {"capacity", 4}, {"status", "Available"}});
+        const qint64 t1 = f.id(QStringLiteral("SELECT id FROM restaurant_tables"));
+        addOrder(*f.local, QStringLiteral("T1"), QStringLiteral("Pending"));
+        const QRegularExpression controls(
+            QStringLiteral("^(table\\w+Field|tableSheet\\w+Button|category\\w+Field|"
+                           "form(Save|Cancel)Button)$"));
+        WidgetPlaces before;
+        // Each step leaves the controls where they were, with the red line as told.
+        const auto refused = [&](const char* what, const QString& field, const QString& typed,
+                                 const QString& save, const QString& error) {
+            f.type(field, typed);
+            f.click(save);
+            QTRY_COMPARE(f.text(QStringLiteral("formError")), error);
+            QTest::qWait(30); // the sheet or dialog has taken any new height
+            const QString moved = placeChanges(before, widgetPlaces(f.shell.get(), controls));
+            QVERIFY2(moved.isEmpty(),
+                     qPrintable(QString::fromLatin1(what) + QStringLiteral(": ") + moved));
+        };
+        const auto opened = [&] {
+            QTest::qWait(30);
+            before = widgetPlaces(f.shell.get(), controls);
+            QVERIFY(before.size() >= 3);
+        };
+
+        f.page(ShellPage::tableManagement);
+        QTRY_VERIFY(f.find(QStringLiteral("managedTableCard_%1").arg(t1)));
+        f.click(QStringLiteral("addTableButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("tableSheet")));
+        opened();
+        const QString confirm = QStringLiteral("tableSheetConfirmButton");
+        const QString number = QStringLiteral("tableNumberField");
+        refused("no number", number, QString(), confirm, QStringLiteral("Enter the table number."));
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        refused("a taken number", number, QStringLiteral("T1"), confirm,
+                QStringLiteral("Error: A table numbered \"T1\" already exists."));
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        QVERIFY(savePosScreenshot(*f.shell, QStringLiteral("catalogue-table-sheet-error-") + tag));
+        f.click(QStringLiteral("tableSheetCancelButton"));
+        QTRY_VERIFY(!f.find(QStringLiteral("tableSheet")));
+
+        f.tap(QStringLiteral("managedTableCard_%1").arg(t1));
+        QTRY_VERIFY(f.find(QStringLiteral("tableSheet")));
+        opened();
+        const qint64 order = f.id(QStringLiteral("SELECT id FROM local_orders"));
+        refused("a refused rename", number, QStringLiteral("T9"), confirm,
+                QStringLiteral("Error: Table T1 cannot be renamed while it has active orders "
+                               "(OFF-%1). Complete or move them first.")
+                    .arg(order));
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        auto* error = f.find<QLabel>(QStringLiteral("formError"));
+        QVERIFY(error->height() > 3 * error->fontMetrics().height() / 2); // two lines
+        QVERIFY(savePosScreenshot(*f.shell,
+                                  QStringLiteral("catalogue-table-sheet-rename-error-") + tag));
+        refused("one line after two", QStringLiteral("tableCapacityField"), QStringLiteral("5000"),
+                confirm, QStringLiteral("Enter a capacity from 0 to 1,000 seats."));
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        f.type(number, QStringLiteral("T1"));
+        f.type(QStringLiteral("tableCapacityField"), QStringLiteral("6"));
+        f.click(confirm);
+        QTRY_COMPARE(f.snack(), QStringLiteral("Table updated!"));
+        f.dismissSnack();
+
+        f.page(ShellPage::categories);
+        f.click(QStringLiteral("addCategoryButton"));
+        QTRY_VERIFY(f.dialog(QStringLiteral("categoryDialog")));
+        opened();
+        refused("no name", QStringLiteral("categoryNameField"), QString(),
+                QStringLiteral("formSaveButton"), QStringLiteral("Enter the category's name."));
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+    }
+
     void menuItemsAreCreatedWithOptionsAndAddOnsStayFindable() {
         f.start();
         f.local->insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
@@ -543,6 +636,83 @@ private Q_SLOTS:
             f.local->scalar(QStringLiteral("SELECT image_path FROM menu_items")).toString();
         QVERIFY(stored != picked);
         QVERIFY(QFile::exists(stored));
+    }
+
+    // The switches, the image button and the fields keep their places and widths when "Has
+    // Variations" brings the options (and, in a taller window, the scroll bar with them), when a
+    // picture is picked and when the options go again.
+    void menuItemFormKeepsItsSwitchesInPlace_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<ThemeMode>("mode");
+        for (const QSize size : {QSize(860, 1000), QSize(1280, 800), QSize(1600, 1000)}) {
+            for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+                QTest::addRow("%dx%d-%s", size.width(), size.height(),
+                              mode == ThemeMode::light ? "light" : "dark")
+                    << size << mode;
+            }
+        }
+    }
+    void menuItemFormKeepsItsSwitchesInPlace() {
+        QFETCH(QSize, size);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const auto light = qScopeGuard([] { applyPosTheme(ThemeMode::light); });
+        f.start(size);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        f.local->insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
+        f.page(ShellPage::menuManagement);
+        QTRY_VERIFY(f.find(QStringLiteral("menuCategoryChip_1")));
+        f.click(QStringLiteral("addMenuItemButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemFormSheet")));
+        QTest::qWait(400); // the sheet has slid in
+        const QRegularExpression controls(
+            QStringLiteral("^(menuItem\\w+(Switch|Field)|menuItemForm\\w+Button|"
+                           "menuItemImagePreview)$"));
+        // The image button grows to the right as it comes to say "Change Image".
+        auto* imageButton = f.find<QPushButton>(QStringLiteral("menuItemImageButton"));
+        const QPoint imageButtonAt = imageButton->mapTo(f.shell.get(), QPoint(0, 0));
+        const WidgetPlaces before = widgetPlaces(f.shell.get(), controls);
+        QVERIFY(before.size() > 8);
+        QScrollBar* bar =
+            f.find<QScrollArea>(QStringLiteral("menuItemFormBody"))->verticalScrollBar();
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        f.picker->image = f.storeDir.filePath(QStringLiteral("dish.png"));
+        QVERIFY(image.save(*f.picker->image));
+        const QList<std::pair<const char*, std::function<void()>>> steps{
+            {"options",
+             [&] {
+                 f.click(QStringLiteral("menuItemVariationsSwitch"));
+                 QTRY_VERIFY(f.find(QStringLiteral("noVariationsNote")));
+                 f.click(QStringLiteral("addVariationButton"));
+                 f.click(QStringLiteral("addVariationButton"));
+                 QTest::qWait(350); // the options have faded in
+                 QVERIFY(bar->isVisible());
+             }},
+            {"a picture",
+             [&] {
+                 f.click(QStringLiteral("menuItemImageButton"));
+                 QTRY_COMPARE(imageButton->text(), QStringLiteral("Change Image"));
+             }},
+            {"no options",
+             [&] {
+                 f.click(QStringLiteral("menuItemVariationsSwitch"));
+                 QTRY_VERIFY(!f.find(QStringLiteral("variationsSection")));
+             }},
+        };
+        for (const auto& [what, step] : steps) {
+            step();
+            QTest::qWait(30);
+            QCOMPARE(bar->value(), 0);
+            const QString moved = placeChanges(before, widgetPlaces(f.shell.get(), controls));
+            QVERIFY2(moved.isEmpty(),
+                     qPrintable(QString::fromLatin1(what) + QStringLiteral(": ") + moved));
+            QCOMPARE(imageButton->mapTo(f.shell.get(), QPoint(0, 0)), imageButtonAt);
+            if (what == std::string_view("a picture")) {
+                QVERIFY(savePosScreenshot(*f.shell,
+                                          QStringLiteral("menu-item-options-picture-") + tag));
+            }
+        }
     }
 
     // The price field is drawn and typed into for a simple item, and shown faded, read-only

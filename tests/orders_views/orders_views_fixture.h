@@ -30,8 +30,9 @@ struct OrdersFixture {
     std::shared_ptr<QUrl> backend = std::make_shared<QUrl>(server.baseUrl());
     std::unique_ptr<ProviderContainer> container;
 
-    // Tax 5 %, tables T1 to T3 and a reserved T4, a small menu.
-    OrdersFixture() {
+    // Tax 5 %, tables T1 to T3 and a reserved T4, a small menu; `extra` overrides the edition's
+    // providers (a printer service the test connects).
+    explicit OrdersFixture(std::vector<Override> extra = {}) {
         runTask(local->repository.createTax(
             QJsonObject{{"name", "GST"}, {"rate", 5}, {"is_active", 1}}));
         for (const char* number : {"T1", "T2", "T3"}) {
@@ -53,6 +54,9 @@ struct OrdersFixture {
             options.proxy = QNetworkProxy(QNetworkProxy::NoProxy);
             return std::make_shared<ApiClient>(options);
         }));
+        for (auto& o : extra) {
+            overrides.push_back(std::move(o));
+        }
         container = std::make_unique<ProviderContainer>(overrides);
         authStateProvider.set(*container, offlineDesktopSeedUser());
         isAuthenticatedProvider.set(*container, true);

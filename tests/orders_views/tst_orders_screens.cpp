@@ -5,11 +5,13 @@
 #include "orders_views_fixture.h"
 #include "pos_views/pos_views_fixture.h"
 #include "printer/escpos_describe.h"
+#include "printer/printer_test_support.h"
 #include "support/closed_port.h"
 #include "support/figure_checks.h"
 #include "support/screen_driver.h"
 #include "support/test_environment.h"
 #include "support/widget_lookup.h"
+#include "support/widget_places.h"
 #include "support/width_theme_rows.h"
 
 #include <QApplication>
@@ -99,6 +101,7 @@ struct GeometryChanges final : QObject {
 class TestOrdersScreens : public QObject, public ScreenDriver {
     Q_OBJECT
 
+    std::unique_ptr<PrinterRig> _printer;
     std::unique_ptr<OrdersFixture> _f;
     std::unique_ptr<QWidget> _window;
 
@@ -190,6 +193,7 @@ private Q_SLOTS:
     void cleanup() {
         _window.reset();
         _f.reset();
+        _printer.reset();
         applyPosTheme(ThemeMode::light);
     }
 
@@ -734,6 +738,91 @@ private Q_SLOTS:
         QCOMPARE(text(QStringLiteral("paymentChangeValue")), QStringLiteral("₹65.30"));
         QVERIFY(savePosScreenshot(*_window, QStringLiteral("payment_sheet_in_view_") +
                                                 QString::fromLatin1(QTest::currentDataTag())));
+    }
+
+    // The detail's action row keeps its place as the printer goes and comes back: "Connect
+    // Printer" under the row has its room either way.
+    void printButtonsStayPutAsThePrinterComesAndGoes_data() { addWidthThemeRows('_', {860, 1280}); }
+    void printButtonsStayPutAsThePrinterComesAndGoes() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        _printer = std::make_unique<PrinterRig>();
+        _printer->start();
+        connectSystemPrinter(*_printer);
+        std::vector<Override> printer;
+        printer.push_back(printerServiceProvider.overrideWith(
+            [service = _printer->service](Ref) { return service; }));
+        _f = std::make_unique<OrdersFixture>(std::move(printer));
+        const OrderData order = _f->place(QStringLiteral("T1"));
+        showOrders(QSize(width, 800));
+        tap(QStringLiteral("orderTile_%1").arg(order.id));
+        QTRY_VERIFY(find(QStringLiteral("detailPrintKotButton")));
+        QVERIFY(!find(QStringLiteral("detailConnectPrinterButton")));
+        QTest::qWait(30);
+        const QRegularExpression row(QStringLiteral("^(detail\\w+Button|orderDetailScroll)$"));
+        const WidgetPlaces before = widgetPlaces(_window.get(), row);
+        QVERIFY(before.size() > 4);
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("order_detail_printer_") + tag));
+        runTask(_printer->service->disconnect());
+        QTRY_VERIFY(find(QStringLiteral("detailConnectPrinterButton")));
+        QTest::qWait(30);
+        WidgetPlaces after = widgetPlaces(_window.get(), row);
+        QVERIFY(after.remove(QStringLiteral("detailConnectPrinterButton")));
+        QVERIFY2(after == before, qPrintable(placeChanges(before, after)));
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("order_detail_no_printer_") + tag));
+        connectSystemPrinter(*_printer);
+        QTRY_VERIFY(!find(QStringLiteral("detailConnectPrinterButton")));
+        QTest::qWait(30);
+        after = widgetPlaces(_window.get(), row);
+        QVERIFY2(after == before, qPrintable(placeChanges(before, after)));
+    }
+
+    // Assigning a line in full keeps the room of its "Remaining:" line, and taking a unit back
+    // shows it again in that room: every card and stepper stays where it was, so a second tap
+    // lands on the same stepper.
+    void splitByItemsKeepsTheSteppersInPlace_data() { addWidthThemeRows('_', {860, 1280}); }
+    void splitByItemsKeepsTheSteppersInPlace() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        const OrderData order = _f->stored(_f->place(QStringLiteral("T1")).id); // 2 thalis, a lassi
+        showOrders(QSize(width, 800));
+        BillSplitSheet::open(_window.get(), c(), order, 420);
+        tap(QStringLiteral("splitMode_by_items"));
+        const qint64 thali = order.items.at(0).id;
+        const qint64 lassi = order.items.at(1).id;
+        QTRY_VERIFY(find(QStringLiteral("splitItemPlus_%1_1").arg(lassi)));
+        QTest::qWait(30);
+        const QRegularExpression cards(QStringLiteral(
+            "^(splitItem_\\d+|splitItem(Plus|Minus|Qty)_\\d+_\\d+|splitConfirmButton)$"));
+        const WidgetPlaces before = widgetPlaces(_window.get(), cards);
+        QVERIFY(before.size() > 10);
+        const auto remaining = [&](qint64 line) {
+            return visibleChild<QLabel>(find(QStringLiteral("splitItem_%1").arg(line)),
+                                        QStringLiteral("splitItemRemaining"));
+        };
+        // What is tapped, on which line, how often (a tap moves half a unit), and whether the
+        // line still shows "Remaining:" after.
+        const QList<std::tuple<const char*, QString, qint64, int, bool>> taps{
+            {"a thali to guest 1", QStringLiteral("splitItemPlus_%1_0"), thali, 2, true},
+            {"the second thali", QStringLiteral("splitItemPlus_%1_0"), thali, 2, false},
+            {"the lassi to guest 2", QStringLiteral("splitItemPlus_%1_1"), lassi, 2, false},
+            {"half the lassi back", QStringLiteral("splitItemMinus_%1_1"), lassi, 1, true},
+        };
+        for (const auto& [what, stepper, line, times, open] : taps) {
+            for (int i = 0; i < times; ++i) {
+                click(stepper.arg(line));
+            }
+            QTest::qWait(30);
+            QVERIFY2(bool(remaining(line)) == open, what);
+            const QString moved = placeChanges(before, widgetPlaces(_window.get(), cards));
+            QVERIFY2(moved.isEmpty(),
+                     qPrintable(QString::fromLatin1(what) + QStringLiteral(": ") + moved));
+        }
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("split_items_assigned_") + tag));
     }
 
     // A tap on a table of a long grid selects it where it is: the grid keeps its place, so a

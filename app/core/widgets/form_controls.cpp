@@ -1,5 +1,7 @@
 #include "core/widgets/form_controls.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,19 +56,46 @@ QLineEdit* formLineEdit(const QString& objectName, const QString& hint, QWidget*
     return field;
 }
 
-QLabel* formErrorLabel(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setObjectName(QStringLiteral("formError"));
-    label->setWordWrap(true);
-    setTextStyle(label, TextStyle::semibold13, Tone::red);
-    label->hide();
-    return label;
+FormErrorLabel::FormErrorLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setObjectName(QStringLiteral("formError"));
+    setWordWrap(true);
+    setTextStyle(this, TextStyle::semibold13, Tone::red);
+    keepRoomWhenHidden(this);
+    hide();
 }
 
-void showFormError(QLabel* label, const QString& message) {
-    label->setText(message);
-    label->setVisible(!message.isEmpty());
+void FormErrorLabel::showMessage(const QString& message) {
+    setText(message);
+    setVisible(!message.isEmpty());
+}
+
+int FormErrorLabel::_oneLine() const {
+    ensurePolished(); // the sheet's font, even before the line first shows
+    const QMargins margins = contentsMargins();
+    return fontMetrics()
+               .boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignLeft | Qt::TextWordWrap,
+                             QStringLiteral("M"))
+               .height() +
+           margins.top() + margins.bottom() + 2 * margin();
+}
+
+int FormErrorLabel::heightBeyondOneLine(int width) const {
+    return std::max(0, heightForWidth(width) - _oneLine());
+}
+
+QSize FormErrorLabel::sizeHint() const {
+    const QSize hint = QLabel::sizeHint();
+    return {hint.width(), std::max(hint.height(), _oneLine())};
+}
+
+QSize FormErrorLabel::minimumSizeHint() const {
+    const QSize least = QLabel::minimumSizeHint();
+    return {least.width(), std::max(least.height(), _oneLine())};
+}
+
+int FormErrorLabel::heightForWidth(int width) const {
+    return std::max(QLabel::heightForWidth(width), _oneLine());
 }
 
 SwitchTile::SwitchTile(const QString& title, const QString& subtitle, const QString& objectName,

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QLabel>
 #include <QString>
 #include <QWidget>
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class ToggleSwitch;
@@ -14,9 +14,24 @@ class ToggleSwitch;
 // A one-line text field with a hint.
 QLineEdit* formLineEdit(const QString& objectName, const QString& hint, QWidget* parent);
 
-// The red line under a form's fields that says why it cannot be saved; hidden while empty.
-QLabel* formErrorLabel(QWidget* parent);
-void showFormError(QLabel* label, const QString& message);
+// The red line under a form's fields that says why it cannot be saved: hidden while empty, yet
+// keeping the room of one line, so that a message of one line moves nothing around it.
+class FormErrorLabel final : public QLabel {
+    Q_OBJECT
+public:
+    explicit FormErrorLabel(QWidget* parent);
+    // Shows `message`, or hides the line when it is empty.
+    void showMessage(const QString& message);
+    // How much taller than its one line the message is at `width`.
+    int heightBeyondOneLine(int width) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
+
+private:
+    int _oneLine() const;
+};
 
 // A row with a bold title, a smaller grey subtitle under it and a switch at the end.
 class SwitchTile final : public QWidget {

@@ -1,5 +1,7 @@
 #include "core/widgets/screen_ui.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -20,6 +22,44 @@
 namespace {
 
 constexpr int kLongPressMs = 500;
+
+// Gives the scrolled widget's layout the width the scroll bar takes out of its right margin.
+class ScrollBarMargin final : public QObject {
+public:
+    explicit ScrollBarMargin(QScrollArea* scroll)
+        : QObject(scroll)
+        , _scroll(scroll)
+        , _margin(scroll->widget()->layout()->contentsMargins().right()) {
+        scroll->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) {
+            _fit();
+        }
+        return false;
+    }
+
+private:
+    void _fit() {
+        QLayout* layout = _scroll->widget() ? _scroll->widget()->layout() : nullptr;
+        if (!layout) {
+            return;
+        }
+        const int bar = _scroll->maximumViewportSize().width() - _scroll->viewport()->width();
+        QMargins margins = layout->contentsMargins();
+        margins.setRight(std::max(0, _margin - bar));
+        if (margins != layout->contentsMargins()) {
+            layout->setContentsMargins(margins);
+            // Now: a layout changed while hidden waits for a request that never comes.
+            layout->activate();
+        }
+    }
+
+    QScrollArea* _scroll;
+    int _margin;
+};
 
 } // namespace
 
@@ -102,6 +142,16 @@ void stylePlainScroll(QScrollArea* scroll) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
+}
+
+void keepScrollBarInMargin(QScrollArea* scroll) {
+    new ScrollBarMargin(scroll);
+}
+
+void keepRoomWhenHidden(QWidget* widget) {
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
 }
 
 QWidget* loadingState(QWidget* parent) {

@@ -37,6 +37,13 @@ QWidget* progressIndicator(QWidget* parent, int diameter = 36, const QColor& col
 // A frameless, vertically scrolling area that lets the page background show through.
 QScrollArea* plainScroll(QWidget* parent);
 void stylePlainScroll(QScrollArea* scroll);
+// The vertical scroll bar of `scroll` takes its width from the right margin of the scrolled
+// widget's layout rather than from its content, so that the content keeps its width and place
+// as the bar comes and goes. That margin, as set when this is called (after setWidget, the
+// widget's layout in place), holds the bar.
+void keepScrollBarInMargin(QScrollArea* scroll);
+// A part that comes and goes keeps its room while hidden, so that nothing around it moves.
+void keepRoomWhenHidden(QWidget* widget);
 // The states a data screen switches between while its data loads or fails: a centred spinner,
 // and a centred red error text.
 QWidget* loadingState(QWidget* parent);

@@ -1,6 +1,5 @@
 #include "features/manager/views/catalogue_form_dialog.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include "core/utils/responsive.h"
@@ -21,7 +20,7 @@ CatalogueFormDialog::CatalogueFormDialog(const QString& objectName, const QStrin
 void CatalogueFormDialog::open() {
     if (!_error) {
         // Above the buttons, outside the scrolling fields, so that it is always seen.
-        _error = formErrorLabel(this);
+        _error = new FormErrorLabel(this);
         if (auto* column = qobject_cast<QVBoxLayout*>(layout())) {
             column->insertWidget(column->count() - 1, _error);
         } else {

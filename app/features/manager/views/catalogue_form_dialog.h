@@ -7,7 +7,7 @@
 #include "features/manager/controllers/catalogue_rules.h"
 #include "features/manager/views/catalogue_form_save.h"
 
-class QLabel;
+class FormErrorLabel;
 
 // A form dialog of a catalogue page whose save may be refused: the fields a subclass adds to
 // fieldsLayout(), then a red line for what prevents the save. Saving runs submit() while the
@@ -29,5 +29,5 @@ private:
     void closeSaved() override { closeWith(true); }
 
     QPointer<QWidget> _page;
-    QLabel* _error = nullptr;
+    FormErrorLabel* _error = nullptr;
 };

@@ -1,20 +1,18 @@
 #include "features/manager/views/catalogue_form_save.h"
 
-#include <QLabel>
-
 #include "core/utils/detached_task.h"
 #include "core/utils/screen_message.h"
 #include "core/widgets/form_controls.h"
 #include "core/widgets/screen_ui.h"
 
-void CatalogueFormSaver::startSave(QWidget* form, QWidget* page, QLabel* error) {
+void CatalogueFormSaver::startSave(QWidget* form, QWidget* page, FormErrorLabel* error) {
     runDetached(_save(form, page, error), "Save");
 }
 
 QCoro::Task<> CatalogueFormSaver::_save(QPointer<QWidget> form, QPointer<QWidget> page,
-                                        QLabel* error) {
+                                        FormErrorLabel* error) {
     showSaving(true);
-    showFormError(error, QString());
+    error->showMessage(QString());
     const FormSaveOutcome outcome = co_await submit();
     if (outcome.saved && page) {
         showScreenMessage(page, ScreenMessage{outcome.message, MessageTone::success});
@@ -26,6 +24,6 @@ QCoro::Task<> CatalogueFormSaver::_save(QPointer<QWidget> form, QPointer<QWidget
     if (outcome.saved) {
         closeSaved();
     } else {
-        showFormError(error, outcome.message);
+        error->showMessage(outcome.message);
     }
 }

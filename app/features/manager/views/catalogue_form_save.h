@@ -6,7 +6,7 @@
 
 #include "features/manager/controllers/catalogue_rules.h"
 
-class QLabel;
+class FormErrorLabel;
 
 // A catalogue form that stays open while it saves, in a dialog or a sheet. One save: the form
 // is marked busy and its red line cleared, then submit() runs. Saved, the page shows the
@@ -19,7 +19,7 @@ public:
 protected:
     // Starts one save and returns at once. `form` is the widget that is this form, `error` its
     // red line and `page` the page that shows the success message.
-    void startSave(QWidget* form, QWidget* page, QLabel* error);
+    void startSave(QWidget* form, QWidget* page, FormErrorLabel* error);
 
     virtual void showSaving(bool saving) = 0;
     // The save; runs on the UI thread, the form alive when it starts.
@@ -27,5 +27,5 @@ protected:
     virtual void closeSaved() = 0;
 
 private:
-    QCoro::Task<> _save(QPointer<QWidget> form, QPointer<QWidget> page, QLabel* error);
+    QCoro::Task<> _save(QPointer<QWidget> form, QPointer<QWidget> page, FormErrorLabel* error);
 };

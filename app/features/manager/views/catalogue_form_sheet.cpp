@@ -16,7 +16,8 @@ QLayout* CatalogueFormSheet::buildFooter(const QString& buttonPrefix, const QStr
     auto* footer = new QVBoxLayout;
     footer->setContentsMargins(24, 8, 24, 16);
     footer->setSpacing(8);
-    _error = formErrorLabel(this);
+    _footer = footer;
+    _error = new FormErrorLabel(this);
     footer->addWidget(_error);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(12);
@@ -31,6 +32,15 @@ QLayout* CatalogueFormSheet::buildFooter(const QString& buttonPrefix, const QStr
     connect(_cancel, &QPushButton::clicked, this, [this] { BottomSheet::closeSheetOf(this); });
     connect(_confirm, &QPushButton::clicked, this, [this] { _save(); });
     return footer;
+}
+
+int CatalogueFormSheet::heightForWidth(int width) const {
+    const int natural = QWidget::heightForWidth(width);
+    if (!_error || natural < 0) {
+        return natural;
+    }
+    const QMargins margins = _footer->contentsMargins();
+    return natural - _error->heightBeyondOneLine(width - margins.left() - margins.right());
 }
 
 void CatalogueFormSheet::saveOnEnter() {

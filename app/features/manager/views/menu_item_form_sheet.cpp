@@ -114,6 +114,8 @@ QScrollArea* MenuItemFormSheet::_buildBody() {
     fields->addStretch();
     scroll->setWidget(body);
     body->setAutoFillBackground(false);
+    // The options bring the bar: the switches stay under the pointer.
+    keepScrollBarInMargin(scroll);
     return scroll;
 }
 
@@ -173,6 +175,7 @@ QWidget* MenuItemFormSheet::_buildPriceField(QWidget* body) {
     _priceNote = new QLabel(QStringLiteral("Managed via variations"), priceBox);
     _priceNote->setObjectName(QStringLiteral("priceManagedNote"));
     setTextStyle(_priceNote, TextStyle::semibold11, Tone::amber);
+    keepRoomWhenHidden(_priceNote); // "Has Variations" moves nothing below the price
     priceLayout->addWidget(_priceNote);
     return priceBox;
 }
@@ -183,6 +186,8 @@ QWidget* MenuItemFormSheet::_buildDescriptionField(QWidget* body) {
     description->setPlaceholderText(QStringLiteral("Describe this item..."));
     description->setPlainText(_form.description);
     description->setFixedHeight(description->fontMetrics().lineSpacing() * 3 + 20);
+    // Not a taker of spare height either: what lies below it stays put as the form grows.
+    description->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     description->setTabChangesFocus(true);
     connect(description, &QPlainTextEdit::textChanged, this,
             [this, description] { _form.description = description->toPlainText(); });
@@ -208,6 +213,8 @@ QWidget* MenuItemFormSheet::_buildImageField(QWidget* body) {
     _imageHolder = new QWidget(imageBox);
     _imageHolder->setObjectName(QStringLiteral("menuItemImagePreview"));
     _imageHolder->setFixedSize(kPreviewSize, kPreviewSize);
+    // A picture in it must not make the row a taker of spare height: the switches stay put.
+    _imageHolder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* holderLayout = new QVBoxLayout(_imageHolder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
     imageRow->addWidget(_imageHolder);

@@ -465,6 +465,8 @@ TableSheet::TableSheet(ProviderContainer& container, TableForm form, QList<Prici
     fields->addStretch();
     scroll->setWidget(body);
     body->setAutoFillBackground(false);
+    // A long red line takes room from the fields and may bring the bar: the fields stay put.
+    keepScrollBarInMargin(scroll);
     layout->addWidget(scroll, 1);
 
     layout->addWidget(divider(this));

@@ -579,6 +579,7 @@ QWidget* BillSplitSheet::_buildByItemsConfig(QWidget* parent) {
         auto* remaining = new QLabel(card);
         remaining->setObjectName(QStringLiteral("splitItemRemaining"));
         setTextStyle(remaining, TextStyle::semibold12, Tone::orange);
+        keepRoomWhenHidden(remaining); // assigned in full, the steppers below stay put
         cardLayout->addWidget(remaining);
         _itemCards.append(ItemCard{line, card, remaining});
         for (int guest = 0; guest < form.guestCount(); ++guest) {

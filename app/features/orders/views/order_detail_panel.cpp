@@ -210,15 +210,16 @@ QWidget* OrderDetailPanel::_buildActionBar(const OrderData& order) {
         row->addWidget(transfer);
     }
     layout->addLayout(row);
-    if (!_container.read(printerServiceProvider)->state().isConnected) {
-        QToolButton* connect = iconButton(QStringLiteral("print"),
-                                          ScreenColors::withAlpha(ScreenColors::neutral(), 0.5),
-                                          QStringLiteral("detailConnectPrinterButton"), bar, 18);
-        connect->setToolTip(QStringLiteral("Connect Printer"));
-        QObject::connect(connect, &QToolButton::clicked, this,
-                         [this] { OrderDetailActions::openPrinterPage(_container); });
-        layout->addWidget(connect, 0, Qt::AlignHCenter);
-    }
+    // Its room stays while the printer is connected, so that the row above never moves.
+    QToolButton* connect =
+        iconButton(QStringLiteral("print"), ScreenColors::withAlpha(ScreenColors::neutral(), 0.5),
+                   QStringLiteral("detailConnectPrinterButton"), bar, 18);
+    connect->setToolTip(QStringLiteral("Connect Printer"));
+    QObject::connect(connect, &QToolButton::clicked, this,
+                     [this] { OrderDetailActions::openPrinterPage(_container); });
+    keepRoomWhenHidden(connect);
+    connect->setVisible(!_container.read(printerServiceProvider)->state().isConnected);
+    layout->addWidget(connect, 0, Qt::AlignHCenter);
     return bar;
 }
 

@@ -37,13 +37,6 @@ QLabel* summaryLabel(const QString& text, QWidget* parent) {
     return label;
 }
 
-// A part that comes and goes keeps its room, so that nothing around it moves.
-void keepRoomWhenHidden(QWidget* widget) {
-    QSizePolicy policy = widget->sizePolicy();
-    policy.setRetainSizeWhenHidden(true);
-    widget->setSizePolicy(policy);
-}
-
 } // namespace
 
 PaymentSheet::PaymentSheet(ProviderContainer& container, OrderData order, QWidget* parent)

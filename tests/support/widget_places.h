@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QMap>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QWidget>
+
+// Where each widget whose name matches `names` and that shows within `root` lies, in `root`'s
+// coordinates, as "x,y wxh" by name: for comparing a screen's controls before and after a change
+// (the operator's next tap must land where the last one did).
+using WidgetPlaces = QMap<QString, QString>;
+
+inline WidgetPlaces widgetPlaces(const QWidget* root, const QRegularExpression& names) {
+    WidgetPlaces places;
+    for (const QWidget* w : root->findChildren<QWidget*>(names)) {
+        if (w->isVisibleTo(root)) {
+            const QPoint at = w->mapTo(root, QPoint(0, 0));
+            places.insert(w->objectName(), QStringLiteral("%1,%2 %3x%4")
+                                               .arg(at.x())
+                                               .arg(at.y())
+                                               .arg(w->width())
+                                               .arg(w->height()));
+        }
+    }
+    return places;
+}
+
+// What moved, came or went between two readings, "name: before -> after" each; empty when
+// nothing did.
+inline QString placeChanges(const WidgetPlaces& before, const WidgetPlaces& after) {
+    QStringList changes;
+    QStringList names = before.keys() + after.keys();
+    names.removeDuplicates();
+    for (const QString& name : names) {
+        const QString was = before.value(name, QStringLiteral("none"));
+        const QString is = after.value(name, QStringLiteral("none"));
+        if (was != is) {
+            changes << QStringLiteral("%1: %2 -> %3").arg(name, was, is);
+        }
+    }
+    return changes.join(QStringLiteral("; "));
+}
