@@ -3,11 +3,13 @@
 // - an order of 1,000 lines and one of 16,000 placed, updated (every line's quantity stepped)
 //   and paid, each step timed: the 16,000-line write costs at most 20 times the 1,000-line one
 //   (the lines are 16 times as many);
-// - a one-line takeaway placed while the 16,000-line order is being paid (writes wait for each
-//   other): stored within 1 s of the call;
+// - one-line takeaways placed while the 16,000-line order is being paid (writes wait for each
+//   other): each stored within 1 s of its call;
 // - the first open of the file as an older release left it (the program makes the order indexes
 //   and search texts then) holding the 16,000-line order, within 2 times the same file without it;
 //   the same for a year of trade (100,000 orders), where the large order is a smaller share.
+#include <list>
+
 #include <QDir>
 #include <QFile>
 
@@ -94,8 +96,10 @@ void BM_Write16000Lines(benchmark::State& state) {
     writeOrder(state, kLargeLines);
 }
 
-// A one-line takeaway placed just after the payment of a 16,000-line order was asked for: the
-// time until it is stored (the manual time), and the payment's own time.
+// One-line takeaways placed while a 16,000-line order is paid, one every 25 ms from the moment
+// the payment is asked for until it ends, so that some are asked while the payment writes: the
+// longest any of them took to be stored (the manual time), how many there were, and the
+// payment's own time.
 void BM_OneLineWhilePaying16000(benchmark::State& state) {
     BenchDatabase& db = database();
     const QList<CartItem> oneLine = linesOf(db.menu, 1);
@@ -104,24 +108,41 @@ void BM_OneLineWhilePaying16000(benchmark::State& state) {
         QElapsedTimer clock;
         clock.start();
         std::optional<double> paidMs;
-        std::optional<double> placedMs;
         auto paying = [&]() -> QCoro::Task<> {
             co_await payOrder(db, large.id);
             paidMs = msSince(clock);
         };
+        double slowestMs = 0;
+        int placed = 0;
+        int storing = 0;
         auto placing = [&]() -> QCoro::Task<> {
+            ++storing;
+            const double askedMs = msSince(clock);
             co_await db.repository->createOrderFromCart(oneLine, QStringLiteral("Takeaway"),
                                                         std::nullopt);
-            placedMs = msSince(clock);
+            slowestMs = std::max(slowestMs, msSince(clock) - askedMs);
+            ++placed;
+            --storing;
         };
         QCoro::Task<> payment = paying();
-        QCoro::Task<> takeaway = placing();
-        if (!waitUntil([&] { return paidMs && placedMs; }, 600000)) {
+        std::list<QCoro::Task<>> takeaways;
+        double nextMs = 0;
+        const bool ended = waitUntil(
+            [&] {
+                if (!paidMs && msSince(clock) >= nextMs) {
+                    takeaways.push_back(placing());
+                    nextMs += 25;
+                }
+                return paidMs && storing == 0;
+            },
+            600000);
+        if (!ended) {
             state.SkipWithError("the writes did not end");
             break;
         }
-        state.SetIterationTime(*placedMs / 1000);
+        state.SetIterationTime(slowestMs / 1000);
         state.counters["payMs"] = *paidMs;
+        state.counters["takeaways"] = placed;
     }
 }
 
@@ -211,7 +232,7 @@ int main(int argc, char** argv) {
                            "BM_FirstOpenWith16000Lines", "BM_FirstOpenWithout_Floor", 2.0},
                           {"first open of a year's file (100,000 orders): with 16,000 / without",
                            "BM_FirstOpenYearWith16000Lines", "BM_FirstOpenYearWithout_Floor", 2.0}},
-                         {{"one line placed while 16,000 are paid: stored after",
+                         {{"one line placed while 16,000 are paid: slowest stored after",
                            "BM_OneLineWhilePaying16000", 1.0}},
                          {}, [] {
                              database();

@@ -1,4 +1,5 @@
 #include "core/utils/iso_date_time.h"
+#include "features/offline_desktop/data/local_order_rows.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 #include "features/offline_desktop/data/offline_desktop_pricing_service.h"
 #include "features/orders/models/partial_order.h"
@@ -365,6 +366,58 @@ private Q_SLOTS:
         const OrderData takeaway = placeSimple(f, QStringLiteral("   "));
         QVERIFY(runTask(f.repository.updateOrderStatus(takeaway.id, QStringLiteral("Served"))));
         QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Available"));
+    }
+
+    // A banquet's order is settled and written out away from the SQL worker: a takeaway placed
+    // while it is paid and served is stored first, and the payment and the status change, both
+    // worked out from the unpaid order, each land on what the other wrote.
+    void aLargeOrdersWritesHoldNoOtherBackAndLoseNothing() {
+        LocalDbFixture f;
+        addTables(f, {"T9"});
+        QList<CartItem> lines;
+        for (int i = 1; i <= 1000; ++i) {
+            lines << testLine(i, QStringLiteral("Banquet dish %1").arg(i), 1, 40);
+        }
+        const OrderData banquet =
+            runTask(f.repository.createOrderFromCart(lines, QStringLiteral("Dine-in"), "T9"));
+        QCOMPARE(banquet.items.size(), 1000);
+        QVERIFY(f.scalar(QStringLiteral("SELECT length(payload_json) FROM local_orders WHERE id "
+                                        "= ?"),
+                         {banquet.id})
+                    .toLongLong() >= offline_local::kLargePayload);
+
+        QStringList finished;
+        const auto note = [&finished](QString what, auto task) -> QCoro::Task<> {
+            co_await std::move(task);
+            finished << what;
+        };
+        QCoro::Task<> paying =
+            note(QStringLiteral("paid"),
+                 f.repository.completePayment(banquet.id, QStringLiteral("Cash"), 50000.0));
+        QCoro::Task<> serving =
+            note(QStringLiteral("served"), f.repository.updateOrderStatus(banquet.id, "Served"));
+        QCoro::Task<> takeaway = note(QStringLiteral("takeaway"),
+                                      f.repository.createOrderFromCart({testLine(1, "Chai", 1, 20)},
+                                                                       "Takeaway", std::nullopt));
+        runTask(std::move(paying));
+        runTask(std::move(serving));
+        runTask(std::move(takeaway));
+        QCOMPARE(finished.size(), 3);
+        QCOMPARE(finished.first(), QStringLiteral("takeaway"));
+
+        const std::optional<OrderData> stored = runTask(f.repository.getOrderDetail(banquet.id));
+        QVERIFY(stored);
+        QCOMPARE(stored->paymentStatus, QStringLiteral("Paid"));
+        QCOMPARE(stored->paidAmount, banquet.totalPrice);
+        QVERIFY(stored->status == u"Completed" || stored->status == u"Served");
+        QCOMPARE(stored->items.size(), 1000);
+        verifyColumnsMatchPayload(f, banquet.id);
+        QCOMPARE(f.tableStatus(QStringLiteral("T9")), stored->status == u"Served"
+                                                          ? QStringLiteral("Occupied")
+                                                          : QStringLiteral("Available"));
+        QCOMPARE(f.scalar(QStringLiteral("SELECT exact FROM local_order_search WHERE order_id = ?"),
+                          {banquet.id}),
+                 QVariant(1));
     }
 
     void paymentAppliesTheDiscountOnceAndFreesTheTable_data() {

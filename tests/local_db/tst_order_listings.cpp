@@ -1,6 +1,7 @@
 // The order history's listings against the way they were read before (every row read, mapped
 // and filtered in memory), on a random history full of awkward values, and the indexes they use.
 #include "features/offline_desktop/data/local_order_listing.h"
+#include "features/offline_desktop/data/local_order_rows.h"
 #include "features/offline_desktop/data/local_value_readers.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 #include "features/offline_desktop/data/parsed_order_cache.h"
@@ -698,10 +699,11 @@ private Q_SLOTS:
         compare(QStringLiteral("unjudged"));
     }
 
-    // A large order's write leaves its search text to a judgement of its own, queued after the
-    // write: the next read finds the text judged, after placing and after paying, and a search
-    // finds the order by a line.
-    void aLargeOrdersTextIsJudgedAfterItsWrite() {
+    // A large order's write, worked out away from the SQL worker, judges its search text itself:
+    // the text is judged after placing and after paying, and a search finds the order by a line.
+    // Opening a file with such a text unjudged judges the small ones at once and the large one
+    // after the open; a search in between finds it.
+    void aLargeOrdersTextIsJudgedByItsWriteAndAfterTheOpen() {
         LocalDbFixture f;
         QList<CartItem> lines;
         for (int i = 1; i <= 3000; ++i) {
@@ -709,19 +711,22 @@ private Q_SLOTS:
         }
         const OrderData banquet =
             runTask(f.repository.createOrderFromCart(lines, QStringLiteral("Dine-in"), "T4"));
-        // Too large for its write to judge the text itself.
+        const qint64 small =
+            runTask(f.repository.createOrderFromCart({testLine(1, QStringLiteral("Chai"), 1, 20)},
+                                                     QStringLiteral("Takeaway"), {}))
+                .id;
         QVERIFY(f.scalar(QStringLiteral("SELECT length(payload_json) FROM local_orders WHERE id "
                                         "= ?"),
                          {banquet.id})
-                    .toLongLong() > 1024 * 1024);
-        const auto verdict = [&] {
+                    .toLongLong() > offline_local::kLargePayload);
+        const auto verdict = [&](qint64 id) {
             return f
                 .scalar(QStringLiteral("SELECT exact FROM local_order_search WHERE order_id "
                                        "= ?"),
-                        {banquet.id})
+                        {id})
                 .toString(); // empty while unjudged
         };
-        QCOMPARE(verdict(), QStringLiteral("1"));
+        QCOMPARE(verdict(banquet.id), QStringLiteral("1"));
         const QJsonObject paid =
             runTask(f.repository.completePayment(banquet.id, QStringLiteral("Cash")));
         QVERIFY(paid.value(QStringLiteral("success")).toBool());
@@ -731,10 +736,18 @@ private Q_SLOTS:
                      .toArray()
                      .size(),
                  3000);
-        QCOMPARE(verdict(), QStringLiteral("1"));
+        QCOMPARE(verdict(banquet.id), QStringLiteral("1"));
         QCOMPARE(
             ids(runTask(f.repository.getOrders({.search = QStringLiteral("dish 2999")})).orders),
             QList<qint64>{banquet.id});
+
+        runTask(f.db()->execute(QStringLiteral("UPDATE local_order_search SET exact = NULL")));
+        runTask(f.holder->close());
+        QCOMPARE(
+            ids(runTask(f.repository.getOrders({.search = QStringLiteral("dish 2999")})).orders),
+            QList<qint64>{banquet.id});
+        QCOMPARE(verdict(small), QStringLiteral("1"));
+        QTRY_COMPARE(verdict(banquet.id), QStringLiteral("1"));
     }
 
     // A search of any length answers, as the whole history's read does: a thousand words, the

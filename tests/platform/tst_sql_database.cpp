@@ -1,3 +1,4 @@
+#include "platform/sql/prepared_transaction.h"
 #include "platform/sql/sql_database.h"
 #include "platform/sql/sql_exception.h"
 #include "support/task_runner.h"
@@ -6,10 +7,12 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QSemaphore>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -269,6 +272,87 @@ private Q_SLOTS:
             tx.insert(QStringLiteral("t"), {{QStringLiteral("k"), QStringLiteral("e")}});
         }));
         QCOMPARE(count(db, QStringLiteral("t")), 3);
+    }
+
+    // A prepared write gives what one transaction doing it all would: prepared on the pool from
+    // what was read, prepared again from the row as it is when something wrote it in between, a
+    // refusal thrown with nothing written, and a light write done whole on the worker.
+    void preparedWritesActOnTheRowAsItIsWhenWritten_data() {
+        QTest::addColumn<bool>("heavy");
+        QTest::addColumn<bool>("changedMeanwhile");
+        QTest::addColumn<bool>("refusesOne"); // a stored 1 is refused
+        QTest::addColumn<qlonglong>("written");
+        QTest::addColumn<int>("prepared");
+        QTest::addColumn<bool>("lastOnThePool");
+        QTest::newRow("heavy") << true << false << false << 10LL << 1 << true;
+        QTest::newRow("heavy, changed meanwhile") << true << true << false << 70LL << 2 << false;
+        QTest::newRow("heavy, refused") << true << false << true << 1LL << 1 << true;
+        QTest::newRow("heavy, refused, changed meanwhile")
+            << true << true << true << 70LL << 2 << false;
+        QTest::newRow("light") << false << false << false << 10LL << 1 << false;
+        QTest::newRow("light, refused") << false << false << true << 1LL << 1 << false;
+    }
+    void preparedWritesActOnTheRowAsItIsWhenWritten() {
+        QFETCH(bool, heavy);
+        QFETCH(bool, changedMeanwhile);
+        QFETCH(bool, refusesOne);
+        QFETCH(qlonglong, written);
+        QFETCH(int, prepared);
+        QFETCH(bool, lastOnThePool);
+        Db db = openDb(file(QStringLiteral("prepared.db")));
+        runTask(db->execute(QStringLiteral("DROP TABLE IF EXISTS t")));
+        runTask(db->execute(QStringLiteral("CREATE TABLE t (v INTEGER)")));
+        runTask(db->execute(QStringLiteral("INSERT INTO t VALUES (1)")));
+
+        // The first preparation waits until the test lets it go: whatever the test writes
+        // meanwhile lies between the read and the write.
+        struct Gate {
+            QSemaphore entered; // released once the first preparation is under way
+            QSemaphore release;
+            std::atomic<int> calls{0};
+            std::atomic<bool> lastOffWorker{false};
+        };
+        auto gate = std::make_shared<Gate>();
+        const QThread* worker =
+            runTask(SqlWorker::call<QThread*>([] { return QThread::currentThread(); }));
+        auto writing = preparedTransaction(
+            db,
+            [](SqlExecutor& tx) {
+                return tx.rawQuery(QStringLiteral("SELECT v FROM t")).first().value("v").toInt();
+            },
+            [heavy](int) { return heavy; },
+            [gate, refusesOne, worker](int stored) {
+                gate->lastOffWorker = QThread::currentThread() != worker;
+                if (gate->calls++ == 0) {
+                    gate->entered.release();
+                    gate->release.acquire();
+                }
+                if (stored == 1 && refusesOne) {
+                    throw std::invalid_argument("refused");
+                }
+                return stored * 10;
+            },
+            [](SqlExecutor& tx, int result) {
+                tx.rawUpdate(QStringLiteral("UPDATE t SET v = ?"), {result});
+                return qlonglong(result);
+            });
+        if (heavy) {
+            QTRY_VERIFY(gate->entered.available() > 0);
+            if (changedMeanwhile) {
+                runTask(db->execute(QStringLiteral("UPDATE t SET v = 7")));
+            }
+        }
+        gate->release.release();
+        try {
+            QCOMPARE(runTask(std::move(writing)), written);
+        } catch (const std::invalid_argument&) {
+            QVERIFY(refusesOne && !changedMeanwhile);
+        }
+        QCOMPARE(runTask(db->rawQuery(QStringLiteral("SELECT v FROM t"))).first().value("v"),
+                 QVariant(written));
+        QCOMPARE(gate->calls.load(), prepared);
+        QCOMPARE(gate->lastOffWorker.load(), lastOnThePool);
+        runTask(db->close());
     }
 
     void errorsReachTheAwaiter_data() {

@@ -353,6 +353,9 @@ QCoro::Task<std::shared_ptr<SqlDatabase>> OfflineDesktopDatabase::open() {
     _opening = false;
     if (opened && generation == _generation) {
         _database = opened;
+        if (_searchTextJudge.afterOpen) {
+            _searchTextJudge.afterOpen(opened);
+        }
     }
     Q_EMIT static_cast<OpeningSignals*>(announcer.get())->settled();
     if (_openingError) {
@@ -380,7 +383,7 @@ QCoro::Task<std::shared_ptr<SqlDatabase>> OfflineDesktopDatabase::_openNew() {
     options.onUpgrade = [](SqlExecutor& executor, int oldVersion, int) {
         _upgrade(executor, oldVersion);
     };
-    options.onOpen = [judge = _searchTextJudge](SqlExecutor& executor) {
+    options.onOpen = [judge = _searchTextJudge.onOpen](SqlExecutor& executor) {
         createOrderIndexes(executor);
         if (judge) {
             judge(executor);

@@ -79,11 +79,16 @@ public:
     // provider's disposal).
     void release();
 
-    // Run on the worker each time the file opens, once its tables and indexes are made: judges
-    // the order search texts that have no verdict yet (see kOrderSearchTable). Set by the order
-    // repository, which knows how the program reads an order; a file opened without it keeps
-    // those texts unjudged, which costs searches time, not results.
-    using SearchTextJudge = void (*)(SqlExecutor& executor);
+    // Judges the order search texts that have no verdict yet (see kOrderSearchTable) each time
+    // the file opens: `onOpen` on the worker once its tables and indexes are made, then
+    // `afterOpen` once it is open, on the calling thread, for the texts `onOpen` left to be
+    // judged away from the worker. Set by the order repository, which knows how the program
+    // reads an order; a file opened without it keeps those texts unjudged, which costs searches
+    // time, not results.
+    struct SearchTextJudge {
+        void (*onOpen)(SqlExecutor& executor) = nullptr;
+        void (*afterOpen)(std::shared_ptr<SqlDatabase> database) = nullptr;
+    };
     void setSearchTextJudge(SearchTextJudge judge) { _searchTextJudge = judge; }
 
     bool isOpen() const { return _database != nullptr; }
@@ -105,7 +110,7 @@ private:
     std::shared_ptr<SqlDatabase> held() const;
 
     QString _databasesPath;
-    SearchTextJudge _searchTextJudge = nullptr;
+    SearchTextJudge _searchTextJudge;
     std::shared_ptr<SqlDatabase> _database;
     // Bumped by close() and release(), so an opening that finishes afterwards is not kept.
     int _generation = 0;

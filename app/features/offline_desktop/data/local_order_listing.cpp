@@ -6,9 +6,12 @@
 #include <QSet>
 
 #include "core/local_db/offline_desktop_database.h"
+#include "core/utils/detached_task.h"
 #include "core/utils/iso_date_time.h"
 #include "features/offline_desktop/data/local_order_rows.h"
 #include "features/offline_desktop/data/local_value_readers.h"
+#include "platform/sql/prepared_transaction.h"
+#include "platform/sql/sql_exception.h"
 #include "platform/sql/sql_executor.h"
 
 namespace offline_local {
@@ -168,30 +171,70 @@ bool matchesOrderSearch(const OrderData& order, const QString& search) {
     return orderSearchText(order).contains(search);
 }
 
-void judgeOrderSearchTexts(SqlExecutor& executor, std::optional<qint64> orderId) {
-    const QString table = OfflineDesktopDatabase::kOrderSearchTable;
-    QVariantList args;
-    QString sql = QStringLiteral("SELECT %1, CAST(t.search_text AS BLOB) AS judged_text FROM %2 "
-                                 "AS t INDEXED BY idx_local_order_search_unjudged JOIN "
-                                 "local_orders ON local_orders.id = t.order_id WHERE t.exact IS "
-                                 "NULL AND t.head_length >= 0")
-                      .arg(kWholeOrderRow, table);
-    if (orderId) {
-        sql += QStringLiteral(" AND t.order_id = ?");
-        args << *orderId;
+void judgeOrderSearchTexts(SqlExecutor& executor) {
+    QList<std::pair<qint64, QByteArray>> texts;
+    executor.forEachRow(
+        QStringLiteral("SELECT %1, CAST(t.search_text AS BLOB) AS judged_text FROM %2 AS t INDEXED "
+                       "BY idx_local_order_search_unjudged JOIN local_orders ON local_orders.id = "
+                       "t.order_id WHERE t.exact IS NULL AND t.head_length >= 0")
+            .arg(kWholeOrderRow, OfflineDesktopDatabase::kOrderSearchTable),
+        {}, [&texts](const SqlRow& row) {
+            if (!hasLargePayload(row)) {
+                texts.emplaceBack(row.value(QStringLiteral("id")).toLongLong(),
+                                  orderSearchText(readStoredOrder(row).order).toUtf8());
+            }
+        });
+    for (const auto& [id, text] : texts) {
+        judgeOrderSearchText(executor, id, text);
     }
-    QList<std::pair<qint64, bool>> verdicts;
-    executor.forEachRow(sql, args, [&verdicts](const SqlRow& row) {
-        const std::optional<OrderData> order = OfflineDesktopLocalRepository::_orderFromRow(row);
-        verdicts.emplaceBack(row.value(QStringLiteral("id")).toLongLong(),
-                             order && orderSearchText(*order).toUtf8() ==
-                                          row.value(QStringLiteral("judged_text")).toByteArray());
-    });
-    const QString judge =
-        QStringLiteral("UPDATE %1 SET exact = ? WHERE order_id = ? AND exact IS NULL").arg(table);
-    for (const auto& [id, exact] : verdicts) {
-        executor.rawUpdate(judge, {exact ? 1 : 0, id});
+}
+
+void judgeOrderSearchText(SqlExecutor& executor, qint64 orderId, const QByteArray& programText) {
+    executor.rawUpdate(QStringLiteral("UPDATE %1 SET exact = (CAST(search_text AS BLOB) = ?) "
+                                      "WHERE order_id = ? AND head_length >= 0 AND exact IS NULL")
+                           .arg(OfflineDesktopDatabase::kOrderSearchTable),
+                       {programText, orderId});
+}
+
+namespace {
+
+QCoro::Task<> judgeAside(std::shared_ptr<SqlDatabase> db) {
+    const SqlRows unjudged = co_await db->rawQuery(
+        QStringLiteral("SELECT order_id FROM %1 INDEXED BY idx_local_order_search_unjudged WHERE "
+                       "exact IS NULL AND head_length >= 0")
+            .arg(OfflineDesktopDatabase::kOrderSearchTable));
+    for (const SqlRow& text : unjudged) {
+        if (!db->isOpen()) {
+            co_return; // judged at the next open
+        }
+        const qint64 id = text.value(QStringLiteral("order_id")).toLongLong();
+        auto judging = preparedTransaction(
+            db, [id](SqlExecutor& executor) { return readOrderRow(executor, id); },
+            [](const std::optional<SqlRow>&) { return true; },
+            [](const std::optional<SqlRow>& row) {
+                return row ? orderSearchText(readStoredOrder(*row).order).toUtf8() : QByteArray();
+            },
+            [id](SqlExecutor& executor, const QByteArray& programText) {
+                if (!programText.isEmpty()) {
+                    judgeOrderSearchText(executor, id, programText);
+                }
+                return true;
+            });
+        try {
+            co_await judging;
+        } catch (const SqlException&) {
+            if (db->isOpen()) {
+                throw;
+            }
+            co_return; // closed meanwhile: judged at the next open
+        }
     }
+}
+
+} // namespace
+
+void judgeLargeSearchTextsAside(std::shared_ptr<SqlDatabase> database) {
+    runDetached(judgeAside(std::move(database)), "Order search texts");
 }
 
 void judgeUnjudgedOrderSearchTexts(SqlExecutor& executor) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QDate>
@@ -9,6 +10,7 @@
 
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 
+class SqlDatabase;
 class SqlExecutor;
 
 namespace offline_local {
@@ -40,11 +42,17 @@ QString orderSearchText(const OrderData& order);
 bool matchesOrderSearch(const OrderData& order, const QString& search);
 
 // Gives the order search texts that have no verdict theirs: whether the order, read as the
-// program reads it, makes exactly that text (see OfflineDesktopDatabase::kOrderSearchTable). Only
-// the text of `orderId` when given (after a write of that order, in its transaction).
-void judgeOrderSearchTexts(SqlExecutor& executor, std::optional<qint64> orderId = std::nullopt);
-// The same for every text, in a transaction of its own: run when the file opens.
+// program reads it, makes exactly that text (see OfflineDesktopDatabase::kOrderSearchTable).
+// Orders of a large payload (kLargePayload) are left to judgeLargeSearchTextsAside.
+void judgeOrderSearchTexts(SqlExecutor& executor);
+// The verdict on the text of `orderId` when the program makes `programText` (UTF-8) of the order
+// as stored: after a write of the order, in its transaction.
+void judgeOrderSearchText(SqlExecutor& executor, qint64 orderId, const QByteArray& programText);
+// judgeOrderSearchTexts in a transaction of its own: run on the worker when the file opens.
 void judgeUnjudgedOrderSearchTexts(SqlExecutor& executor);
+// Judges the texts still without a verdict one by one, each order read on the worker and its
+// text made off it; runs on after the call returns (from the thread with the event loop).
+void judgeLargeSearchTextsAside(std::shared_ptr<SqlDatabase> database);
 
 struct SqlStatement {
     QString sql;

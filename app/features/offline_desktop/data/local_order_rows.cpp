@@ -62,6 +62,18 @@ StoredOrder fromColumnsAlone(const SqlRow& row) {
 
 } // namespace
 
+std::optional<SqlRow> readOrderRow(SqlExecutor& executor, qint64 orderId) {
+    const SqlRows rows = executor.rawQuery(
+        QStringLiteral("SELECT %1 FROM local_orders WHERE id = ? LIMIT 1").arg(kWholeOrderRow),
+        {orderId});
+    return rows.isEmpty() ? std::nullopt : std::optional<SqlRow>(rows.first());
+}
+
+bool hasLargePayload(const SqlRow& row) {
+    // Read as bytes (kWholeOrderRow): the size is the stored one.
+    return row.value(QStringLiteral("payload_json")).toByteArray().size() >= kLargePayload;
+}
+
 QDateTime unreadableOrderTime() {
     return QDate::currentDate().startOfDay();
 }

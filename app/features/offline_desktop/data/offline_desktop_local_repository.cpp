@@ -11,7 +11,8 @@ using namespace offline_local;
 OfflineDesktopLocalRepository::OfflineDesktopLocalRepository(
     std::shared_ptr<OfflineDesktopDatabase> database)
     : _database(std::move(database)) {
-    _database->setSearchTextJudge(&offline_local::judgeUnjudgedOrderSearchTexts);
+    _database->setSearchTextJudge({&offline_local::judgeUnjudgedOrderSearchTexts,
+                                   &offline_local::judgeLargeSearchTextsAside});
 }
 
 QCoro::Task<std::shared_ptr<SqlDatabase>> OfflineDesktopLocalRepository::_db() {

@@ -143,8 +143,6 @@ public:
                     std::shared_ptr<offline_local::RangeTallyCache> cache = {});
 
     // Worker-thread steps of the order writes, public for the benchmarks and tests.
-    static std::optional<OrderData> _getOrderDetailWithExecutor(SqlExecutor& executor,
-                                                                qint64 orderId);
     static void _saveOrderWithExecutor(SqlExecutor& executor, const OrderData& order);
     // Stores the tables named by the number (tableNumberKey) "Occupied" while an active order
     // carries that number, else "Available". A blank number is a takeaway: nothing changes.

@@ -9,7 +9,6 @@
 #include <QUuid>
 
 #include "core/utils/bounded_number.h"
-#include "core/utils/detached_task.h"
 #include "core/utils/iso_date_time.h"
 #include "core/utils/money.h"
 #include "features/offline_desktop/data/local_order_listing.h"
@@ -19,6 +18,7 @@
 #include "features/orders/models/partial_order.h"
 #include "features/orders/models/payment_settlement.h"
 #include "features/orders/models/settled_order.h"
+#include "platform/sql/prepared_transaction.h"
 #include "platform/sql/sql_database.h"
 #include "platform/sql/sql_executor.h"
 
@@ -125,8 +125,7 @@ std::optional<QString> figuresProblem(const OrderData& order) {
 // The active taxes an order is priced by, refused when one applies a rate its form would not
 // accept (a file written before rates were bounded): such a tax would price the order beyond any
 // bill.
-QList<QJsonObject> pricingTaxes(SqlExecutor& executor) {
-    const QList<QJsonObject> taxes = OfflineDesktopLocalRepository::_getActiveTaxes(executor);
+const QList<QJsonObject>& pricingTaxes(const QList<QJsonObject>& taxes) {
     if (const auto tax = OfflineDesktopLocalRepository::taxOutOfRange(taxes)) {
         throw std::runtime_error((QStringLiteral("The order was not saved: ") +
                                   rateOutOfRangeClause(tax->name) + QStringLiteral(". ") +
@@ -136,60 +135,107 @@ QList<QJsonObject> pricingTaxes(SqlExecutor& executor) {
     return taxes;
 }
 
-std::optional<StoredOrder> readStoredOrderById(SqlExecutor& executor, qint64 orderId) {
-    const SqlRows rows = executor.rawQuery(
-        QStringLiteral("SELECT %1 FROM local_orders WHERE id = ? LIMIT 1").arg(kWholeOrderRow),
-        {orderId});
-    if (rows.isEmpty()) {
-        return std::nullopt;
-    }
-    return offline_local::readStoredOrder(rows.first());
-}
+// What a change of an order is worked out from: its row as stored (none when there is no such
+// order) and, for a change of its lines, the active taxes.
+struct OrderInputs {
+    std::optional<SqlRow> row;
+    QList<QJsonObject> taxes;
 
-// A payload of this many bytes or more (some 1,500 lines) leaves its search text to be judged
-// after the write (judgeSearchTextLater): judging reads and parses the whole order again, and
-// inside the write's transaction it would hold every other write back that long. Unjudged, the
-// text is read as one that may differ from the order's, which costs a search time, never a result.
-constexpr qsizetype kLargestPayloadJudgedInWrite = 1024 * 1024;
+    bool operator==(const OrderInputs&) const = default;
+};
 
-// Writes the order over the row it was read from as `stored`, and gives `order` as JSON (what
-// its payload was made from). Thrown inside the caller's transaction, a refusal leaves nothing
-// of the write.
-QJsonObject saveStoredOrder(SqlExecutor& executor, const OrderData& order,
-                            const StoredOrder& stored) {
+// The write of `order`, worked out off the SQL worker: a large order's payload takes a good part
+// of a second to read, settle and write out, and every other write would wait for it.
+struct PreparedOrder {
+    OrderData order;
+    QJsonObject json;   // order.toJson(), which the payload is made from
+    QVariantMap values; // the columns and payload written
+    // The order's search text as the program makes it from the row once written: the verdict on
+    // the text the database makes, given without reading the order again.
+    QByteArray searchText;
+};
+
+// `order`, a change of the order read as `stored` from `row` (empty for a new order), as it is
+// written. A refusal is thrown.
+PreparedOrder prepareOrder(const OrderData& order, const StoredOrder& stored, const SqlRow& row) {
     if (const std::optional<QString> problem = figuresProblem(order)) {
         throw std::runtime_error(problem->toStdString());
     }
-    QJsonObject json;
-    const QVariantMap values = storedOrderValues(order, stored, &json);
-    QStringList assignments;
-    QVariantList bound;
-    for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        assignments << SqlExecutor::quoteIdentifier(it.key()) +
-                           (it.key() == u"payload_json" ? QStringLiteral(" = CAST(? AS TEXT)")
-                                                        : QStringLiteral(" = ?"));
-        bound << it.value();
-    }
-    executor.rawUpdate(QStringLiteral("UPDATE local_orders SET %1 WHERE id = ?")
-                           .arg(assignments.join(QStringLiteral(", "))),
-                       bound << order.id);
-    if (values.value(QStringLiteral("payload_json")).toByteArray().size() <
-        kLargestPayloadJudgedInWrite) {
-        offline_local::judgeOrderSearchTexts(executor, order.id);
-    }
-    return json;
+    PreparedOrder prepared;
+    prepared.order = order;
+    prepared.values = storedOrderValues(order, stored, &prepared.json);
+    SqlRow written = row;
+    written.insert(prepared.values);
+    written.insert(QStringLiteral("id"), order.id);
+    prepared.searchText = orderSearchText(readStoredOrder(written).order).toUtf8();
+    return prepared;
 }
 
-// Judges the order's search text if its write left it unjudged, in a transaction of its own
-// queued after the writes already asked for.
-void judgeSearchTextLater(std::shared_ptr<SqlDatabase> db, qint64 orderId) {
-    runDetached(
-        [](std::shared_ptr<SqlDatabase> db, qint64 orderId) -> QCoro::Task<> {
-            auto judging = db->transaction(
-                [orderId](SqlExecutor& executor) { judgeOrderSearchTexts(executor, orderId); });
-            co_await judging;
-        }(std::move(db), orderId),
-        "Order search text");
+QString payloadPlaceholder(const QString& column) {
+    return column == u"payload_json" ? QStringLiteral("CAST(? AS TEXT)") : QStringLiteral("?");
+}
+
+// Writes the prepared order over its row, or as a new row of its id.
+void storeOrder(SqlExecutor& executor, const PreparedOrder& prepared, bool isNew) {
+    QStringList columns;
+    QStringList assignments;
+    QStringList placeholders;
+    QVariantList bound;
+    for (auto it = prepared.values.cbegin(); it != prepared.values.cend(); ++it) {
+        columns << SqlExecutor::quoteIdentifier(it.key());
+        placeholders << payloadPlaceholder(it.key());
+        assignments << columns.last() + QStringLiteral(" = ") + placeholders.last();
+        bound << it.value();
+    }
+    if (isNew) {
+        executor.rawInsert(
+            QStringLiteral("INSERT INTO local_orders (id, %1) VALUES (?, %2)")
+                .arg(columns.join(QStringLiteral(", ")), placeholders.join(QStringLiteral(", "))),
+            QVariantList{prepared.order.id} + bound);
+    } else {
+        executor.rawUpdate(QStringLiteral("UPDATE local_orders SET %1 WHERE id = ?")
+                               .arg(assignments.join(QStringLiteral(", "))),
+                           bound << prepared.order.id);
+    }
+    judgeOrderSearchText(executor, prepared.order.id, prepared.searchText);
+}
+
+// An order as stored, with its row.
+struct FoundOrder {
+    StoredOrder stored;
+    SqlRow row;
+};
+
+// About as many lines as make a payload of kLargePayload.
+constexpr qsizetype kLinesPreparedAside = 400;
+
+// Reads the order `orderId` (with the active taxes when `withTaxes`), works its change out with
+// `change(found, taxes)` and writes it with `write(executor, changed)`, off the SQL worker for a
+// large order or when `manyLines`: see preparedTransaction. `found` is none for an order that
+// does not exist.
+template <typename Change, typename Write>
+auto changeOrder(std::shared_ptr<SqlDatabase> db, qint64 orderId, bool withTaxes, bool manyLines,
+                 Change change, Write write) {
+    return preparedTransaction(
+        std::move(db),
+        [orderId, withTaxes](SqlExecutor& executor) {
+            OrderInputs inputs{readOrderRow(executor, orderId), {}};
+            if (withTaxes) {
+                inputs.taxes = OfflineDesktopLocalRepository::_getActiveTaxes(executor);
+            }
+            return inputs;
+        },
+        [manyLines](const OrderInputs& inputs) {
+            return manyLines || (inputs.row && hasLargePayload(*inputs.row));
+        },
+        [change](const OrderInputs& inputs) {
+            std::optional<FoundOrder> found;
+            if (inputs.row) {
+                found = FoundOrder{readStoredOrder(*inputs.row), *inputs.row};
+            }
+            return change(found, inputs.taxes);
+        },
+        std::move(write));
 }
 
 } // namespace
@@ -212,19 +258,11 @@ std::optional<OrderData> offline_local::_orderInRange(const SqlRow& row, const D
 
 // ---- Worker-thread steps ----
 
-std::optional<OrderData>
-OfflineDesktopLocalRepository::_getOrderDetailWithExecutor(SqlExecutor& executor, qint64 orderId) {
-    if (std::optional<StoredOrder> stored = readStoredOrderById(executor, orderId)) {
-        return std::move(stored->order);
-    }
-    return std::nullopt;
-}
-
 void OfflineDesktopLocalRepository::_saveOrderWithExecutor(SqlExecutor& executor,
                                                            const OrderData& order) {
     StoredOrder whole;
     whole.payloadIsObject = true;
-    saveStoredOrder(executor, order, whole);
+    storeOrder(executor, prepareOrder(order, whole, {}), false);
 }
 
 void OfflineDesktopLocalRepository::_syncTableOccupancy(SqlExecutor& executor,
@@ -291,44 +329,60 @@ OfflineDesktopLocalRepository::createOrderFromCart(QList<CartItem> items, QStrin
     for (int i = 0; i < items.size(); ++i) {
         order.items << _orderItemFromCart(items.at(i), i);
     }
-
+    // The order is priced by the taxes in force when it is stored, and written out with the id
+    // it is stored under: both are read again when it is stored.
+    struct Inputs {
+        QList<QJsonObject> taxes;
+        qint64 nextId = 0;
+        bool operator==(const Inputs&) const = default;
+    };
     auto db = co_await _db();
-    auto saving = db->transaction([order](SqlExecutor& executor) mutable {
-        // Taxes are read inside the write, so the order is priced by the taxes in force when
-        // it is stored.
-        const TaxTotals totals = cartTaxTotals(order.subtotal, pricingTaxes(executor));
-        order.totalPrice = totals.total;
-        order.taxAmount = totals.taxAmount;
-        // Checked before the row is made: a figure that is no number would be stored as NULL.
-        if (const std::optional<QString> problem = figuresProblem(order)) {
-            throw std::runtime_error(problem->toStdString());
-        }
-        QVariantMap columns = storedOrderValues(order, StoredOrder{});
-        columns.insert(QStringLiteral("payload_json"), QStringLiteral("{}"));
-        order.id = executor.insert(QStringLiteral("local_orders"), columns);
-        _saveOrderWithExecutor(executor, order);
-        _syncTableOccupancy(executor, order.tableNumber);
-        return order;
-    });
-    OrderData stored = co_await saving;
-    judgeSearchTextLater(db, stored.id);
-    co_return stored;
+    auto saving = preparedTransaction(
+        db,
+        [](SqlExecutor& executor) {
+            const SqlRows next = executor.rawQuery(QStringLiteral(
+                "SELECT max(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = "
+                "'local_orders'), 0), COALESCE((SELECT MAX(id) FROM local_orders), 0)) + 1 AS id"));
+            return Inputs{_getActiveTaxes(executor), _firstIntFromRow(next, QStringLiteral("id"))};
+        },
+        [manyLines = items.size() >= kLinesPreparedAside](const Inputs&) { return manyLines; },
+        [order](const Inputs& inputs) {
+            OrderData priced = order;
+            const TaxTotals totals = cartTaxTotals(order.subtotal, pricingTaxes(inputs.taxes));
+            priced.totalPrice = totals.total;
+            priced.taxAmount = totals.taxAmount;
+            priced.id = inputs.nextId;
+            StoredOrder whole;
+            whole.payloadIsObject = true;
+            return prepareOrder(priced, whole, {});
+        },
+        [](SqlExecutor& executor, const PreparedOrder& prepared) {
+            storeOrder(executor, prepared, true);
+            _syncTableOccupancy(executor, prepared.order.tableNumber);
+            return prepared.order;
+        });
+    co_return co_await saving;
 }
 
 QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderFromCart(
     qint64 orderId, QList<CartItem> items, std::optional<QString> tableNumber,
     std::optional<QString> guestName, std::optional<QString> guestPhone) {
+    struct Update {
+        std::optional<PreparedOrder> prepared;
+        std::optional<QString> previousTable;
+    };
     auto db = co_await _db();
-    auto saving = db->transaction(
-        [orderId, items, tableNumber, guestName, guestPhone](SqlExecutor& executor) {
-            const std::optional<StoredOrder> stored = readStoredOrderById(executor, orderId);
+    auto saving = changeOrder(
+        db, orderId, true, items.size() >= kLinesPreparedAside,
+        [items, tableNumber, guestName, guestPhone](const std::optional<FoundOrder>& stored,
+                                                    const QList<QJsonObject>& taxes) {
             if (!stored) {
-                return false;
+                return Update{};
             }
-            const OrderData& found = stored->order;
+            const OrderData& found = stored->stored.order;
             refuseLineChange(found);
             const double subtotal = cartValue(items);
-            const TaxTotals totals = cartTaxTotals(subtotal, pricingTaxes(executor));
+            const TaxTotals totals = cartTaxTotals(subtotal, pricingTaxes(taxes));
             OrderData order = found;
             order.tableNumber = tableNumber ? tableNumber : found.tableNumber;
             order.guestName = guestName ? guestName : found.guestName;
@@ -341,96 +395,119 @@ QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderFromCart(
             for (int i = 0; i < items.size(); ++i) {
                 order.items << _orderItemFromCart(items.at(i), i);
             }
-            saveStoredOrder(executor, order, *stored);
-            _syncTableOccupancy(executor, found.tableNumber);
-            if (tableNumberKey(order.tableNumber.value_or(QString())) !=
-                tableNumberKey(found.tableNumber.value_or(QString()))) {
-                _syncTableOccupancy(executor, order.tableNumber);
+            return Update{prepareOrder(order, stored->stored, stored->row), found.tableNumber};
+        },
+        [](SqlExecutor& executor, const Update& update) {
+            if (!update.prepared) {
+                return false;
+            }
+            storeOrder(executor, *update.prepared, false);
+            const std::optional<QString>& table = update.prepared->order.tableNumber;
+            _syncTableOccupancy(executor, update.previousTable);
+            if (tableNumberKey(table.value_or(QString())) !=
+                tableNumberKey(update.previousTable.value_or(QString()))) {
+                _syncTableOccupancy(executor, table);
             }
             return true;
         });
-    const bool updated = co_await saving;
-    judgeSearchTextLater(db, orderId);
-    co_return updated;
+    co_return co_await saving;
 }
 
 QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderStatus(qint64 orderId, QString status) {
     auto db = co_await _db();
-    auto saving = db->transaction([orderId, status](SqlExecutor& executor) {
-        std::optional<StoredOrder> stored = readStoredOrderById(executor, orderId);
-        if (!stored) {
-            return false;
-        }
-        OrderData order = stored->order;
-        order.status = status;
-        saveStoredOrder(executor, order, *stored);
-        _syncTableOccupancy(executor, order.tableNumber);
-        return true;
-    });
-    const bool updated = co_await saving;
-    judgeSearchTextLater(db, orderId);
-    co_return updated;
+    auto saving = changeOrder(
+        db, orderId, false, false,
+        [status](const std::optional<FoundOrder>& stored,
+                 const QList<QJsonObject>&) -> std::optional<PreparedOrder> {
+            if (!stored) {
+                return std::nullopt;
+            }
+            OrderData order = stored->stored.order;
+            order.status = status;
+            return prepareOrder(order, stored->stored, stored->row);
+        },
+        [](SqlExecutor& executor, const std::optional<PreparedOrder>& prepared) {
+            if (!prepared) {
+                return false;
+            }
+            storeOrder(executor, *prepared, false);
+            _syncTableOccupancy(executor, prepared->order.tableNumber);
+            return true;
+        });
+    co_return co_await saving;
 }
 
 QCoro::Task<QJsonObject> OfflineDesktopLocalRepository::completePayment(
     qint64 orderId, QString paymentMethod, std::optional<double> amountTendered,
     std::optional<QString> transactionId, std::optional<QString> paymentDiscountType,
     std::optional<double> paymentDiscountValue) {
+    // The answer, and the order to write when the payment is taken.
+    struct Payment {
+        QJsonObject answer;
+        std::optional<PreparedOrder> prepared;
+    };
     auto db = co_await _db();
-    auto paying = db->transaction([=](SqlExecutor& executor) {
-        const auto failure = [](const QString& message) {
-            return QJsonObject{{QStringLiteral("success"), false},
-                               {QStringLiteral("message"), message}};
-        };
-        std::optional<StoredOrder> stored = readStoredOrderById(executor, orderId);
-        if (!stored) {
-            return failure(kNotFoundMessage);
-        }
-        OrderData order = stored->order;
-        // A second payment would take the discount again from the already reduced total.
-        if (order.paymentStatus.value_or(QString()).trimmed().toLower() == u"paid") {
-            return failure(kPaidMessage);
-        }
-        if (order.status.trimmed().toLower() == u"cancelled") {
-            return failure(kCancelledMessage);
-        }
-        // The sheet's rule: a percentage beyond 100 is refused, not taken as 100.
-        if (paymentDiscountType.value_or(QString()) == u"percentage" &&
-            paymentDiscountValue.value_or(0) > 100) {
-            return failure(PaymentSettlement::percentageTooHighMessage);
-        }
-        // The payment sheet's rule, so what is stored is what was shown.
-        const PaymentSettlement settlement =
-            PaymentSettlement::ofOrder(order, paymentDiscountType, paymentDiscountValue);
-        const double discount = settlement.discount;
-        const double payable = settlement.payable;
-        const double change = amountTendered && *amountTendered > payable
-                                  ? roundMoney(*amountTendered - payable)
-                                  : 0.0;
+    auto paying = changeOrder(
+        db, orderId, false, false,
+        [=](const std::optional<FoundOrder>& stored, const QList<QJsonObject>&) {
+            const auto failure = [](const QString& message) {
+                return Payment{QJsonObject{{QStringLiteral("success"), false},
+                                           {QStringLiteral("message"), message}},
+                               std::nullopt};
+            };
+            if (!stored) {
+                return failure(kNotFoundMessage);
+            }
+            OrderData order = stored->stored.order;
+            // A second payment would take the discount again from the already reduced total.
+            if (order.paymentStatus.value_or(QString()).trimmed().toLower() == u"paid") {
+                return failure(kPaidMessage);
+            }
+            if (order.status.trimmed().toLower() == u"cancelled") {
+                return failure(kCancelledMessage);
+            }
+            // The sheet's rule: a percentage beyond 100 is refused, not taken as 100.
+            if (paymentDiscountType.value_or(QString()) == u"percentage" &&
+                paymentDiscountValue.value_or(0) > 100) {
+                return failure(PaymentSettlement::percentageTooHighMessage);
+            }
+            // The payment sheet's rule, so what is stored is what was shown.
+            const PaymentSettlement settlement =
+                PaymentSettlement::ofOrder(order, paymentDiscountType, paymentDiscountValue);
+            const double discount = settlement.discount;
+            const double payable = settlement.payable;
+            const double change = amountTendered && *amountTendered > payable
+                                      ? roundMoney(*amountTendered - payable)
+                                      : 0.0;
 
-        order.status = QStringLiteral("Completed");
-        order.paymentStatus = QStringLiteral("Paid");
-        const double paidAfter = settlement.paidAfter(order);
-        order.totalPrice = settlement.totalAfter(order);
-        order.paidAmount = paidAfter;
-        order.discountTotal = roundMoney(order.discountTotal + discount);
-        order.offlinePaymentMethod = paymentMethod;
-        order.offlineAmountTendered = amountTendered;
-        order.offlineTransactionId = transactionId;
-        order.offlinePaymentDiscountType = paymentDiscountType;
-        order.offlinePaymentDiscountValue = paymentDiscountValue;
-        if (const std::optional<QString> problem = figuresProblem(order)) {
-            return failure(*problem);
-        }
-        const QJsonObject paid = saveStoredOrder(executor, order, *stored);
-        _syncTableOccupancy(executor, order.tableNumber);
-        return QJsonObject{{QStringLiteral("success"), true},
-                           {QStringLiteral("order"), paid},
-                           {QStringLiteral("change"), change}};
-    });
-    const QJsonObject result = co_await paying;
-    judgeSearchTextLater(db, orderId);
-    co_return result;
+            order.status = QStringLiteral("Completed");
+            order.paymentStatus = QStringLiteral("Paid");
+            const double paidAfter = settlement.paidAfter(order);
+            order.totalPrice = settlement.totalAfter(order);
+            order.paidAmount = paidAfter;
+            order.discountTotal = roundMoney(order.discountTotal + discount);
+            order.offlinePaymentMethod = paymentMethod;
+            order.offlineAmountTendered = amountTendered;
+            order.offlineTransactionId = transactionId;
+            order.offlinePaymentDiscountType = paymentDiscountType;
+            order.offlinePaymentDiscountValue = paymentDiscountValue;
+            if (const std::optional<QString> problem = figuresProblem(order)) {
+                return failure(*problem);
+            }
+            Payment payment{{}, prepareOrder(order, stored->stored, stored->row)};
+            payment.answer = QJsonObject{{QStringLiteral("success"), true},
+                                         {QStringLiteral("order"), payment.prepared->json},
+                                         {QStringLiteral("change"), change}};
+            return payment;
+        },
+        [](SqlExecutor& executor, const Payment& payment) {
+            if (payment.prepared) {
+                storeOrder(executor, *payment.prepared, false);
+                _syncTableOccupancy(executor, payment.prepared->order.tableNumber);
+            }
+            return payment.answer;
+        });
+    co_return co_await paying;
 }
 
 // ---- Reads ----
