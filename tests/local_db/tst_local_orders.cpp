@@ -368,6 +368,17 @@ private Q_SLOTS:
         QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Available"));
     }
 
+    // An order's id is never one given before, even when that order's row is gone.
+    void orderIdsAreNeverGivenTwice() {
+        LocalDbFixture f;
+        const OrderData first = placeSimple(f, QStringLiteral("   "));
+        const OrderData second = placeSimple(f, QStringLiteral("   "));
+        QCOMPARE(second.id, first.id + 1);
+        runTask(f.db()->execute(QStringLiteral("DELETE FROM local_orders WHERE id = ?"),
+                                {second.id}));
+        QCOMPARE(placeSimple(f, QStringLiteral("   ")).id, second.id + 1);
+    }
+
     // A banquet's order is settled and written out away from the SQL worker: a takeaway placed
     // while it is paid and served is stored first, and the payment and the status change, both
     // worked out from the unpaid order, each land on what the other wrote.

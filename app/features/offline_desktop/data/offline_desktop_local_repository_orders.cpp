@@ -135,6 +135,24 @@ const QList<QJsonObject>& pricingTaxes(const QList<QJsonObject>& taxes) {
     return taxes;
 }
 
+// The id the next order stored gets: above every id stored and every id ever given (the table
+// keeps them with AUTOINCREMENT, in sqlite_sequence).
+qint64 nextOrderId(SqlExecutor& executor) {
+    const QString stored = QStringLiteral("SELECT COALESCE(MAX(id), 0) AS id FROM local_orders");
+    qint64 highest = _firstIntFromRow(executor.rawQuery(stored), QStringLiteral("id"));
+    if (!executor
+             .rawQuery(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name "
+                                      "= 'sqlite_sequence'"))
+             .isEmpty()) {
+        highest =
+            std::max(highest, _firstIntFromRow(executor.rawQuery(QStringLiteral(
+                                                   "SELECT COALESCE(MAX(seq), 0) AS id FROM "
+                                                   "sqlite_sequence WHERE name = 'local_orders'")),
+                                               QStringLiteral("id")));
+    }
+    return highest + 1;
+}
+
 // What a change of an order is worked out from: its row as stored (none when there is no such
 // order) and, for a change of its lines, the active taxes.
 struct OrderInputs {
@@ -340,10 +358,7 @@ OfflineDesktopLocalRepository::createOrderFromCart(QList<CartItem> items, QStrin
     auto saving = preparedTransaction(
         db,
         [](SqlExecutor& executor) {
-            const SqlRows next = executor.rawQuery(QStringLiteral(
-                "SELECT max(COALESCE((SELECT seq FROM sqlite_sequence WHERE name = "
-                "'local_orders'), 0), COALESCE((SELECT MAX(id) FROM local_orders), 0)) + 1 AS id"));
-            return Inputs{_getActiveTaxes(executor), _firstIntFromRow(next, QStringLiteral("id"))};
+            return Inputs{_getActiveTaxes(executor), nextOrderId(executor)};
         },
         [manyLines = items.size() >= kLinesPreparedAside](const Inputs&) { return manyLines; },
         [order](const Inputs& inputs) {
