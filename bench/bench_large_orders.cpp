@@ -6,8 +6,9 @@
 // - one-line takeaways placed while the 16,000-line order is being paid (writes wait for each
 //   other): each stored within 1 s of its call;
 // - the first open of the file as an older release left it (the program makes the order indexes
-//   and search texts then) holding the 16,000-line order, within 2 times the same file without it;
-//   the same for a year of trade (100,000 orders), where the large order is a smaller share.
+//   and search texts then, a large order's text just after the open) holding the 16,000-line
+//   order, within 2 times the same file without it; the same for a year of trade (100,000
+//   orders), where the large order is a smaller share.
 #include <list>
 
 #include <QDir>

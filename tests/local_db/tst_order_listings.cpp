@@ -750,6 +750,54 @@ private Q_SLOTS:
         QTRY_COMPARE(verdict(banquet.id), QStringLiteral("1"));
     }
 
+    // A file whose large order has no search text (written before the texts existed) opens
+    // without making it: the program makes it after the open, and a search meanwhile, by a line
+    // or beside a status, reads that order whole and finds it.
+    void aLargeOrderLeftWithoutATextIsFoundWhileItsTextIsMade() {
+        LocalDbFixture f;
+        QList<CartItem> lines;
+        for (int i = 1; i <= 1000; ++i) {
+            lines << testLine(i, QStringLiteral("Banquet dish %1").arg(i), 1, 40);
+        }
+        const OrderData banquet =
+            runTask(f.repository.createOrderFromCart(lines, QStringLiteral("Dine-in"), "T4"));
+        const OrderData chai = runTask(f.repository.createOrderFromCart(
+            {testLine(1, QStringLiteral("Banquet chai"), 1, 20)}, QStringLiteral("Takeaway"), {}));
+        QVERIFY(f.scalar(QStringLiteral("SELECT length(payload_json) FROM local_orders WHERE id "
+                                        "= ?"),
+                         {banquet.id})
+                    .toLongLong() >= offline_local::kLargePayload);
+        const QString madeText = f.scalar(QStringLiteral("SELECT search_text FROM "
+                                                         "local_order_search WHERE order_id = ?"),
+                                          {banquet.id})
+                                     .toString();
+        runTask(f.db()->execute(QStringLiteral("DELETE FROM local_order_search")));
+        runTask(f.holder->close());
+
+        const auto found = [&](const QString& search, const std::optional<QString>& status = {}) {
+            return ids(runTask(f.repository.getOrders({.status = status, .search = search}))
+                           .orders);
+        };
+        QCOMPARE(found(QStringLiteral("dish 999")), QList<qint64>{banquet.id});
+        QCOMPARE(found(QStringLiteral("banquet"), QStringLiteral("Pending")),
+                 (QList<qint64>{chai.id, banquet.id}));
+        QCOMPARE(found(QStringLiteral("dish 999"), QStringLiteral("Completed")), QList<qint64>{});
+        QTRY_COMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM temp.local_order_search_pending"))
+                         .toInt(),
+                     0);
+        QCOMPARE(f.scalar(QStringLiteral("SELECT search_text || ' ' || exact FROM "
+                                         "local_order_search WHERE order_id = ?"),
+                          {banquet.id})
+                     .toString(),
+                 madeText + QStringLiteral(" 1"));
+        QCOMPARE(found(QStringLiteral("dish 999")), QList<qint64>{banquet.id});
+        QCOMPARE(found(QStringLiteral("banquet"), QStringLiteral("Pending")),
+                 (QList<qint64>{chai.id, banquet.id}));
+        QCOMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM local_order_search_trigrams "
+                                         "WHERE local_order_search_trigrams MATCH '\"dish 999\"'")),
+                 QVariant(1));
+    }
+
     // A search of any length answers, as the whole history's read does: a thousand words, the
     // same or all different, through the index, by the days' texts and beside a status.
     void aSearchOfAThousandWordsAnswers() {

@@ -208,25 +208,34 @@ void createOrderSearchTexts(SqlExecutor& executor) {
                                      "order_id = old.id; END")
                           .arg(table));
     });
+    executor.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (order_id INTEGER PRIMARY KEY)")
+                         .arg(OfflineDesktopDatabase::kPendingOrderSearchTable));
     // Orders written before the triggers existed, or while they were gone: both counts read
     // small indexes, so a file in step costs little to check.
-    const SqlRows counts = executor.rawQuery(
-        QStringLiteral("SELECT (SELECT COUNT(*) FROM local_orders) = (SELECT COUNT(*) FROM %1) "
-                       "AS same")
-            .arg(table));
-    if (!counts.isEmpty() && counts.first().value(QStringLiteral("same")).toLongLong() == 1) {
+    const auto inStep = [&] {
+        const SqlRows counts = executor.rawQuery(
+            QStringLiteral("SELECT (SELECT COUNT(*) FROM local_orders) = (SELECT COUNT(*) FROM "
+                           "%1) AS same")
+                .arg(table));
+        return !counts.isEmpty() && counts.first().value(QStringLiteral("same")).toLongLong() == 1;
+    };
+    if (inStep()) {
         return;
     }
     inTransaction(executor, [&] {
         executor.execute(
             QStringLiteral("DELETE FROM %1 WHERE order_id NOT IN (SELECT id FROM local_orders)")
                 .arg(table));
-        for (const QString& statement :
-             searchRowStatements(QStringLiteral("o"),
-                                 QStringLiteral("FROM local_orders AS o WHERE o.id NOT IN "
-                                                "(SELECT order_id FROM %1)")
-                                     .arg(table),
-                                 QString())) {
+        // A large order's text would hold the open up (SQLite reads each of its lines twice):
+        // the program makes it once the file is open.
+        const QString missing = QStringLiteral("FROM local_orders AS o WHERE o.id NOT IN (SELECT "
+                                               "order_id FROM %1)")
+                                    .arg(table);
+        for (const QString& statement : searchRowStatements(
+                 QStringLiteral("o"),
+                 missing + QStringLiteral(" AND length(CAST(o.payload_json AS BLOB)) < %1")
+                               .arg(OfflineDesktopDatabase::kLargeOrderPayload),
+                 QString())) {
             executor.execute(statement);
         }
         // Many texts written at once leave the index in many pieces; a search reads one.
@@ -234,6 +243,10 @@ void createOrderSearchTexts(SqlExecutor& executor) {
         if (!added.isEmpty() && added.first().value(QStringLiteral("added")).toLongLong() > 1000) {
             executor.execute(QStringLiteral("INSERT INTO %1 (%1) VALUES ('optimize')")
                                  .arg(OfflineDesktopDatabase::kOrderTrigramTable));
+        }
+        if (!inStep()) {
+            executor.execute(QStringLiteral("INSERT OR IGNORE INTO %1 (order_id) SELECT o.id %2")
+                                 .arg(OfflineDesktopDatabase::kPendingOrderSearchTable, missing));
         }
     });
 }

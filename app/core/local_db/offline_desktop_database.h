@@ -46,19 +46,29 @@ public:
     // The texts an order history search looks in, one narrow row per order, so that a search
     // through years of orders reads neither their payloads nor their pages. Triggers keep each
     // row in step with every write, whoever makes it; a file that had none gets them on its next
-    // open. A row holds the order's display id, table, guest name and guest phone from its
-    // columns, then the name of each line of its payload, each trimmed, joined by spaces and in
-    // lower case, as an order search reads them (search_text); the length of the part from the
-    // columns (head_length); the history key (listed_at); and whether the text is exactly the one
-    // the program reads (plain: printable ASCII from values of the plain kinds, where SQL's lower
-    // case and trimming are the program's). Last, whether the program, reading the order, makes
-    // exactly this text (exact: 1 or 0; none until it has read the order since its last write).
+    // open (the rows of large orders just after it: see kPendingOrderSearchTable). A row holds the
+    // order's display id, table, guest name and guest phone from its columns, then the name of each
+    // line of its payload, each trimmed, joined by spaces and in lower case, as an order search
+    // reads them (search_text); the length of the part from the columns (head_length); the history
+    // key (listed_at); and whether the text is exactly the one the program reads (plain: printable
+    // ASCII from values of the plain kinds, where SQL's lower case and trimming are the program's).
+    // Last, whether the program, reading the order, makes exactly this text (exact: 1 or 0; none
+    // until it has read the order since its last write).
     static inline const QString kOrderSearchTable = QStringLiteral("local_order_search");
     // A trigram index (FTS5, folding case) over those texts, keyed by order id, so that a search
     // of three characters or more reads only the texts that may hold it. Besides each text it
     // holds a mark of three char(1) for a text that is not plain, and one of three char(2) for a
     // text holding a dotted capital I or a Kelvin sign.
     static inline const QString kOrderTrigramTable = QStringLiteral("local_order_search_trigrams");
+    // A payload of this size takes some 20 ms to read, parse and write out, a banquet's order of
+    // many thousand lines a good part of a second: the program works on such an order away from
+    // the SQL worker, which every other read and write waits for.
+    static constexpr qsizetype kLargeOrderPayload = 256 * 1024;
+    // The orders of a large payload left without a search text when the file opened (a file
+    // written before the texts existed, or while their triggers were gone): a TEMP table, held
+    // while the program makes their texts after the open. Searches read these orders whole.
+    static inline const QString kPendingOrderSearchTable =
+        QStringLiteral("temp.local_order_search_pending");
 
     // `databasesPath` replaces the "databases" folder of the application data directory (tests
     // and benchmarks); empty means that folder.

@@ -96,12 +96,16 @@ QString trigramPhrase(QString text) {
     return u'"' + text + u'"';
 }
 
+// Printable ASCII throughout, as a plain search text is.
+bool isPlainAscii(const QString& text) {
+    return std::all_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.unicode() >= u' ' && c.unicode() < 0x7F; });
+}
+
 // Whether the trigram index can be asked for the search as a whole: plain and three characters
 // or more.
 bool indexedWhole(const QString& search) {
-    return search.size() >= 3 && std::all_of(search.cbegin(), search.cend(), [](QChar c) {
-               return c.unicode() >= u' ' && c.unicode() < 0x7F;
-           });
+    return search.size() >= 3 && isPlainAscii(search);
 }
 
 // What the trigram index is asked for a search: a superset of the texts the search condition
@@ -198,43 +202,111 @@ void judgeOrderSearchText(SqlExecutor& executor, qint64 orderId, const QByteArra
 
 namespace {
 
-QCoro::Task<> judgeAside(std::shared_ptr<SqlDatabase> db) {
+// What the program makes of an order for its search row: its text, and whether that text is
+// plain (printable ASCII).
+struct ProgramSearchText {
+    QByteArray text; // UTF-8; empty for an order that is gone
+    bool plain = false;
+    qsizetype headLength = 0;
+};
+
+ProgramSearchText programSearchText(const std::optional<SqlRow>& row) {
+    if (!row) {
+        return {};
+    }
+    OrderData order = readStoredOrder(*row).order;
+    const QString text = orderSearchText(order);
+    order.items.clear();
+    return {text.toUtf8(), isPlainAscii(text), orderSearchText(order).size()};
+}
+
+// The order `id` and whether it has a search row now.
+struct PendingOrder {
+    std::optional<SqlRow> row;
+    bool hasText = false;
+    bool operator==(const PendingOrder&) const = default;
+};
+
+// Makes the texts the open left to the program, then judges the texts still without a verdict,
+// each order read on the worker and worked on off it.
+QCoro::Task<> finishTexts(std::shared_ptr<SqlDatabase> db) {
+    const QString texts = OfflineDesktopDatabase::kOrderSearchTable;
+    const QString pendingTable = OfflineDesktopDatabase::kPendingOrderSearchTable;
+    const SqlRows pending =
+        co_await db->rawQuery(QStringLiteral("SELECT order_id FROM %1").arg(pendingTable));
+    for (const SqlRow& entry : pending) {
+        const qint64 id = entry.value(QStringLiteral("order_id")).toLongLong();
+        if (!db->isOpen()) {
+            co_return;
+        }
+        auto making = preparedTransaction(
+            db,
+            [id, texts](SqlExecutor& executor) {
+                return PendingOrder{readOrderRow(executor, id),
+                                    !executor
+                                         .rawQuery(QStringLiteral("SELECT 1 FROM %1 WHERE "
+                                                                  "order_id = ?")
+                                                       .arg(texts),
+                                                   {id})
+                                         .isEmpty()};
+            },
+            [](const PendingOrder&) { return true; },
+            [](const PendingOrder& order) {
+                return order.hasText ? ProgramSearchText{} : programSearchText(order.row);
+            },
+            [id, texts, pendingTable](SqlExecutor& executor, const ProgramSearchText& made) {
+                if (!made.text.isEmpty()) {
+                    executor.rawInsert(
+                        QStringLiteral("INSERT INTO %1 (order_id, listed_at, plain, "
+                                       "head_length, search_text, exact) SELECT id, %2, ?, ?, "
+                                       "?, 1 FROM local_orders WHERE id = ?")
+                            .arg(texts, OfflineDesktopDatabase::kOrderHistoryKey),
+                        {made.plain ? 1 : 0, made.headLength, QString::fromUtf8(made.text), id});
+                }
+                executor.rawDelete(
+                    QStringLiteral("DELETE FROM %1 WHERE order_id = ?").arg(pendingTable), {id});
+                return true;
+            });
+        co_await making;
+    }
     const SqlRows unjudged = co_await db->rawQuery(
         QStringLiteral("SELECT order_id FROM %1 INDEXED BY idx_local_order_search_unjudged WHERE "
                        "exact IS NULL AND head_length >= 0")
-            .arg(OfflineDesktopDatabase::kOrderSearchTable));
+            .arg(texts));
     for (const SqlRow& text : unjudged) {
-        if (!db->isOpen()) {
-            co_return; // judged at the next open
-        }
         const qint64 id = text.value(QStringLiteral("order_id")).toLongLong();
+        if (!db->isOpen()) {
+            co_return;
+        }
         auto judging = preparedTransaction(
             db, [id](SqlExecutor& executor) { return readOrderRow(executor, id); },
             [](const std::optional<SqlRow>&) { return true; },
-            [](const std::optional<SqlRow>& row) {
-                return row ? orderSearchText(readStoredOrder(*row).order).toUtf8() : QByteArray();
-            },
+            [](const std::optional<SqlRow>& row) { return programSearchText(row).text; },
             [id](SqlExecutor& executor, const QByteArray& programText) {
                 if (!programText.isEmpty()) {
                     judgeOrderSearchText(executor, id, programText);
                 }
                 return true;
             });
-        try {
-            co_await judging;
-        } catch (const SqlException&) {
-            if (db->isOpen()) {
-                throw;
-            }
-            co_return; // closed meanwhile: judged at the next open
+        co_await judging;
+    }
+}
+
+// A file closed meanwhile has the work taken up again at its next open.
+QCoro::Task<> finishAside(std::shared_ptr<SqlDatabase> db) {
+    try {
+        co_await finishTexts(db);
+    } catch (const SqlException&) {
+        if (db->isOpen()) {
+            throw;
         }
     }
 }
 
 } // namespace
 
-void judgeLargeSearchTextsAside(std::shared_ptr<SqlDatabase> database) {
-    runDetached(judgeAside(std::move(database)), "Order search texts");
+void finishSearchTextsAside(std::shared_ptr<SqlDatabase> database) {
+    runDetached(finishAside(std::move(database)), "Order search texts");
 }
 
 void judgeUnjudgedOrderSearchTexts(SqlExecutor& executor) {
@@ -576,6 +648,23 @@ LocalOrderPage LocalOrderListing::_readSearch(SqlExecutor& executor,
                                     std::nullopt};
         }
     });
+    // Orders still waiting for their text since the file opened are read whole.
+    executor.forEachRow(
+        QStringLiteral("SELECT id, %1 AS listed_at FROM local_orders WHERE id IN (SELECT order_id "
+                       "FROM %2 WHERE order_id NOT IN (SELECT order_id FROM %3))")
+                .arg(OfflineDesktopDatabase::kOrderHistoryKey,
+                     OfflineDesktopDatabase::kPendingOrderSearchTable,
+                     OfflineDesktopDatabase::kOrderSearchTable) +
+            QString(_where.isEmpty()
+                        ? QString()
+                        : QStringLiteral(" AND ") + _where.join(QStringLiteral(" AND "))),
+        _whereArgs, [&](const SqlRow& row) {
+            const ListedKey key{textOf(row.value(QStringLiteral("listed_at"))),
+                                row.value(QStringLiteral("id")).toLongLong()};
+            if (!judged.contains(key.id)) {
+                candidates << Candidate{key, false, std::nullopt};
+            }
+        });
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
 

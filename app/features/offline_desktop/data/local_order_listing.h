@@ -43,16 +43,17 @@ bool matchesOrderSearch(const OrderData& order, const QString& search);
 
 // Gives the order search texts that have no verdict theirs: whether the order, read as the
 // program reads it, makes exactly that text (see OfflineDesktopDatabase::kOrderSearchTable).
-// Orders of a large payload (kLargePayload) are left to judgeLargeSearchTextsAside.
+// Orders of a large payload (kLargePayload) are left to finishSearchTextsAside.
 void judgeOrderSearchTexts(SqlExecutor& executor);
 // The verdict on the text of `orderId` when the program makes `programText` (UTF-8) of the order
 // as stored: after a write of the order, in its transaction.
 void judgeOrderSearchText(SqlExecutor& executor, qint64 orderId, const QByteArray& programText);
 // judgeOrderSearchTexts in a transaction of its own: run on the worker when the file opens.
 void judgeUnjudgedOrderSearchTexts(SqlExecutor& executor);
-// Judges the texts still without a verdict one by one, each order read on the worker and its
-// text made off it; runs on after the call returns (from the thread with the event loop).
-void judgeLargeSearchTextsAside(std::shared_ptr<SqlDatabase> database);
+// Makes the search texts of the orders the open left without one (kPendingOrderSearchTable),
+// then judges the texts still without a verdict: one order at a time, each read on the worker
+// and worked on off it. Runs on after the call returns (on the thread with the event loop).
+void finishSearchTextsAside(std::shared_ptr<SqlDatabase> database);
 
 struct SqlStatement {
     QString sql;

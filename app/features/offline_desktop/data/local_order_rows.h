@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "core/local_db/offline_desktop_database.h"
 #include "features/orders/models/order_data.h"
 #include "platform/sql/sql_executor.h"
 
@@ -22,10 +23,8 @@ inline const QString kWholeOrderRow = QStringLiteral(
     "tax_amount, discount_total, order_type, guest_name, guest_phone, created_at, is_offline, "
     "CAST(payload_json AS BLOB) AS payload_json");
 
-// A payload of this size takes some 20 ms to read and write out, a banquet's order of many
-// thousand lines a good part of a second: a larger one is worked on away from the SQL worker,
-// which every other read and write waits for.
-constexpr qsizetype kLargePayload = 256 * 1024;
+// See OfflineDesktopDatabase::kLargeOrderPayload.
+constexpr qsizetype kLargePayload = OfflineDesktopDatabase::kLargeOrderPayload;
 
 // The whole row of the order `orderId` (kWholeOrderRow), or none (worker thread).
 std::optional<SqlRow> readOrderRow(SqlExecutor& executor, qint64 orderId);

@@ -12,7 +12,7 @@ OfflineDesktopLocalRepository::OfflineDesktopLocalRepository(
     std::shared_ptr<OfflineDesktopDatabase> database)
     : _database(std::move(database)) {
     _database->setSearchTextJudge({&offline_local::judgeUnjudgedOrderSearchTexts,
-                                   &offline_local::judgeLargeSearchTextsAside});
+                                   &offline_local::finishSearchTextsAside});
 }
 
 QCoro::Task<std::shared_ptr<SqlDatabase>> OfflineDesktopLocalRepository::_db() {
