@@ -85,3 +85,12 @@ inline CartItem testLine(const MenuItem& item, int quantity, double unitPrice,
 inline CartItem testLine(qint64 id, const QString& name, int quantity, double unitPrice) {
     return testLine(testMenuItem(id, name, unitPrice), quantity, unitPrice);
 }
+
+// A banquet's cart: `count` lines, "Banquet dish 1" onwards, one each at ₹40.
+inline QList<CartItem> banquetLines(int count) {
+    QList<CartItem> lines;
+    for (int i = 1; i <= count; ++i) {
+        lines << testLine(i, QStringLiteral("Banquet dish %1").arg(i), 1, 40);
+    }
+    return lines;
+}

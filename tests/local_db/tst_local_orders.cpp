@@ -385,10 +385,7 @@ private Q_SLOTS:
     void aLargeOrdersWritesHoldNoOtherBackAndLoseNothing() {
         LocalDbFixture f;
         addTables(f, {"T9"});
-        QList<CartItem> lines;
-        for (int i = 1; i <= 1000; ++i) {
-            lines << testLine(i, QStringLiteral("Banquet dish %1").arg(i), 1, 40);
-        }
+        const QList<CartItem> lines = banquetLines(1000);
         const OrderData banquet =
             runTask(f.repository.createOrderFromCart(lines, QStringLiteral("Dine-in"), "T9"));
         QCOMPARE(banquet.items.size(), 1000);

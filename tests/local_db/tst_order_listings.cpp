@@ -705,10 +705,7 @@ private Q_SLOTS:
     // after the open; a search in between finds it.
     void aLargeOrdersTextIsJudgedByItsWriteAndAfterTheOpen() {
         LocalDbFixture f;
-        QList<CartItem> lines;
-        for (int i = 1; i <= 3000; ++i) {
-            lines << testLine(i, QStringLiteral("Banquet dish %1").arg(i), 1, 40);
-        }
+        const QList<CartItem> lines = banquetLines(3000);
         const OrderData banquet =
             runTask(f.repository.createOrderFromCart(lines, QStringLiteral("Dine-in"), "T4"));
         const qint64 small =
@@ -755,10 +752,7 @@ private Q_SLOTS:
     // or beside a status, reads that order whole and finds it.
     void aLargeOrderLeftWithoutATextIsFoundWhileItsTextIsMade() {
         LocalDbFixture f;
-        QList<CartItem> lines;
-        for (int i = 1; i <= 1000; ++i) {
-            lines << testLine(i, QStringLiteral("Banquet dish %1").arg(i), 1, 40);
-        }
+        const QList<CartItem> lines = banquetLines(1000);
         const OrderData banquet =
             runTask(f.repository.createOrderFromCart(lines, QStringLiteral("Dine-in"), "T4"));
         const OrderData chai = runTask(f.repository.createOrderFromCart(
