@@ -178,9 +178,9 @@ bool matchesOrderSearch(const OrderData& order, const QString& search) {
 void judgeOrderSearchTexts(SqlExecutor& executor) {
     QList<std::pair<qint64, QByteArray>> texts;
     executor.forEachRow(
-        QStringLiteral("SELECT %1, CAST(t.search_text AS BLOB) AS judged_text FROM %2 AS t INDEXED "
-                       "BY idx_local_order_search_unjudged JOIN local_orders ON local_orders.id = "
-                       "t.order_id WHERE t.exact IS NULL AND t.head_length >= 0")
+        QStringLiteral("SELECT %1 FROM %2 AS t INDEXED BY idx_local_order_search_unjudged JOIN "
+                       "local_orders ON local_orders.id = t.order_id WHERE t.exact IS NULL AND "
+                       "t.head_length >= 0")
             .arg(kWholeOrderRow, OfflineDesktopDatabase::kOrderSearchTable),
         {}, [&texts](const SqlRow& row) {
             if (!hasLargePayload(row)) {
@@ -202,8 +202,9 @@ void judgeOrderSearchText(SqlExecutor& executor, qint64 orderId, const QByteArra
 
 namespace {
 
-// What the program makes of an order for its search row: its text, and whether that text is
-// plain (printable ASCII).
+// What the program makes of an order for its search row: its text, whether that text is plain
+// (printable ASCII), and the length of the part from the order's own fields (a text the program
+// makes is exact, so no search reads that length).
 struct ProgramSearchText {
     QByteArray text; // UTF-8; empty for an order that is gone
     bool plain = false;
