@@ -1,6 +1,7 @@
 #include "runner/runner_app.h"
 
 #include "platform/channel/method_messenger.h"
+#include "platform/sql/accepted_writes.h"
 #include "runner/desktop_printer/desktop_printer_plugin.h"
 #include "runner/main_window.h"
 
@@ -21,8 +22,11 @@ RunnerApp::RunnerApp(DesktopPrinterSystem printerSystem)
     _application = mainOfflineDesktop(*_window);
 
     QApplication::setQuitOnLastWindowClosed(true);
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, _printerPlugin.get(),
-                     [this] { _end(); });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, _printerPlugin.get(), [this] {
+        // The event loop has ended: the writes still on their way are stored first.
+        AcceptedWrites::finish(kWritesTimeLimit);
+        _end();
+    });
 }
 
 RunnerApp::~RunnerApp() {

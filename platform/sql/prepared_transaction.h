@@ -10,6 +10,7 @@
 #include <QCoro/QCoroFuture>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "platform/sql/accepted_writes.h"
 #include "platform/sql/sql_database.h"
 #include "platform/threads/background_pool.h"
 
@@ -22,8 +23,9 @@
 // background pool, and `write` runs in a transaction that first reads again: when what the write
 // depends on changed in between, it is prepared again there from what was read. Either way the
 // result is the one a single transaction doing all three would give, and an exception from
-// `prepare` is thrown inside the transaction, so nothing is written. The callables are copied to
-// other threads: they must not refer to the caller's locals.
+// `prepare` is thrown inside the transaction, so nothing is written. The write is held among the
+// AcceptedWrites from the call to its end. The callables are copied to other threads: they must
+// not refer to the caller's locals.
 template <typename Read, typename Heavy, typename Prepare, typename Write>
 auto preparedTransaction(std::shared_ptr<SqlDatabase> db, Read read, Heavy heavy, Prepare prepare,
                          Write write)
@@ -34,6 +36,7 @@ auto preparedTransaction(std::shared_ptr<SqlDatabase> db, Read read, Heavy heavy
     using Prepared = std::invoke_result_t<Prepare&, const Inputs&>;
     using Result = std::invoke_result_t<Write&, SqlExecutor&, Prepared>;
     using Started = std::variant<Result, Inputs>; // written, or to be prepared aside
+    const AcceptedWrites::Hold accepted;
     auto starting = db->transaction([read, heavy, prepare, write](SqlExecutor& executor) {
         Inputs inputs = read(executor);
         if (heavy(inputs)) {

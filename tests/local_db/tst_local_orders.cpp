@@ -1,4 +1,5 @@
 #include "core/utils/iso_date_time.h"
+#include "core/utils/money.h"
 #include "features/offline_desktop/data/local_order_rows.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 #include "features/offline_desktop/data/offline_desktop_pricing_service.h"
@@ -6,6 +7,7 @@
 #include "features/orders/models/settled_order.h"
 #include "local_db/local_db_fixture.h"
 #include "platform/sql/sql_exception.h"
+#include "support/background_pool_gate.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
 
@@ -374,8 +376,8 @@ private Q_SLOTS:
         const OrderData first = placeSimple(f, QStringLiteral("   "));
         const OrderData second = placeSimple(f, QStringLiteral("   "));
         QCOMPARE(second.id, first.id + 1);
-        runTask(f.db()->execute(QStringLiteral("DELETE FROM local_orders WHERE id = ?"),
-                                {second.id}));
+        runTask(
+            f.db()->execute(QStringLiteral("DELETE FROM local_orders WHERE id = ?"), {second.id}));
         QCOMPARE(placeSimple(f, QStringLiteral("   ")).id, second.id + 1);
     }
 
@@ -426,6 +428,196 @@ private Q_SLOTS:
         QCOMPARE(f.scalar(QStringLiteral("SELECT exact FROM local_order_search WHERE order_id = ?"),
                           {banquet.id}),
                  QVariant(1));
+    }
+
+    // A payment settles the total the operator confirmed or nothing: an order whose total
+    // changed after the sheet showed it (before the payment's read, or while a large order's
+    // payment was being worked out) is refused with its new figures; a change that leaves the
+    // total alone lets the payment through.
+    void aPaymentSettlesOnlyTheTotalTheOperatorConfirmed_data() {
+        QTest::addColumn<bool>("large");
+        QTest::addColumn<QString>("discountType");
+        QTest::addColumn<bool>("totalChanged");
+        for (const bool large : {false, true}) {
+            for (const char* discount : {"", "percentage"}) {
+                for (const bool changed : {true, false}) {
+                    QTest::addRow("%s%s, %s", large ? "large" : "small",
+                                  *discount ? ", 10 % off" : "",
+                                  changed ? "total changed" : "status changed")
+                        << large << QString::fromLatin1(discount) << changed;
+                }
+            }
+        }
+    }
+    void aPaymentSettlesOnlyTheTotalTheOperatorConfirmed() {
+        QFETCH(bool, large);
+        QFETCH(QString, discountType);
+        QFETCH(bool, totalChanged);
+        LocalDbFixture f;
+        addTables(f, {"T1"});
+        const OrderData shown = place(f, banquetLines(large ? 1000 : 3), QStringLiteral("T1"));
+        const std::optional<QString> type =
+            discountType.isEmpty() ? std::nullopt : std::optional<QString>(discountType);
+        const std::optional<double> value =
+            type ? std::optional<double>(10) : std::optional<double>();
+        // Another screen's write lands after the sheet showed the order.
+        const auto changeMeanwhile = [&] {
+            if (totalChanged) {
+                QVERIFY(runTask(
+                    f.repository.updateOrderFromCart(shown.id, banquetLines(large ? 1001 : 4))));
+            } else {
+                QVERIFY(runTask(f.repository.updateOrderStatus(shown.id, "Served")));
+            }
+        };
+        QJsonObject answer;
+        if (large) {
+            std::optional<BackgroundPoolGate> gate(std::in_place);
+            auto paying =
+                f.repository.completePayment(shown.id, QStringLiteral("Cash"), std::nullopt,
+                                             std::nullopt, type, value, shown.totalPrice);
+            f.scalar(QStringLiteral("SELECT 1")); // the payment has read the order
+            // Its preparation waits for the pool; the change is worked out on the SQL worker.
+            f.rows(totalChanged ? QStringLiteral("UPDATE local_orders SET total_price = "
+                                                 "total_price + 40, payload_json = json_set("
+                                                 "payload_json, '$.total_price', total_price + "
+                                                 "40) WHERE id = ?")
+                                : QStringLiteral("UPDATE local_orders SET status = 'Served', "
+                                                 "payload_json = json_set(payload_json, "
+                                                 "'$.status', 'Served') WHERE id = ?"),
+                   {shown.id});
+            gate.reset();
+            answer = runTask(std::move(paying));
+        } else {
+            changeMeanwhile();
+            answer =
+                runTask(f.repository.completePayment(shown.id, QStringLiteral("Cash"), std::nullopt,
+                                                     std::nullopt, type, value, shown.totalPrice));
+        }
+        const OrderData stored = *runTask(f.repository.getOrderDetail(shown.id));
+        if (totalChanged) {
+            QVERIFY(stored.totalPrice != shown.totalPrice);
+            QCOMPARE(answer.value("success"), QJsonValue(false));
+            QCOMPARE(answer.value("message").toString(),
+                     QStringLiteral("The order's total changed to %1: check the amount and "
+                                    "confirm again.")
+                         .arg(formatRupees(stored.totalPrice)));
+            QCOMPARE(OrderData::fromJson(answer.value("order").toObject()).totalPrice,
+                     stored.totalPrice);
+            QCOMPARE(stored.paymentStatus, std::optional<QString>(QStringLiteral("Unpaid")));
+            QCOMPARE(stored.paidAmount, 0.0);
+            QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Occupied"));
+        } else {
+            QVERIFY2(answer.value("success").toBool(),
+                     qPrintable(answer.value("message").toString()));
+            const double discount = type ? roundMoney(shown.totalPrice * 0.1) : 0.0;
+            QCOMPARE(stored.paymentStatus, std::optional<QString>(QStringLiteral("Paid")));
+            QCOMPARE(stored.status, QStringLiteral("Completed"));
+            QCOMPARE(stored.paidAmount, roundMoney(shown.totalPrice - discount));
+            QCOMPARE(stored.totalPrice, stored.paidAmount);
+            QCOMPARE(f.tableStatus(QStringLiteral("T1")), QStringLiteral("Available"));
+        }
+        verifyColumnsMatchPayload(f, shown.id);
+    }
+
+    // A status change or a payment writes the fields it changes and leaves every stored line as
+    // it was, byte for byte: a line without its menu item record, one with a short record, keys
+    // in the stored order and spacing, a number written as 200.0.
+    void statusChangesAndPaymentsLeaveTheStoredLinesAsTheyWere() {
+        LocalDbFixture f;
+        addTables(f, {"T1"});
+        const OrderData placed = placeTwoLines(f);
+        const QByteArray lines =
+            R"([{"name": "Thali", "quantity": 2, "price": 200.0, "menu_item_id": 5, )"
+            R"("line_subtotal": 400},  {"menu_item": {"id": 6}, "name":"Tea","quantity":3,)"
+            R"("price":20,"menu_item_id":6,"line_subtotal":60, "note": "no sugar"}])";
+        QJsonObject rest =
+            QJsonDocument::fromJson(
+                f.scalar("SELECT payload_json FROM local_orders WHERE id = ?", {placed.id})
+                    .toByteArray())
+                .object();
+        rest.remove(QStringLiteral("items"));
+        const QByteArray others = QJsonDocument(rest).toJson(QJsonDocument::Compact);
+        const QByteArray payload = "{\"items\": " + lines + ", " + others.mid(1);
+        f.rows("UPDATE local_orders SET payload_json = CAST(? AS TEXT) WHERE id = ?",
+               {payload, placed.id});
+        const auto storedPayload = [&] {
+            return f
+                .scalar("SELECT CAST(payload_json AS BLOB) FROM local_orders WHERE id = ?",
+                        {placed.id})
+                .toByteArray();
+        };
+        const std::optional<QString> editRefusal =
+            PartialOrder::editRefusal(*runTask(f.repository.getOrderDetail(placed.id)));
+        QVERIFY(editRefusal); // a line without its record
+
+        QVERIFY(runTask(f.repository.updateOrderStatus(placed.id, QStringLiteral("Served"))));
+        QVERIFY(storedPayload().startsWith("{\"items\": " + lines + ","));
+        QCOMPARE(runTask(f.repository.getOrderDetail(placed.id))->status, QStringLiteral("Served"));
+        QVERIFY(
+            runTask(f.repository.completePayment(placed.id, QStringLiteral("UPI"), {}, {},
+                                                 QStringLiteral("fixed"), 10.0, placed.totalPrice))
+                .value("success")
+                .toBool());
+        QVERIFY(storedPayload().startsWith("{\"items\": " + lines + ","));
+        const OrderData paid = *runTask(f.repository.getOrderDetail(placed.id));
+        QCOMPARE(PartialOrder::editRefusal(paid), editRefusal);
+        QCOMPARE(paid.status, QStringLiteral("Completed"));
+        QCOMPARE(paid.offlinePaymentMethod, std::optional<QString>(QStringLiteral("UPI")));
+        QCOMPARE(paid.paidAmount, roundMoney(placed.totalPrice - 10));
+        verifyColumnsMatchPayload(f, placed.id);
+    }
+
+    // Ids come from above every id given, bounded as SQLite's own AUTOINCREMENT is: a sequence
+    // at the largest id refuses the order, and none is ever below 1.
+    void orderIdsStayWithinTheirBounds_data() {
+        QTest::addColumn<qlonglong>("sequence");
+        QTest::addColumn<qlonglong>("expected"); // 0: refused
+        const qlonglong largest = std::numeric_limits<qint64>::max();
+        QTest::newRow("at the bound") << largest << 0LL;
+        QTest::newRow("one below") << largest - 1 << largest;
+        QTest::newRow("negative") << -5LL << 1LL;
+    }
+    void orderIdsStayWithinTheirBounds() {
+        QFETCH(qlonglong, sequence);
+        QFETCH(qlonglong, expected);
+        LocalDbFixture f;
+        runTask(f.repository.getActiveTaxes()); // the tables exist
+        f.rows("DELETE FROM sqlite_sequence WHERE name = 'local_orders'");
+        f.rows("INSERT INTO sqlite_sequence (name, seq) VALUES ('local_orders', ?)", {sequence});
+        const QString refusal = writeFailure([&] { placeSimple(f, std::nullopt); });
+        if (expected == 0) {
+            QCOMPARE(refusal, QStringLiteral("The order was not saved: this data file has no "
+                                             "order number left to give."));
+            QCOMPARE(f.scalar("SELECT COUNT(*) FROM local_orders"), QVariant(0));
+            return;
+        }
+        QCOMPARE(refusal, QString());
+        const qint64 id = f.scalar("SELECT id FROM local_orders").toLongLong();
+        QCOMPARE(id, expected);
+        verifyColumnsMatchPayload(f, id);
+    }
+
+    // A large order is worked out before its id is known: an order placed meanwhile takes the
+    // next id, the large one the one after, in its row, payload and search text alike.
+    void aLargeOrderPlacedWhileAnotherLandsTakesTheNextId() {
+        LocalDbFixture f;
+        const OrderData first = placeSimple(f, std::nullopt);
+        std::optional<BackgroundPoolGate> gate(std::in_place);
+        auto placing = f.repository.createOrderFromCart(banquetLines(1000), "Takeaway", {});
+        f.scalar(QStringLiteral("SELECT 1")); // the banquet has read the taxes
+        const OrderData takeaway = placeSimple(f, std::nullopt);
+        gate.reset();
+        const OrderData banquet = runTask(std::move(placing));
+        QCOMPARE(takeaway.id, first.id + 1);
+        QCOMPARE(banquet.id, takeaway.id + 1);
+        verifyColumnsMatchPayload(f, banquet.id);
+        QCOMPARE(runTask(f.repository.getOrderDetail(banquet.id))->items.size(), 1000);
+        QCOMPARE(f.scalar("SELECT exact FROM local_order_search WHERE order_id = ?", {banquet.id}),
+                 QVariant(1));
+        QVERIFY(
+            f.scalar("SELECT search_text FROM local_order_search WHERE order_id = ?", {banquet.id})
+                .toString()
+                .startsWith(QStringLiteral("off-%1 ").arg(banquet.id)));
     }
 
     void paymentAppliesTheDiscountOnceAndFreesTheTable_data() {

@@ -112,14 +112,13 @@ public:
 
     // Payments and splits that throw (as a failing database read would) after a short wait.
     bool throwingPayments = false;
-    QCoro::Task<QJsonObject> completePayment(qint64 orderId, QString method,
-                                             std::optional<double> tendered,
-                                             std::optional<QString> reference,
-                                             std::optional<QString> type,
-                                             std::optional<double> value) override {
+    QCoro::Task<QJsonObject>
+    completePayment(qint64 orderId, QString method, std::optional<double> tendered,
+                    std::optional<QString> reference, std::optional<QString> type,
+                    std::optional<double> value, std::optional<double> confirmedTotal) override {
         if (!throwingPayments) {
             co_return co_await OrderService::completePayment(orderId, method, tendered, reference,
-                                                             type, value);
+                                                             type, value, confirmedTotal);
         }
         co_await QCoro::sleepFor(20ms);
         throw std::runtime_error("disk I/O error");

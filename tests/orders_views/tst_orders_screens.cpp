@@ -569,6 +569,33 @@ private Q_SLOTS:
                  std::optional<QString>(QStringLiteral("Paid")));
     }
 
+    // An edit stored while the payment sheet is open: Confirm records nothing, says so, and the
+    // sheet shows the new figures, which the operator then confirms.
+    void aPaymentAgainstAChangedTotalShowsTheNewFigures() {
+        const OrderData order = _f->place(QStringLiteral("T1"));
+        showOrders(QSize(800, 700));
+        click(QStringLiteral("cardPay_%1").arg(order.id));
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        QCOMPARE(text(QStringLiteral("paymentPayableValue")), QStringLiteral("₹483.00"));
+        QVERIFY(runTask(_f->local->repository.updateOrderFromCart(
+            order.id, {testLine(1, QStringLiteral("Thali"), 3, 200)}))); // 600 + 5 %
+        click(QStringLiteral("quickTenderExact"));
+        click(QStringLiteral("paymentConfirmButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("The order's total changed to ₹630.00: check the "
+                                             "amount and confirm again."));
+        QVERIFY(find(QStringLiteral("paymentSheet")));
+        QCOMPARE(text(QStringLiteral("paymentPayableValue")), QStringLiteral("₹630.00"));
+        QCOMPARE(_f->stored(order.id).paymentStatus,
+                 std::optional<QString>(QStringLiteral("Unpaid")));
+        dismissSnacks();
+        click(QStringLiteral("quickTenderExact"));
+        click(QStringLiteral("paymentConfirmButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("Payment recorded! Order marked as completed."));
+        const OrderData stored = _f->stored(order.id);
+        QCOMPARE(stored.paidAmount, 630.0);
+        QCOMPARE(stored.offlineAmountTendered, std::optional<double>(630));
+    }
+
     void paymentSheetKeepsTheTypingAndTheButtons() {
         const OrderData order = runTask(_f->local->repository.createOrderFromCart(
             {testLine(1, QStringLiteral("Thali"), 1, 110)}, QStringLiteral("Dine-in"),

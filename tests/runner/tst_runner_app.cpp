@@ -1,7 +1,14 @@
+#include "core/local_db/offline_desktop_database.h"
+#include "features/offline_desktop/data/offline_desktop_local_repository.h"
+#include "features/offline_desktop/views/offline_desktop_app.h"
+#include "local_db/local_db_fixture.h"
+#include "main_offline_desktop.h"
 #include "platform/channel/method_channel.h"
+#include "platform/sql/accepted_writes.h"
 #include "runner/desktop_printer/desktop_printer_plugin.h"
 #include "runner/main_window.h"
 #include "runner/runner_app.h"
+#include "support/background_pool_gate.h"
 #include "support/fake_printer_system.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
@@ -75,6 +82,75 @@ private Q_SLOTS:
         QVERIFY(!runner.messenger().hasMethodCallHandler(DesktopPrinterPlugin::channelName));
         QTRY_VERIFY(reply->has_value());
         QCOMPARE((*reply)->value, QVariant(false));
+    }
+
+    // The program's own start-up opens a file whose search texts were never judged and whose
+    // large order has none: both are made and judged right after, as the program runs.
+    void startUpJudgesAnOlderFilesSearchTexts() {
+        qint64 banquet = 0;
+        {
+            auto holder = std::make_shared<OfflineDesktopDatabase>();
+            OfflineDesktopLocalRepository repository(holder);
+            banquet =
+                runTask(repository.createOrderFromCart(banquetLines(1000), "Dine-in", "T1")).id;
+            for (int i = 0; i < 3; ++i) {
+                runTask(
+                    repository.createOrderFromCart({testLine(1, "Chai", 1, 20)}, "Takeaway", {}));
+            }
+            const auto db = runTask(holder->database());
+            runTask(db->execute(QStringLiteral("DELETE FROM local_order_search")));
+            runTask(holder->close());
+        }
+        FakeCupsTools tools;
+        RunnerApp runner(tools.system(std::make_shared<FakeQueues>()));
+        runner.window().show();
+        const auto db = runTask(
+            runner.application().container().read(offlineDesktopDatabaseProvider)->database());
+        const auto scalar = [&db](const QString& sql, const QVariantList& args = {}) {
+            return runTask(db->rawQuery(sql, args)).first().first();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(
+            scalar(QStringLiteral("SELECT COUNT(*) FROM local_order_search WHERE exact = 1")),
+            scalar(QStringLiteral("SELECT COUNT(*) FROM local_orders")), 30000);
+        QCOMPARE(scalar(QStringLiteral("SELECT search_text LIKE '%banquet dish 1000%' FROM "
+                                       "local_order_search WHERE order_id = ?"),
+                        {banquet}),
+                 QVariant(1));
+    }
+
+    // A large order's write is still being worked out when the window closes and the event loop
+    // ends: the program stores it before it ends.
+    void aWriteUnderWayWhenTheWindowClosesIsStored() {
+        std::optional<BackgroundPoolGate> gate(std::in_place);
+        // Opened once the event loop has ended, before the program's own end runs.
+        QObject::connect(
+            qApp, &QCoreApplication::aboutToQuit, qApp, [&gate] { gate.reset(); },
+            Qt::SingleShotConnection);
+        FakeCupsTools tools;
+        RunnerApp runner(tools.system(std::make_shared<FakeQueues>()));
+        runner.window().show();
+        QTRY_VERIFY_WITH_TIMEOUT(runner.application().app()->isReady(), 30000);
+        auto& container = runner.application().container();
+        const auto repository = container.read(offlineDesktopLocalRepositoryProvider);
+        const auto db = runTask(container.read(offlineDesktopDatabaseProvider)->database());
+        const qint64 before =
+            runTask(db->rawQuery(QStringLiteral("SELECT COUNT(*) FROM local_orders")))
+                .first()
+                .first()
+                .toLongLong();
+        auto placing = repository->createOrderFromCart(banquetLines(1000), "Takeaway", {});
+        runTask(db->rawQuery(QStringLiteral("SELECT 1"))); // the order's first read is done
+        QCOMPARE(AcceptedWrites::count(), 1);
+
+        QTimer::singleShot(0, &runner.window(), [&runner] { runner.window().close(); });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(!gate);
+        QCOMPARE(AcceptedWrites::count(), 0);
+        const SqlRows stored = runTask(db->rawQuery(
+            QStringLiteral("SELECT COUNT(*) AS orders, MAX(json_array_length(payload_json, "
+                           "'$.items')) AS lines FROM local_orders")));
+        QCOMPARE(stored.first().value("orders").toLongLong(), before + 1);
+        QCOMPARE(stored.first().value("lines").toLongLong(), 1000);
     }
 
 private:

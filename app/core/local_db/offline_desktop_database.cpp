@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include "core/utils/detached_task.h"
 #include "platform/sql/sql_database.h"
 #include "platform/sql/sql_exception.h"
 #include "platform/sql/sql_executor.h"
@@ -19,6 +20,20 @@ class OpeningSignals final : public QObject {
 Q_SIGNALS:
     void settled();
 };
+
+// The two steps of a judge, for a file that opened without it.
+QCoro::Task<> judgeOpenFile(std::shared_ptr<SqlDatabase> database,
+                            OfflineDesktopDatabase::SearchTextJudge judge) {
+    if (judge.onOpen) {
+        // Outside a transaction, as at the open: the judge makes its own.
+        auto judging =
+            database->read([onOpen = judge.onOpen](SqlExecutor& executor) { onOpen(executor); });
+        co_await judging;
+    }
+    if (judge.afterOpen) {
+        judge.afterOpen(std::move(database));
+    }
+}
 
 // The statements that write the search rows of the order rows named `row` in `from` (empty in
 // a trigger, whose row is "new"), and finish those rows. Every value the columns and payloads
@@ -315,6 +330,21 @@ std::shared_ptr<SqlDatabase> OfflineDesktopDatabase::held() const {
     return _database;
 }
 
+void OfflineDesktopDatabase::setSearchTextJudge(SearchTextJudge judge) {
+    _searchTextJudge = judge;
+    if (_database && !_judged) {
+        _judgeHeld();
+    }
+}
+
+void OfflineDesktopDatabase::_judgeHeld() {
+    if (!_searchTextJudge.onOpen && !_searchTextJudge.afterOpen) {
+        return;
+    }
+    _judged = true;
+    runDetached(judgeOpenFile(_database, _searchTextJudge), "Order search texts");
+}
+
 QCoro::Task<std::shared_ptr<SqlDatabase>> OfflineDesktopDatabase::database() {
     if (_database) {
         co_return held();
@@ -356,6 +386,7 @@ QCoro::Task<std::shared_ptr<SqlDatabase>> OfflineDesktopDatabase::open() {
     });
     _openingSignals = announcer;
     const int generation = _generation;
+    const bool judgedOnOpen = _searchTextJudge.onOpen != nullptr; // as _openNew() takes it
     std::shared_ptr<SqlDatabase> opened;
     try {
         auto opening = _openNew();
@@ -366,8 +397,13 @@ QCoro::Task<std::shared_ptr<SqlDatabase>> OfflineDesktopDatabase::open() {
     _opening = false;
     if (opened && generation == _generation) {
         _database = opened;
-        if (_searchTextJudge.afterOpen) {
-            _searchTextJudge.afterOpen(opened);
+        if (judgedOnOpen) {
+            _judged = true;
+            if (_searchTextJudge.afterOpen) {
+                _searchTextJudge.afterOpen(opened);
+            }
+        } else {
+            _judgeHeld();
         }
     }
     Q_EMIT static_cast<OpeningSignals*>(announcer.get())->settled();
@@ -409,6 +445,7 @@ QCoro::Task<std::shared_ptr<SqlDatabase>> OfflineDesktopDatabase::_openNew() {
 QCoro::Task<void> OfflineDesktopDatabase::close() {
     std::shared_ptr<SqlDatabase> held = std::move(_database);
     _database.reset();
+    _judged = false;
     ++_generation;
     if (held) {
         co_await held->close();
@@ -417,6 +454,7 @@ QCoro::Task<void> OfflineDesktopDatabase::close() {
 
 void OfflineDesktopDatabase::release() {
     _database.reset();
+    _judged = false;
     ++_generation;
 }
 

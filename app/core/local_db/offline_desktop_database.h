@@ -93,13 +93,14 @@ public:
     // the file opens: `onOpen` on the worker once its tables and indexes are made, then
     // `afterOpen` once it is open, on the calling thread, for the texts `onOpen` left to be
     // judged away from the worker. Set by the order repository, which knows how the program
-    // reads an order; a file opened without it keeps those texts unjudged, which costs searches
-    // time, not results.
+    // reads an order. A file already open (or opening) when the judge is set is judged as soon
+    // as it is open, in the same two steps, so the order in which the program makes the holder,
+    // opens it and makes the repository does not matter.
     struct SearchTextJudge {
         void (*onOpen)(SqlExecutor& executor) = nullptr;
         void (*afterOpen)(std::shared_ptr<SqlDatabase> database) = nullptr;
     };
-    void setSearchTextJudge(SearchTextJudge judge) { _searchTextJudge = judge; }
+    void setSearchTextJudge(SearchTextJudge judge);
 
     bool isOpen() const { return _database != nullptr; }
     QString filePath() const;
@@ -118,10 +119,13 @@ public:
 private:
     QCoro::Task<std::shared_ptr<SqlDatabase>> _openNew();
     std::shared_ptr<SqlDatabase> held() const;
+    // Judges the held connection's texts with the judge set now, off the opening.
+    void _judgeHeld();
 
     QString _databasesPath;
     SearchTextJudge _searchTextJudge;
     std::shared_ptr<SqlDatabase> _database;
+    bool _judged = false; // the held connection's texts were judged (or are being judged)
     // Bumped by close() and release(), so an opening that finishes afterwards is not kept.
     int _generation = 0;
     bool _opening = false;

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 
 #include "core/utils/iso_date_time.h"
+#include "features/offline_desktop/data/json_members.h"
 #include "features/offline_desktop/data/local_value_readers.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 #include "features/offline_desktop/data/parsed_order_cache.h"
@@ -90,6 +91,7 @@ StoredOrder readStoredOrder(const SqlRow& row) {
     }
     StoredOrder stored;
     stored.payloadIsObject = true;
+    stored.payloadText = payload;
     if (std::optional<OrderData> kept = ParsedOrderCache::instance().find(payload)) {
         stored.order = std::move(*kept);
         return stored;
@@ -122,27 +124,24 @@ StoredOrder readStoredOrder(const SqlRow& row) {
     for (const auto& [key, take] : columnFields()) {
         if (missing(key)) {
             take(stored.order, columns);
+            stored.keysFromColumns << key;
         }
         unreadable.removeAll(key);
     }
     if (unreadable.removeAll(QStringLiteral("created_at")) > 0) {
         if (const std::optional<QDateTime> time = columnTime(row)) {
             stored.order.createdAt = *time;
+            stored.keysFromColumns << QStringLiteral("created_at");
         } else {
             stored.order.createdAt = unreadableOrderTime();
             stored.keepsCreatedAtColumn = true;
-            stored.keptKeys << QStringLiteral("created_at");
         }
     }
-    stored.keptKeys << unreadable;
     stored.order.readInPart = !unreadable.isEmpty();
-    if (!stored.keptKeys.isEmpty()) {
-        stored.payload = json;
-    }
     return stored;
 }
 
-QVariantMap storedOrderValues(const OrderData& order, const StoredOrder& stored,
+QVariantMap storedOrderValues(const OrderData& order, const StoredOrder& stored, OrderLines lines,
                               QJsonObject* orderJson) {
     QVariantMap values{
         {QStringLiteral("local_uuid"), orNull(order.localUuid)},
@@ -163,31 +162,52 @@ QVariantMap storedOrderValues(const OrderData& order, const StoredOrder& stored,
     if (stored.keepsCreatedAtColumn) {
         values.remove(QStringLiteral("created_at"));
     }
+    const bool wantsJson =
+        orderJson || stored.payloadText.isEmpty() || lines == OrderLines::replaced;
+    const QJsonObject json = wantsJson ? order.toJson() : QJsonObject();
+    if (orderJson) {
+        *orderJson = json;
+    }
     if (!stored.payloadIsObject) {
-        if (orderJson) {
-            *orderJson = order.toJson();
-        }
         return values;
     }
-    QJsonObject payload = order.toJson();
-    if (orderJson) {
-        *orderJson = payload;
+    if (stored.payloadText.isEmpty()) {
+        values.insert(QStringLiteral("payload_json"),
+                      QJsonDocument(json).toJson(QJsonDocument::Compact));
+        return values;
     }
-    // A field the write left as it was read is written back as stored; one it set is written.
-    const QJsonObject read = stored.keptKeys.isEmpty() ? QJsonObject() : stored.order.toJson();
-    for (const QString& key : stored.keptKeys) {
-        if (payload.value(key) != read.value(key)) {
-            continue;
-        }
-        const auto kept = stored.payload.constFind(key);
-        if (kept == stored.payload.constEnd()) {
-            payload.remove(key);
-        } else {
-            payload.insert(key, *kept);
+    // The members whose value the change altered, compared without the lines: a stored line is
+    // never written back from the program's model of it, which fills in what the line lacks.
+    const auto withoutLines = [](OrderData o) {
+        o.items.clear();
+        o.billSplits.clear();
+        return o.toJson();
+    };
+    const QJsonObject now = withoutLines(order);
+    const QJsonObject before = withoutLines(stored.order);
+    static const QStringList lineKeys{QStringLiteral("items"), QStringLiteral("bill_splits")};
+    QJsonObject changed;
+    for (auto it = now.constBegin(); it != now.constEnd(); ++it) {
+        if (!lineKeys.contains(it.key()) &&
+            (it.value() != before.value(it.key()) || stored.keysFromColumns.contains(it.key()))) {
+            changed.insert(it.key(), it.value());
         }
     }
-    values.insert(QStringLiteral("payload_json"),
-                  QJsonDocument(payload).toJson(QJsonDocument::Compact));
+    if (lines == OrderLines::replaced) {
+        for (const QString& key : lineKeys) {
+            changed.insert(key, json.value(key));
+        }
+    }
+    std::optional<QByteArray> payload = withJsonMembers(stored.payloadText, changed);
+    if (!payload) {
+        // The reader took the text as an object: this is not reached; keep the values anyway.
+        QJsonObject merged = QJsonDocument::fromJson(stored.payloadText).object();
+        for (auto it = changed.constBegin(); it != changed.constEnd(); ++it) {
+            merged.insert(it.key(), it.value());
+        }
+        payload = QJsonDocument(merged).toJson(QJsonDocument::Compact);
+    }
+    values.insert(QStringLiteral("payload_json"), *payload);
     return values;
 }
 

@@ -37,9 +37,13 @@ struct StoredOrder {
     OrderData order;
     // The payload is a JSON object; without one, writes change the columns alone.
     bool payloadIsObject = false;
-    // Payload keys that could not be read, written back as stored (absent ones stay absent).
-    QStringList keptKeys;
-    QJsonObject payload; // the stored payload, held only while `keptKeys` is not empty
+    // The payload's text as stored, while it is a JSON object (empty for an order not yet
+    // stored): a write replaces the members it changes and keeps every other one byte for byte,
+    // whether it could be read or not.
+    QByteArray payloadText;
+    // Payload members that were missing or unreadable where the columns hold the value: the
+    // next write puts them back from the columns, so payload and columns agree again.
+    QStringList keysFromColumns;
     // Neither the payload nor the column holds a readable creation time: the column stays.
     bool keepsCreatedAtColumn = false;
 };
@@ -51,11 +55,15 @@ QDateTime unreadableOrderTime();
 // The order of a row (any thread).
 StoredOrder readStoredOrder(const SqlRow& row);
 
+// Whether a write replaces the order's lines (and bill splits) or leaves them as stored.
+enum class OrderLines { kept, replaced };
+
 // The columns and payload that store `order`, a change of `stored.order`, over the row that
-// was read as `stored`. The payload is its UTF-8 bytes, to be stored as text (CAST(? AS TEXT)):
-// a large order's text would otherwise go through UTF-16 and back on its way to the file.
-// `orderJson`, when given, receives `order.toJson()`, which the payload is made from.
-QVariantMap storedOrderValues(const OrderData& order, const StoredOrder& stored,
+// was read as `stored`. Of the payload, only the members whose value the change altered are
+// written; with OrderLines::kept the lines are not even looked at. The payload is its UTF-8
+// bytes, to be stored as text (CAST(? AS TEXT)): a large order's text would otherwise go through
+// UTF-16 and back on its way to the file. `orderJson`, when given, receives `order.toJson()`.
+QVariantMap storedOrderValues(const OrderData& order, const StoredOrder& stored, OrderLines lines,
                               QJsonObject* orderJson = nullptr);
 
 } // namespace offline_local

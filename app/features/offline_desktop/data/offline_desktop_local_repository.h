@@ -116,13 +116,16 @@ public:
                                           std::optional<QString> guestPhone = std::nullopt);
     QCoro::Task<bool> updateOrderStatus(qint64 orderId, QString status);
     // {"success": true, "order": the paid order's JSON, "change": amount} or
-    // {"success": false, "message": ...} for a missing, paid or cancelled order.
+    // {"success": false, "message": ...} for a missing, paid or cancelled order. With a
+    // `confirmedTotal` (the total the operator saw), an order whose total is another when the
+    // payment is stored is refused too, its answer holding the order as it is ("order").
     QCoro::Task<QJsonObject>
     completePayment(qint64 orderId, QString paymentMethod,
                     std::optional<double> amountTendered = std::nullopt,
                     std::optional<QString> transactionId = std::nullopt,
                     std::optional<QString> paymentDiscountType = std::nullopt,
-                    std::optional<double> paymentDiscountValue = std::nullopt);
+                    std::optional<double> paymentDiscountValue = std::nullopt,
+                    std::optional<double> confirmedTotal = std::nullopt);
     QCoro::Task<LocalOrderPage> getOrders(LocalOrderQuery query = {});
     // None when no row has the id or the row cannot be read.
     QCoro::Task<std::optional<OrderData>> getOrderDetail(qint64 orderId);

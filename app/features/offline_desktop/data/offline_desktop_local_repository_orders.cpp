@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <QDateTime>
 #include <QUuid>
@@ -11,6 +12,7 @@
 #include "core/utils/bounded_number.h"
 #include "core/utils/iso_date_time.h"
 #include "core/utils/money.h"
+#include "features/offline_desktop/data/json_members.h"
 #include "features/offline_desktop/data/local_order_listing.h"
 #include "features/offline_desktop/data/local_order_rows.h"
 #include "features/offline_desktop/data/local_range_tallies.h"
@@ -29,6 +31,8 @@ namespace {
 const QString kPaidMessage = QStringLiteral("Order already paid.");
 const QString kCancelledMessage = QStringLiteral("Order is cancelled.");
 const QString kNotFoundMessage = QStringLiteral("Order not found.");
+const QString kNoOrderNumberLeft =
+    QStringLiteral("The order was not saved: this data file has no order number left to give.");
 
 // The order rows of a date range, newest first. Local dates are found only after the payload is
 // read, so the SQL filter on the UTC text of created_at is widened by a day on each side: any
@@ -74,6 +78,11 @@ QList<OrderData> ordersInRange(const SqlRows& rows, const DateRange& range,
         }
     }
     return orders;
+}
+
+QString totalChangedMessage(double total) {
+    return QStringLiteral("The order's total changed to %1: check the amount and confirm again.")
+        .arg(formatRupees(total));
 }
 
 // Whatever screen asks, a paid, completed or cancelled order keeps its lines and figures, and
@@ -136,7 +145,8 @@ const QList<QJsonObject>& pricingTaxes(const QList<QJsonObject>& taxes) {
 }
 
 // The id the next order stored gets: above every id stored and every id ever given (the table
-// keeps them with AUTOINCREMENT, in sqlite_sequence).
+// keeps them with AUTOINCREMENT, in sqlite_sequence). Like AUTOINCREMENT, it refuses rather than
+// wrap round past the largest id, and it never gives an id below 1.
 qint64 nextOrderId(SqlExecutor& executor) {
     const QString stored = QStringLiteral("SELECT COALESCE(MAX(id), 0) AS id FROM local_orders");
     qint64 highest = _firstIntFromRow(executor.rawQuery(stored), QStringLiteral("id"));
@@ -150,7 +160,10 @@ qint64 nextOrderId(SqlExecutor& executor) {
                                                    "sqlite_sequence WHERE name = 'local_orders'")),
                                                QStringLiteral("id")));
     }
-    return highest + 1;
+    if (highest >= std::numeric_limits<qint64>::max()) {
+        throw std::runtime_error(kNoOrderNumberLeft.toStdString());
+    }
+    return std::max<qint64>(highest, 0) + 1;
 }
 
 // What a change of an order is worked out from: its row as stored (none when there is no such
@@ -175,18 +188,34 @@ struct PreparedOrder {
 
 // `order`, a change of the order read as `stored` from `row` (empty for a new order), as it is
 // written. A refusal is thrown.
-PreparedOrder prepareOrder(const OrderData& order, const StoredOrder& stored, const SqlRow& row) {
+PreparedOrder prepareOrder(const OrderData& order, const StoredOrder& stored, const SqlRow& row,
+                           OrderLines lines) {
     if (const std::optional<QString> problem = figuresProblem(order)) {
         throw std::runtime_error(problem->toStdString());
     }
     PreparedOrder prepared;
     prepared.order = order;
-    prepared.values = storedOrderValues(order, stored, &prepared.json);
+    prepared.values = storedOrderValues(order, stored, lines, &prepared.json);
     SqlRow written = row;
     written.insert(prepared.values);
     written.insert(QStringLiteral("id"), order.id);
     prepared.searchText = orderSearchText(readStoredOrder(written).order).toUtf8();
     return prepared;
+}
+
+// A new order is worked out under id 0 and given its id as it is stored, so that another order
+// stored meanwhile does not make it be worked out again.
+void giveId(PreparedOrder& prepared, qint64 id) {
+    const QByteArray unnumbered = _normalizeText(prepared.order.displayId()).toUtf8();
+    prepared.order.id = id;
+    prepared.json.insert(QStringLiteral("id"), id);
+    prepared.searchText.replace(0, unnumbered.size(),
+                                _normalizeText(prepared.order.displayId()).toUtf8());
+    QByteArray payload = prepared.values.value(QStringLiteral("payload_json")).toByteArray();
+    if (!replaceJsonMember(payload, QStringLiteral("id"), id)) {
+        throw std::logic_error("A new order's payload holds no id");
+    }
+    prepared.values.insert(QStringLiteral("payload_json"), payload);
 }
 
 QString payloadPlaceholder(const QString& column) {
@@ -280,7 +309,7 @@ void OfflineDesktopLocalRepository::_saveOrderWithExecutor(SqlExecutor& executor
                                                            const OrderData& order) {
     StoredOrder whole;
     whole.payloadIsObject = true;
-    storeOrder(executor, prepareOrder(order, whole, {}), false);
+    storeOrder(executor, prepareOrder(order, whole, {}, OrderLines::replaced), false);
 }
 
 void OfflineDesktopLocalRepository::_syncTableOccupancy(SqlExecutor& executor,
@@ -347,31 +376,25 @@ OfflineDesktopLocalRepository::createOrderFromCart(QList<CartItem> items, QStrin
     for (int i = 0; i < items.size(); ++i) {
         order.items << _orderItemFromCart(items.at(i), i);
     }
-    // The order is priced by the taxes in force when it is stored, and written out with the id
-    // it is stored under: both are read again when it is stored.
-    struct Inputs {
-        QList<QJsonObject> taxes;
-        qint64 nextId = 0;
-        bool operator==(const Inputs&) const = default;
-    };
+    // The order is priced by the taxes in force when it is stored: they are read again then. Its
+    // id is given as it is stored.
     auto db = co_await _db();
     auto saving = preparedTransaction(
-        db,
-        [](SqlExecutor& executor) {
-            return Inputs{_getActiveTaxes(executor), nextOrderId(executor)};
+        db, [](SqlExecutor& executor) { return _getActiveTaxes(executor); },
+        [manyLines = items.size() >= kLinesPreparedAside](const QList<QJsonObject>&) {
+            return manyLines;
         },
-        [manyLines = items.size() >= kLinesPreparedAside](const Inputs&) { return manyLines; },
-        [order](const Inputs& inputs) {
+        [order](const QList<QJsonObject>& taxes) {
             OrderData priced = order;
-            const TaxTotals totals = cartTaxTotals(order.subtotal, pricingTaxes(inputs.taxes));
+            const TaxTotals totals = cartTaxTotals(order.subtotal, pricingTaxes(taxes));
             priced.totalPrice = totals.total;
             priced.taxAmount = totals.taxAmount;
-            priced.id = inputs.nextId;
             StoredOrder whole;
             whole.payloadIsObject = true;
-            return prepareOrder(priced, whole, {});
+            return prepareOrder(priced, whole, {}, OrderLines::replaced);
         },
-        [](SqlExecutor& executor, const PreparedOrder& prepared) {
+        [](SqlExecutor& executor, PreparedOrder prepared) {
+            giveId(prepared, nextOrderId(executor));
             storeOrder(executor, prepared, true);
             _syncTableOccupancy(executor, prepared.order.tableNumber);
             return prepared.order;
@@ -410,7 +433,8 @@ QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderFromCart(
             for (int i = 0; i < items.size(); ++i) {
                 order.items << _orderItemFromCart(items.at(i), i);
             }
-            return Update{prepareOrder(order, stored->stored, stored->row), found.tableNumber};
+            return Update{prepareOrder(order, stored->stored, stored->row, OrderLines::replaced),
+                          found.tableNumber};
         },
         [](SqlExecutor& executor, const Update& update) {
             if (!update.prepared) {
@@ -439,7 +463,7 @@ QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderStatus(qint64 orderI
             }
             OrderData order = stored->stored.order;
             order.status = status;
-            return prepareOrder(order, stored->stored, stored->row);
+            return prepareOrder(order, stored->stored, stored->row, OrderLines::kept);
         },
         [](SqlExecutor& executor, const std::optional<PreparedOrder>& prepared) {
             if (!prepared) {
@@ -455,7 +479,7 @@ QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderStatus(qint64 orderI
 QCoro::Task<QJsonObject> OfflineDesktopLocalRepository::completePayment(
     qint64 orderId, QString paymentMethod, std::optional<double> amountTendered,
     std::optional<QString> transactionId, std::optional<QString> paymentDiscountType,
-    std::optional<double> paymentDiscountValue) {
+    std::optional<double> paymentDiscountValue, std::optional<double> confirmedTotal) {
     // The answer, and the order to write when the payment is taken.
     struct Payment {
         QJsonObject answer;
@@ -480,6 +504,13 @@ QCoro::Task<QJsonObject> OfflineDesktopLocalRepository::completePayment(
             }
             if (order.status.trimmed().toLower() == u"cancelled") {
                 return failure(kCancelledMessage);
+            }
+            // The operator confirmed the figures shown: a total changed meanwhile (an edit stored
+            // while the sheet was open) is not settled in their place.
+            if (confirmedTotal && roundMoney(*confirmedTotal) != roundMoney(order.totalPrice)) {
+                Payment refused = failure(totalChangedMessage(order.totalPrice));
+                refused.answer.insert(QStringLiteral("order"), order.toJson());
+                return refused;
             }
             // The sheet's rule: a percentage beyond 100 is refused, not taken as 100.
             if (paymentDiscountType.value_or(QString()) == u"percentage" &&
@@ -509,7 +540,7 @@ QCoro::Task<QJsonObject> OfflineDesktopLocalRepository::completePayment(
             if (const std::optional<QString> problem = figuresProblem(order)) {
                 return failure(*problem);
             }
-            Payment payment{{}, prepareOrder(order, stored->stored, stored->row)};
+            Payment payment{{}, prepareOrder(order, stored->stored, stored->row, OrderLines::kept)};
             payment.answer = QJsonObject{{QStringLiteral("success"), true},
                                          {QStringLiteral("order"), payment.prepared->json},
                                          {QStringLiteral("change"), change}};

@@ -339,12 +339,12 @@ QCoro::Task<bool> OfflineDesktopOrderService::updateOrderStatus(qint64 orderId, 
 QCoro::Task<QJsonObject> OfflineDesktopOrderService::completePayment(
     qint64 orderId, QString paymentMethod, std::optional<double> amountTendered,
     std::optional<QString> transactionId, std::optional<QString> paymentDiscountType,
-    std::optional<double> paymentDiscountValue) {
+    std::optional<double> paymentDiscountValue, std::optional<double> confirmedTotal) {
     auto keepAlive = weak_from_this().lock();
     const auto repository = _repository;
     const QJsonObject result = co_await repository->completePayment(
         orderId, std::move(paymentMethod), amountTendered, std::move(transactionId),
-        std::move(paymentDiscountType), paymentDiscountValue);
+        std::move(paymentDiscountType), paymentDiscountValue, confirmedTotal);
     _refreshOrderViews();
     co_return result;
 }

@@ -175,7 +175,8 @@ public:
                     std::optional<double> amountTendered = std::nullopt,
                     std::optional<QString> transactionId = std::nullopt,
                     std::optional<QString> paymentDiscountType = std::nullopt,
-                    std::optional<double> paymentDiscountValue = std::nullopt) override;
+                    std::optional<double> paymentDiscountValue = std::nullopt,
+                    std::optional<double> confirmedTotal = std::nullopt) override;
 
 private:
     // After every local order write and payment, every view of orders, tables and sales figures

@@ -129,6 +129,7 @@ std::optional<PaymentRequest> PaymentSheetController::buildRequest(ScreenMessage
     }
     PaymentRequest request;
     request.orderId = _order.id;
+    request.confirmedTotal = _order.totalPrice;
     request.method = _form.method;
     // Cash handed over counts only while the tender is asked for; a card or UPI payment (or a
     // payment with nothing left to pay) records no tendered amount and gives no change.
@@ -173,9 +174,9 @@ QCoro::Task<PaymentOutcome> PaymentSheetController::confirm() {
     QJsonObject answer;
     std::optional<QString> thrown;
     try {
-        auto paying = service->completePayment(request->orderId, request->method,
-                                               request->amountTendered, request->transactionId,
-                                               request->discountType, request->discountValue);
+        auto paying = service->completePayment(
+            request->orderId, request->method, request->amountTendered, request->transactionId,
+            request->discountType, request->discountValue, request->confirmedTotal);
         answer = co_await std::move(paying);
     } catch (const std::exception& e) {
         thrown = loggedFailureText("Complete Payment", e);
@@ -194,6 +195,11 @@ QCoro::Task<PaymentOutcome> PaymentSheetController::confirm() {
         const double change = std::max(answer.value(QStringLiteral("change")).toDouble(), 0.0);
         co_return PaymentOutcome{PaymentOutcome::Kind::recorded,
                                  {successMessage(change, payable), MessageTone::success}};
+    }
+    const QJsonValue current = answer.value(QStringLiteral("order"));
+    if (current.isObject()) {
+        _order = OrderData::fromJson(current.toObject());
+        Q_EMIT changed();
     }
     const QString message = answer.value(QStringLiteral("message")).toString();
     co_return PaymentOutcome{

@@ -44,6 +44,7 @@ struct PaymentRequest {
     std::optional<QString> transactionId;
     std::optional<QString> discountType;
     std::optional<double> discountValue;
+    double confirmedTotal = 0; // the order's total as the sheet showed it
     bool operator==(const PaymentRequest&) const = default;
 };
 
@@ -82,7 +83,8 @@ public:
     std::optional<PaymentRequest> buildRequest(ScreenMessage* refusal) const;
 
     // Validates, records the payment through the order service and gives the outcome; busy
-    // from the call until its answer, whatever the answer (a thrown failure included).
+    // from the call until its answer, whatever the answer (a thrown failure included). A refusal
+    // that carries the order as it is now (its total changed meanwhile) shows its figures.
     QCoro::Task<PaymentOutcome> confirm();
 
     // After a recorded payment: the order history refreshes and the tables reload.

@@ -135,13 +135,16 @@ public:
     virtual QCoro::Task<bool> updateOrderStatus(qint64 orderId, QString status);
 
     // ---- Payment ----
-    // {"success": true, "order", "change"} or {"success": false, "message"}.
+    // {"success": true, "order", "change"} or {"success": false, "message"}. `confirmedTotal` is
+    // the total the operator saw: the edition's local store refuses the payment of an order whose
+    // total is another by the time it is stored; the backend is not asked.
     virtual QCoro::Task<QJsonObject>
     completePayment(qint64 orderId, QString paymentMethod,
                     std::optional<double> amountTendered = std::nullopt,
                     std::optional<QString> transactionId = std::nullopt,
                     std::optional<QString> paymentDiscountType = std::nullopt,
-                    std::optional<double> paymentDiscountValue = std::nullopt);
+                    std::optional<double> paymentDiscountValue = std::nullopt,
+                    std::optional<double> confirmedTotal = std::nullopt);
 
     // ---- Bill splits, split payments and transfers ----
     // `guests`: one map per guest ("label"; "amount" for "custom"; "items" for "by_items").

@@ -19,7 +19,8 @@ QCoro::Task<QJsonObject> OrderService::completePayment(qint64 orderId, QString p
                                                        std::optional<double> amountTendered,
                                                        std::optional<QString> transactionId,
                                                        std::optional<QString> paymentDiscountType,
-                                                       std::optional<double> paymentDiscountValue) {
+                                                       std::optional<double> paymentDiscountValue,
+                                                       std::optional<double>) {
     auto keepAlive = weak_from_this().lock();
     const QString path = ApiPaths::completePayment(orderId);
     const QJsonObject payload = _buildCompletePaymentPayload(
