@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include "core/config/build_config.h"
@@ -15,6 +16,7 @@
 #include "core/theme/app_icons.h"
 #include "core/updates/views/app_updates_settings_view.h"
 #include "core/widgets/connectivity_health_center.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/status_pill.h"
 #include "features/admin/providers/branch_provider.h"
 #include "features/offline_desktop/providers/offline_desktop_session.h"
@@ -56,7 +58,12 @@ struct ShellFixture {
     template <typename T = QWidget> T* find(const QString& name) const {
         return shell->findChild<T*>(name);
     }
+    // The whole label of a pill, however much of it shows.
     QString pillText(const char* name) const {
+        return find<StatusPill>(QString::fromLatin1(name))->label();
+    }
+    // What a pill shows of its label.
+    QString pillShows(const char* name) const {
         return find(QString::fromLatin1(name))->findChild<QLabel*>("statusPillLabel")->text();
     }
     // The pages that exist, in page order.
@@ -192,6 +199,71 @@ private Q_SLOTS:
         QCOMPARE(f.container.read(offlineDesktopShellIndexProvider), ShellPage::updates);
         QVERIFY(f.shell->page(ShellPage::updates)->findChild<AppUpdatesSettingsView*>());
         QVERIFY(f.find<NavRow>("drawerItem_12")->isSelected());
+    }
+
+    // A long branch name gives way in the app bar: it elides at a word, while "Vandrell" and the
+    // greeting stay whole. The Printer page beside the side bar fits its settings column, every
+    // button of it whole and clear of the devices.
+    void longBranchNameOnThePrinterPage_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("elided");
+        QTest::newRow("850") << 850 << true;
+        QTest::newRow("1280") << 1280 << false;
+    }
+    void longBranchNameOnThePrinterPage() {
+        QFETCH(int, width);
+        QFETCH(bool, elided);
+        ShellFixture f(width);
+        const QString name =
+            QStringLiteral("The Grand Vandrell Riverside Kitchen And Banquet Hall");
+        Branch branch = offlineDesktopDefaultBranch();
+        branch.name = name;
+        currentBranchProvider.set(f.container, branch);
+        offlineDesktopShellIndexProvider.set(f.container, ShellPage::printer);
+        f.flush();
+        QTest::qWait(50);
+
+        QWidget* bar = f.find("offlineDesktopAppBar");
+        for (const char* own : {"appBarTitle", "appBarGreeting"}) {
+            auto* label = f.find<ElidedLabel>(QString::fromLatin1(own));
+            QCOMPARE(label->text(), label->fullText());
+        }
+        const QString shown = f.pillShows("branchPill");
+        QCOMPARE(f.pillText("branchPill"), name);
+        if (elided) {
+            QVERIFY2(shown.endsWith(u'…') && shown.size() > 1 &&
+                         name.startsWith(shown.chopped(1) + u' '),
+                     qPrintable(shown));
+        } else {
+            QCOMPARE(shown, name);
+        }
+        for (const char* part : {"branchPill", "editionPill", "themeToggleButton"}) {
+            const QWidget* w = f.find(QString::fromLatin1(part));
+            QVERIFY2(bar->rect().contains(QRect(w->mapTo(bar, QPoint()), w->size())), part);
+        }
+
+        auto* column = f.find<QScrollArea>("settingsColumn");
+        QWidget* devices = f.find("devicesPane");
+        QWidget* page = f.find("printerSettingsView");
+        QVERIFY(column && devices && page);
+        const int columnRight = column->mapTo(page, QPoint(column->width(), 0)).x();
+        QVERIFY2(columnRight <= devices->mapTo(page, QPoint()).x(),
+                 qPrintable(QStringLiteral("column ends at %1, devices start at %2")
+                                .arg(columnRight)
+                                .arg(devices->mapTo(page, QPoint()).x())));
+        QVERIFY(devices->mapTo(page, QPoint(devices->width(), 0)).x() <= page->width());
+        int buttons = 0;
+        for (QAbstractButton* button : column->widget()->findChildren<QAbstractButton*>()) {
+            if (!button->isVisibleTo(column)) {
+                continue;
+            }
+            const QRect at(button->mapTo(column->viewport(), QPoint()), button->size());
+            const QString what = button->objectName();
+            QVERIFY2(at.left() >= 0 && at.right() < column->viewport()->width(), qPrintable(what));
+            QVERIFY2(button->width() >= button->minimumSizeHint().width(), qPrintable(what));
+            ++buttons;
+        }
+        QVERIFY(buttons >= 5); // Edit, Bluetooth, System, Reconnect Now, 58mm, 80mm
     }
 
     void appBarPills() {

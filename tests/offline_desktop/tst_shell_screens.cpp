@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QStandardPaths>
 
+#include "features/admin/providers/branch_provider.h"
+#include "features/offline_desktop/providers/offline_desktop_session.h"
 #include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
 #include "features/offline_desktop/views/offline_desktop_shell.h"
 
@@ -70,6 +72,37 @@ private Q_SLOTS:
         if (!drawerOpen)
             QCOMPARE(image.pixelColor(size.width() / 2, size.height() - 4).name(),
                      AppTheme::backgroundColor().name());
+    }
+
+    // The Printer page of a branch with a long name: the name gives way in the app bar.
+    void renderLongBranchName_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<ThemeMode>("mode");
+        for (int width : {850, 1280}) {
+            QTest::addRow("%d-light", width) << width << ThemeMode::light;
+            QTest::addRow("%d-dark", width) << width << ThemeMode::dark;
+        }
+    }
+    void renderLongBranchName() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        auto monitor =
+            std::make_shared<FixedConnectivityMonitor>(QList<ConnectionKind>{ConnectionKind::none});
+        ProviderContainer container(offlineDesktopTestOverrides(monitor));
+        offlineDesktopThemeModeProvider.set(container, mode);
+        offlineDesktopShellIndexProvider.set(container, ShellPage::printer);
+        OfflineDesktopApp app(container);
+        app.resize(width, 800);
+        app.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&app));
+        QTRY_VERIFY(app.shell() != nullptr);
+        Branch branch = offlineDesktopDefaultBranch();
+        branch.name = QStringLiteral("The Grand Vandrell Riverside Kitchen And Banquet Hall");
+        currentBranchProvider.set(container, branch);
+        QTest::qWait(50);
+        QVERIFY(app.grab().save(
+            screenshotFolder() +
+            QStringLiteral("/shell-printer-long-branch-%1.png").arg(QTest::currentDataTag())));
     }
 
     // The start-up states: the spinner while the database opens, and the error page.

@@ -948,13 +948,48 @@ private Q_SLOTS:
         QCOMPARE(f.buildGuests(&refusal)->at(1).value("amount").toDouble(), 60.0);
         f.setCustomText(1, QStringLiteral("59.97"));
         QVERIFY(!f.customTotalMatches());
-        QCOMPARE(formatRupees(f.customDifference()), QStringLiteral("₹0.03"));
+        QCOMPARE(formatRupees(*f.customDifference()), QStringLiteral("₹0.03"));
         QVERIFY(!f.buildGuests(&refusal));
         QCOMPARE(refusal, QStringLiteral("Total of custom amounts must equal ₹100.00"));
         f.setCustomText(1, QStringLiteral("NaN")); // no number counts 0
-        QCOMPARE(f.customSum(), 40.0);
+        QCOMPARE(f.customSum(), std::optional<double>(40.0));
         f.setCustomText(1, QStringLiteral("70"));
-        QCOMPARE(formatRupees(f.customDifference()), QStringLiteral("₹-10.00"));
+        QCOMPARE(formatRupees(*f.customDifference()), QStringLiteral("₹-10.00"));
+    }
+
+    // An amount beyond the bound of every amount field is refused by name, before the sum is
+    // checked, and leaves no sum; a text that is no number still counts 0.
+    void customSplitAmountsKeepTheAmountBound_data() {
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<std::optional<double>>("sum");
+        QTest::addColumn<QString>("refusal");
+        const QString total = QStringLiteral("Total of custom amounts must equal ₹100.00");
+        const QString beyond =
+            QStringLiteral("Enter an amount for Guest 2 from 0 to 1,00,00,000 rupees.");
+        QTest::newRow("the bound")
+            << QStringLiteral("10000000") << std::optional<double>(10000040) << total;
+        QTest::newRow("past the bound")
+            << QStringLiteral("10000000.01") << std::optional<double>() << beyond;
+        QTest::newRow("1e308") << QStringLiteral("1e308") << std::optional<double>() << beyond;
+        QTest::newRow("negative") << QStringLiteral("-5") << std::optional<double>() << beyond;
+        QTest::newRow("1e999") << QStringLiteral("1e999") << std::optional<double>() << beyond;
+        QTest::newRow("letters") << QStringLiteral("abc") << std::optional<double>(40) << total;
+    }
+    void customSplitAmountsKeepTheAmountBound() {
+        QFETCH(QString, second);
+        QFETCH(std::optional<double>, sum);
+        QFETCH(QString, refusal);
+        OrderData o = order(40);
+        o.totalPrice = 100;
+        BillSplitForm f(o);
+        f.chooseMode(QStringLiteral("custom"));
+        f.setCustomText(0, QStringLiteral("40"));
+        f.setCustomText(1, second);
+        QCOMPARE(f.customSum(), sum);
+        QVERIFY(!f.customTotalMatches());
+        QString refused;
+        QVERIFY(!f.buildGuests(&refused));
+        QCOMPARE(refused, refusal);
     }
 
     void splitsByItems() {

@@ -31,6 +31,7 @@
 
 #include "core/local_db/offline_desktop_database.h"
 #include "core/printer/receipt_layouts.h"
+#include "core/utils/money.h"
 #include "core/utils/performance_utils.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/figure_label.h"
@@ -882,6 +883,46 @@ private Q_SLOTS:
         QCOMPARE(bar->value(), value);
         auto* sheet = _window->findChild<TransferOrderSheet*>();
         QCOMPARE(sheet->controller()->selectedTable()->id, t20.id);
+    }
+
+    // A custom amount beyond the bound of every amount field is refused by name; the figures it
+    // leaves read "Out of range" and the sheet keeps its width, every control in view.
+    void customSplitRefusesAnAmountBeyondTheBound_data() { addWidthThemeRows('_', {850, 1280}); }
+    void customSplitRefusesAnAmountBeyondTheBound() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const auto lightAgain = qScopeGuard([] { applyPosTheme(ThemeMode::light); });
+        const OrderData order = _f->place(QStringLiteral("T1"));
+        showOrders(QSize(width, 800));
+        BillSplitSheet::open(_window.get(), c(), order);
+        tap(QStringLiteral("splitMode_custom"));
+        QTRY_VERIFY(find(QStringLiteral("splitCustomAmount_1")));
+        QTest::qWait(30);
+        QFrame* panel = BottomSheet::of(find(QStringLiteral("billSplitSheet")))->panel();
+        const QRect before = panel->geometry();
+        type(QStringLiteral("splitCustomAmount_0"), QStringLiteral("1e308"));
+        QTest::qWait(30);
+        QCOMPARE(panel->geometry(), before);
+        QCOMPARE(text(QStringLiteral("splitCustomStatus")),
+                 QStringLiteral("Remaining: Out of range"));
+        QCOMPARE(text(QStringLiteral("splitCustomTotal")),
+                 QStringLiteral("Out of range / ") + formatRupees(order.totalPrice));
+        for (const char* name :
+             {"splitGuestsMinus", "splitGuestsPlus", "splitCustomAmount_0", "splitCustomAmount_1",
+              "splitCustomSummary", "splitConfirmButton"}) {
+            const QWidget* w = find(QString::fromLatin1(name));
+            QVERIFY2(w && panel->rect().contains(QRect(w->mapTo(panel, QPoint()), w->size())),
+                     name);
+        }
+        const int requests = _f->server.requestCount();
+        click(QStringLiteral("splitConfirmButton"));
+        QTRY_COMPARE(snack(),
+                     QStringLiteral("Enter an amount for Guest 1 from 0 to 1,00,00,000 rupees."));
+        QCOMPARE(_f->server.requestCount(), requests);
+        QCOMPARE(text(QStringLiteral("splitTitle")), QStringLiteral("Configure Split"));
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("split_custom_refused_") +
+                                                QString::fromLatin1(QTest::currentDataTag())));
     }
 
     // Escape closes the split sheet reached from the payment sheet, as it closes every sheet.

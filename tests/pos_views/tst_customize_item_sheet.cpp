@@ -1,9 +1,11 @@
 #include "features/pos/views/customize_item_sheet.h"
 #include "pos_views_fixture.h"
 #include "support/test_environment.h"
+#include "support/width_theme_rows.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QToolButton>
 
 #include "features/pos/providers/cart_provider.h"
@@ -19,6 +21,20 @@ class TestCustomizeItemSheet : public QObject {
             qFatal("no widget %s", qPrintable(name));
         }
         return w;
+    }
+
+    // An item whose names are longer than the sheet is wide, as a menu file may bring them.
+    static MenuItem longNamedPizza() {
+        MenuItem pizza = posPizza();
+        pizza.name = QStringLiteral("Wood Fired Margherita Pizza With Buffalo Mozzarella And Basil "
+                                    "From The Chef's Own Garden");
+        pizza.variations[1].name = QStringLiteral(
+            "Large Family Size Thin Crust With Extra Sauce And A Stuffed Cheese Border");
+        pizza.addons[0].name = QStringLiteral(
+            "Roasted Garlic & Fresh Coriander Chutney With A Very Long Description That Goes On");
+        pizza.addons[1].name =
+            QStringLiteral("AVeryLongAddOnNameWithoutAnySpacesThatCannotWrapAtAll");
+        return pizza;
     }
 
 private Q_SLOTS:
@@ -118,6 +134,46 @@ private Q_SLOTS:
                  QStringLiteral("₹275.00"));
     }
 
+    // Long names elide or wrap: every stepper, the close button and the footer stay within the
+    // sheet, and the sheet within the window.
+    void longNamesKeepControlsInView_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1280") << 1280;
+        QTest::newRow("850") << 850;
+    }
+    void longNamesKeepControlsInView() {
+        QFETCH(int, width);
+        ProviderContainer container;
+        QWidget host;
+        host.resize(width, 800);
+        host.show();
+        CustomizeItemSheet* sheet = showCustomizeSheet(&host, container, longNamedPizza());
+        QFrame* panel = BottomSheet::of(sheet)->panel();
+        QVERIFY(host.rect().contains(panel->geometry()));
+        auto* body = find<QScrollArea>(sheet, QStringLiteral("customizeBody"));
+        const auto inView = [&](const QWidget* w) {
+            const QRect inPanel(w->mapTo(panel, QPoint()), w->size());
+            const QRect inBody(w->mapTo(body->viewport(), QPoint()), w->size());
+            return panel->rect().contains(inPanel) && inBody.left() >= 0 &&
+                   inBody.right() < body->viewport()->width();
+        };
+        for (const QString& id :
+             {QStringLiteral("41"), QStringLiteral("42"), QStringLiteral("43")}) {
+            QVERIFY2(inView(find<QWidget>(sheet, QStringLiteral("addonMinus_") + id)),
+                     qPrintable(id));
+            QVERIFY2(inView(find<QWidget>(sheet, QStringLiteral("addonPlus_") + id)),
+                     qPrintable(id));
+        }
+        for (const char* name : {"customizeCloseButton", "addToOrderButton"}) {
+            const QWidget* w = find<QWidget>(sheet, QString::fromLatin1(name));
+            QVERIFY2(panel->rect().contains(QRect(w->mapTo(panel, QPoint()), w->size())), name);
+        }
+        QVERIFY(body->widget()->width() <= body->viewport()->width());
+        // The long add-on still takes its quantity.
+        find<QToolButton>(sheet, QStringLiteral("addonPlus_41"))->click();
+        QCOMPARE(find<QLabel>(sheet, QStringLiteral("addonQty_41"))->text(), QStringLiteral("1"));
+    }
+
     void screenshots_data() {
         QTest::addColumn<ThemeMode>("mode");
         QTest::newRow("light") << ThemeMode::light;
@@ -137,6 +193,27 @@ private Q_SLOTS:
         find<QToolButton>(sheet, QStringLiteral("addonPlus_41"))->click();
         QTest::qWait(30);
         QVERIFY(savePosScreenshot(host, QStringLiteral("customize-sheet-%1")
+                                            .arg(QString::fromLatin1(QTest::currentDataTag()))));
+        applyPosTheme(ThemeMode::light);
+    }
+
+    void longNameScreenshots_data() { addWidthThemeRows('_', {850, 1280}); }
+    void longNameScreenshots() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        ProviderContainer container;
+        QWidget host;
+        host.setProperty("page", true);
+        host.setAttribute(Qt::WA_StyledBackground);
+        host.resize(width, 800);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        CustomizeItemSheet* sheet = showCustomizeSheet(&host, container, longNamedPizza());
+        QTest::mouseClick(find<QWidget>(sheet, QStringLiteral("variationCell_1")), Qt::LeftButton);
+        find<QToolButton>(sheet, QStringLiteral("addonPlus_41"))->click();
+        QTest::qWait(30);
+        QVERIFY(savePosScreenshot(host, QStringLiteral("customize-sheet-long-names-%1")
                                             .arg(QString::fromLatin1(QTest::currentDataTag()))));
         applyPosTheme(ThemeMode::light);
     }

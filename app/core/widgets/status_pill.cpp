@@ -5,6 +5,7 @@
 
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
+#include "core/widgets/elided_label.h"
 
 namespace {
 
@@ -16,8 +17,7 @@ QString rgba(QColor color, qreal alpha) {
 } // namespace
 
 StatusPill::StatusPill(const QString& iconName, const QString& label, QWidget* parent)
-    : QFrame(parent), _label(new QLabel(label, this)) {
-    _label->setTextFormat(Qt::PlainText);
+    : QFrame(parent), _label(new ElidedLabel(label, this)) {
     setProperty("statusPill", true);
     setFixedHeight(26);
     const QColor accent = AppTheme::primaryColor();
@@ -37,9 +37,9 @@ StatusPill::StatusPill(const QString& iconName, const QString& label, QWidget* p
 }
 
 void StatusPill::setLabel(const QString& label) {
-    _label->setText(label);
+    _label->setFullText(label);
 }
 
 QString StatusPill::label() const {
-    return _label->text();
+    return _label->fullText();
 }

@@ -2,10 +2,11 @@
 
 #include <QFrame>
 
-class QLabel;
+class ElidedLabel;
 
 // A fully rounded pill: a small icon and a short, extra-bold label, both in the accent colour,
-// on an 8 % accent fill with a 15 % accent outline.
+// on an 8 % accent fill with a 15 % accent outline. Given less width than its label needs, the
+// label is cut after its last whole word that fits, with "…".
 class StatusPill final : public QFrame {
     Q_OBJECT
 public:
@@ -15,5 +16,5 @@ public:
     QString label() const;
 
 private:
-    QLabel* _label;
+    ElidedLabel* _label;
 };

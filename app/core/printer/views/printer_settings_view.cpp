@@ -365,7 +365,10 @@ QWidget* PrinterSettingsView::_buildDeviceHeader() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(4, 0, 4, 0);
     layout->setSpacing(10);
-    _deviceHeaderLabel = styledLabel(QString(), "labelMedium", row);
+    // The devices take the room the settings column leaves them: their words wrap.
+    _deviceHeaderLabel = new ElidedLabel(QString(), row);
+    _deviceHeaderLabel->setMaximumLines(2);
+    _deviceHeaderLabel->setProperty("textStyle", QStringLiteral("labelMedium"));
     _deviceHeaderLabel->setObjectName(QStringLiteral("deviceHeaderLabel"));
     setTextStyle(_deviceHeaderLabel, TextStyle::bold12, Tone::secondary);
     layout->addWidget(_deviceHeaderLabel);
@@ -395,6 +398,7 @@ QWidget* PrinterSettingsView::_buildDeviceList() {
     _emptyTitle->setObjectName(QStringLiteral("emptyDevicesTitle"));
     _emptyTitle->setAlignment(Qt::AlignCenter);
     setTextStyle(_emptyTitle, TextStyle::semibold15, Tone::secondary);
+    _emptyTitle->setWordWrap(true);
     emptyLayout->addWidget(_emptyTitle);
     _emptyHint = styledLabel(QString(), "bodySmall", empty);
     _emptyHint->setObjectName(QStringLiteral("emptyDevicesHint"));
@@ -634,7 +638,7 @@ void PrinterSettingsView::_renderQueue() {
 
 void PrinterSettingsView::_renderDevices() {
     const PrinterState state = _container.read(printerServiceProvider)->state();
-    _deviceHeaderLabel->setText(PrinterSettingsText::deviceHeader(state.selectedType));
+    _deviceHeaderLabel->setFullText(PrinterSettingsText::deviceHeader(state.selectedType));
     _deviceScanSpinner->setVisible(state.isScanning);
 
     const QList<PrinterDevice>& devices = _controller->devices();

@@ -127,7 +127,7 @@ private:
     BusyButton* _retryQueueButton = nullptr;
     QLabel* _queueError = nullptr;
     // Devices.
-    QLabel* _deviceHeaderLabel = nullptr;
+    ElidedLabel* _deviceHeaderLabel = nullptr;
     CircularProgressIndicator* _deviceScanSpinner = nullptr;
     QStackedWidget* _deviceStack = nullptr;
     PrinterDeviceList* _deviceTiles = nullptr;

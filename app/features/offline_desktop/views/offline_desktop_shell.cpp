@@ -366,16 +366,22 @@ QFrame* OfflineDesktopShell::_buildOfflineDesktopAppBar(const QString& branchNam
     greeting->setObjectName(QStringLiteral("appBarGreeting"));
     setTextStyle(greeting, TextStyle::medium12, Tone::secondary);
     titles->addWidget(greeting);
-    layout->addLayout(titles, 1);
+    layout->addLayout(titles);
+    layout->addStretch();
 
     layout->addWidget(new ConnectivityHealthCenter(_container, bar));
     auto* edition =
         new StatusPill(QStringLiteral("desktop_windows"), AppFlavorConfig::editionLabel(), bar);
     edition->setObjectName(QStringLiteral("editionPill"));
+    edition->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     layout->addWidget(edition);
+    // The branch's name (the operator's, of any length) gives way first: it takes the room the
+    // bar has to spare, up to its whole name, and elides at a word before the bar's own words
+    // beside the logo are squeezed.
     _branchPill = new StatusPill(AppIcons::branchIconName(), branchName, bar);
     _branchPill->setObjectName(QStringLiteral("branchPill"));
-    layout->addWidget(_branchPill);
+    _branchPill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    layout->addWidget(_branchPill, 1);
 
     _themeToggle = iconButton(QStringLiteral("themeToggleButton"),
                               mode == ThemeMode::dark ? QStringLiteral("light_mode")

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 
 #include "core/local_db/local_failure_text.h"
+#include "core/utils/bounded_number.h"
 #include "core/utils/money.h"
 #include "features/pos/providers/order_service.h"
 #include "platform/providers/provider_container.h"
@@ -79,16 +80,45 @@ void BillSplitForm::setCustomText(int guest, const QString& text) {
     }
 }
 
-double BillSplitForm::customSum() const {
+std::optional<double> BillSplitForm::_customAmount(int guest) const {
+    const NumberReading reading = readNumber(
+        guest < _customTexts.size() ? _customTexts.at(guest) : QString(), number_bounds::amount);
+    if (reading.isOutOfRange()) {
+        return std::nullopt;
+    }
+    return reading.isNumber() ? reading.value : 0;
+}
+
+std::optional<double> BillSplitForm::customSum() const {
     double sum = 0;
-    for (const QString& text : _customTexts) {
-        sum += parseAmount(text).value_or(0);
+    for (int guest = 0; guest < _customTexts.size(); ++guest) {
+        const std::optional<double> amount = _customAmount(guest);
+        if (!amount) {
+            return std::nullopt;
+        }
+        sum += *amount;
     }
     return sum;
 }
 
+std::optional<double> BillSplitForm::customDifference() const {
+    const std::optional<double> sum = customSum();
+    return sum ? std::optional<double>(remainingAmount() - *sum) : std::nullopt;
+}
+
 bool BillSplitForm::customTotalMatches() const {
-    return std::abs(customDifference()) < 0.02;
+    const std::optional<double> difference = customDifference();
+    return difference && std::abs(*difference) < 0.02;
+}
+
+std::optional<QString> BillSplitForm::customRefusal() const {
+    for (int guest = 0; guest < _customTexts.size(); ++guest) {
+        if (!_customAmount(guest)) {
+            return QStringLiteral("Enter an amount for Guest %1 %2 rupees.")
+                .arg(QString::number(guest + 1), boundsText(number_bounds::amount));
+        }
+    }
+    return std::nullopt;
 }
 
 double BillSplitForm::assigned(int guest, qint64 lineId) const {
@@ -166,6 +196,12 @@ QString BillSplitForm::quantityText(double quantity) {
 
 std::optional<QList<QJsonObject>> BillSplitForm::buildGuests(QString* refusal) const {
     const QString mode = _splitMode.value_or(QString());
+    if (mode == kCustom) {
+        if (const std::optional<QString> refused = customRefusal()) {
+            *refusal = *refused;
+            return std::nullopt;
+        }
+    }
     QList<QJsonObject> guests;
     double customTotal = 0;
     for (int guest = 0; guest < _guestCount; ++guest) {
@@ -187,9 +223,7 @@ std::optional<QList<QJsonObject>> BillSplitForm::buildGuests(QString* refusal) c
             }
             entry.insert(QStringLiteral("items"), items);
         } else if (mode == kCustom) {
-            const double amount =
-                parseAmount(guest < _customTexts.size() ? _customTexts.at(guest) : QString())
-                    .value_or(0);
+            const double amount = _customAmount(guest).value_or(0);
             customTotal += amount;
             entry.insert(QStringLiteral("amount"), amount);
         }

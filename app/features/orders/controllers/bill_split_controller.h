@@ -43,12 +43,16 @@ public:
     // Equal: remaining / guests.
     double equalShare() const { return remainingAmount() / _guestCount; }
 
-    // Custom: one text per guest, each first the equal share with two decimals.
+    // Custom: one text per guest, each first the equal share with two decimals. A text that is
+    // no number counts 0; an amount beyond the amount bound is refused, and the sum and the
+    // difference are then none.
     const QStringList& customTexts() const { return _customTexts; }
     void setCustomText(int guest, const QString& text);
-    double customSum() const; // a text that is no number counts 0
-    double customDifference() const { return remainingAmount() - customSum(); }
+    std::optional<double> customSum() const;
+    std::optional<double> customDifference() const;
     bool customTotalMatches() const; // |difference| below 0.02
+    // "Enter an amount for Guest 1 from 0 to 1,00,00,000 rupees." for the first refused amount.
+    std::optional<QString> customRefusal() const;
 
     // By items: the quantity of an order line assigned to a guest (0-based).
     double assigned(int guest, qint64 lineId) const;
@@ -70,6 +74,8 @@ private:
     void _initCustomControllers();
     void _initItemAssignments();
     void _setAssigned(int guest, qint64 lineId, double quantity);
+    // The guest's amount: 0 for a text that is no number, none beyond the bound.
+    std::optional<double> _customAmount(int guest) const;
 
     OrderData _order;
     std::optional<QString> _splitMode;

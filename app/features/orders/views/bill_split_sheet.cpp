@@ -13,6 +13,7 @@
 #include "core/printer/printer_service.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/bounded_number.h"
 #include "core/utils/detached_task.h"
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
@@ -541,11 +542,15 @@ void BillSplitSheet::_updateCustomSummary() {
     const bool matches = form.customTotalMatches();
     const Tone tone = matches ? Tone::green : Tone::red;
     setTint(_customBox, "check", tone);
-    _customStatus->setText(matches ? QStringLiteral("✓ Total matches")
-                                   : QStringLiteral("Remaining: ") +
-                                         formatRupees(form.customDifference()));
+    // An amount beyond the bound leaves no sum to show; Confirm Split says which guest's it is.
+    const auto shown = [](std::optional<double> figure) {
+        return figure ? formatRupees(*figure) : outOfRangeText();
+    };
+    _customStatus->setText(matches
+                               ? QStringLiteral("✓ Total matches")
+                               : QStringLiteral("Remaining: ") + shown(form.customDifference()));
     setTextStyle(_customStatus, TextStyle::bold13, tone);
-    _customTotal->setText(formatRupees(form.customSum()) + QStringLiteral(" / ") +
+    _customTotal->setText(shown(form.customSum()) + QStringLiteral(" / ") +
                           formatRupees(form.remainingAmount()));
     setTextStyle(_customTotal, TextStyle::semibold13);
 }

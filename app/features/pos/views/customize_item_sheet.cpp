@@ -12,6 +12,7 @@
 #include "core/theme/app_theme.h"
 #include "core/utils/money.h"
 #include "core/utils/responsive.h"
+#include "core/widgets/elided_label.h"
 #include "core/widgets/screen_ui.h"
 #include "core/widgets/widget_style.h"
 #include "features/pos/providers/cart_provider.h"
@@ -51,7 +52,8 @@ CustomizeItemSheet::CustomizeItemSheet(ProviderContainer& container, MenuItem it
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(styledLabel(QStringLiteral("Customize"), "titleLarge", this));
-    auto* name = styledLabel(_model.item().name, "bodyMedium", this);
+    auto* name = new ElidedLabel(_model.item().name, this);
+    name->setProperty("textStyle", QStringLiteral("bodyMedium"));
     name->setObjectName(QStringLiteral("customizeItemName"));
     titles->addWidget(name);
     header->addLayout(titles, 1);
@@ -103,7 +105,8 @@ QWidget* CustomizeItemSheet::_buildVariations(QWidget* parent) {
         cellLayout->setContentsMargins(12, 6, 12, 6);
         cellLayout->setSpacing(2);
         cellLayout->addStretch();
-        auto* name = new QLabel(variation.name, cell);
+        auto* name = new ElidedLabel(variation.name, cell);
+        name->setMaximumLines(2);
         name->setAlignment(Qt::AlignCenter);
         cellLayout->addWidget(name);
         auto* price = new QLabel(formatRupees(variation.price), cell);
@@ -136,11 +139,12 @@ QWidget* CustomizeItemSheet::_buildAddons(QWidget* parent) {
         cardLayout->setSpacing(6);
 
         auto* titleRow = new QHBoxLayout;
-        auto* name = new QLabel(addon.name, card);
+        auto* name = new ElidedLabel(addon.name, card);
+        name->setMaximumLines(2);
         setTextStyle(name, TextStyle::semibold15);
         titleRow->addWidget(name);
         if (addon.isRequired) {
-            titleRow->addWidget(requiredBadge(card));
+            titleRow->addWidget(requiredBadge(card), 0, Qt::AlignTop);
         }
         titleRow->addStretch();
         cardLayout->addLayout(titleRow);

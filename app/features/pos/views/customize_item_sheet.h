@@ -6,6 +6,7 @@
 
 #include "features/pos/controllers/item_customization.h"
 
+class ElidedLabel;
 class ProviderContainer;
 class QFrame;
 class QLabel;
@@ -32,7 +33,7 @@ private:
     struct VariationCell {
         MenuItemVariation variation;
         QFrame* cell;
-        QLabel* name;
+        ElidedLabel* name;
     };
 
     QWidget* _buildVariations(QWidget* parent);
