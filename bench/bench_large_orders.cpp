@@ -3,8 +3,8 @@
 // - an order of 1,000 lines and one of 16,000 placed, updated (every line's quantity stepped)
 //   and paid, each step timed: the 16,000-line write costs at most 20 times the 1,000-line one
 //   (the lines are 16 times as many);
-// - one-line takeaways placed while the 16,000-line order is being paid (writes wait for each
-//   other): each stored within 1 s of its call;
+// - one-line takeaways placed while the 16,000-line order is being placed, updated or paid
+//   (writes wait for each other): each stored within 1 s of its call;
 // - the first open of the file as an older release left it (the program makes the order indexes
 //   and search texts then, a large order's text just after the open) holding the 16,000-line
 //   order, within 2 times the same file without it; the same for a year of trade (100,000
@@ -97,21 +97,37 @@ void BM_Write16000Lines(benchmark::State& state) {
     writeOrder(state, kLargeLines);
 }
 
-// One-line takeaways placed while a 16,000-line order is paid, one every 25 ms from the moment
-// the payment is asked for until it ends, so that some are asked while the payment writes: the
-// longest any of them took to be stored (the manual time), how many there were, and the
-// payment's own time.
-void BM_OneLineWhilePaying16000(benchmark::State& state) {
+// The write of a 16,000-line order that one-line takeaways are placed beside.
+enum class LargeWrite { place, update, pay };
+
+// One-line takeaways placed while a 16,000-line order is placed, updated or paid, one every
+// 25 ms from the moment the write is asked for until it ends, so that some are asked while it
+// writes: the longest any of them took to be stored (the manual time), how many there were, and
+// the large write's own time.
+void oneLineWhile(benchmark::State& state, LargeWrite write) {
     BenchDatabase& db = database();
     const QList<CartItem> oneLine = linesOf(db.menu, 1);
+    const QList<CartItem> large = linesOf(db.menu, kLargeLines);
+    const QList<CartItem> stepped = linesOf(db.menu, kLargeLines, 1);
     for (auto _ : state) {
-        const OrderData large = placeOrder(db, kLargeLines);
+        const qint64 id = write == LargeWrite::place ? 0 : placeOrder(db, kLargeLines).id;
         QElapsedTimer clock;
         clock.start();
-        std::optional<double> paidMs;
-        auto paying = [&]() -> QCoro::Task<> {
-            co_await payOrder(db, large.id);
-            paidMs = msSince(clock);
+        std::optional<double> writtenMs;
+        auto writing = [&]() -> QCoro::Task<> {
+            switch (write) {
+            case LargeWrite::place:
+                co_await db.repository->createOrderFromCart(large, QStringLiteral("Dine-in"),
+                                                            QStringLiteral("T20"));
+                break;
+            case LargeWrite::update:
+                co_await db.repository->updateOrderFromCart(id, stepped);
+                break;
+            case LargeWrite::pay:
+                co_await payOrder(db, id);
+                break;
+            }
+            writtenMs = msSince(clock);
         };
         double slowestMs = 0;
         int placed = 0;
@@ -125,16 +141,16 @@ void BM_OneLineWhilePaying16000(benchmark::State& state) {
             ++placed;
             --storing;
         };
-        QCoro::Task<> payment = paying();
+        QCoro::Task<> largeWrite = writing();
         std::list<QCoro::Task<>> takeaways;
         double nextMs = 0;
         const bool ended = waitUntil(
             [&] {
-                if (!paidMs && msSince(clock) >= nextMs) {
+                if (!writtenMs && msSince(clock) >= nextMs) {
                     takeaways.push_back(placing());
                     nextMs += 25;
                 }
-                return paidMs && storing == 0;
+                return writtenMs && storing == 0;
             },
             600000);
         if (!ended) {
@@ -142,9 +158,19 @@ void BM_OneLineWhilePaying16000(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(slowestMs / 1000);
-        state.counters["payMs"] = *paidMs;
+        state.counters["largeWriteMs"] = *writtenMs;
         state.counters["takeaways"] = placed;
     }
+}
+
+void BM_OneLineWhilePlacing16000(benchmark::State& state) {
+    oneLineWhile(state, LargeWrite::place);
+}
+void BM_OneLineWhileUpdating16000(benchmark::State& state) {
+    oneLineWhile(state, LargeWrite::update);
+}
+void BM_OneLineWhilePaying16000(benchmark::State& state) {
+    oneLineWhile(state, LargeWrite::pay);
 }
 
 // The file as an older release left it, without and with a 16,000-line order (unpaid, on its
@@ -216,6 +242,14 @@ void BM_FirstOpenYearWithout_Floor(benchmark::State& state) {
 
 BENCHMARK(BM_Write1000Lines)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Write16000Lines)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneLineWhilePlacing16000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OneLineWhileUpdating16000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneLineWhilePaying16000)
     ->Iterations(1)
     ->UseManualTime()
@@ -233,7 +267,11 @@ int main(int argc, char** argv) {
                            "BM_FirstOpenWith16000Lines", "BM_FirstOpenWithout_Floor", 2.0},
                           {"first open of a year's file (100,000 orders): with 16,000 / without",
                            "BM_FirstOpenYearWith16000Lines", "BM_FirstOpenYearWithout_Floor", 2.0}},
-                         {{"one line placed while 16,000 are paid: slowest stored after",
+                         {{"one line placed while 16,000 are placed: slowest stored after",
+                           "BM_OneLineWhilePlacing16000", 1.0},
+                          {"one line placed while 16,000 are updated: slowest stored after",
+                           "BM_OneLineWhileUpdating16000", 1.0},
+                          {"one line placed while 16,000 are paid: slowest stored after",
                            "BM_OneLineWhilePaying16000", 1.0}},
                          {}, [] {
                              database();

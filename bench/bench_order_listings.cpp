@@ -4,10 +4,13 @@
 // page of one status, the first page. A search through every date stands beside one bare
 // statement matching the payloads with LIKE; so do the "Paid" chip and searches for an order
 // number and an item's name over every date, each beside its bare SQL and beside the same call
-// with only today's orders stored. Last, the process's peak memory.
-#include "local_db_bench_support.h"
+// with only today's orders stored, and so does a search for one letter. Both files are opened by
+// a start of the program, as a restaurant's profile is. Last, the process's peak memory.
+#include "program_opened_database.h"
 
 #include <sys/resource.h>
+
+#include <QApplication>
 
 using namespace bench_support;
 
@@ -17,14 +20,16 @@ constexpr int kOldOrders = 99000;
 constexpr int kTodaysOrders = 1000;
 constexpr int kOpenOrders = 9;
 
+// Both files are opened by a start of the program, as a restaurant's profile is.
 BenchDatabase& history() {
     static const std::unique_ptr<BenchDatabase> db =
-        buildDatabase(kOldOrders, kTodaysOrders, kOpenOrders);
+        programOpened(buildDatabase(kOldOrders, kTodaysOrders, kOpenOrders, 364, Reopen::no));
     return *db;
 }
 
 BenchDatabase& todayOnly() {
-    static const std::unique_ptr<BenchDatabase> db = buildDatabase(0, kTodaysOrders, kOpenOrders);
+    static const std::unique_ptr<BenchDatabase> db =
+        programOpened(buildDatabase(0, kTodaysOrders, kOpenOrders, 364, Reopen::no));
     return *db;
 }
 
@@ -81,6 +86,7 @@ void BM_FirstPage_1k(benchmark::State& state) {
 const LocalOrderQuery kPaid{.paymentStatus = QStringLiteral("Paid")};
 const LocalOrderQuery kOrderNumber{.search = QStringLiteral("OFF-777")};
 const LocalOrderQuery kItemName{.search = QStringLiteral("Menu item 42")};
+const LocalOrderQuery kOneLetter{.search = QStringLiteral("k")};
 
 void BM_SearchEveryDate(benchmark::State& state) {
     listing(state, history(), kRegularGuest);
@@ -102,6 +108,12 @@ void BM_SearchItem(benchmark::State& state) {
 }
 void BM_SearchItem_1k(benchmark::State& state) {
     listing(state, todayOnly(), kItemName);
+}
+void BM_SearchLetter(benchmark::State& state) {
+    listing(state, history(), kOneLetter);
+}
+void BM_SearchLetter_1k(benchmark::State& state) {
+    listing(state, todayOnly(), kOneLetter);
 }
 
 // The bare statement a search comes down to: the orders whose number or stored text holds it,
@@ -184,9 +196,11 @@ LISTING_BENCHMARK(BM_SearchNumber_Floor);
 LISTING_BENCHMARK(BM_SearchItem_1k);
 LISTING_BENCHMARK(BM_SearchItem);
 LISTING_BENCHMARK(BM_SearchItem_Floor);
+LISTING_BENCHMARK(BM_SearchLetter_1k);
+LISTING_BENCHMARK(BM_SearchLetter);
 
 int main(int argc, char** argv) {
-    const int result = runBenchmarks(
+    const int result = runBenchmarks<QApplication>(
         argc, argv,
         {{"open order of a table: 100k stored / 1k stored", "BM_TableOrder", "BM_TableOrder_1k",
           1.5},
@@ -207,7 +221,9 @@ int main(int argc, char** argv) {
          {"\"Paid\" over every date: 100k stored / 1k stored", "BM_Paid", "BM_Paid_1k", 1.5},
          {"order number search: 100k stored / 1k stored", "BM_SearchNumber", "BM_SearchNumber_1k",
           1.5},
-         {"item name search: 100k stored / 1k stored", "BM_SearchItem", "BM_SearchItem_1k", 1.5}},
+         {"item name search: 100k stored / 1k stored", "BM_SearchItem", "BM_SearchItem_1k", 1.5},
+         {"one-letter search: 100k stored / 1k stored", "BM_SearchLetter", "BM_SearchLetter_1k",
+          1.5}},
         {}, {}, [] {
             history();
             todayOnly();

@@ -172,8 +172,13 @@ inline void backToFirstRelease(SqlExecutor& executor) {
     executor.execute(QStringLiteral("PRAGMA user_version = 1"));
 }
 
+// How buildDatabase's file is opened once written: again by the benchmark's own holder and
+// repository, or left closed for a start of the program (programOpened).
+enum class Reopen { byBenchmark, no };
+
 inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrders,
-                                                    int openOrders = 9, int oldSpanDays = 364) {
+                                                    int openOrders = 9, int oldSpanDays = 364,
+                                                    Reopen reopen = Reopen::byBenchmark) {
     auto bench = std::make_unique<BenchDatabase>();
     bench->holder = std::make_shared<OfflineDesktopDatabase>(bench->dir.path());
     bench->repository = std::make_shared<OfflineDesktopLocalRepository>(bench->holder);
@@ -256,7 +261,9 @@ inline std::unique_ptr<BenchDatabase> buildDatabase(int oldOrders, int recentOrd
     await(std::move(writing));
     await(db->transaction(&backToFirstRelease));
     await(bench->holder->close());
-    await(bench->holder->open());
+    if (reopen == Reopen::byBenchmark) {
+        await(bench->holder->open());
+    }
     return bench;
 }
 

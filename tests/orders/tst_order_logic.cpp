@@ -818,6 +818,12 @@ private Q_SLOTS:
         QVERIFY(!shared.split);
         QCOMPARE(shared.message->text,
                  QStringLiteral("Could not save the payment: disk I/O error"));
+        // Cash beyond any bill is refused before anything is asked.
+        const SharePaymentOutcome huge = runTask(
+            paySplitShare(c(), o.id, share, QStringLiteral("Cash"), QStringLiteral("1e308"), {}));
+        QVERIFY(!huge.split);
+        QCOMPARE(huge.message->text,
+                 QStringLiteral("Enter an amount tendered from 0 to 1,00,00,000 rupees."));
     }
 
     void quickAmountsAndMessages() {

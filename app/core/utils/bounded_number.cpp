@@ -180,4 +180,11 @@ NumberField prepTime() {
     return {number_bounds::prepMinutes, sentence, sentence};
 }
 
+NumberField amountTendered() {
+    return {number_bounds::amount,
+            QStringLiteral("Enter an amount tendered %1 rupees.")
+                .arg(boundsText(number_bounds::amount)),
+            QString()};
+}
+
 } // namespace number_fields

@@ -104,4 +104,7 @@ NumberField menuItemPrice();
 // The price of an item's option `number` (from 1).
 NumberField optionPrice(int number);
 NumberField prepTime();
+// Cash handed over on a payment sheet: "Enter an amount tendered from 0 to 1,00,00,000 rupees."
+// Text that is no number is no tender.
+NumberField amountTendered();
 } // namespace number_fields

@@ -18,6 +18,7 @@
 #include "core/widgets/app_logo.h"
 #include "core/widgets/theme_applier.h"
 #include "core/widgets/widget_style.h"
+#include "features/offline_desktop/data/offline_desktop_local_repository.h"
 #include "features/offline_desktop/providers/offline_desktop_session.h"
 #include "features/offline_desktop/providers/offline_desktop_theme_mode_provider.h"
 #include "features/offline_desktop/views/offline_desktop_shell.h"
@@ -198,7 +199,10 @@ QCoro::Task<> OfflineDesktopApp::_bootstrap() {
 QCoro::Task<> OfflineDesktopApp::_runBootstrap(QPointer<OfflineDesktopApp> self,
                                                QPointer<ProviderContainer> container) {
     // The database opens on the SQL worker while the theme is restored and applied here. A
-    // retry reuses the connection an earlier attempt opened.
+    // retry reuses the connection an earlier attempt opened. The order repository comes first:
+    // it tells the open how to judge the file's search texts, which then happens behind the
+    // start-up spinner rather than under the operator's first orders.
+    container->read(offlineDesktopLocalRepositoryProvider);
     auto opening = container->read(offlineDesktopDatabaseProvider)->open();
     // The program may end while a step is awaited: nothing touches a container that is gone.
     const auto containerGone = [&container] { return !container || container->isDisposed(); };

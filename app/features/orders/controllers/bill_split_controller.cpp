@@ -341,7 +341,14 @@ QCoro::Task<SharePaymentOutcome> paySplitShare(ProviderContainer& container, qin
                                                BillSplitData split, QString method,
                                                QString tenderedText, QString referenceText) {
     const bool cash = method == u"Cash";
-    const std::optional<double> tendered = cash ? parseAmount(tenderedText) : std::nullopt;
+    const NumberField field = number_fields::amountTendered();
+    const NumberReading reading = field.read(tenderedText);
+    if (cash && reading.isOutOfRange()) {
+        co_return SharePaymentOutcome{std::nullopt,
+                                      ScreenMessage{field.outOfRange, MessageTone::error}};
+    }
+    const std::optional<double> tendered =
+        cash && reading.isNumber() ? std::optional<double>(reading.value) : std::nullopt;
     if (cash && tendered && *tendered < split.amount) {
         co_return SharePaymentOutcome{
             std::nullopt, ScreenMessage{QStringLiteral("Tendered amount is less than required"),

@@ -50,7 +50,7 @@ PaymentFigures PaymentFigures::of(const OrderData& order, const PaymentForm& for
         PaymentSettlement::ofOrder(order, form.discountType, discountValue);
     figures.discount = settlement.discount;
     figures.payable = settlement.payable;
-    const NumberReading tendered = readNumber(form.tenderedText, number_bounds::amount);
+    const NumberReading tendered = number_fields::amountTendered().read(form.tenderedText);
     figures.tendered = tendered.isNumber() ? std::optional<double>(tendered.value) : std::nullopt;
     figures.tenderedOutOfRange = tendered.isOutOfRange();
     figures.showsTender = form.method == kCash && figures.payable > 0;
@@ -117,9 +117,7 @@ std::optional<PaymentRequest> PaymentSheetController::buildRequest(ScreenMessage
         return std::nullopt;
     }
     if (now.showsTender && now.tenderedOutOfRange) {
-        *refusal = ScreenMessage{QStringLiteral("Enter an amount tendered ") +
-                                     boundsText(number_bounds::amount) + QStringLiteral(" rupees."),
-                                 MessageTone::plain};
+        *refusal = ScreenMessage{number_fields::amountTendered().outOfRange, MessageTone::plain};
         return std::nullopt;
     }
     if (now.showsTender && now.tendered && *now.tendered < now.payable) {
