@@ -36,6 +36,9 @@ set(allowed_edges
     # The table screen opens the transfer sheet.
     "features/pos/views/table_selection_view.cpp -> features/orders/views/transfer_order_sheet.h"
 
+    # Edit in POS sets the cart's order type, named by the cart's controller.
+    "features/orders/controllers/order_detail_actions.cpp -> features/pos/controllers/order_cart_controller.h"
+
     # Menu Mgmt opens the menu import.
     "features/manager/controllers/menu_item_management.cpp -> features/offline_desktop/data/offline_menu_import.h"
 

@@ -269,7 +269,7 @@ private Q_SLOTS:
         click(QStringLiteral("detailConnectPrinterButton"));
         QCOMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::printer);
 
-        // A takeaway shows its chip and keeps the selected table when edited.
+        // A takeaway shows its chip and is edited without a table.
         tap(QStringLiteral("orderTile_%1").arg(takeaway.id));
         QTRY_VERIFY(find(QStringLiteral("infoChipTable")));
         QCOMPARE(find(QStringLiteral("infoChipTable"))
@@ -278,7 +278,7 @@ private Q_SLOTS:
                  QStringLiteral("Takeaway"));
         click(QStringLiteral("detailEditButton"));
         QTRY_COMPARE(c().read(editingOrderProvider)->id, takeaway.id);
-        QCOMPARE(c().read(selectedTableProvider)->tableNumber, QStringLiteral("T1"));
+        QVERIFY(!c().read(selectedTableProvider));
     }
 
     // Narrow: cards with pay and transfer, a tap opens the detail sheet.

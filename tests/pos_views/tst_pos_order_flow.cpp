@@ -191,6 +191,116 @@ private Q_SLOTS:
         QTRY_COMPARE(cardTotal(), QStringLiteral("₹494"));
     }
 
+    // Editing an order from the Orders page after another was edited and updated: the cart takes
+    // the order's own table (or none for a takeaway) with that table's prices, and the update
+    // stores it there; the first order and its table stay as they were. T3 is in a zone that
+    // adds 10 %, T5 is in none, T9 is gone.
+    void editingAnOrderTakesItsOwnTable_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second"); // a table number; empty: the takeaway
+        QTest::addColumn<QString>("tableRow");
+        QTest::addColumn<double>("addedPrice");
+        QTest::newRow("takeaway after a zoned dine-in") << "T3"
+                                                        << ""
+                                                        << "No table needed for takeaway" << 20.0;
+        QTest::newRow("dine-in after a zoned dine-in") << "T3"
+                                                       << "T5"
+                                                       << "Table T5" << 20.0;
+        QTest::newRow("zoned dine-in after a takeaway") << ""
+                                                        << "T3"
+                                                        << "Table T3" << 22.0;
+        QTest::newRow("dine-in at a table gone") << "T3"
+                                                 << "T9"
+                                                 << "Table T9" << 20.0;
+    }
+    void editingAnOrderTakesItsOwnTable() {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        QFETCH(QString, tableRow);
+        QFETCH(double, addedPrice);
+        runTask(_local->repository.createPricingZone(
+            QJsonObject{{"name", "Garden"},
+                        {"default_adjustment_type", "percentage"},
+                        {"default_adjustment_value", 10}}));
+        const qint64 garden =
+            _local->scalar(QStringLiteral("SELECT id FROM pricing_zones WHERE name = 'Garden'"))
+                .toLongLong();
+        runTask(_local->repository.createTable(QJsonObject{{"table_number", "T3"},
+                                                           {"capacity", 4},
+                                                           {"zone", "Garden"},
+                                                           {"pricing_zone_id", garden}}));
+        runTask(
+            _local->repository.createTable(QJsonObject{{"table_number", "T5"}, {"capacity", 4}}));
+        const qint64 tea = menuItemId(QStringLiteral("Masala Tea"));
+        CartItem line;
+        line.menuItem = runTask(_local->repository.getMenuItems(std::nullopt)).last();
+        line.unitPrice = line.basePrice = line.menuItem.price;
+        line.quantity = 2;
+        line.lineId = buildLineId(line.menuItem.id, {}, std::nullopt);
+        QHash<QString, qint64> orders;
+        for (const QString& number :
+             {QStringLiteral("T3"), QStringLiteral("T5"), QStringLiteral("T9"), QString()}) {
+            orders[number] =
+                runTask(
+                    _local->repository.createOrderFromCart(
+                        {line},
+                        number.isEmpty() ? QStringLiteral("Takeaway") : QStringLiteral("Dine-in"),
+                        number.isEmpty() ? std::nullopt : std::optional<QString>(number)))
+                    .id;
+        }
+        const auto editingId = [&] {
+            const std::optional<OrderData> editing = c().read(editingOrderProvider);
+            return editing ? editing->id : qint64(-1);
+        };
+        const auto edit = [&](qint64 id) {
+            offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
+            tap(QStringLiteral("orderTile_%1").arg(id));
+            QTRY_COMPARE(text(QStringLiteral("orderDetailTitle")),
+                         QStringLiteral("Order OFF-%1").arg(id));
+            click(QStringLiteral("detailEditButton"));
+            QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::pos);
+            QCOMPARE(editingId(), id);
+        };
+        const auto update = [&] {
+            click(QStringLiteral("placeOrderButton"));
+            QTRY_COMPARE(snack(), QStringLiteral("Order updated successfully! 🔄"));
+            SnackBarHost::of(_shell.get())->dismissCurrent();
+        };
+        const auto stored = [&](const QString& number) {
+            return *runTask(_local->repository.getOrderDetail(orders.value(number)));
+        };
+
+        edit(orders.value(first));
+        update();
+        const OrderData firstBefore = stored(first);
+
+        edit(orders.value(second));
+        QTRY_COMPARE(text(QStringLiteral("tableRowLabel")), tableRow);
+        tap(QStringLiteral("menuItemCard_%1").arg(tea));
+        QTRY_COMPARE(c().read(cartProvider)->state().size(), 2);
+        QTRY_COMPARE(c().read(cartProvider)->state().last().unitPrice, addedPrice);
+        update();
+
+        const OrderData edited = stored(second);
+        QCOMPARE(edited.tableNumber,
+                 second.isEmpty() ? std::nullopt : std::optional<QString>(second));
+        QCOMPARE(edited.items.size(), 2);
+        QCOMPARE(edited.items.last().price, addedPrice);
+        const OrderData firstAfter = stored(first);
+        QCOMPARE(firstAfter.tableNumber, firstBefore.tableNumber);
+        QCOMPARE(firstAfter.items.size(), firstBefore.items.size());
+        QCOMPARE(firstAfter.totalPrice, firstBefore.totalPrice);
+        // T3 carries its own order alone, and its Update Order loads that order, dine-in.
+        const RestaurantTable t3 = table(QStringLiteral("T3"));
+        QCOMPARE(t3.status, QStringLiteral("Occupied"));
+        QCOMPARE(t3.activeOrderTotal.value_or(0), stored(QStringLiteral("T3")).totalPrice);
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tablePos);
+        tap(QStringLiteral("tableCard_%1").arg(t3.id));
+        click(QStringLiteral("inspectorOrderButton"));
+        QTRY_COMPARE(editingId(), orders.value(QStringLiteral("T3")));
+        QTRY_COMPARE(text(QStringLiteral("tableRowLabel")), QStringLiteral("Table T3"));
+    }
+
     // The order being edited at the counter is paid on another screen: the cart learns it from
     // the store, tells the operator and leaves the edit.
     void paidElsewhereEndsTheEdit() {

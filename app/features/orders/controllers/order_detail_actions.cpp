@@ -10,6 +10,7 @@
 #include "features/orders/controllers/order_actions.h"
 #include "features/orders/controllers/order_pills.h"
 #include "features/orders/models/partial_order.h"
+#include "features/pos/controllers/order_cart_controller.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/order_provider.h"
 #include "features/pos/providers/order_service.h"
@@ -25,17 +26,23 @@ OrderDetailActions::_loadOrderIntoCart(ProviderContainer& container, OrderData o
     if (const std::optional<QString> refusal = PartialOrder::editRefusal(order)) {
         co_return ScreenMessage{*refusal, MessageTone::error};
     }
-    QPointer<ProviderContainer> alive(&container);
-    editingOrderProvider.set(container, order);
-    container.read(cartProvider)->loadOrderIntoCart(order);
-    if (order.tableNumber) {
+    // The order's own table, or none: the previous selection (and its zone's prices) must not
+    // ride along into this order's new lines and update. Looked up before anything is set, so
+    // the cart never shows one order with another's table.
+    std::optional<RestaurantTable> table;
+    if (order.tableNumber && !order.tableNumber->trimmed().isEmpty()) {
+        QPointer<ProviderContainer> alive(&container);
         auto lookup = OrderPills::_resolveOrderTable(container, order);
-        const RestaurantTable table = co_await std::move(lookup);
+        table = co_await std::move(lookup);
         if (!alive || alive->isDisposed()) {
             co_return std::nullopt;
         }
-        selectedTableProvider.set(container, table);
     }
+    editingOrderProvider.set(container, order);
+    container.read(cartProvider)->loadOrderIntoCart(order);
+    selectedTableProvider.set(container, table);
+    orderTypeProvider.set(container,
+                          table ? OrderCartController::dineIn : OrderCartController::takeaway);
     navigateToPosShell(container);
     co_return std::nullopt;
 }

@@ -16,10 +16,11 @@ class OrderDetailActions final {
 public:
     OrderDetailActions() = delete;
 
-    // Loads the order into the cart for editing, selects its table (when it has a table number,
-    // even a blank one) and shows the POS page. With `checkPermission`, a user without
-    // "manage_pos" gets the refusal instead, as does an order read in part. Completes after the
-    // table lookup.
+    // Loads the order into the cart for editing with its own table selected (one that no longer
+    // exists stands in with the order's number and no zone) and the cart Dine-in, or, for an
+    // order without a table number, no table and the cart Takeaway; then shows the POS page.
+    // With `checkPermission`, a user without "manage_pos" gets the refusal instead, as does an
+    // order read in part. Completes after the table lookup.
     static QCoro::Task<std::optional<ScreenMessage>>
     _loadOrderIntoCart(ProviderContainer& container, OrderData order, bool checkPermission);
 

@@ -5,6 +5,7 @@
 
 #include "core/routing/shell_navigation.h"
 #include "features/orders/models/partial_order.h"
+#include "features/pos/controllers/order_cart_controller.h"
 #include "features/pos/controllers/table_floor.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
@@ -84,6 +85,8 @@ QCoro::Task<std::optional<ScreenMessage>> TableTapController::_runTap(Restaurant
     }
 
     selectedTableProvider.set(c, table);
+    // A table is served dine-in, also after a takeaway was edited or chosen.
+    orderTypeProvider.set(c, OrderCartController::dineIn);
     navigateToPosShell(c);
 
     if (table.status == u"Occupied") {

@@ -22,9 +22,10 @@ public:
 
     // The table tap, in this order: file the cart as the previously selected table's draft
     // (also when that is the tapped table itself, so lines carried over to it and not yet
-    // filed stay) and wait for the save; select the table; show the POS page; then load the
-    // table's active order for editing (an occupied table) or restore its draft. A cart built
-    // before any table was chosen follows the table. A failed draft save ends the tap there.
+    // filed stay) and wait for the save; select the table and make the cart Dine-in; show the
+    // POS page; then load the table's active order for editing (an occupied table) or restore
+    // its draft. A cart built before any table was chosen follows the table. A failed draft
+    // save ends the tap there.
     // A tap that arrives while another one runs waits for it; of several waiting taps only
     // the last runs, so the end state is always one whole tap's. An active order read in part is
     // not loaded: the tap answers why (the last run tap's answer; none for a waiting tap).
