@@ -86,7 +86,9 @@ void BM_FirstPage_1k(benchmark::State& state) {
 const LocalOrderQuery kPaid{.paymentStatus = QStringLiteral("Paid")};
 const LocalOrderQuery kOrderNumber{.search = QStringLiteral("OFF-777")};
 const LocalOrderQuery kItemName{.search = QStringLiteral("Menu item 42")};
-const LocalOrderQuery kOneLetter{.search = QStringLiteral("k")};
+// A letter in every order's text, and one in none.
+const LocalOrderQuery kOneLetter{.search = QStringLiteral("m")};
+const LocalOrderQuery kOneLetterNowhere{.search = QStringLiteral("k")};
 
 void BM_SearchEveryDate(benchmark::State& state) {
     listing(state, history(), kRegularGuest);
@@ -114,6 +116,12 @@ void BM_SearchLetter(benchmark::State& state) {
 }
 void BM_SearchLetter_1k(benchmark::State& state) {
     listing(state, todayOnly(), kOneLetter);
+}
+void BM_SearchLetterNowhere(benchmark::State& state) {
+    listing(state, history(), kOneLetterNowhere);
+}
+void BM_SearchLetterNowhere_1k(benchmark::State& state) {
+    listing(state, todayOnly(), kOneLetterNowhere);
 }
 
 // The bare statement a search comes down to: the orders whose number or stored text holds it,
@@ -198,6 +206,8 @@ LISTING_BENCHMARK(BM_SearchItem);
 LISTING_BENCHMARK(BM_SearchItem_Floor);
 LISTING_BENCHMARK(BM_SearchLetter_1k);
 LISTING_BENCHMARK(BM_SearchLetter);
+LISTING_BENCHMARK(BM_SearchLetterNowhere_1k);
+LISTING_BENCHMARK(BM_SearchLetterNowhere);
 
 int main(int argc, char** argv) {
     const int result = runBenchmarks<QApplication>(
@@ -223,7 +233,9 @@ int main(int argc, char** argv) {
           1.5},
          {"item name search: 100k stored / 1k stored", "BM_SearchItem", "BM_SearchItem_1k", 1.5},
          {"one-letter search: 100k stored / 1k stored", "BM_SearchLetter", "BM_SearchLetter_1k",
-          1.5}},
+          1.5},
+         {"one-letter search, no match: 100k stored / 1k stored", "BM_SearchLetterNowhere",
+          "BM_SearchLetterNowhere_1k", 1.5}},
         {}, {}, [] {
             history();
             todayOnly();

@@ -76,7 +76,10 @@ struct BenchDatabase {
     std::shared_ptr<OfflineDesktopLocalRepository> repository;
     QList<MenuItem> menu;
 
-    QString filePath() const { return holder->filePath(); }
+    // Where the file is: the holder's folder, or the profile the program opened it from.
+    QString file;
+
+    QString filePath() const { return file.isEmpty() ? holder->filePath() : file; }
 };
 
 // A line of `item` as the counter adds it: an item with sizes in its first size, one with

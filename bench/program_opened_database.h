@@ -1,17 +1,19 @@
 // A benchmark's database opened by the program itself: the file is put where the program keeps
-// its profile and the application is started as main() starts it (its entry point, provider
-// container and bootstrap), so that what the program does on and after opening an older file
-// (upgrading it, making and judging its search texts) is what the measurements meet.
+// its profile and the program is started as main() starts it (the runner, the application's
+// entry point, its provider container and bootstrap), so that what the program does on and after
+// opening an older file (upgrading it, making and judging its search texts) is what the
+// measurements meet.
 #pragma once
 
 #include "local_db_bench_support.h"
 
 #include <QDir>
 #include <QFile>
-#include <QMainWindow>
 
 #include "features/offline_desktop/views/offline_desktop_app.h"
 #include "main_offline_desktop.h"
+#include "runner/desktop_printer/desktop_printer_system.h"
+#include "runner/runner_app.h"
 
 namespace bench_support {
 
@@ -33,13 +35,13 @@ inline std::unique_ptr<BenchDatabase> programOpened(std::unique_ptr<BenchDatabas
     const QString data = bench->dir.filePath(QStringLiteral("profile"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(data));
     const QString databases = OfflineDesktopDatabase::_resolveDatabasesPath();
-    QFile::rename(bench->holder->filePath(),
-                  QDir(databases).filePath(OfflineDesktopDatabase::kFileName));
+    bench->file = QDir(databases).filePath(OfflineDesktopDatabase::kFileName);
+    QFile::rename(bench->holder->filePath(), bench->file);
 
-    // Kept to the end of the process (the benchmarks' databases outlive the application object,
-    // which the window must not).
-    auto* window = new QMainWindow;
-    OfflineDesktopInstance* program = mainOfflineDesktop(*window).release();
+    // Kept to the end of the process: the benchmarks' databases outlive the application object,
+    // which the program's window must not.
+    const OfflineDesktopInstance* program =
+        &(new RunnerApp(DesktopPrinterSystem::platform()))->application();
     if (!waitUntil([program] { return program->app()->isReady(); })) {
         std::fprintf(stderr, "The program did not start within two minutes.\n");
         std::exit(1);

@@ -620,23 +620,25 @@ LocalOrderPage LocalOrderListing::_readPage(SqlExecutor& executor,
 }
 
 // An order a search may find: decided by its columns, or to be read whole.
+// Kept small: a search of one letter may have every order of the history for candidates.
 struct LocalOrderListing::Candidate {
     ListedKey key;
     bool decided = false;
-    std::optional<OrderData> order; // read already
 };
 
 LocalOrderPage LocalOrderListing::_readSearch(SqlExecutor& executor,
                                               const QList<JudgedRow>& irregular) const {
     QSet<qint64> judged;
     QList<Candidate> candidates;
+    QHash<qint64, OrderData> readAlready;
     for (const JudgedRow& entry : irregular) {
         judged.insert(entry.key.id);
         if (entry.matches) {
             std::optional<OrderData> order =
                 OfflineDesktopLocalRepository::_orderFromRow(entry.row);
             if (order && matchesOrderSearch(*order, _search)) {
-                candidates << Candidate{entry.key, true, std::move(order)};
+                candidates << Candidate{entry.key, true};
+                readAlready.insert(entry.key.id, std::move(*order));
             }
         }
     }
@@ -645,8 +647,7 @@ LocalOrderPage LocalOrderListing::_readSearch(SqlExecutor& executor,
         const ListedKey key{textOf(row.value(QStringLiteral("listed_at"))),
                             row.value(QStringLiteral("id")).toLongLong()};
         if (!judged.contains(key.id)) {
-            candidates << Candidate{key, row.value(QStringLiteral("decided")).toLongLong() != 0,
-                                    std::nullopt};
+            candidates << Candidate{key, row.value(QStringLiteral("decided")).toLongLong() != 0};
         }
     });
     // Orders still waiting for their text since the file opened are read whole.
@@ -663,7 +664,7 @@ LocalOrderPage LocalOrderListing::_readSearch(SqlExecutor& executor,
             const ListedKey key{textOf(row.value(QStringLiteral("listed_at"))),
                                 row.value(QStringLiteral("id")).toLongLong()};
             if (!judged.contains(key.id)) {
-                candidates << Candidate{key, false, std::nullopt};
+                candidates << Candidate{key, false};
             }
         });
     std::sort(candidates.begin(), candidates.end(),
@@ -697,15 +698,15 @@ LocalOrderPage LocalOrderListing::_readSearch(SqlExecutor& executor,
                                 });
         }
         for (; first < end; ++first) {
-            Candidate& candidate = candidates[first];
+            const Candidate& candidate = candidates[first];
             const qint64 id = candidate.key.id;
             if (!candidate.decided && !read.contains(id)) {
                 continue;
             }
             if (total >= pageStart && total < pageStart + kPageSize) {
                 page << id;
-                if (candidate.order) {
-                    pageRead.insert(id, std::move(*candidate.order));
+                if (readAlready.contains(id)) {
+                    pageRead.insert(id, readAlready.take(id));
                 } else if (read.contains(id)) {
                     pageRead.insert(id, read.take(id));
                 }
