@@ -1374,6 +1374,8 @@ private Q_SLOTS:
     void everyStoredLineIsShownPrintedAndFound_data() {
         QTest::addColumn<QString>("damage"); // SQL giving the lassi line's new payload
         QTest::addColumn<QString>("unit");   // the lassi's quantity and price in the detail
+        QTest::addColumn<QString>("amount"); // ... its amount there
+        QTest::addColumn<QString>("billRow");
         QTest::addColumn<QString>("mark");
         const QString line = QStringLiteral("'$.items[1]");
         const auto set = [&](const char* path, const char* value) {
@@ -1382,23 +1384,34 @@ private Q_SLOTS:
         };
         const QString unknown = QStringLiteral("? x ₹60.00");
         const QString one = QStringLiteral("1 x ₹60.00");
+        const QString amount = QStringLiteral("₹60.00");
+        const QString unknownRow = QStringLiteral("60.00 ? 60.00");
+        const QString row = QStringLiteral("60.00 1 60.00");
         QTest::newRow("quantity text")
-            << set(".quantity", "'1'") << unknown << "quantity unreadable";
-        QTest::newRow("quantity a word")
-            << set(".quantity", "'one'") << unknown << "quantity unreadable";
+            << set(".quantity", "'1'") << unknown << amount << unknownRow << "quantity unreadable";
+        QTest::newRow("quantity a word") << set(".quantity", "'one'") << unknown << amount
+                                         << unknownRow << "quantity unreadable";
         QTest::newRow("quantity 2.5")
-            << set(".quantity", "2.5") << unknown << "quantity unreadable";
+            << set(".quantity", "2.5") << unknown << amount << unknownRow << "quantity unreadable";
         QTest::newRow("quantity null")
-            << set(".quantity", "NULL") << unknown << "quantity unreadable";
+            << set(".quantity", "NULL") << unknown << amount << unknownRow << "quantity unreadable";
         QTest::newRow("no id") << QStringLiteral("json_remove(payload_json, %1.id')").arg(line)
-                               << one << "line id unreadable";
-        QTest::newRow("item id text") << set(".menu_item_id", "'2'") << one << "item id unreadable";
+                               << one << amount << row << "line id unreadable";
+        QTest::newRow("item id text")
+            << set(".menu_item_id", "'2'") << one << amount << row << "item id unreadable";
         QTest::newRow("add-on not an object")
-            << set(".addons[0]", "3") << one << "add-ons unreadable";
+            << set(".addons[0]", "3") << one << amount << row << "add-ons unreadable";
+        QTest::newRow("price a word") << set(".price", "'abc'") << "1 x ?" << amount << "? 1 60.00"
+                                      << "price unreadable";
+        QTest::newRow("amount null") << set(".line_subtotal", "NULL") << one << "?"
+                                     << "60.00 1 ?"
+                                     << "amount unreadable";
     }
     void everyStoredLineIsShownPrintedAndFound() {
         QFETCH(QString, damage);
         QFETCH(QString, unit);
+        QFETCH(QString, amount);
+        QFETCH(QString, billRow);
         QFETCH(QString, mark);
         const OrderData placed = _f->place(QStringLiteral("T1"));
         _f->local->rows(
@@ -1424,9 +1437,9 @@ private Q_SLOTS:
             }
             shown << texts.join(u'|');
         }
-        QCOMPARE(shown, QStringList(
-                            {QStringLiteral("Thali|2 x ₹200.00|₹400.00|"),
-                             QStringLiteral("Lassi|") + unit + QStringLiteral("|₹60.00|") + mark}));
+        QCOMPARE(shown,
+                 QStringList({QStringLiteral("Thali|2 x ₹200.00|₹400.00|"),
+                              QStringLiteral("Lassi|") + unit + u'|' + amount + u'|' + mark}));
         QCOMPARE(text(QStringLiteral("linesNotice")), PartialOrder::linesNotice);
         QCOMPARE(find(QStringLiteral("subtotalRow"))
                      ->findChild<QLabel*>(QStringLiteral("summaryValue"))
@@ -1445,9 +1458,7 @@ private Q_SLOTS:
         QVERIFY2(lassi > 0, qPrintable(bill.join(u'\n')));
         QCOMPARE(bill.value(bill.indexOf(QStringLiteral("Thali")) + 1).simplified(),
                  QStringLiteral("200.00 2 400.00"));
-        QCOMPARE(bill.value(lassi + 1).simplified(), unit.startsWith(u'?')
-                                                         ? QStringLiteral("60.00 ? 60.00")
-                                                         : QStringLiteral("60.00 1 60.00"));
+        QCOMPARE(bill.value(lassi + 1).simplified(), billRow);
         QVERIFY2(bill.contains(QStringLiteral("  (") + mark + u')'), qPrintable(bill.join(u'\n')));
         const qsizetype notice = bill.indexOf(PartialOrder::linesNotice);
         QVERIFY(notice > lassi);

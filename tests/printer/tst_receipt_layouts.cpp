@@ -230,8 +230,8 @@ BillSplitData croreEqualSplit() {
 OrderData unreadLinesOrder() {
     const QJsonObject payload = QJsonDocument::fromJson(R"({
         "id": 43, "is_offline": true, "table_number": "T2", "status": "Pending",
-        "payment_status": "Unpaid", "order_type": "Dine-in", "subtotal": 1011,
-        "tax_amount": 50.55, "total_price": 1061.55, "created_at": "2024-03-05T19:07:09",
+        "payment_status": "Unpaid", "order_type": "Dine-in", "subtotal": 1146,
+        "tax_amount": 57.3, "total_price": 1203.3, "created_at": "2024-03-05T19:07:09",
         "items": [
           {"id": 1, "menu_item_id": 10, "quantity": 2, "price": 200, "line_subtotal": 400,
            "menu_item": {"name": "Thali"}},
@@ -249,6 +249,8 @@ OrderData unreadLinesOrder() {
            "menu_item": {"name": "Gulab Jamun"}},
           {"id": 8, "menu_item_id": 80, "quantity": 1, "price": 70, "line_subtotal": 70,
            "menu_item": {"name": "Raita"}, "addons": [3, {"name": "Mint", "quantity": 1}]},
+          {"id": 9, "menu_item_id": 90, "quantity": 3, "price": "abc", "line_subtotal": 135,
+           "menu_item": {"name": "Jeera Rice"}},
           "x"]})")
                                     .object();
     QStringList unreadable;
