@@ -106,6 +106,15 @@ OrderData longAddonOrder() {
     return longAddon;
 }
 
+// A line whose add-on name has no blank to break at and is longer than the rest of a line after
+// its "+" on a 58 mm bill (38 characters) and on an 80 mm ticket (42), beside one that fits.
+OrderData unbrokenAddonOrder() {
+    OrderData order = longAddonOrder();
+    order.items.first().addons = {addon("Extra-Roasted-Garlic-Butter-Dip-Sauce-With-Chilli-Oil", 1),
+                                  addon("Ghee", 1)};
+    return order;
+}
+
 // An item of a by-items split: the order line it points to, its quantity and amount.
 BillSplitItemData assigned(qint64 orderItemId, double quantity, double amount) {
     BillSplitItemData item;
@@ -355,6 +364,12 @@ QByteArray layout(const QString& name, EscPosPaperSize paper) {
     if (name == u"bill_addon") {
         return buildBill(g, header(g, QStringLiteral("TAX INVOICE")), longAddonOrder());
     }
+    if (name == u"kot_addon_unbroken") {
+        return buildKot(g, kotTicketFromOrder(unbrokenAddonOrder()), printedAt);
+    }
+    if (name == u"bill_addon_unbroken") {
+        return buildBill(g, header(g, QStringLiteral("TAX INVOICE")), unbrokenAddonOrder());
+    }
     if (name == u"bill") {
         return buildBill(g, header(g, QStringLiteral("TAX INVOICE")), dineInOrder());
     }
@@ -392,10 +407,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("paper");
         for (const char* name :
-             {"test_receipt", "kot", "kot_map", "kot_local", "kot_large", "bill", "bill_takeaway",
-              "bill_large", "split_items", "split_equal", "split_large", "bill_lakh", "bill_crore",
-              "split_crore", "split_crore_equal", "kot_crore", "bill_unread_lines", "kot_addon",
-              "bill_addon"}) {
+             {"test_receipt",       "kot",         "kot_map",           "kot_local",
+              "kot_large",          "bill",        "bill_takeaway",     "bill_large",
+              "split_items",        "split_equal", "split_large",       "bill_lakh",
+              "bill_crore",         "split_crore", "split_crore_equal", "kot_crore",
+              "bill_unread_lines",  "kot_addon",   "bill_addon",        "kot_addon_unbroken",
+              "bill_addon_unbroken"}) {
             for (auto paper : {EscPosPaperSize::mm58, EscPosPaperSize::mm80}) {
                 QTest::addRow("%s_%s", name, paper == EscPosPaperSize::mm58 ? "58" : "80")
                     << QString::fromLatin1(name) << int(paper);
