@@ -1474,8 +1474,8 @@ private Q_SLOTS:
         }
     }
 
-    // The odd order as the operator sees it: a line whose quantity cannot be read, and a total
-    // that only the column holds.
+    // The odd order as the operator sees it: a line whose price cannot be read, one whose
+    // quantity cannot be read, and a total that only the column holds.
     void unreadLineScreenshots_data() { addWidthThemeRows('_', {800, 850, 1280}); }
     void unreadLineScreenshots() {
         QFETCH(int, width);
@@ -1483,8 +1483,9 @@ private Q_SLOTS:
         applyPosTheme(mode);
         const OrderData placed = _f->place(QStringLiteral("T1"));
         _f->local->rows(QStringLiteral("UPDATE local_orders SET payload_json = json_set("
-                                       "payload_json, '$.items[1].quantity', 'one', "
-                                       "'$.total_price', 'abc') WHERE id = ?"),
+                                       "payload_json, '$.items[0].price', 'abc', "
+                                       "'$.items[1].quantity', 'one', '$.total_price', 'abc') "
+                                       "WHERE id = ?"),
                         {placed.id});
         showOrders(QSize(width, 800));
         const bool wide = width >= 850;
@@ -1495,7 +1496,17 @@ private Q_SLOTS:
             QCOMPARE(text(QStringLiteral("orderTileTotal")), QStringLiteral("₹483"));
         }
         tap(entry);
-        QTRY_COMPARE(text(QStringLiteral("orderItemMark")), QStringLiteral("quantity unreadable"));
+        const auto marks = [this] {
+            QStringList shown;
+            for (const QLabel* mark :
+                 _window->findChildren<QLabel*>(QStringLiteral("orderItemMark"))) {
+                if (mark->isVisibleTo(_window.get())) {
+                    shown << mark->text();
+                }
+            }
+            return shown;
+        };
+        QTRY_COMPARE(marks(), QStringList({"price unreadable", "quantity unreadable"}));
         QCOMPARE(text(QStringLiteral("totalValue")), QStringLiteral("₹483.00"));
         QTest::qWait(wide ? 30 : 300);
         QVERIFY(savePosScreenshot(*_window, QStringLiteral("order_unread_line_") +
