@@ -16,6 +16,11 @@
 //   held before, loaded and once the cart is cleared (what the cart held is given back);
 // - loading an order of 15,626 lines into the cart: the longest the event loop waited, which is
 //   the longest a click waits (under 200 ms), and the peak memory (under 500 MB).
+// - paying an order of 16,000 lines from the inspector's Quick Pay (the Orders page shows the
+//   order under the payment sheet): the confirm button's spinner alone for a second, then the
+//   payment while it turns; each time the longest the event loop waited (under 100 ms) and the
+//   window thread's processor time, and for the payment the frames the spinner drew, how often
+//   the sheet's content was drawn again with them and the peak memory against the peak before.
 #include <cstdio>
 #include <map>
 
@@ -28,6 +33,8 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include "core/widgets/busy_button.h"
+#include "features/orders/views/payment_sheet.h"
 #include "features/pos/models/cart_item.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
@@ -43,6 +50,7 @@ namespace {
 
 constexpr int kLines = 2000;
 constexpr int kHugeLines = 15626;
+constexpr int kPaidLines = 16000;
 
 // A menu of 2,000 items in `folder`, a free table "T2" and a table "T1" whose open order has
 // `lines` lines, a line of each item in turn; the ids of the busy and the free table.
@@ -385,11 +393,76 @@ int childLoadCart(const QString& folder, qint64 busyTable, int lines) {
     return 0;
 }
 
+// How often a widget was painted.
+class PaintCount final : public QObject {
+public:
+    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        count += event->type() == QEvent::Paint ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Pays the busy table's order from the inspector's Quick Pay, in cash, while the confirm
+// button's spinner turns; tells the longest wait of the event loop meanwhile, the spinner's
+// frames, the repaints of the sheet's content and the peak memory.
+int childPay(const QString& folder, qint64 busyTable, int lines) {
+    MenuScreens s(folder);
+    showTables(s, busyTable);
+    openBusy(s, busyTable, lines);
+    s.find<QAbstractButton>(QStringLiteral("inspectorQuickPayButton"))->click();
+    waitUntil([&s] { return s.find(QStringLiteral("paymentConfirmButton")); });
+    waitUntil([] { return false; }, 500);
+    const double beforePeakMb = peakMemoryMb();
+    auto* sheet = s.find<PaymentSheet>(QStringLiteral("paymentSheet"));
+    auto* confirm = s.find<BusyButton>(QStringLiteral("paymentConfirmButton"));
+    // The spinner alone for a second first, from the moment it shows: what it costs the window.
+    StallProbe turning;
+    const double cpuTurning = StallProbe::threadCpuMs();
+    const auto turningFrames = std::make_unique<PaintCount>(confirm->spinner());
+    confirm->setBusy(true);
+    waitUntil([] { return false; }, 1000);
+    const double turnCpuMs = StallProbe::threadCpuMs() - cpuTurning;
+    const double turnStallMs = double(turning.longestMs());
+    const int turnFrames = turningFrames->count;
+    confirm->setBusy(false);
+    settle();
+    bool paid = false;
+    QObject::connect(sheet, &PaymentSheet::paid, sheet, [&paid] { paid = true; });
+    PaintCount spinnerFrames(confirm->spinner());
+    PaintCount contentPaints(s.find(QStringLiteral("paymentSummary")));
+    StallProbe paying;
+    const double cpuBefore = StallProbe::threadCpuMs();
+    QElapsedTimer clock;
+    clock.start();
+    confirm->click();
+    waitUntil([&paid] { return paid; }, 300000);
+    const double payMs = double(clock.elapsed());
+    report({{"turnStallMs", turnStallMs},
+            {"turnCpuMs", turnCpuMs},
+            {"turnFrames", turnFrames},
+            {"payMs", payMs},
+            {"stallMs", double(paying.longestMs())},
+            {"stallCpuMs", paying.longestCpuMs()},
+            {"windowCpuMs", StallProbe::threadCpuMs() - cpuBefore},
+            {"spinnerFrames", spinnerFrames.count},
+            {"contentPaints", contentPaints.count},
+            {"beforePeakMb", beforePeakMb},
+            {"peakMb", peakMemoryMb()}});
+    return paid ? 0 : 1;
+}
+
 int runChildMode(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(2);
     if (args.value(0) == u"load-cart") {
         return childLoadCart(args.value(1), args.value(2).toLongLong(), args.value(3).toInt());
+    }
+    if (args.value(0) == u"pay") {
+        return childPay(args.value(1), args.value(2).toLongLong(), args.value(3).toInt());
     }
     return 2;
 }
@@ -399,13 +472,15 @@ std::map<std::string, QJsonObject>& childFigures() {
     return figures;
 }
 
-void childLoad(benchmark::State& state, const std::string& key, int lines) {
+void childRun(benchmark::State& state, const char* mode, const std::string& key, int lines,
+              const char* timed) {
     QTemporaryDir folder;
     const qint64 busy = writeFloor(folder.path(), lines).first;
     for (auto _ : state) {
         const ChildResult result =
-            runChild({"load-cart", folder.path(), QString::number(busy), QString::number(lines)});
-        state.SetIterationTime(result.values.value(QLatin1String("laidOutMs")).toDouble() / 1000);
+            runChild(QStringList{QString::fromLatin1(mode), folder.path(), QString::number(busy),
+                                 QString::number(lines)});
+        state.SetIterationTime(result.values.value(QLatin1String(timed)).toDouble() / 1000);
         childFigures()[key] = result.values;
         for (auto it = result.values.begin(); it != result.values.end(); ++it) {
             state.counters[it.key().toStdString()] = it.value().toDouble();
@@ -414,10 +489,13 @@ void childLoad(benchmark::State& state, const std::string& key, int lines) {
 }
 
 void BM_ProcessCartLoad2000(benchmark::State& state) {
-    childLoad(state, "load2000", kLines);
+    childRun(state, "load-cart", "load2000", kLines, "laidOutMs");
 }
 void BM_ProcessCartLoad15626(benchmark::State& state) {
-    childLoad(state, "load15626", kHugeLines);
+    childRun(state, "load-cart", "load15626", kHugeLines, "laidOutMs");
+}
+void BM_ProcessPay16000(benchmark::State& state) {
+    childRun(state, "pay", "pay16000", kPaidLines, "payMs");
 }
 
 class Reporter final : public benchmark::ConsoleReporter {
@@ -507,6 +585,23 @@ void printFigures(Reporter& r) {
            child("load15626", "loadedHeapMb") - child("load15626", "beforeHeapMb"), "MB");
     line("  allocated once the cart is cleared, beyond before",
          child("load15626", "clearedHeapMb") - child("load15626", "beforeHeapMb"), 1, "MB");
+    line("16,000 lines, Quick Pay's spinner alone: longest wait", child("pay16000", "turnStallMs"),
+         100, "ms");
+    figure("  the window thread's processor time in that second", child("pay16000", "turnCpuMs"),
+           "ms");
+    figure("  frames the spinner drew", child("pay16000", "turnFrames"), "");
+    figure("16,000 lines paid by Quick Pay: until paid", child("pay16000", "payMs"), "ms");
+    line("  longest event-loop wait while the spinner turns", child("pay16000", "stallMs"), 100,
+         "ms");
+    figure("  ... of it the window thread's own processor time", child("pay16000", "stallCpuMs"),
+           "ms");
+    figure("  the window thread's processor time meanwhile", child("pay16000", "windowCpuMs"),
+           "ms");
+    figure("  frames the spinner drew", child("pay16000", "spinnerFrames"), "");
+    line("  ... the sheet's content drawn again meanwhile", child("pay16000", "contentPaints"), 2,
+         "");
+    figure("  peak memory before paying", child("pay16000", "beforePeakMb"), "MB");
+    figure("  peak memory", child("pay16000", "peakMb"), "MB");
 }
 
 } // namespace
@@ -521,6 +616,7 @@ BENCHMARK(BM_CartRemoveLine2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CartRepaint_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProcessCartLoad2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProcessCartLoad15626)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessPay16000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {

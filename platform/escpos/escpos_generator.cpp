@@ -80,7 +80,9 @@ QByteArray trimmedLeft(const QByteArray& s) {
 
 // Breaks one paragraph into pieces of at most `capacity` cells, at the last blank that fits
 // where there is one, else inside the word. Leading blanks of the paragraph are kept, since
-// layouts indent with them; the pieces after the first start after `indent` blanks.
+// layouts indent with them; the pieces after the first start after `indent` blanks. The first
+// `indent` cells of the paragraph are its marker ("    + "): a break never leaves the marker
+// alone on its line.
 QList<QByteArray> wrap(const QByteArray& paragraph, int capacity, int indent = 0) {
     indent = std::clamp(indent, 0, capacity - 1);
     const QByteArray margin(indent, ' ');
@@ -91,7 +93,8 @@ QList<QByteArray> wrap(const QByteArray& paragraph, int capacity, int indent = 0
         const qsizetype blank = rest.lastIndexOf(' ', room);
         QByteArray head = blank > 0 ? trimmedRight(rest.left(blank)) : QByteArray();
         const QByteArray lead = lines.isEmpty() ? QByteArray() : margin;
-        if (!head.isEmpty()) {
+        const qsizetype marker = lines.isEmpty() ? indent : 0;
+        if (head.size() > marker) {
             lines.append(lead + head);
             rest = trimmedLeft(rest.mid(blank));
         } else {

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
-#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -32,7 +31,12 @@ BottomSheet::BottomSheet(QWidget* window, QWidget* content, BottomSheetOptions o
     , _window(window)
     , _panel(new QFrame(this))
     , _content(content)
-    , _options(options) {
+    , _options(options)
+    , _shadow({.blurRadius = 32,
+               .offset = QPoint(0, options.centered ? 4 : -4),
+               .color = QColor(0, 0, 0, 60),
+               .cornerRadius = kCornerRadius,
+               .roundedBottom = options.centered}) {
     setObjectName(QStringLiteral("bottomSheet"));
     setAttribute(Qt::WA_NoSystemBackground);
     // The field the content focused while it was built, before it had a window; moving the
@@ -48,11 +52,6 @@ BottomSheet::BottomSheet(QWidget* window, QWidget* content, BottomSheetOptions o
     _panel->setStyleSheet(
         QStringLiteral("QFrame#bottomSheetPanel { background-color: palette(base); %1 }")
             .arg(corners.arg(kCornerRadius)));
-    auto* shadow = new QGraphicsDropShadowEffect(_panel);
-    shadow->setBlurRadius(32);
-    shadow->setOffset(0, options.centered ? 4 : -4);
-    shadow->setColor(QColor(0, 0, 0, 60));
-    _panel->setGraphicsEffect(shadow);
     auto* layout = new QVBoxLayout(_panel);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -180,8 +179,8 @@ void BottomSheet::_layoutPanel() {
         panelHeight = std::min(panelHeight, *_options.maxHeight);
     }
     panelHeight = std::clamp(panelHeight, 0, windowHeight);
-    _panel->setGeometry((windowWidth - panelWidth) / 2, windowHeight - panelHeight, panelWidth,
-                        panelHeight);
+    _placePanel(
+        QRect((windowWidth - panelWidth) / 2, windowHeight - panelHeight, panelWidth, panelHeight));
 }
 
 void BottomSheet::_layoutDialogPanel() {
@@ -202,12 +201,22 @@ void BottomSheet::_layoutDialogPanel() {
     if (isVisible()) {
         _dialogTop = top;
     }
-    _panel->setGeometry((width() - panelWidth) / 2, top, panelWidth, panelHeight);
+    _placePanel(QRect((width() - panelWidth) / 2, top, panelWidth, panelHeight));
+}
+
+void BottomSheet::_placePanel(const QRect& geometry) {
+    const QRect before = _panel->geometry();
+    if (geometry == before) {
+        return;
+    }
+    _panel->setGeometry(geometry);
+    update(_shadow.area(before) | _shadow.area(geometry));
 }
 
 void BottomSheet::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(0, 0, 0, 138)); // the usual 54 % veil
+    _shadow.paint(painter, _panel->geometry(), devicePixelRatioF());
 }
 
 void BottomSheet::mousePressEvent(QMouseEvent* event) {

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "platform/widgets/panel_shadow.h"
+
 class QFrame;
 class QVBoxLayout;
 
@@ -70,6 +72,8 @@ private:
     BottomSheet(QWidget* window, QWidget* content, BottomSheetOptions options);
     void _layoutPanel();
     void _layoutDialogPanel();
+    // Moves the panel, and its shadow with it.
+    void _placePanel(const QRect& geometry);
     // Tells the window's snack bar that the sheets changed.
     void _announce();
     // Takes the keyboard back when it went nowhere while this is the top sheet.
@@ -79,6 +83,7 @@ private:
     QFrame* _panel;
     QWidget* _content;
     BottomSheetOptions _options;
+    PanelShadow _shadow; // painted under the panel, so that a repaint inside it blurs nothing
     std::optional<int> _dialogTop; // kept until the window is resized
     bool _closing = false;
 };

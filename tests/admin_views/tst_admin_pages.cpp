@@ -341,9 +341,22 @@ private Q_SLOTS:
         QTest::newRow("bad cost") << "2"
                                   << "4O"
                                   << "Unit Cost must be a number.";
+        // However far past the room a stock of 10 leaves, the refusal names that room.
+        const QString room = QStringLiteral(
+            "Quantity to Add must be at most 9,99,990, as the stock cannot go past 10,00,000.");
+        QTest::newRow("quantity past the room") << "999995"
+                                                << "" << room;
         QTest::newRow("quantity over") << "1e7"
-                                       << ""
-                                       << "Quantity to Add must be from 0 to 10,00,000.";
+                                       << "" << room;
+        QTest::newRow("quantity 1e308") << "1e308"
+                                        << "" << room;
+        QTest::newRow("quantity 11 digits") << "99999999999"
+                                            << "" << room;
+        QTest::newRow("quantity 1e999") << "1e999"
+                                        << "" << room;
+        QTest::newRow("quantity to the room") << "999990"
+                                              << ""
+                                              << "999990/none";
         QTest::newRow("huge negative") << "-1e300"
                                        << ""
                                        << "ignored";
@@ -355,7 +368,7 @@ private Q_SLOTS:
         QFETCH(QString, quantity);
         QFETCH(QString, cost);
         QFETCH(QString, expected);
-        const auto restock = RestockForm{quantity, cost}.restock();
+        const auto restock = RestockForm{quantity, cost, 10}.restock();
         if (expected == QLatin1String("ignored")) {
             QVERIFY(std::holds_alternative<FormIgnored>(restock));
         } else if (const auto* r = std::get_if<RestockForm::Restock>(&restock)) {
@@ -492,6 +505,12 @@ private Q_SLOTS:
         type("restockQuantityField", "0");
         click("formSaveButton"); // nothing to add: nothing happens
         QTest::qWait(50);
+        QVERIFY(find("restockDialog"));
+        type("restockQuantityField", "1e308"); // the bound is what the shown stock leaves
+        click("formSaveButton");
+        QTRY_COMPARE(snack(), QStringLiteral("Quantity to Add must be at most 9,99,998, as the "
+                                             "stock cannot go past 10,00,000."));
+        SnackBarHost::of(_shell.get())->dismissCurrent();
         QVERIFY(find("restockDialog"));
         type("restockQuantityField", "10");
         click("formSaveButton");

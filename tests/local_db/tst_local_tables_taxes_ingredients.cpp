@@ -396,9 +396,12 @@ private Q_SLOTS:
 
         // Restocks that would take the stock past what its form can save are refused, in the
         // words of the Restock dialog's field.
-        QCOMPARE(writeFailure(f.repository.restockIngredient(id, std::nullopt, 999'990)),
-                 QStringLiteral("Quantity to Add must be at most 9,99,989, as the stock cannot "
-                                "go past 10,00,000."));
+        for (const double quantity :
+             {999'990.0, 99'999'999'999.0, 1e308, std::numeric_limits<double>::infinity()}) {
+            QCOMPARE(writeFailure(f.repository.restockIngredient(id, std::nullopt, quantity)),
+                     QStringLiteral("Quantity to Add must be at most 9,99,989, as the stock "
+                                    "cannot go past 10,00,000."));
+        }
         runTask(f.repository.restockIngredient(id, std::nullopt, 999'989.5));
         QCOMPARE(writeFailure(f.repository.restockIngredient(id, std::nullopt, 1)),
                  QStringLiteral("Quantity to Add must be at most 0, as the stock cannot go past "
@@ -446,7 +449,15 @@ private Q_SLOTS:
              QStringLiteral("Cost per Unit must be from 0 to 1,00,00,000."), "ingredients"},
             {"restock 1e308",
              [](OfflineDesktopLocalRepository& r) { return r.restockIngredient(1, 5.0, 1e308); },
+             QStringLiteral("Quantity to Add must be at most 9,99,999, as the stock cannot go "
+                            "past 10,00,000."),
+             "ingredients"},
+            {"restock below 0",
+             [](OfflineDesktopLocalRepository& r) { return r.restockIngredient(1, 5.0, -1); },
              QStringLiteral("Quantity to Add must be from 0 to 10,00,000."), "ingredients"},
+            {"restock no number",
+             [nan](OfflineDesktopLocalRepository& r) { return r.restockIngredient(1, 5.0, nan); },
+             QStringLiteral("Quantity to Add must be a number."), "ingredients"},
             {"restock cost 1e308",
              [](OfflineDesktopLocalRepository& r) { return r.restockIngredient(1, 1e308, 1); },
              QStringLiteral("Unit Cost must be from 0 to 1,00,00,000."), "ingredients"},

@@ -409,8 +409,9 @@ private Q_SLOTS:
             OrderItemData::fromJson(parse(R"({"id":5,"menu_item_id":7,"quantity":2})"))));
     }
 
-    // An order figure that holds no number is named in part, so the caller can take it from
-    // elsewhere; text that holds one reads as before, in part or whole.
+    // A figure that holds no number, of an order or of a line, is named in part: the order's
+    // column stands in for it, a line's is marked rather than shown as 0. Text that holds one
+    // reads as before, in part or whole.
     void aFigureWithoutANumberIsNamedInPart_data() {
         QTest::addColumn<QByteArray>("total");
         QTest::addColumn<bool>("named");
@@ -432,6 +433,27 @@ private Q_SLOTS:
         QStringList unreadable;
         QCOMPARE(OrderData::fromJsonFieldByField(json, unreadable).totalPrice, read);
         QCOMPARE(unreadable, named ? QStringList{"total_price"} : QStringList());
+
+        for (const QByteArray& key : {QByteArray("price"), QByteArray("line_subtotal")}) {
+            const bool isPrice = key == "price";
+            const QByteArray other = isPrice ? "line_subtotal" : "price";
+            const QByteArray line = "{\"id\":5,\"menu_item_id\":7,\"quantity\":3,\"" + other +
+                                    "\":100,\"" + key + "\":" + total + "}";
+            const OrderItemData item = OrderItemData::fromJsonInPart(parse(line));
+            QCOMPARE(isPrice ? item.price : item.lineSubtotal, read);
+            QCOMPARE(item.priceRead(), !(named && isPrice));
+            QCOMPARE(item.subtotalRead(), !(named && !isPrice));
+            QCOMPARE(item.quantityRead(), true);
+            QCOMPARE(
+                PartialOrder::lineMark(item),
+                named ? std::optional<QString>(isPrice ? "price unreadable" : "amount unreadable")
+                      : std::nullopt);
+            unreadable.clear();
+            const OrderData withLine =
+                OrderData::fromJsonFieldByField(orderWithLine(line), unreadable);
+            QCOMPARE(withLine.linesReadInPart, named);
+            QCOMPARE(unreadable, named ? QStringList{"items"} : QStringList());
+        }
     }
 
     void copyWithKeepsWhatIsNotGiven() {

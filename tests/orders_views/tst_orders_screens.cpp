@@ -1442,6 +1442,8 @@ private Q_SLOTS:
     void everyStoredLineIsShownPrintedAndFound_data() {
         QTest::addColumn<QString>("damage"); // SQL giving the lassi line's new payload
         QTest::addColumn<QString>("unit");   // the lassi's quantity and price in the detail
+        QTest::addColumn<QString>("amount"); // ... its amount there
+        QTest::addColumn<QString>("billRow");
         QTest::addColumn<QString>("mark");
         const QString line = QStringLiteral("'$.items[1]");
         const auto set = [&](const char* path, const char* value) {
@@ -1450,23 +1452,34 @@ private Q_SLOTS:
         };
         const QString unknown = QStringLiteral("? x ₹60.00");
         const QString one = QStringLiteral("1 x ₹60.00");
+        const QString amount = QStringLiteral("₹60.00");
+        const QString unknownRow = QStringLiteral("60.00 ? 60.00");
+        const QString row = QStringLiteral("60.00 1 60.00");
         QTest::newRow("quantity text")
-            << set(".quantity", "'1'") << unknown << "quantity unreadable";
-        QTest::newRow("quantity a word")
-            << set(".quantity", "'one'") << unknown << "quantity unreadable";
+            << set(".quantity", "'1'") << unknown << amount << unknownRow << "quantity unreadable";
+        QTest::newRow("quantity a word") << set(".quantity", "'one'") << unknown << amount
+                                         << unknownRow << "quantity unreadable";
         QTest::newRow("quantity 2.5")
-            << set(".quantity", "2.5") << unknown << "quantity unreadable";
+            << set(".quantity", "2.5") << unknown << amount << unknownRow << "quantity unreadable";
         QTest::newRow("quantity null")
-            << set(".quantity", "NULL") << unknown << "quantity unreadable";
+            << set(".quantity", "NULL") << unknown << amount << unknownRow << "quantity unreadable";
         QTest::newRow("no id") << QStringLiteral("json_remove(payload_json, %1.id')").arg(line)
-                               << one << "line id unreadable";
-        QTest::newRow("item id text") << set(".menu_item_id", "'2'") << one << "item id unreadable";
+                               << one << amount << row << "line id unreadable";
+        QTest::newRow("item id text")
+            << set(".menu_item_id", "'2'") << one << amount << row << "item id unreadable";
         QTest::newRow("add-on not an object")
-            << set(".addons[0]", "3") << one << "add-ons unreadable";
+            << set(".addons[0]", "3") << one << amount << row << "add-ons unreadable";
+        QTest::newRow("price a word") << set(".price", "'abc'") << "1 x ?" << amount << "? 1 60.00"
+                                      << "price unreadable";
+        QTest::newRow("amount null") << set(".line_subtotal", "NULL") << one << "?"
+                                     << "60.00 1 ?"
+                                     << "amount unreadable";
     }
     void everyStoredLineIsShownPrintedAndFound() {
         QFETCH(QString, damage);
         QFETCH(QString, unit);
+        QFETCH(QString, amount);
+        QFETCH(QString, billRow);
         QFETCH(QString, mark);
         const OrderData placed = _f->place(QStringLiteral("T1"));
         _f->local->rows(
@@ -1492,9 +1505,9 @@ private Q_SLOTS:
             }
             shown << texts.join(u'|');
         }
-        QCOMPARE(shown, QStringList(
-                            {QStringLiteral("Thali|2 x ₹200.00|₹400.00|"),
-                             QStringLiteral("Lassi|") + unit + QStringLiteral("|₹60.00|") + mark}));
+        QCOMPARE(shown,
+                 QStringList({QStringLiteral("Thali|2 x ₹200.00|₹400.00|"),
+                              QStringLiteral("Lassi|") + unit + u'|' + amount + u'|' + mark}));
         QCOMPARE(text(QStringLiteral("linesNotice")), PartialOrder::linesNotice);
         QCOMPARE(find(QStringLiteral("subtotalRow"))
                      ->findChild<QLabel*>(QStringLiteral("summaryValue"))
@@ -1513,9 +1526,7 @@ private Q_SLOTS:
         QVERIFY2(lassi > 0, qPrintable(bill.join(u'\n')));
         QCOMPARE(bill.value(bill.indexOf(QStringLiteral("Thali")) + 1).simplified(),
                  QStringLiteral("200.00 2 400.00"));
-        QCOMPARE(bill.value(lassi + 1).simplified(), unit.startsWith(u'?')
-                                                         ? QStringLiteral("60.00 ? 60.00")
-                                                         : QStringLiteral("60.00 1 60.00"));
+        QCOMPARE(bill.value(lassi + 1).simplified(), billRow);
         QVERIFY2(bill.contains(QStringLiteral("  (") + mark + u')'), qPrintable(bill.join(u'\n')));
         const qsizetype notice = bill.indexOf(PartialOrder::linesNotice);
         QVERIFY(notice > lassi);
@@ -1531,8 +1542,8 @@ private Q_SLOTS:
         }
     }
 
-    // The odd order as the operator sees it: a line whose quantity cannot be read, and a total
-    // that only the column holds.
+    // The odd order as the operator sees it: a line whose price cannot be read, one whose
+    // quantity cannot be read, and a total that only the column holds.
     void unreadLineScreenshots_data() { addWidthThemeRows('_', {800, 850, 1280}); }
     void unreadLineScreenshots() {
         QFETCH(int, width);
@@ -1540,8 +1551,9 @@ private Q_SLOTS:
         applyPosTheme(mode);
         const OrderData placed = _f->place(QStringLiteral("T1"));
         _f->local->rows(QStringLiteral("UPDATE local_orders SET payload_json = json_set("
-                                       "payload_json, '$.items[1].quantity', 'one', "
-                                       "'$.total_price', 'abc') WHERE id = ?"),
+                                       "payload_json, '$.items[0].price', 'abc', "
+                                       "'$.items[1].quantity', 'one', '$.total_price', 'abc') "
+                                       "WHERE id = ?"),
                         {placed.id});
         showOrders(QSize(width, 800));
         const bool wide = width >= 850;
@@ -1552,7 +1564,17 @@ private Q_SLOTS:
             QCOMPARE(text(QStringLiteral("orderTileTotal")), QStringLiteral("₹483"));
         }
         tap(entry);
-        QTRY_COMPARE(text(QStringLiteral("orderItemMark")), QStringLiteral("quantity unreadable"));
+        const auto marks = [this] {
+            QStringList shown;
+            for (const QLabel* mark :
+                 _window->findChildren<QLabel*>(QStringLiteral("orderItemMark"))) {
+                if (mark->isVisibleTo(_window.get())) {
+                    shown << mark->text();
+                }
+            }
+            return shown;
+        };
+        QTRY_COMPARE(marks(), QStringList({"price unreadable", "quantity unreadable"}));
         QCOMPARE(text(QStringLiteral("totalValue")), QStringLiteral("₹483.00"));
         QTest::qWait(wide ? 30 : 300);
         QVERIFY(savePosScreenshot(*_window, QStringLiteral("order_unread_line_") +

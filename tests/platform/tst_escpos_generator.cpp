@@ -393,6 +393,10 @@ private Q_SLOTS:
                                      12, {}, 6),
                  QByteArray("    + Extra Roasted Garlic\n      Butter Dip Sauce and\n"
                             "      Chutneyofthehouseoverthirt\n      ycells (x1)\n"));
+        // A first word longer than the rest of the line is cut there: the marker keeps it company.
+        QCOMPARE(narrow.textInColumn(
+                     QStringLiteral("    + Extra-Roasted-Garlic-Butter-Dip-Sauce (x1)"), 12, {}, 6),
+                 QByteArray("    + Extra-Roasted-Garlic-Butte\n      r-Dip-Sauce (x1)\n"));
     }
 
     void rowGapKeepsNeighboursApart() {

@@ -1,5 +1,6 @@
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/chip.h"
+#include "platform/widgets/circular_progress_indicator.h"
 #include "platform/widgets/date_range_picker.h"
 #include "platform/widgets/elided_text.h"
 #include "platform/widgets/form_combo_box.h"
@@ -22,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -44,6 +46,23 @@ QWidget* content(int height) {
     layout->addWidget(filler);
     return w;
 }
+
+// How often a widget was painted, and the area those paints covered.
+class PaintWatch final : public QObject {
+public:
+    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++count;
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -260,6 +279,58 @@ private Q_SLOTS:
         QTRY_COMPARE(dialog->panel()->geometry().bottom(), 800 - 24 - 1);
         host.resize(1000, 900); // a new size: in the middle again
         QCOMPARE(dialog->panel()->geometry().center().y(), host.rect().center().y());
+    }
+
+    // A spinner turning on a sheet or dialog repaints only itself: each frame leaves the rest,
+    // the content and the panel's shadow, as drawn (a shadow blurred again for every frame stalled
+    // the window). The shadow still falls outside the panel's edge.
+    void aSpinnerOnASheetRepaintsOnlyItself_data() {
+        QTest::addColumn<bool>("centered");
+        QTest::newRow("sheet") << false;
+        QTest::newRow("dialog") << true;
+    }
+    void aSpinnerOnASheetRepaintsOnlyItself() {
+        QFETCH(bool, centered);
+        QWidget host;
+        host.resize(1000, 800);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        auto* form = new QWidget;
+        auto* column = new QVBoxLayout(form);
+        auto* label = new QLabel(QStringLiteral("Payable"), form);
+        column->addWidget(label);
+        column->addWidget(content(200));
+        auto* spinner = new CircularProgressIndicator(form);
+        spinner->hide();
+        column->addWidget(spinner);
+        BottomSheet* sheet = BottomSheet::open(&host, form, {.centered = centered});
+        QTest::qWait(50);
+
+        const QImage shown = host.grab().toImage();
+        const QRect panel = sheet->panel()->geometry();
+        const int x = panel.center().x();
+        const QPoint edge = centered ? QPoint(x, panel.bottom() + 6) : QPoint(x, panel.top() - 3);
+        const QPoint away = centered ? QPoint(x, panel.bottom() + 80) : QPoint(x, panel.top() - 80);
+        QVERIFY2(qGray(shown.pixel(edge)) + 3 < qGray(shown.pixel(away)),
+                 qPrintable(QStringLiteral("%1 beside the panel, %2 away")
+                                .arg(qGray(shown.pixel(edge)))
+                                .arg(qGray(shown.pixel(away)))));
+
+        spinner->show();
+        QTest::qWait(50);
+        PaintWatch sheetPaints(sheet);
+        PaintWatch labelPaints(label);
+        PaintWatch spinnerPaints(spinner);
+        QTest::qWait(400);
+        QVERIFY2(spinnerPaints.count >= 5, qPrintable(QString::number(spinnerPaints.count)));
+        QCOMPARE(labelPaints.count, 0);
+        const QRect spinnerArea(spinner->mapTo(sheet, QPoint()), spinner->size());
+        QVERIFY2(spinnerArea.contains(sheetPaints.painted.boundingRect()),
+                 qPrintable(QStringLiteral("painted %1,%2 %3x%4")
+                                .arg(sheetPaints.painted.boundingRect().x())
+                                .arg(sheetPaints.painted.boundingRect().y())
+                                .arg(sheetPaints.painted.boundingRect().width())
+                                .arg(sheetPaints.painted.boundingRect().height())));
     }
 
     void dateRangeInitialDays_data() {

@@ -106,6 +106,15 @@ OrderData longAddonOrder() {
     return longAddon;
 }
 
+// A line whose add-on name has no blank to break at and is longer than the rest of a line after
+// its "+" on a 58 mm bill (38 characters) and on an 80 mm ticket (42), beside one that fits.
+OrderData unbrokenAddonOrder() {
+    OrderData order = longAddonOrder();
+    order.items.first().addons = {addon("Extra-Roasted-Garlic-Butter-Dip-Sauce-With-Chilli-Oil", 1),
+                                  addon("Ghee", 1)};
+    return order;
+}
+
 // An item of a by-items split: the order line it points to, its quantity and amount.
 BillSplitItemData assigned(qint64 orderItemId, double quantity, double amount) {
     BillSplitItemData item;
@@ -230,8 +239,8 @@ BillSplitData croreEqualSplit() {
 OrderData unreadLinesOrder() {
     const QJsonObject payload = QJsonDocument::fromJson(R"({
         "id": 43, "is_offline": true, "table_number": "T2", "status": "Pending",
-        "payment_status": "Unpaid", "order_type": "Dine-in", "subtotal": 1011,
-        "tax_amount": 50.55, "total_price": 1061.55, "created_at": "2024-03-05T19:07:09",
+        "payment_status": "Unpaid", "order_type": "Dine-in", "subtotal": 1146,
+        "tax_amount": 57.3, "total_price": 1203.3, "created_at": "2024-03-05T19:07:09",
         "items": [
           {"id": 1, "menu_item_id": 10, "quantity": 2, "price": 200, "line_subtotal": 400,
            "menu_item": {"name": "Thali"}},
@@ -249,6 +258,8 @@ OrderData unreadLinesOrder() {
            "menu_item": {"name": "Gulab Jamun"}},
           {"id": 8, "menu_item_id": 80, "quantity": 1, "price": 70, "line_subtotal": 70,
            "menu_item": {"name": "Raita"}, "addons": [3, {"name": "Mint", "quantity": 1}]},
+          {"id": 9, "menu_item_id": 90, "quantity": 3, "price": "abc", "line_subtotal": 135,
+           "menu_item": {"name": "Jeera Rice"}},
           "x"]})")
                                     .object();
     QStringList unreadable;
@@ -353,6 +364,12 @@ QByteArray layout(const QString& name, EscPosPaperSize paper) {
     if (name == u"bill_addon") {
         return buildBill(g, header(g, QStringLiteral("TAX INVOICE")), longAddonOrder());
     }
+    if (name == u"kot_addon_unbroken") {
+        return buildKot(g, kotTicketFromOrder(unbrokenAddonOrder()), printedAt);
+    }
+    if (name == u"bill_addon_unbroken") {
+        return buildBill(g, header(g, QStringLiteral("TAX INVOICE")), unbrokenAddonOrder());
+    }
     if (name == u"bill") {
         return buildBill(g, header(g, QStringLiteral("TAX INVOICE")), dineInOrder());
     }
@@ -390,10 +407,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("paper");
         for (const char* name :
-             {"test_receipt", "kot", "kot_map", "kot_local", "kot_large", "bill", "bill_takeaway",
-              "bill_large", "split_items", "split_equal", "split_large", "bill_lakh", "bill_crore",
-              "split_crore", "split_crore_equal", "kot_crore", "bill_unread_lines", "kot_addon",
-              "bill_addon"}) {
+             {"test_receipt",       "kot",         "kot_map",           "kot_local",
+              "kot_large",          "bill",        "bill_takeaway",     "bill_large",
+              "split_items",        "split_equal", "split_large",       "bill_lakh",
+              "bill_crore",         "split_crore", "split_crore_equal", "kot_crore",
+              "bill_unread_lines",  "kot_addon",   "bill_addon",        "kot_addon_unbroken",
+              "bill_addon_unbroken"}) {
             for (auto paper : {EscPosPaperSize::mm58, EscPosPaperSize::mm80}) {
                 QTest::addRow("%s_%s", name, paper == EscPosPaperSize::mm58 ? "58" : "80")
                     << QString::fromLatin1(name) << int(paper);

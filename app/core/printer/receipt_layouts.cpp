@@ -302,9 +302,15 @@ QList<MergedBillItem> mergeBillItems(const QList<OrderItemData>& lines) {
     QHash<QString, qsizetype> byKey;
     for (const OrderItemData& line : lines) {
         const QString name = lineDisplayName(line);
-        MergedBillItem item{
-            name,        line.quantity,       line.price,         line.lineSubtotal,
-            line.addons, line.quantityRead(), line.figuresRead(), PartialOrder::lineMark(line)};
+        MergedBillItem item{name,
+                            line.quantity,
+                            line.price,
+                            line.lineSubtotal,
+                            line.addons,
+                            line.quantityRead(),
+                            line.priceRead(),
+                            line.subtotalRead(),
+                            PartialOrder::lineMark(line)};
         // A line not read whole stands alone, with its mark.
         if (item.mark) {
             merged.append(std::move(item));
@@ -399,9 +405,9 @@ QByteArray buildBill(const EscPosGenerator& generator, const QByteArray& header,
     QList<ItemFigures> figures;
     for (const MergedBillItem& item : items) {
         figures.append(
-            {PartialOrder::figureOrUnread(item.figuresRead, Fmt::money(item.unitPrice)),
+            {PartialOrder::figureOrUnread(item.priceRead, Fmt::money(item.unitPrice)),
              PartialOrder::figureOrUnread(item.quantityRead, QString::number(item.quantity)),
-             PartialOrder::figureOrUnread(item.figuresRead, Fmt::money(item.lineTotal))});
+             PartialOrder::figureOrUnread(item.subtotalRead, Fmt::money(item.lineTotal))});
     }
     const ItemTable table(generator, figures);
     QByteArray out = header;

@@ -80,7 +80,8 @@ struct MergedBillItem {
     double lineTotal = 0;
     QList<QJsonObject> addons;
     bool quantityRead = true;
-    bool figuresRead = true;
+    bool priceRead = true;
+    bool subtotalRead = true;
     std::optional<QString> mark; // PartialOrder::lineMark
 };
 QList<MergedBillItem> mergeBillItems(const QList<OrderItemData>& lines);

@@ -113,14 +113,15 @@ std::variant<RestockForm::Restock, FormIgnored, FormRefused> RestockForm::restoc
     if (quantity.trimmed().isEmpty()) {
         return FormIgnored{};
     }
-    const NumberReading amount = number_fields::restockQuantity().read(quantity);
+    const NumberField room = number_fields::restockRoom(stock);
+    const NumberReading amount = room.read(quantity);
     if (!amount.isNumber()) {
         // Nothing to add for a quantity of 0 or less, whatever its size.
         const std::optional<double> typed = readDecimal(quantity);
         if (typed && *typed <= 0) {
             return FormIgnored{};
         }
-        return refusal(number_fields::restockQuantity(), amount);
+        return refusal(room, amount);
     }
     if (amount.value <= 0) {
         return FormIgnored{};

@@ -62,13 +62,15 @@ struct IngredientForm {
 struct RestockForm {
     QString quantity;
     QString unitCost;
+    double stock = 0; // the stock the dialog shows
 
     struct Restock {
         double quantity = 0;
         std::optional<double> unitCost;
     };
     // Nothing for a quantity of 0 or less; a quantity or cost that cannot be read, or that lies
-    // outside its range, is refused.
+    // outside its range, is refused: a quantity past the room the stock leaves, however large,
+    // with the bound that room gives.
     std::variant<Restock, FormIgnored, FormRefused> restock() const;
 };
 

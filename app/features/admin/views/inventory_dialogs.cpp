@@ -103,7 +103,8 @@ RestockDialog::RestockDialog(ProviderContainer& container, const Ingredient& ing
                  QStringLiteral("Restock ") + ingredient.name, QStringLiteral("Restock"))
     , _container(container)
     , _page(page)
-    , _ingredientId(ingredient.id) {
+    , _ingredientId(ingredient.id)
+    , _stock(ingredient.stockQuantity) {
     // A long name is cut, never "Restock".
     titleLabel()->setFullText(QStringLiteral("Restock "), ingredient.name, {});
     QVBoxLayout* fields = fieldsLayout();
@@ -121,7 +122,7 @@ RestockDialog::RestockDialog(ProviderContainer& container, const Ingredient& ing
 }
 
 QCoro::Task<> RestockDialog::_save() {
-    const RestockForm form{_quantity->text(), _cost->text()};
+    const RestockForm form{_quantity->text(), _cost->text(), _stock};
     const auto checked = form.restock();
     if (std::holds_alternative<FormIgnored>(checked)) {
         co_return; // nothing to add

@@ -50,6 +50,7 @@ private:
     ProviderContainer& _container;
     QPointer<QWidget> _page;
     qint64 _ingredientId;
+    double _stock; // as shown, for the bound of what may be added
     QLineEdit* _quantity;
     QLineEdit* _cost;
 };

@@ -375,7 +375,11 @@ QCoro::Task<void> OfflineDesktopLocalRepository::deleteIngredient(qint64 id) {
 QCoro::Task<void> OfflineDesktopLocalRepository::restockIngredient(qint64 id,
                                                                    std::optional<double> unitCost,
                                                                    double quantity) {
-    requireInField(number_fields::restockQuantity(), quantity);
+    // What no stock allows is refused at once; a quantity too large is refused below, with the
+    // room the stock leaves.
+    if (!(quantity >= 0)) {
+        requireInField(number_fields::restockQuantity(), quantity);
+    }
     if (unitCost) {
         requireInField(number_fields::restockUnitCost(), *unitCost);
     }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringList>
 
+#include "core/utils/app_parser.h"
 #include "core/utils/json_parse_error.h"
 #include "core/utils/json_values.h"
 
@@ -28,6 +29,16 @@ public:
             if (!_unreadable) {
                 throw;
             }
+            markUnreadable(key);
+        }
+    }
+
+    // A figure, read leniently (AppParser::toDouble). In part, one given that holds no number is
+    // named: a reader must not take it for 0.
+    void readFigure(double& target, const char* key) const {
+        const QJsonValue given = value(key);
+        target = AppParser::toDouble(given);
+        if (_unreadable && !given.isUndefined() && !AppParser::readDouble(given)) {
             markUnreadable(key);
         }
     }

@@ -63,15 +63,6 @@ OrderData readOrder(const QJsonObject& json, QStringList* unreadable) {
     using namespace json_read;
     const JsonFieldReader reader(json, unreadable);
     const auto field = [&reader](const char* key) { return reader.value(key); };
-    // A figure is lenient; in part, one that holds no number is named, so that its column stands
-    // in for it.
-    const auto figure = [&reader](double& target, const char* key) {
-        const QJsonValue value = reader.value(key);
-        target = AppParser::toDouble(value);
-        if (reader.inPart() && !value.isUndefined() && !AppParser::readDouble(value)) {
-            reader.markUnreadable(key);
-        }
-    };
     OrderData order;
     reader.read(order.id, "id", requireInteger);
     reader.read(order.localUuid, "local_uuid", optionalText);
@@ -85,11 +76,12 @@ OrderData readOrder(const QJsonObject& json, QStringList* unreadable) {
     order.tableNumber = looseText(field("table_number"));
     reader.read(order.status, "status", requireText);
     reader.read(order.paymentStatus, "payment_status", optionalText);
-    figure(order.totalPrice, "total_price");
-    figure(order.paidAmount, "paid_amount");
-    figure(order.subtotal, "subtotal");
-    figure(order.taxAmount, "tax_amount");
-    figure(order.discountTotal, "discount_total");
+    // A figure named as unreadable has its column stand in for it.
+    reader.readFigure(order.totalPrice, "total_price");
+    reader.readFigure(order.paidAmount, "paid_amount");
+    reader.readFigure(order.subtotal, "subtotal");
+    reader.readFigure(order.taxAmount, "tax_amount");
+    reader.readFigure(order.discountTotal, "discount_total");
     reader.read(order.orderType, "order_type", optionalText);
     reader.read(order.createdAt, "created_at", requireTime);
     if (reader.inPart()) {

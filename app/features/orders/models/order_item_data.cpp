@@ -70,8 +70,8 @@ OrderItemData readLine(const QJsonObject& json, QStringList* unreadable) {
     reader.read(line.id, "id", requireInteger);
     reader.read(line.menuItemId, "menu_item_id", requireInteger);
     reader.read(line.quantity, "quantity", requireInt);
-    line.price = AppParser::toDouble(reader.value("price"));
-    line.lineSubtotal = AppParser::toDouble(reader.value("line_subtotal"));
+    reader.readFigure(line.price, "price");
+    reader.readFigure(line.lineSubtotal, "line_subtotal");
     reader.read(line.menuItem, "menu_item", readMenuItem);
     if (line.menuItem) {
         line.name = line.menuItem->name;
@@ -115,11 +115,19 @@ OrderItemData OrderItemData::fromJsonInPart(const QJsonValue& entry) {
 }
 
 bool OrderItemData::quantityRead() const {
-    return figuresRead() && !unreadable.contains(QLatin1String("quantity"));
+    return _fieldRead("quantity");
 }
 
-bool OrderItemData::figuresRead() const {
-    return !unreadable.contains(QLatin1String("line"));
+bool OrderItemData::priceRead() const {
+    return _fieldRead("price");
+}
+
+bool OrderItemData::subtotalRead() const {
+    return _fieldRead("line_subtotal");
+}
+
+bool OrderItemData::_fieldRead(const char* key) const {
+    return !unreadable.contains(QLatin1String("line")) && !unreadable.contains(QLatin1String(key));
 }
 
 QJsonObject OrderItemData::toJson() const {

@@ -40,8 +40,12 @@ struct OrderItemData {
     static OrderItemData fromJsonInPart(const QJsonValue& entry);
     // Whether the stored quantity was read (an entry that is no object has none).
     bool quantityRead() const;
-    // Whether the stored price and subtotal were read (an entry that is no object has none).
-    bool figuresRead() const;
+    // Whether the stored unit price, and the line's total, were read.
+    bool priceRead() const;
+    bool subtotalRead() const;
     QJsonObject toJson() const;
     bool operator==(const OrderItemData&) const = default;
+
+private:
+    bool _fieldRead(const char* key) const;
 };

@@ -26,6 +26,8 @@ std::optional<QString> PartialOrder::lineMark(const OrderItemData& line) {
         {QLatin1String("id"), QLatin1String("line id")},
         {QLatin1String("menu_item_id"), QLatin1String("item id")},
         {QLatin1String("quantity"), QLatin1String("quantity")},
+        {QLatin1String("price"), QLatin1String("price")},
+        {QLatin1String("line_subtotal"), QLatin1String("amount")},
         {QLatin1String("menu_item"), QLatin1String("item")},
         {QLatin1String("menu_item_variation_id"), QLatin1String("variation")},
         {QLatin1String("variation"), QLatin1String("variation")},

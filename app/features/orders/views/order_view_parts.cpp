@@ -124,7 +124,7 @@ QWidget* _buildOrderItemEntry(const OrderItemData& line, int addonIndent, QWidge
     auto* unit = new QLabel(
         PartialOrder::figureOrUnread(line.quantityRead(), QString::number(line.quantity)) +
             QStringLiteral(" x ") +
-            PartialOrder::figureOrUnread(line.figuresRead(), formatRupees(line.price)),
+            PartialOrder::figureOrUnread(line.priceRead(), formatRupees(line.price)),
         entry);
     unit->setObjectName(QStringLiteral("orderItemUnit"));
     setTextStyle(unit, TextStyle::regular12, Tone::secondary);
@@ -137,7 +137,7 @@ QWidget* _buildOrderItemEntry(const OrderItemData& line, int addonIndent, QWidge
     }
     top->addLayout(texts, 1);
     auto* subtotal = new QLabel(
-        PartialOrder::figureOrUnread(line.figuresRead(), formatRupees(line.lineSubtotal)), entry);
+        PartialOrder::figureOrUnread(line.subtotalRead(), formatRupees(line.lineSubtotal)), entry);
     subtotal->setObjectName(QStringLiteral("orderItemSubtotal"));
     setTextStyle(subtotal, TextStyle::extraBold14);
     top->addWidget(subtotal, 0, Qt::AlignTop);

@@ -39,7 +39,8 @@ QVariant OrderLinesModel::data(const QModelIndex& index, int role) const {
         return names.join(QStringLiteral(", "));
     }
     case SubtotalRole:
-        return PartialOrder::figureOrUnread(line.figuresRead(), formatRupees(line.lineSubtotal, 0));
+        return PartialOrder::figureOrUnread(line.subtotalRead(),
+                                            formatRupees(line.lineSubtotal, 0));
     default:
         return {};
     }

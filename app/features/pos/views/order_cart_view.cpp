@@ -1,6 +1,5 @@
 #include "features/pos/views/order_cart_view.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
