@@ -12,6 +12,19 @@
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/bottom_sheet.h"
 
+namespace {
+
+// `host` styled as a page, `width` x 800, shown; false if it never shows.
+bool showPage(QWidget& host, int width) {
+    host.setProperty("page", true);
+    host.setAttribute(Qt::WA_StyledBackground);
+    host.resize(width, 800);
+    host.show();
+    return QTest::qWaitForWindowExposed(&host);
+}
+
+} // namespace
+
 class TestCustomizeItemSheet : public QObject {
     Q_OBJECT
 
@@ -184,11 +197,7 @@ private Q_SLOTS:
         applyPosTheme(mode);
         ProviderContainer container;
         QWidget host;
-        host.setProperty("page", true);
-        host.setAttribute(Qt::WA_StyledBackground);
-        host.resize(1100, 800);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(showPage(host, 1100));
         CustomizeItemSheet* sheet = showCustomizeSheet(&host, container, posPizza());
         find<QToolButton>(sheet, QStringLiteral("addonPlus_41"))->click();
         QTest::qWait(30);
@@ -204,11 +213,7 @@ private Q_SLOTS:
         applyPosTheme(mode);
         ProviderContainer container;
         QWidget host;
-        host.setProperty("page", true);
-        host.setAttribute(Qt::WA_StyledBackground);
-        host.resize(width, 800);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QVERIFY(showPage(host, width));
         CustomizeItemSheet* sheet = showCustomizeSheet(&host, container, longNamedPizza());
         QTest::mouseClick(find<QWidget>(sheet, QStringLiteral("variationCell_1")), Qt::LeftButton);
         find<QToolButton>(sheet, QStringLiteral("addonPlus_41"))->click();
