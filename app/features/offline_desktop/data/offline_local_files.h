@@ -35,6 +35,10 @@ QCoro::Task<std::optional<QString>> _resolveMenuItemImagePath(std::optional<QStr
 QCoro::Task<std::optional<QString>> _resolveLocalAssetPath(std::optional<QString> path,
                                                            QString folder, int maxWidth = 0);
 
+// True for a copy this program made of a picked menu picture: a file in the menu image folder,
+// named as _resolveMenuItemImagePath names its copies. No other file is ever removed.
+bool _isOwnMenuImageCopy(const QString& path);
+
 // True when `file` lies below `folder`, comparing whole path components of the normalised
 // absolute paths ("/a/logos-old/x" is not inside "/a/logos").
 bool _isInsideFolder(const QString& file, const QString& folder);
