@@ -78,8 +78,7 @@ bool _isInsideFolder(const QString& file, const QString& folder) {
 
 bool _isOwnMenuImageCopy(const QString& path) {
     const QFileInfo file(path);
-    return _isInsideFolder(path, _offlineMenuImageDirectory()) &&
-           normalizedPath(file.absolutePath()) == normalizedPath(_offlineMenuImageDirectory()) &&
+    return normalizedPath(file.absolutePath()) == normalizedPath(_offlineMenuImageDirectory()) &&
            !QUuid::fromString(file.completeBaseName()).isNull();
 }
 
