@@ -50,20 +50,21 @@ double residentMb() {
     return 0;
 }
 
-// The most resident memory seen while it lives, sampled every few milliseconds on the window's
-// thread (which only waits while pictures decode on the pool).
-class ResidentPeak final {
+// How far resident memory rose above where it stood when this was made, sampled every few
+// milliseconds on the window's thread (which only waits while pictures decode on the pool).
+class ResidentGrowth final {
 public:
-    ResidentPeak() {
+    ResidentGrowth() {
         QObject::connect(&_timer, &QTimer::timeout,
                          [this] { _peak = std::max(_peak, residentMb()); });
         _timer.start(2);
     }
-    double mb() const { return _peak; }
+    double mb() const { return _peak - _start; }
 
 private:
     QTimer _timer;
-    double _peak = residentMb();
+    double _start = residentMb();
+    double _peak = _start;
 };
 
 quint32 crc32(const QByteArray& bytes) {
@@ -209,8 +210,7 @@ private Q_SLOTS:
             (1024 * 1024);
         QVERIFY2(oneDecodeMb > 30, qPrintable(QString::number(oneDecodeMb)));
 
-        const ResidentPeak peak;
-        const double before = residentMb();
+        const ResidentGrowth growth;
         for (int i = 0; i < cards; ++i) {
             shown[i]->setPath(paths[i]);
         }
@@ -223,10 +223,12 @@ private Q_SLOTS:
             card.width() / 2, card.height() / 2);
         QVERIFY2(std::abs(middle.red() - 127) < 12 && std::abs(middle.blue() - 160) < 12,
                  qPrintable(middle.name()));
-        QVERIFY2(peak.mb() - before < oneDecodeMb * 1.5,
+#ifndef __SANITIZE_ADDRESS__ // its allocator holds freed memory back: resident memory tells nothing
+        QVERIFY2(growth.mb() < oneDecodeMb * 1.5,
                  qPrintable(QStringLiteral("%1 MB more at the peak; one decode needs %2 MB")
-                                .arg(peak.mb() - before)
+                                .arg(growth.mb())
                                 .arg(oneDecodeMb)));
+#endif
     }
 
     // An answer that is no success, one past the size cap and one that is no picture: each asked
