@@ -1,13 +1,17 @@
 // The POS grid with menu pictures of phone-photo size beside the same pictures small.
 //
-// 60 items, each with its own picture: 4000 x 3000 JPEG photos (about 3 MB each), and in a
-// second menu the same photos at 800 x 600. Each menu in a process of its own (this program,
+// 60 items, each with its own picture: 4000 x 3000 JPEG photos (about 3 MB each), in a second
+// menu the same photos saved progressive (as web pictures and older photos often are: the
+// decoder then holds the whole photo's coefficients, whatever the size drawn), and in a third the
+// same photos at 800 x 600. Each menu in a process of its own (this program,
 // started again with --child): nine category chip taps (Soups, All, Tandoor, three times) and
 // twelve scroll steps down the whole menu. Reported for each: the longest time the window's
 // thread went without returning to its event loop (under 50 ms, and within 1.5 times the
 // small pictures' figure; beside it, how much of that time the thread itself worked: on a busy
 // machine the rest is waiting for a processor), the peak memory (within 1.5 times), and the longest
-// time from a tap until every card in view shows its picture (under 300 ms).
+// time from a tap until every card in view shows its picture (under 300 ms). The progressive
+// photos are held to the baseline photos' figures: peak memory within 1.5 times, no stall over
+// 100 ms.
 #include <cstdio>
 
 #include <benchmark/benchmark.h>
@@ -17,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageWriter>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QThreadPool>
@@ -53,17 +58,21 @@ QImage photo(int seed, QSize size) {
     return image;
 }
 
-// A database with the 60 items, each pointing at its own copy of one of the photos in `size`.
-void prepareMenu(const QString& folder, QSize size) {
+// A database with the 60 items, each pointing at its own copy of one of the photos in `size`,
+// saved progressive when asked.
+void prepareMenu(const QString& folder, QSize size, bool progressive = false) {
     QList<int> seeds;
     for (int i = 0; i < kPhotos; ++i) {
         seeds << i;
     }
     QThreadPool pool;
     QtConcurrent::blockingMap(&pool, seeds, [&](int seed) {
-        photo(seed, QSize(4000, 3000))
-            .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
-            .save(QDir(folder).filePath(QStringLiteral("photo-%1.jpg").arg(seed)), "JPEG", 90);
+        QImageWriter writer(QDir(folder).filePath(QStringLiteral("photo-%1.jpg").arg(seed)),
+                            "jpeg");
+        writer.setQuality(90);
+        writer.setProgressiveScanWrite(progressive);
+        writer.write(photo(seed, QSize(4000, 3000))
+                         .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     });
     QJsonArray categories;
     for (int c = 0; c < kCategories.size(); ++c) {
@@ -157,9 +166,11 @@ int childPictures(const QString& folder) {
 
 struct Menus {
     QTemporaryDir large;
+    QTemporaryDir progressive;
     QTemporaryDir small;
     Menus() {
         prepareMenu(large.path(), QSize(4000, 3000));
+        prepareMenu(progressive.path(), QSize(4000, 3000), true);
         prepareMenu(small.path(), QSize(800, 600));
     }
 };
@@ -187,6 +198,9 @@ void run(benchmark::State& state, const std::string& key, const QString& folder)
 void BM_PosPhotos4000x3000(benchmark::State& state) {
     run(state, "large", menus().large.path());
 }
+void BM_PosPhotos4000x3000Progressive(benchmark::State& state) {
+    run(state, "progressive", menus().progressive.path());
+}
 void BM_PosPhotos800x600_Floor(benchmark::State& state) {
     run(state, "small", menus().small.path());
 }
@@ -195,31 +209,44 @@ void printFigures() {
     const auto figure = [](const char* key, const char* value) {
         return figures()[key].value(QLatin1String(value)).toDouble();
     };
-    std::printf("\n%-44s %10s %10s %7s %s\n", "60 items on the POS", "4000x3000", "800x600",
-                "ratio", "limits");
-    const auto line = [&](const char* label, const char* value, double limit, double ratio) {
+    std::printf("\n%-44s %10s %10s %10s %7s %7s %s\n", "60 items on the POS", "4000x3000",
+                "progressive", "800x600", "ratio", "p/4000", "limits");
+    // `limit` and `ratio` (to the small photos) bound the baseline photos; `progressiveLimit` and
+    // `progressiveRatio` (to the baseline photos) bound the progressive ones.
+    const auto line = [&](const char* label, const char* value, double limit, double ratio,
+                          double progressiveLimit, double progressiveRatio) {
         const double large = figure("large", value);
+        const double progressive = figure("progressive", value);
         const double small = figure("small", value);
         const double r = small > 0 ? large / small : 0;
-        const bool ok = (limit <= 0 || large <= limit) && (ratio <= 0 || r <= ratio);
-        std::printf("%-44s %10.0f %10.0f %7.2f %s\n", label, large, small, r, ok ? "ok" : "OVER");
+        const double p = large > 0 ? progressive / large : 0;
+        const bool ok = (limit <= 0 || large <= limit) && (ratio <= 0 || r <= ratio) &&
+                        (progressiveLimit <= 0 || progressive <= progressiveLimit) &&
+                        (progressiveRatio <= 0 || p <= progressiveRatio);
+        std::printf("%-44s %10.0f %10.0f %10.0f %7.2f %7.2f %s\n", label, large, progressive, small,
+                    r, p, ok ? "ok" : "OVER");
     };
-    line("chip taps: longest event-loop stall (ms)", "tapStallMs", 50, 1.5);
-    line("  of it, the window thread's own work (ms)", "tapStallCpuMs", 0, 0);
-    line("scrolling: longest event-loop stall (ms)", "scrollStallMs", 50, 1.5);
-    line("  of it, the window thread's own work (ms)", "scrollStallCpuMs", 0, 0);
-    line("peak memory (MB)", "peakMb", 0, 1.5);
-    line("slowest tap until its pictures are drawn (ms)", "slowestDrawnMs", 300, 0);
-    line("nine taps until drawn, in all (ms)", "tapsMs", 0, 0);
-    std::printf(
-        "%-44s %10.2f %10.2f\n", "one photo's file (MB)",
-        double(QFileInfo(menus().large.filePath(QStringLiteral("photo-0.jpg"))).size()) / 1e6,
-        double(QFileInfo(menus().small.filePath(QStringLiteral("photo-0.jpg"))).size()) / 1e6);
+    line("chip taps: longest event-loop stall (ms)", "tapStallMs", 50, 1.5, 100, 0);
+    line("  of it, the window thread's own work (ms)", "tapStallCpuMs", 0, 0, 0, 0);
+    line("scrolling: longest event-loop stall (ms)", "scrollStallMs", 50, 1.5, 100, 0);
+    line("  of it, the window thread's own work (ms)", "scrollStallCpuMs", 0, 0, 0, 0);
+    line("peak memory (MB)", "peakMb", 0, 1.5, 0, 1.5);
+    line("slowest tap until its pictures are drawn (ms)", "slowestDrawnMs", 300, 0, 0, 0);
+    line("nine taps until drawn, in all (ms)", "tapsMs", 0, 0, 0, 0);
+    const auto fileMb = [](const QTemporaryDir& menu) {
+        return double(QFileInfo(menu.filePath(QStringLiteral("photo-0.jpg"))).size()) / 1e6;
+    };
+    std::printf("%-44s %10.2f %10.2f %10.2f\n", "one photo's file (MB)", fileMb(menus().large),
+                fileMb(menus().progressive), fileMb(menus().small));
 }
 
 } // namespace
 
 BENCHMARK(BM_PosPhotos4000x3000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PosPhotos4000x3000Progressive)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PosPhotos800x600_Floor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

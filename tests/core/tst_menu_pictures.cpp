@@ -1,16 +1,23 @@
 // Menu pictures decoded off the window's thread at the size drawn: a photo comes at the card's
-// size and from memory the next time; a decompression bomb, a cut JPEG and a file that is no
-// picture leave the placeholder, without a memory jump.
+// size and from memory the next time; a progressive photo and a 16-bit PNG come too, one decode
+// at a time; a decompression bomb, a cut JPEG and a file that is no picture leave the
+// placeholder, without a memory jump; a web picture that failed is not asked for again.
 #include "core/utils/scaled_picture.h"
 #include "core/widgets/menu_image.h"
 #include "core/widgets/shown_picture.h"
+#include "platform/network/download_cache.h"
+#include "support/loopback_http_server.h"
 #include "support/test_environment.h"
 
 #include <array>
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <QtEndian>
 
 namespace {
@@ -28,6 +35,37 @@ double peakMemoryMb() {
     }
     return 0;
 }
+
+// This process's resident memory in megabytes (VmRSS).
+double residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        }
+    }
+    return 0;
+}
+
+// How far resident memory rose above where it stood when this was made, sampled every few
+// milliseconds on the window's thread (which only waits while pictures decode on the pool).
+class ResidentGrowth final {
+public:
+    ResidentGrowth() {
+        QObject::connect(&_timer, &QTimer::timeout,
+                         [this] { _peak = std::max(_peak, residentMb()); });
+        _timer.start(2);
+    }
+    double mb() const { return _peak - _start; }
+
+private:
+    QTimer _timer;
+    double _start = residentMb();
+    double _peak = _start;
+};
 
 quint32 crc32(const QByteArray& bytes) {
     quint32 crc = 0xFFFFFFFFu;
@@ -83,6 +121,23 @@ QByteArray jpegPhoto(QSize size) {
     return bytes;
 }
 
+// A 4000 x 3000 gradient as a progressive JPEG, or as a PNG of 16 bits a channel.
+QByteArray largePicture(const QByteArray& kind) {
+    const bool deep = kind == "png16";
+    QImage image(4000, 3000, deep ? QImage::Format_RGBA64 : QImage::Format_RGB32);
+    QLinearGradient across(0, 0, image.width(), 0);
+    across.setColorAt(0, QColor(0, 90, 160));
+    across.setColorAt(1, QColor(255, 90, 160));
+    QPainter(&image).fillRect(image.rect(), across);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, deep ? "png" : "jpeg");
+    writer.setProgressiveScanWrite(!deep);
+    writer.write(image);
+    return bytes;
+}
+
 } // namespace
 
 class TestMenuPictures : public QObject {
@@ -127,6 +182,108 @@ private Q_SLOTS:
         QVERIFY(second);
         second->setPath(path);
         QVERIFY(second->hasImage());
+    }
+
+    // Both keep what their decoders hold whatever the size asked: the whole photo's coefficients,
+    // the whole picture at 8 bytes a pixel. Several cards at once decode them one at a time.
+    void largePicturesArriveAtCardSizeOneAtATime_data() {
+        QTest::addColumn<QByteArray>("kind");
+        QTest::addColumn<int>("cards");
+        QTest::newRow("progressive JPEG") << QByteArray("jpeg") << 6;
+        QTest::newRow("16-bit PNG") << QByteArray("png16") << 2;
+    }
+    void largePicturesArriveAtCardSizeOneAtATime() {
+        QFETCH(QByteArray, kind);
+        QFETCH(int, cards);
+        const QByteArray bytes = largePicture(kind);
+        std::vector<std::unique_ptr<MenuImage>> shown;
+        QStringList paths;
+        for (int i = 0; i < cards; ++i) {
+            paths << write(QStringLiteral("large-%1-%2").arg(QString::fromLatin1(kind)).arg(i),
+                           bytes);
+            shown.push_back(shownImage());
+            QVERIFY(shown.back());
+        }
+        const QSize card = QSize(200, 150) * shown.front()->devicePixelRatio();
+        const double oneDecodeMb =
+            double(scaled_picture::fileNeed(paths.first(), card, scaled_picture::Fit::cover)) /
+            (1024 * 1024);
+        QVERIFY2(oneDecodeMb > 30, qPrintable(QString::number(oneDecodeMb)));
+
+        const ResidentGrowth growth;
+        for (int i = 0; i < cards; ++i) {
+            shown[i]->setPath(paths[i]);
+        }
+        for (const auto& image : shown) {
+            QTRY_VERIFY_WITH_TIMEOUT(image->hasImage(), 60000);
+            QCOMPARE(image->findChild<ShownPicture*>()->image().size(), card);
+        }
+        // The colours survive the trip (the gradient's middle).
+        const QColor middle = shown.front()->findChild<ShownPicture*>()->image().pixelColor(
+            card.width() / 2, card.height() / 2);
+        QVERIFY2(std::abs(middle.red() - 127) < 12 && std::abs(middle.blue() - 160) < 12,
+                 qPrintable(middle.name()));
+#ifndef __SANITIZE_ADDRESS__ // its allocator holds freed memory back: resident memory tells nothing
+        QVERIFY2(growth.mb() < oneDecodeMb * 1.5,
+                 qPrintable(QStringLiteral("%1 MB more at the peak; one decode needs %2 MB")
+                                .arg(growth.mb())
+                                .arg(oneDecodeMb)));
+#endif
+    }
+
+    // An answer that is no success, one past the size cap and one that is no picture: each asked
+    // for once while the program runs, however often its card shows; another address is asked.
+    void aWebPictureThatFailedIsNotAskedForAgain_data() {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("not found") << 404 << QByteArray("gone");
+        QTest::newRow("too large") << 200 << QByteArray(ShownPicture::maxDownloadBytes + 1, 'x');
+        QTest::newRow("no picture") << 200 << QByteArray("<html>menu</html>");
+    }
+    void aWebPictureThatFailedIsNotAskedForAgain() {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        LoopbackHttpServer server;
+        server.on("GET", "/dish.png", ScriptedResponse::text(status, body, "image/png"));
+        QImage good(40, 30, QImage::Format_RGB32);
+        good.fill(Qt::darkGreen);
+        QByteArray goodBytes;
+        QBuffer goodBuffer(&goodBytes);
+        goodBuffer.open(QIODevice::WriteOnly);
+        good.save(&goodBuffer, "PNG");
+        server.on("GET", "/other.png", ScriptedResponse::text(200, goodBytes, "image/png"));
+        QTemporaryDir cacheDir;
+        auto downloads = std::make_shared<DownloadCache>(cacheDir.path());
+        const QString address = server.url(QStringLiteral("/dish.png")).toString();
+
+        const auto card = [&downloads] {
+            auto image = std::make_unique<MenuImage>(downloads, std::nullopt, 8);
+            image->resize(200, 150);
+            image->show();
+            return image;
+        };
+        const std::unique_ptr<MenuImage> first = card();
+        QVERIFY(QTest::qWaitForWindowExposed(first.get()));
+        first->setPath(address);
+        auto* picture = first->findChild<ShownPicture*>();
+        QTRY_VERIFY_WITH_TIMEOUT(!picture->loading(), 20000);
+        QVERIFY(!first->hasImage());
+        QCOMPARE(server.requests("GET", "/dish.png").size(), 1);
+
+        // Shown again, on this card and another: nothing is asked for.
+        first->setPath(std::nullopt);
+        first->setPath(address);
+        QVERIFY(!picture->loading());
+        const std::unique_ptr<MenuImage> second = card();
+        QVERIFY(QTest::qWaitForWindowExposed(second.get()));
+        second->setPath(address);
+        QVERIFY(!second->findChild<ShownPicture*>()->loading());
+        QVERIFY(!second->hasImage());
+
+        // Its address changed: the new one is asked for and shows.
+        first->setPath(server.url(QStringLiteral("/other.png")).toString());
+        QTRY_VERIFY_WITH_TIMEOUT(first->hasImage(), 20000);
+        QCOMPARE(server.requests("GET", "/dish.png").size(), 1);
     }
 
     void unreadablePicturesLeaveThePlaceholder_data() {

@@ -288,10 +288,9 @@ private Q_SLOTS:
         LocalDbFixture f;
         f.insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
         const QString picked = f.dir.filePath(QStringLiteral("dish.JPG"));
-        QFile file(picked);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("jpeg");
-        file.close();
+        QImage dish(40, 30, QImage::Format_RGB32);
+        dish.fill(Qt::darkGreen);
+        QVERIFY(dish.save(picked, "JPEG"));
         ManagedMenuItemDraft withImage = draft(QStringLiteral("Dish"), 10);
         withImage.imageFilePath = picked;
         withImage.imagePath = QStringLiteral("https://old.invalid/x.png");
@@ -312,19 +311,25 @@ private Q_SLOTS:
     void aPickedPictureIsStoredAtMost1200PixelsWide_data() {
         QTest::addColumn<QString>("format");
         QTest::addColumn<QSize>("size");
+        QTest::addColumn<QImage::Format>("pixels");
         QTest::addColumn<QSize>("stored");
-        QTest::newRow("phone photo") << "jpeg" << QSize(4000, 3000) << QSize(1200, 900);
-        QTest::newRow("wide PNG") << "png" << QSize(2400, 600) << QSize(1200, 300);
+        QTest::newRow("phone photo")
+            << "jpeg" << QSize(4000, 3000) << QImage::Format_RGB32 << QSize(1200, 900);
+        QTest::newRow("wide PNG") << "png" << QSize(2400, 600) << QImage::Format_RGB32
+                                  << QSize(1200, 300);
+        QTest::newRow("16-bit PNG")
+            << "png" << QSize(4000, 3000) << QImage::Format_RGBA64 << QSize(1200, 900);
         QTest::newRow("narrow, copied as it is")
-            << "jpeg" << QSize(1200, 4000) << QSize(1200, 4000);
+            << "jpeg" << QSize(1200, 4000) << QImage::Format_RGB32 << QSize(1200, 4000);
     }
     void aPickedPictureIsStoredAtMost1200PixelsWide() {
         QFETCH(QString, format);
         QFETCH(QSize, size);
+        QFETCH(QImage::Format, pixels);
         QFETCH(QSize, stored);
         LocalDbFixture f;
         f.insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
-        QImage image(size, QImage::Format_RGB32);
+        QImage image(size, pixels);
         image.fill(QColor(0x33, 0x66, 0x99));
         const QString picked = f.dir.filePath(QStringLiteral("picked.") + format);
         QVERIFY(image.save(picked, format.toLatin1()));
@@ -348,6 +353,90 @@ private Q_SLOTS:
         QCOMPARE(QFileInfo(picked).lastModified(), modified);
         if (stored == size) {
             QCOMPARE(bytesOf(copy), before);
+        }
+    }
+
+    // The copies the program made of picked pictures go once no item refers to them: replaced by
+    // a new pick, with their item, with their item's category, or when the save that made them
+    // failed. A copy another item uses stays, and so does every file the operator picked.
+    void theProgramsOwnCopiesGoOnceNoItemUsesThem() {
+        LocalDbFixture f;
+        f.insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
+        f.insert(QStringLiteral("categories"), {{"id", 2}, {"name", "Drinks"}});
+        const auto picture = [&f](const QString& path) {
+            QImage image(40, 30, QImage::Format_RGB32);
+            image.fill(Qt::darkCyan);
+            image.save(path, "PNG");
+            return path;
+        };
+        const QString first = picture(f.dir.filePath(QStringLiteral("first.png")));
+        const QString second = picture(f.dir.filePath(QStringLiteral("second.png")));
+        // Put by the operator into the program's folder and picked there: stored as it is.
+        QDir().mkpath(offline_local::_offlineMenuImageDirectory());
+        const QString theirs =
+            picture(offline_local::_offlineMenuImageDirectory() + QStringLiteral("/board.png"));
+        const auto imageOf = [&f](const QString& name) {
+            return f
+                .scalar(QStringLiteral("SELECT image_path FROM menu_items WHERE name = ?"), {name})
+                .toString();
+        };
+        const auto idOf = [&f](const QString& name) {
+            return f.scalar(QStringLiteral("SELECT id FROM menu_items WHERE name = ?"), {name})
+                .toLongLong();
+        };
+        const auto save = [&f](const QString& name, std::optional<qint64> id, qint64 category,
+                               std::optional<QString> picked, std::optional<QString> stored) {
+            ManagedMenuItemDraft d = draft(name, 10);
+            d.id = id;
+            d.categoryId = category;
+            d.imageFilePath = picked;
+            d.imagePath = stored;
+            runTask(f.repository.saveMenuItem(d));
+        };
+
+        save(QStringLiteral("Dal"), std::nullopt, 1, first, std::nullopt);
+        const QString dalFirst = imageOf(QStringLiteral("Dal"));
+        // Picked again: the first copy goes.
+        save(QStringLiteral("Dal"), idOf(QStringLiteral("Dal")), 1, second, dalFirst);
+        const QString dalSecond = imageOf(QStringLiteral("Dal"));
+        QVERIFY(QFile::exists(dalSecond));
+        QVERIFY(!QFile::exists(dalFirst));
+        // Saved without a new pick: the copy stays.
+        save(QStringLiteral("Dal"), idOf(QStringLiteral("Dal")), 1, std::nullopt, dalSecond);
+        QVERIFY(QFile::exists(dalSecond));
+        // Another item showing the same copy keeps it when Dal goes.
+        save(QStringLiteral("Dal Fry"), std::nullopt, 1, std::nullopt, dalSecond);
+        QCOMPARE(imageOf(QStringLiteral("Dal Fry")), dalSecond);
+        runTask(f.repository.deleteMenuItem(idOf(QStringLiteral("Dal"))));
+        QVERIFY(QFile::exists(dalSecond));
+        runTask(f.repository.deleteMenuItem(idOf(QStringLiteral("Dal Fry"))));
+        QVERIFY(!QFile::exists(dalSecond));
+
+        // With its category.
+        save(QStringLiteral("Lassi"), std::nullopt, 2, first, std::nullopt);
+        const QString lassi = imageOf(QStringLiteral("Lassi"));
+        QVERIFY(QFile::exists(lassi));
+        runTask(f.repository.deleteCategory(2));
+        QVERIFY(!QFile::exists(lassi));
+
+        // A failed save leaves nothing behind.
+        const QStringList before =
+            QDir(offline_local::_offlineMenuImageDirectory()).entryList(QDir::Files);
+        QVERIFY_THROWS_EXCEPTION(
+            SqlException, save(QStringLiteral("Orphan"), std::nullopt, 77, first, std::nullopt));
+        QCOMPARE(QDir(offline_local::_offlineMenuImageDirectory()).entryList(QDir::Files), before);
+
+        // Files the operator chose are never removed: theirs in the program's folder, and one an
+        // older version stored as it was picked.
+        save(QStringLiteral("Board"), std::nullopt, 1, theirs, std::nullopt);
+        QCOMPARE(imageOf(QStringLiteral("Board")), theirs);
+        save(QStringLiteral("Old"), std::nullopt, 1, std::nullopt, std::nullopt);
+        runTask(f.db()->execute(QStringLiteral("UPDATE menu_items SET image_path = ? WHERE id = ?"),
+                                {second, idOf(QStringLiteral("Old"))}));
+        runTask(f.repository.deleteMenuItem(idOf(QStringLiteral("Board"))));
+        runTask(f.repository.deleteMenuItem(idOf(QStringLiteral("Old"))));
+        for (const QString& path : {first, second, theirs}) {
+            QVERIFY2(QFile::exists(path), qPrintable(path));
         }
     }
 

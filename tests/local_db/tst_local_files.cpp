@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -137,10 +138,26 @@ private Q_SLOTS:
     }
 
     void menuImagesGoToTheirOwnFolder() {
-        const QString picked = writeFile(_picked.filePath(QStringLiteral("dish.png")));
+        const QString picked = _picked.filePath(QStringLiteral("dish.png"));
+        QImage dish(8, 6, QImage::Format_RGB32);
+        dish.fill(Qt::red);
+        QVERIFY(dish.save(picked));
         const std::optional<QString> stored = runTask(_resolveMenuItemImagePath(picked));
         QVERIFY(stored);
         QCOMPARE(QFileInfo(*stored).absolutePath(), _offlineMenuImageDirectory());
+
+        // A file that is no picture is refused with the reason, and nothing is stored.
+        const QString notAPicture = writeFile(_picked.filePath(QStringLiteral("menu.png")));
+        try {
+            runTask(_resolveMenuItemImagePath(notAPicture));
+            QFAIL("a file that is no picture was stored");
+        } catch (const std::runtime_error& e) {
+            QVERIFY2(QString::fromUtf8(e.what()).startsWith(
+                         QStringLiteral("The picked file cannot be shown as a picture (")),
+                     e.what());
+        }
+        QCOMPARE(QDir(_offlineMenuImageDirectory()).entryList(QDir::Files),
+                 QStringList{QFileInfo(*stored).fileName()});
     }
 
     void aFolderThatCannotBeCreatedFailsTheCall() {

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QImageReader>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -636,6 +637,57 @@ private Q_SLOTS:
             f.local->scalar(QStringLiteral("SELECT image_path FROM menu_items")).toString();
         QVERIFY(stored != picked);
         QVERIFY(QFile::exists(stored));
+    }
+
+    // A 16-bit photo shows in the preview and is stored narrowed. A picked file that cannot be
+    // shown is refused at once, saying so, and whatever was picked before stands.
+    void aPickedFileThatCannotBeShownIsRefusedBeforeSaving() {
+        f.start();
+        f.local->insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
+        f.page(ShellPage::menuManagement);
+        QTRY_VERIFY(f.find(QStringLiteral("menuCategoryChip_1")));
+        f.click(QStringLiteral("addMenuItemButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemFormSheet")));
+        auto* button = f.find<QPushButton>(QStringLiteral("menuItemImageButton"));
+        const auto preview = [this] {
+            return f.find<QWidget>(QStringLiteral("menuItemImagePreview"))->findChild<MenuImage*>();
+        };
+        const QString notAPicture = f.storeDir.filePath(QStringLiteral("menu.png"));
+        QFile junk(notAPicture);
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("the menu, typed out");
+        junk.close();
+        const QString refused = QStringLiteral("The picked file cannot be shown as a picture (");
+
+        f.picker->image = notAPicture;
+        f.click(QStringLiteral("menuItemImageButton"));
+        QTRY_VERIFY(f.text(QStringLiteral("formError")).startsWith(refused));
+        QCOMPARE(button->text(), QStringLiteral("Pick Image"));
+        QVERIFY(!preview());
+
+        QImage deep(4000, 3000, QImage::Format_RGBA64);
+        deep.fill(QColor(0x33, 0x66, 0x99));
+        const QString photo = f.storeDir.filePath(QStringLiteral("deep.png"));
+        QVERIFY(deep.save(photo));
+        f.picker->image = photo;
+        f.click(QStringLiteral("menuItemImageButton"));
+        QTRY_COMPARE(button->text(), QStringLiteral("Change Image"));
+        QTRY_VERIFY_WITH_TIMEOUT(preview() && preview()->hasImage(), 20000);
+        QVERIFY(!f.find(QStringLiteral("formError"))); // what was said of the file before
+
+        f.picker->image = notAPicture;
+        f.click(QStringLiteral("menuItemImageButton"));
+        QTRY_VERIFY(f.text(QStringLiteral("formError")).startsWith(refused));
+        QTRY_VERIFY_WITH_TIMEOUT(preview() && preview()->hasImage(), 20000);
+        QCOMPARE(button->text(), QStringLiteral("Change Image"));
+
+        f.type(QStringLiteral("menuItemNameField"), QStringLiteral("Dal"));
+        f.choose(QStringLiteral("menuItemCategoryField"), QStringLiteral("Mains"));
+        f.click(QStringLiteral("menuItemFormSaveButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(f.snack(), QStringLiteral("Menu item created!"), 20000);
+        const QString stored =
+            f.local->scalar(QStringLiteral("SELECT image_path FROM menu_items")).toString();
+        QCOMPARE(QImageReader(stored).size(), QSize(1200, 900));
     }
 
     // The switches, the image button and the fields keep their places and widths when "Has

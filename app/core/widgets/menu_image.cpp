@@ -20,6 +20,7 @@ MenuImage::MenuImage(std::shared_ptr<DownloadCache> downloads, const std::option
         update();
         Q_EMIT imageChanged();
     });
+    connect(_picture, &ShownPicture::failed, this, &MenuImage::failed);
     setPath(path);
 }
 

@@ -32,6 +32,8 @@ public:
 Q_SIGNALS:
     // A picture came or went.
     void imageChanged();
+    // The picture could not be read (ShownPicture::failed).
+    void failed(const QString& error);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -3,46 +3,39 @@
 #include <algorithm>
 #include <optional>
 
-#include <QBuffer>
 #include <QCache>
-#include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QDebug>
 #include <QFileInfo>
 #include <QScopeGuard>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QSet>
 
+#include "core/utils/picture_jobs.h"
 #include "platform/network/download_cache.h"
-#include "platform/threads/background_pool.h"
 
 namespace {
 
 using scaled_picture::Decoded;
 
-// Pictures at the sizes drawn: a screen of cards at 200 px takes a few megabytes.
+// Pictures at the sizes drawn: a screen of cards at 200 px takes a few megabytes. A picture that
+// cannot be read is kept too, with the reason.
 constexpr int kCacheKb = 32 * 1024;
 
-QCache<QString, QImage>& pictures() {
-    static QCache<QString, QImage> cache(kCacheKb);
+QCache<QString, Decoded>& pictures() {
+    static QCache<QString, Decoded> cache(kCacheKb);
     return cache;
 }
 
-void keep(const QString& key, const QImage& image) {
-    pictures().insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+void keep(const QString& key, const Decoded& decoded) {
+    pictures().insert(key, new Decoded(decoded),
+                      std::max<qsizetype>(1, decoded.image.sizeInBytes() / 1024));
 }
 
-// `read()` on the background pool; nothing when the picture is no longer wanted by the time a
-// thread is free for it (a card scrolled past).
-template <typename Read>
-QFuture<std::optional<Decoded>> decodeOffThread(std::shared_ptr<std::atomic_bool> wanted,
-                                                Read read) {
-    return QtConcurrent::run(backgroundPool(),
-                             [wanted = std::move(wanted), read]() -> std::optional<Decoded> {
-                                 if (!wanted->load()) {
-                                     return std::nullopt;
-                                 }
-                                 return read();
-                             });
+// Web addresses that failed in this session (an answer that was no success or too large, a
+// picture that could not be read): not asked for again until the program starts again.
+QSet<QString>& failedAddresses() {
+    static QSet<QString> failed;
+    return failed;
 }
 
 } // namespace
@@ -118,8 +111,23 @@ void ShownPicture::_request() {
     }
     const quint64 generation = ++_generation;
     _loading = false;
-    if (const QImage* hit = pictures().object(key)) {
-        _setImage(*hit);
+    if (_kind == Kind::address && failedAddresses().contains(_where)) {
+        _setImage(QImage());
+        return;
+    }
+    if (const Decoded* hit = pictures().object(key)) {
+        _setImage(hit->image);
+        if (hit->image.isNull()) {
+            // Later: whoever shows it may be listening only once this returns.
+            QMetaObject::invokeMethod(
+                this,
+                [this, generation, error = hit->error] {
+                    if (_current(generation)) {
+                        Q_EMIT failed(error);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
         return;
     }
     _loading = true;
@@ -135,14 +143,14 @@ QCoro::Task<> ShownPicture::_load(QPointer<ShownPicture> self, quint64 generatio
             self->_loading = false;
         }
     });
+    const Kind kind = self->_kind;
     const QString where = self->_where;
     const QSize box = self->_box;
     const scaled_picture::Fit fit = self->_fit;
     std::optional<Decoded> decoded;
-    if (self->_kind == Kind::file) {
+    if (kind == Kind::file) {
         // Named: a temporary held across the suspension is not safe with every compiler.
-        auto decoding = decodeOffThread(
-            wanted, [where, box, fit] { return scaled_picture::readFile(where, box, fit); });
+        auto decoding = picture_jobs::decodeFile(where, box, fit, wanted);
         decoded = co_await decoding;
     } else {
         const std::shared_ptr<DownloadCache> downloads = self->_downloads;
@@ -154,6 +162,7 @@ QCoro::Task<> ShownPicture::_load(QPointer<ShownPicture> self, quint64 generatio
                     co_await downloading;
                 } catch (const std::exception& e) {
                     qDebug().noquote() << "Picture download failed for" << where << e.what();
+                    failedAddresses().insert(where);
                     co_return;
                 }
                 if (!self || !self->_current(generation)) {
@@ -161,25 +170,27 @@ QCoro::Task<> ShownPicture::_load(QPointer<ShownPicture> self, quint64 generatio
                 }
             }
             if (std::optional<QByteArray> bytes = downloads->cached(where)) {
-                auto decoding = decodeOffThread(wanted, [bytes = std::move(*bytes), box, fit] {
-                    QBuffer buffer;
-                    buffer.setData(bytes);
-                    buffer.open(QIODevice::ReadOnly);
-                    return scaled_picture::read(&buffer, box, fit);
-                });
+                auto decoding = picture_jobs::decodeData(std::move(*bytes), box, fit, wanted);
                 decoded = co_await decoding;
-                if (!self || !self->_current(generation) || !decoded || !decoded->image.isNull()) {
+                if (!decoded || !decoded->image.isNull()) {
                     break;
                 }
+                if (attempt > 0) {
+                    failedAddresses().insert(where); // fresh, and still unreadable
+                }
+            }
+            if (!self || !self->_current(generation)) {
+                co_return;
             }
         }
     }
     if (!self || !self->_current(generation) || !decoded) {
         co_return;
     }
-    // A file that cannot be read is remembered as such; a web picture may come right later.
-    if (!decoded->image.isNull() || self->_kind == Kind::file) {
-        keep(key, decoded->image);
+    // A file that cannot be read is remembered with its reason; a failed web picture by its
+    // address.
+    if (!decoded->image.isNull() || kind == Kind::file) {
+        keep(key, *decoded);
     }
     self->_setImage(decoded->image);
     if (decoded->image.isNull()) {

@@ -19,7 +19,9 @@ class DownloadCache;
 // widget draws it, in device pixels, and kept in memory by file, modification time and that
 // size, so scrolling back to it costs nothing. Until it comes the image is null (the widget's
 // placeholder stands); a widget shown again for another picture meanwhile never gets the old
-// one. A picture that cannot be read stays null. UI thread only.
+// one. A picture that cannot be read stays null; a web picture that failed (an answer that was no
+// success or too large, a picture that could not be read) is not asked for again while the
+// program runs. Decodes wait their turn for memory (picture_jobs). UI thread only.
 class ShownPicture final : public QObject {
     Q_OBJECT
 public:
@@ -44,7 +46,8 @@ public:
 Q_SIGNALS:
     // The image came, went or was replaced.
     void imageChanged();
-    // The picture could not be read (not when a download failed).
+    // The picture could not be read (not when a download failed); also, on a later turn of the
+    // event loop, when it is shown again.
     void failed(const QString& error);
 
 private:

@@ -49,6 +49,10 @@ void CatalogueFormSheet::saveOnEnter() {
     }
 }
 
+void CatalogueFormSheet::showProblem(const QString& message) {
+    _error->showMessage(message);
+}
+
 void CatalogueFormSheet::showSaving(bool saving) {
     _saving = saving;
     _cancel->setEnabled(!saving);

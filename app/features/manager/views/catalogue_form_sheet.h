@@ -32,6 +32,8 @@ protected:
                          const QString& saveText);
     // Enter in any of its text fields saves, as in the form dialogs; after the fields exist.
     void saveOnEnter();
+    // Says on the red line what stands in the way before any save (cleared by the next save).
+    void showProblem(const QString& message);
 
 private:
     void _save();

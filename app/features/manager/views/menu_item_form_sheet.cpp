@@ -15,6 +15,7 @@
 #include "core/network/download_cache_provider.h"
 #include "core/theme/app_icons.h"
 #include "core/theme/app_theme.h"
+#include "core/utils/scaled_picture.h"
 #include "core/utils/screen_message.h"
 #include "core/widgets/card_parts.h"
 #include "core/widgets/entrance_animation.h"
@@ -406,7 +407,18 @@ void MenuItemFormSheet::_refreshImage() {
     QWidget* preview = nullptr;
     const std::shared_ptr<DownloadCache> downloads = _container.read(downloadCacheProvider);
     if (_form.pickedImagePath) {
-        preview = buildMenuItemImage(downloads, _form.pickedImagePath, true, 10, _imageHolder);
+        MenuItemImage* picked =
+            buildMenuItemImage(downloads, _form.pickedImagePath, true, 10, _imageHolder);
+        // A picked file that cannot be shown is not taken, and the form says so at once.
+        connect(picked, &MenuItemImage::failed, this,
+                [this, path = *_form.pickedImagePath](const QString& error) {
+                    if (_form.pickedImagePath == path) {
+                        _form.pickedImagePath = _pickBefore;
+                        _refreshImage();
+                        showProblem(scaled_picture::cannotShowMessage(error));
+                    }
+                });
+        preview = picked;
     } else if (_form.storedImagePath) {
         preview = buildMenuItemImage(downloads, _form.storedImagePath, true, 10, _imageHolder);
     } else {
@@ -441,7 +453,9 @@ QCoro::Task<> MenuItemFormSheet::_pickImage() {
     if (!self || !picked) {
         co_return; // cancelled: nothing changes
     }
+    self->_pickBefore = self->_form.pickedImagePath;
     self->_form.pickedImagePath = *picked;
+    self->showProblem(QString()); // what was said of an earlier pick
     self->_refreshImage();
 }
 

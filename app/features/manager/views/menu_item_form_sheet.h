@@ -59,6 +59,8 @@ private:
     QLineEdit* _nameField = nullptr;
     QLineEdit* _price = nullptr;
     QLabel* _priceNote = nullptr;
+    // The pick that stands again when the latest one cannot be shown.
+    std::optional<QString> _pickBefore;
     QWidget* _imageHolder = nullptr;
     QPushButton* _imageButton = nullptr;
     QWidget* _variations = nullptr;

@@ -51,6 +51,7 @@ MenuItemImage::MenuItemImage(std::shared_ptr<DownloadCache> downloads, int topRa
     _picture->setPlaceholderShown(false);
     _picture->hide();
     connect(_picture, &MenuImage::imageChanged, this, &MenuItemImage::_showCurrent);
+    connect(_picture, &MenuImage::failed, this, &MenuItemImage::failed);
 }
 
 void MenuItemImage::setOverlay(QWidget* overlay) {
@@ -87,9 +88,9 @@ void MenuItemImage::setImage(const std::optional<QString>& path, bool available)
     _showCurrent();
 }
 
-QWidget* buildMenuItemImage(const std::shared_ptr<DownloadCache>& downloads,
-                            const std::optional<QString>& path, bool available, int topRadius,
-                            QWidget* parent) {
+MenuItemImage* buildMenuItemImage(const std::shared_ptr<DownloadCache>& downloads,
+                                  const std::optional<QString>& path, bool available, int topRadius,
+                                  QWidget* parent) {
     auto* image = new MenuItemImage(downloads, topRadius, parent);
     image->setImage(path, available);
     return image;

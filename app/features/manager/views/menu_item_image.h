@@ -42,6 +42,10 @@ public:
     // `overlay` becomes a child that covers the whole area, on top.
     void setOverlay(QWidget* overlay);
 
+Q_SIGNALS:
+    // The picture could not be read (ShownPicture::failed).
+    void failed(const QString& error);
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -55,6 +59,6 @@ private:
 };
 
 // A MenuItemImage showing `path`.
-QWidget* buildMenuItemImage(const std::shared_ptr<DownloadCache>& downloads,
-                            const std::optional<QString>& path, bool available, int topRadius,
-                            QWidget* parent);
+MenuItemImage* buildMenuItemImage(const std::shared_ptr<DownloadCache>& downloads,
+                                  const std::optional<QString>& path, bool available, int topRadius,
+                                  QWidget* parent);

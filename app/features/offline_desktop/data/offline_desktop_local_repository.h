@@ -178,6 +178,9 @@ public:
     QCoro::Task<QList<QJsonObject>> getManagedMenuItems();
     // Inserts a new item or updates the draft's; add-ons are never written here. Throws
     // std::runtime_error("Menu item not found.") when the draft's item no longer exists.
+    // A copy the program made of a picked picture goes once no item refers to it (here and in
+    // deleteMenuItem and deleteCategory); a picture that cannot be shown is not stored, and the
+    // save throws std::runtime_error saying so.
     QCoro::Task<void> saveMenuItem(ManagedMenuItemDraft draft);
     QCoro::Task<void> deleteMenuItem(qint64 id);
     // The category of every sellable item (add-on-only items left out), by item id: what the
@@ -248,6 +251,8 @@ public:
 private:
     QCoro::Task<std::shared_ptr<SqlDatabase>> _db();
     QCoro::Task<void> _afterMenuImport();
+    // Removes the program's own copies among `paths` that no item refers to any longer.
+    QCoro::Task<void> _removeUnusedMenuImages(QStringList paths);
 
     std::shared_ptr<OfflineDesktopDatabase> _database;
     QFuture<void> _menuImport; // finished while no import runs

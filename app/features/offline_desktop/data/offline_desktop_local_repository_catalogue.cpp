@@ -7,6 +7,8 @@
 
 #include <QCoro/QCoroFuture>
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QtConcurrent/QtConcurrentRun>
@@ -25,6 +27,14 @@ using namespace offline_local;
 namespace {
 
 const QString kMenuItemNotFound = QStringLiteral("Menu item not found.");
+
+QStringList imagePathsOf(const SqlRows& rows) {
+    QStringList paths;
+    for (const SqlRow& row : rows) {
+        paths << row.value(QStringLiteral("image_path")).toString();
+    }
+    return paths;
+}
 
 QJsonArray toArray(const QList<QJsonObject>& objects) {
     QJsonArray array;
@@ -362,17 +372,65 @@ QCoro::Task<void> OfflineDesktopLocalRepository::saveMenuItem(ManagedMenuItemDra
         {QStringLiteral("sort_order"),
          existing ? existing->value(QStringLiteral("sort_order")) : QVariant(nextSort)},
     };
-    if (draft.id) {
-        co_await db->update(QStringLiteral("menu_items"), values, QStringLiteral("id = ?"),
-                            idArgument(*draft.id));
-    } else {
-        co_await db->insert(QStringLiteral("menu_items"), values);
+    std::exception_ptr failure;
+    try {
+        if (draft.id) {
+            co_await db->update(QStringLiteral("menu_items"), values, QStringLiteral("id = ?"),
+                                idArgument(*draft.id));
+        } else {
+            co_await db->insert(QStringLiteral("menu_items"), values);
+        }
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Failed, a copy just made is nobody's; saved, the picture replaced may be nobody's.
+    QStringList released;
+    if (failure) {
+        released << imagePath.value_or(QString());
+    } else if (existing) {
+        released << existing->value(QStringLiteral("image_path")).toString();
+    }
+    co_await _removeUnusedMenuImages(released);
+    if (failure) {
+        std::rethrow_exception(failure);
     }
 }
 
 QCoro::Task<void> OfflineDesktopLocalRepository::deleteMenuItem(qint64 id) {
     auto db = co_await _db();
+    const SqlRows pictures = co_await db->rawQuery(
+        QStringLiteral("SELECT image_path FROM menu_items WHERE id = ?"), idArgument(id));
     co_await db->remove(QStringLiteral("menu_items"), QStringLiteral("id = ?"), idArgument(id));
+    co_await _removeUnusedMenuImages(imagePathsOf(pictures));
+}
+
+QCoro::Task<void> OfflineDesktopLocalRepository::_removeUnusedMenuImages(QStringList paths) {
+    paths.removeIf([](const QString& path) { return !_isOwnMenuImageCopy(path); });
+    if (paths.isEmpty()) {
+        co_return;
+    }
+    auto db = co_await _db();
+    auto checking = db->read([paths](SqlExecutor& executor) {
+        QStringList unused;
+        for (const QString& path : paths) {
+            // Any mention of the copy's unique name keeps it, however the path was written.
+            const SqlRows users = executor.rawQuery(
+                QStringLiteral("SELECT 1 FROM menu_items WHERE instr(image_path, ?) > 0 LIMIT 1"),
+                {QFileInfo(path).fileName()});
+            if (users.isEmpty()) {
+                unused << path;
+            }
+        }
+        return unused;
+    });
+    const QStringList unused = co_await checking;
+    for (const QString& path : unused) {
+        QFile file(path);
+        if (file.exists() && !file.remove()) {
+            qDebug().noquote() << QStringLiteral("Cannot remove the unused menu picture %1: %2")
+                                      .arg(path, file.errorString());
+        }
+    }
 }
 
 QCoro::Task<QHash<qint64, qint64>> OfflineDesktopLocalRepository::getMenuItemCategoryIds() {
@@ -435,7 +493,11 @@ QCoro::Task<void> OfflineDesktopLocalRepository::updateCategory(qint64 id, QJson
 
 QCoro::Task<void> OfflineDesktopLocalRepository::deleteCategory(qint64 id) {
     auto db = co_await _db();
+    // Its items go with it.
+    const SqlRows pictures = co_await db->rawQuery(
+        QStringLiteral("SELECT image_path FROM menu_items WHERE category_id = ?"), idArgument(id));
     co_await db->remove(QStringLiteral("categories"), QStringLiteral("id = ?"), idArgument(id));
+    co_await _removeUnusedMenuImages(imagePathsOf(pictures));
 }
 
 // ---- Variation types ----

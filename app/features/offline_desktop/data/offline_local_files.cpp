@@ -2,16 +2,13 @@
 
 #include <stdexcept>
 
-#include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QUuid>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include "core/utils/scaled_picture.h"
-#include "platform/threads/background_pool.h"
+#include "core/utils/picture_jobs.h"
 
 namespace offline_local {
 namespace {
@@ -79,6 +76,12 @@ bool _isInsideFolder(const QString& file, const QString& folder) {
     return normalizedPath(file).startsWith(prefix);
 }
 
+bool _isOwnMenuImageCopy(const QString& path) {
+    const QFileInfo file(path);
+    return normalizedPath(file.absolutePath()) == normalizedPath(_offlineMenuImageDirectory()) &&
+           !QUuid::fromString(file.completeBaseName()).isNull();
+}
+
 QCoro::Task<std::optional<QString>> _resolveLocalAssetPath(std::optional<QString> path,
                                                            QString folder, int maxWidth) {
     const QString trimmed = path.value_or(QString()).trimmed();
@@ -99,9 +102,13 @@ QCoro::Task<std::optional<QString>> _resolveLocalAssetPath(std::optional<QString
         QUuid::createUuid().toString(QUuid::WithoutBraces) + extensionOf(trimmed));
     bool stored = false;
     if (maxWidth > 0) {
-        auto storing = QtConcurrent::run(backgroundPool(), &scaled_picture::storeNarrowed, trimmed,
-                                         target, maxWidth);
-        stored = co_await storing;
+        auto storing = picture_jobs::storeNarrowed(trimmed, target, maxWidth);
+        const scaled_picture::Stored result = co_await storing;
+        if (!result.unreadable.isEmpty()) {
+            throw std::runtime_error(
+                scaled_picture::cannotShowMessage(result.unreadable).toStdString());
+        }
+        stored = result.stored;
     } else {
         stored = QFile::copy(trimmed, target);
     }

@@ -29,11 +29,16 @@ QString _offlineMenuImageDirectory();
 constexpr int kMenuImageMaxWidth = 1200;
 
 // As persistReceiptLogo() for the menu image folder, except that a picture wider than
-// kMenuImageMaxWidth is stored scaled down to it (off the window's thread), in its own format.
+// kMenuImageMaxWidth is stored scaled down to it (off the window's thread), in its own format,
+// and that a file that cannot be shown as a picture is refused: std::runtime_error saying so.
 QCoro::Task<std::optional<QString>> _resolveMenuItemImagePath(std::optional<QString> path);
 // A copy narrowed to `maxWidth` when above 0 (scaled_picture::storeNarrowed), else a plain copy.
 QCoro::Task<std::optional<QString>> _resolveLocalAssetPath(std::optional<QString> path,
                                                            QString folder, int maxWidth = 0);
+
+// True for a copy this program made of a picked menu picture: a file in the menu image folder,
+// named as _resolveMenuItemImagePath names its copies. No other file is ever removed.
+bool _isOwnMenuImageCopy(const QString& path);
 
 // True when `file` lies below `folder`, comparing whole path components of the normalised
 // absolute paths ("/a/logos-old/x" is not inside "/a/logos").
