@@ -619,7 +619,8 @@ LocalOrderPage LocalOrderListing::_readPage(SqlExecutor& executor,
     return _pageOf(executor, total, ids);
 }
 
-// An order a search may find: decided by its columns, or to be read whole.
+// An order a search may find: decided by its columns, or to be read whole. Gathered only while
+// some are to be read whole; once every text is judged, SQL counts and pages the search.
 // Kept small: a search of one letter may have every order of the history for candidates.
 struct LocalOrderListing::Candidate {
     ListedKey key;
@@ -628,6 +629,10 @@ struct LocalOrderListing::Candidate {
 
 LocalOrderPage LocalOrderListing::_readSearch(SqlExecutor& executor,
                                               const QList<JudgedRow>& irregular) const {
+    const SqlStatement selection = _selection(_narrowedTrigramQuery(executor));
+    if (std::optional<LocalOrderPage> page = _readDecidedSearch(executor, irregular, selection)) {
+        return *page;
+    }
     QSet<qint64> judged;
     QList<Candidate> candidates;
     QHash<qint64, OrderData> readAlready;
@@ -642,7 +647,6 @@ LocalOrderPage LocalOrderListing::_readSearch(SqlExecutor& executor,
             }
         }
     }
-    const SqlStatement selection = _selection(_narrowedTrigramQuery(executor));
     executor.forEachRow(selection.sql, selection.args, [&](const SqlRow& row) {
         const ListedKey key{textOf(row.value(QStringLiteral("listed_at"))),
                             row.value(QStringLiteral("id")).toLongLong()};
@@ -715,6 +719,39 @@ LocalOrderPage LocalOrderListing::_readSearch(SqlExecutor& executor,
         }
     }
     return _pageOf(executor, total, page, pageRead);
+}
+
+std::optional<LocalOrderPage>
+LocalOrderListing::_readDecidedSearch(SqlExecutor& executor, const QList<JudgedRow>& irregular,
+                                      const SqlStatement& selection) const {
+    if (!irregular.isEmpty()) {
+        return std::nullopt;
+    }
+    const SqlRows waiting = executor.rawQuery(
+        QStringLiteral("SELECT 1 FROM %1 WHERE order_id NOT IN (SELECT order_id FROM %2) LIMIT 1")
+            .arg(OfflineDesktopDatabase::kPendingOrderSearchTable,
+                 OfflineDesktopDatabase::kOrderSearchTable));
+    if (!waiting.isEmpty()) {
+        return std::nullopt;
+    }
+    const SqlRows counted = executor.rawQuery(
+        QStringLiteral("SELECT COUNT(*) AS total, COALESCE(SUM(NOT decided), 0) AS undecided "
+                       "FROM (%1)")
+            .arg(selection.sql),
+        selection.args);
+    if (counted.isEmpty() || _firstIntFromRow(counted, QStringLiteral("undecided")) != 0) {
+        return std::nullopt;
+    }
+    // The history's order: newest first, a time SQLite cannot read last, then the higher id.
+    QList<qint64> ids;
+    executor.forEachRow(QStringLiteral("SELECT id FROM (%1) ORDER BY listed_at IS NULL, listed_at "
+                                       "DESC, id DESC LIMIT %2 OFFSET ?")
+                            .arg(selection.sql)
+                            .arg(kPageSize),
+                        selection.args + QVariantList{_pageStart()}, [&ids](const SqlRow& row) {
+                            ids << row.value(QStringLiteral("id")).toLongLong();
+                        });
+    return _pageOf(executor, int(_firstIntFromRow(counted, QStringLiteral("total"))), ids);
 }
 
 LocalOrderPage LocalOrderListing::_pageOf(SqlExecutor& executor, int total,

@@ -95,6 +95,11 @@ private:
     QString _narrowedTrigramQuery(SqlExecutor& executor) const;
     QList<JudgedRow> _readIrregularRows(SqlExecutor& executor) const;
     LocalOrderPage _readPage(SqlExecutor& executor, const QList<JudgedRow>& irregular) const;
+    // The search's page when SQL decides every candidate (no irregular row, no text to be made
+    // or judged among them); none otherwise.
+    std::optional<LocalOrderPage> _readDecidedSearch(SqlExecutor& executor,
+                                                     const QList<JudgedRow>& irregular,
+                                                     const SqlStatement& selection) const;
     LocalOrderPage _readSearch(SqlExecutor& executor, const QList<JudgedRow>& irregular) const;
     LocalOrderPage _pageOf(SqlExecutor& executor, int total, const QList<qint64>& ids,
                            const QHash<qint64, OrderData>& read = {}) const;
