@@ -251,9 +251,13 @@ private Q_SLOTS:
     }
 
     // The keyboard alone: Add Table opens with its first field taking the typing and Enter
-    // saves; in Add Tax, Enter saves from a switch as from a field, never from "Cancel".
+    // saves, there and on the closed Pricing Zone drop-down, never from the sheet's "Cancel" or
+    // its close button; the menu item form saves on Enter in its name field; in Add Tax, Enter
+    // saves from a switch as from a field, never from "Cancel".
     void formsTakeTheKeyboardAtOnce() {
         f.start();
+        f.local->insert(QStringLiteral("pricing_zones"), {{"id", 3}, {"name", "Terrace"}});
+        f.local->insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
         f.page(ShellPage::tableManagement);
         QTRY_VERIFY(f.find(QStringLiteral("noManagedTablesPlaceholder")));
         f.click(QStringLiteral("addTableButton"));
@@ -264,6 +268,43 @@ private Q_SLOTS:
         f.dismissSnack();
         QCOMPARE(f.local->scalar(QStringLiteral("SELECT table_number FROM restaurant_tables")),
                  QVariant(QStringLiteral("T9")));
+
+        f.click(QStringLiteral("addTableButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("tableSheet")));
+        f.type(QStringLiteral("tableNumberField"), QStringLiteral("T10"));
+        f.choose(QStringLiteral("tablePricingZoneField"), QStringLiteral("Terrace"));
+        for (const char* name : {"tableSheetCancelButton", "tableSheetCloseButton"}) {
+            QWidget* button = f.find(QString::fromLatin1(name));
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Return);
+        }
+        QTest::qWait(50);
+        QVERIFY(f.find(QStringLiteral("tableSheet")));
+        QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM restaurant_tables")), 1);
+        QWidget* zone = f.find(QStringLiteral("tablePricingZoneField"));
+        zone->setFocus();
+        QTest::keyClick(zone, Qt::Key_Return);
+        QTRY_COMPARE(f.snack(), QStringLiteral("Table created!"));
+        f.dismissSnack();
+        QCOMPARE(f.id(QStringLiteral("SELECT pricing_zone_id FROM restaurant_tables WHERE "
+                                     "table_number = 'T10'")),
+                 3);
+
+        f.page(ShellPage::menuManagement);
+        QTRY_VERIFY(f.find(QStringLiteral("menuCategoryChip_1"))); // the form offers them
+        f.click(QStringLiteral("addMenuItemButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemFormSheet")));
+        f.choose(QStringLiteral("menuItemCategoryField"), QStringLiteral("Mains"));
+        f.type(QStringLiteral("menuItemPriceField"), QStringLiteral("120"));
+        auto* name = f.find<QLineEdit>(QStringLiteral("menuItemNameField"));
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Lassi"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_COMPARE(f.snack(), QStringLiteral("Menu item created!"));
+        f.dismissSnack();
+        QTRY_VERIFY(!f.find(QStringLiteral("menuItemFormSheet")));
+        QCOMPARE(f.local->scalar(QStringLiteral("SELECT name FROM menu_items")),
+                 QVariant(QStringLiteral("Lassi")));
 
         f.page(ShellPage::taxes);
         QTRY_VERIFY(f.find(QStringLiteral("noTaxesPlaceholder")));

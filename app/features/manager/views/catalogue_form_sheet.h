@@ -30,8 +30,8 @@ protected:
     // `<buttonPrefix><saveName>Button`.
     QLayout* buildFooter(const QString& buttonPrefix, const QString& saveName,
                          const QString& saveText);
-    // Enter in any of its text fields saves, as in the form dialogs; after the fields exist.
-    void saveOnEnter();
+    // Enter saves wherever the form dialogs' Enter does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void _save();
