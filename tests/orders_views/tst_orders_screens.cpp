@@ -404,10 +404,12 @@ private Q_SLOTS:
         QVERIFY(find<QToolButton>(QStringLiteral("ordersRefreshButton"))->isEnabled());
     }
 
-    // F5 reads the list again wherever the focus stands once the date picker has closed, in
-    // the shell as the operator has it.
+    // Once the date picker has closed, saved or escaped, the keyboard is back in the shell's
+    // window by itself, so F5 reads the list again at once, wherever the focus stands there
+    // (on no control at all, as a window manager may leave it).
     void f5AfterTheDatePickerReadsTheListAgain() {
         showShell(QSize(1280, 800));
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
         offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
         QTRY_VERIFY(find(QStringLiteral("orderDateRangeButton")));
         QTRY_VERIFY(!history().isLoading);
@@ -416,6 +418,7 @@ private Q_SLOTS:
             click(QStringLiteral("orderDateRangeButton"));
             QTRY_VERIFY(_window->findChild<DateRangePickerDialog*>());
             auto* picker = _window->findChild<DateRangePickerDialog*>();
+            QTRY_COMPARE(QApplication::activeWindow(), picker);
             if (save) {
                 QTest::mouseClick(picker->findChild<QPushButton*>("dateRangeSaveButton"),
                                   Qt::LeftButton);
@@ -426,12 +429,10 @@ private Q_SLOTS:
             QTRY_VERIFY(!history().isLoading);
             const qsizetype before = history().orders.size();
             _f->place(); // nothing on the page reads it by itself
-            // The window takes the keyboard back, as the window manager gives it once the
-            // picker has gone; the focus stays where Qt puts it, or (as a window manager may
-            // leave it) on no control at all.
-            _window->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(_window.get()));
-            if (!save && QApplication::focusWidget()) {
+            QTRY_COMPARE(QApplication::activeWindow(), _window.get());
+            QVERIFY(QApplication::focusWidget());
+            QCOMPARE(QApplication::focusWidget()->window(), _window.get());
+            if (!save) {
                 QApplication::focusWidget()->clearFocus();
             }
             QWidget* focus = QApplication::focusWidget();
