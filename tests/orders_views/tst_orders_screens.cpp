@@ -343,7 +343,7 @@ private Q_SLOTS:
         // Chips set and clear the filters.
         click(QStringLiteral("statusChip_Completed"));
         QCOMPARE(history().statusFilter, std::optional<QString>(QStringLiteral("Completed")));
-        QTRY_VERIFY(find(QStringLiteral("ordersEmptyState")));
+        QTRY_VERIFY(find(QStringLiteral("ordersNoMatchState")));
         QVERIFY(find<ChoiceChip>(QStringLiteral("statusChip_Completed"))->isChecked());
         QVERIFY(!find<ChoiceChip>(QStringLiteral("statusChip_All"))->isChecked());
         click(QStringLiteral("statusChip_All"));
@@ -358,7 +358,7 @@ private Q_SLOTS:
         QVERIFY(!history().search);
         QTest::keyClick(find(QStringLiteral("orderSearchField")), Qt::Key_Return);
         QCOMPARE(history().search, std::optional<QString>(QStringLiteral("zzz")));
-        QTRY_VERIFY(find(QStringLiteral("ordersEmptyState")));
+        QTRY_VERIFY(find(QStringLiteral("ordersNoMatchState")));
 
         // The date button shows the first day and opens the picker; Save applies the range.
         const QString firstDay =
@@ -379,6 +379,43 @@ private Q_SLOTS:
         QCOMPARE(history().dateTo, QDateTime(QDate::currentDate(), QTime(0, 0)));
         QTRY_COMPARE(find<QPushButton>(QStringLiteral("orderDateRangeButton"))->text(),
                      QStringLiteral("Feb 01"));
+    }
+
+    // An empty list says why: no orders at all, or none that the operator's search, chips or
+    // dates let through.
+    void anEmptyListSaysWhy() {
+        showOrders(QSize(1280, 800));
+        const auto words = [this](const QString& state) {
+            QStringList texts;
+            for (QLabel* label : find(state)->findChildren<QLabel*>()) {
+                if (!label->text().isEmpty()) {
+                    texts << label->text();
+                }
+            }
+            return texts;
+        };
+        const auto shows = [this](const QString& state) {
+            return QTest::qWaitFor([&] { return !history().isLoading && find(state); });
+        };
+        QVERIFY(shows(QStringLiteral("ordersEmptyState")));
+        QCOMPARE(words(QStringLiteral("ordersEmptyState")),
+                 QStringList({"No orders yet", "Orders you place will appear here"}));
+        const OrderData order = _f->place(QStringLiteral("T1"));
+        const QStringList noMatch{"No matching orders", "No order matches your search or filters."};
+        type(QStringLiteral("orderSearchField"), QStringLiteral("zzz"));
+        QTest::keyClick(find(QStringLiteral("orderSearchField")), Qt::Key_Return);
+        QVERIFY(shows(QStringLiteral("ordersNoMatchState")));
+        QCOMPARE(words(QStringLiteral("ordersNoMatchState")), noMatch);
+        c().read(orderHistoryProvider)->updateSearch(QString());
+        QVERIFY(shows(QStringLiteral("orderTile_%1").arg(order.id)));
+        click(QStringLiteral("statusChip_Cancelled"));
+        QVERIFY(shows(QStringLiteral("ordersNoMatchState")));
+        click(QStringLiteral("statusChip_All"));
+        QVERIFY(shows(QStringLiteral("orderTile_%1").arg(order.id)));
+        c().read(orderHistoryProvider)
+            ->updateDateRange(QDateTime(QDate(2024, 2, 1), QTime(0, 0)),
+                              QDateTime(QDate(2024, 2, 2), QTime(0, 0)));
+        QVERIFY(shows(QStringLiteral("ordersNoMatchState")));
     }
 
     // A search whose listing fails says so in place of the list: the orders of the search
@@ -439,6 +476,36 @@ private Q_SLOTS:
             QTest::keyClick(focus ? focus : _window.get(), Qt::Key_F5);
             QTRY_COMPARE(history().orders.size(), before + 1);
         }
+    }
+
+    // An order found by its number and updated from the POS page: back on Orders, the list
+    // and the search field agree.
+    void theSearchFieldAgreesWithTheListAfterAnUpdate() {
+        runTask(_f->local->repository.importMenuItemsFromJson(QStringLiteral(
+            R"({"categories": [{"name": "Mains", "items": [{"name": "Thali", "price": 200},
+                {"name": "Lassi", "price": 50}]}]})")));
+        const OrderData edited = _f->place(QStringLiteral("T1"));
+        _f->place(QStringLiteral("T2"));
+        showShell(QSize(1280, 800));
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
+        QTRY_COMPARE(history().orders.size(), 2);
+        auto* search = find<QLineEdit>(QStringLiteral("orderSearchField"));
+        type(QStringLiteral("orderSearchField"), edited.displayId());
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_COMPARE(history().orders.size(), 1);
+        tap(QStringLiteral("orderTile_%1").arg(edited.id));
+        click(QStringLiteral("detailEditButton"));
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::pos);
+        QTRY_COMPARE(c().read(cartProvider)->state().size(), 2);
+        click(QStringLiteral("placeOrderButton"));
+        QTRY_COMPARE(snack(), OrderCartController::updatedMessage);
+        dismissSnacks();
+
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
+        QTRY_VERIFY(!history().isLoading);
+        QCOMPARE(search->text(), history().search.value_or(QString()));
+        QCOMPARE(find<RecyclingGrid>(QStringLiteral("ordersList"))->model()->rowCount(),
+                 history().orders.size());
     }
 
     // The Quick Pay hand-over: before the page exists and while it does; each order once.
@@ -1321,6 +1388,38 @@ private Q_SLOTS:
     // An unpaid order with a line that has no menu item record: every Edit is refused, as for an
     // order read in part, and a cart loaded without the line by any other road is refused by the
     // store too. The line stays as stored.
+    // The refusal to edit an order read in part leaves the panel's buttons clear for its
+    // whole time: Pay, what the order still allows, and Edit itself.
+    void anEditRefusalLeavesThePanelButtonsClear_data() { addWidthThemeRows('_', {850, 1280}); }
+    void anEditRefusalLeavesThePanelButtonsClear() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const OrderData order = _f->place(QStringLiteral("T3"));
+        _f->local->rows(QStringLiteral("UPDATE local_orders SET payload_json = "
+                                       "json_set(payload_json, '$.items', 'oops') WHERE id = ?"),
+                        {order.id});
+        QVERIFY(showShell(QSize(width, 800)));
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
+        tap(QStringLiteral("orderTile_%1").arg(order.id));
+        QTRY_COMPARE(text(QStringLiteral("orderDetailTitle")),
+                     QStringLiteral("Order OFF-%1").arg(order.id));
+        click(QStringLiteral("detailEditButton"));
+        QTRY_VERIFY(snack().contains(QStringLiteral("cannot be edited")));
+        QTest::qWait(30);
+        QFrame* bar = SnackBarHost::of(_window.get())->currentBar();
+        QVERIFY(bar && bar->isVisible());
+        for (const char* name : {"detailEditButton", "detailPayButton"}) {
+            QWidget* button = find(QString::fromLatin1(name));
+            QVERIFY2(button, name);
+            const QRect place(button->mapTo(_window.get(), QPoint(0, 0)), button->size());
+            QVERIFY2(!bar->geometry().intersects(place), name);
+        }
+        QVERIFY(_window->rect().contains(bar->geometry()));
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("orders_edit_refused_") +
+                                                QString::fromLatin1(QTest::currentDataTag())));
+    }
+
     void anEditNeverDropsALineTheCartCannotLoad() {
         const qint64 thali = importThali();
         const OrderData placed = _f->place(QStringLiteral("T1"));
