@@ -383,8 +383,12 @@ private Q_SLOTS:
 
     // An empty list says why: no orders at all, or none that the operator's search, chips or
     // dates let through.
+    void anEmptyListSaysWhy_data() { addWidthThemeRows('_', {850, 1280}); }
     void anEmptyListSaysWhy() {
-        showOrders(QSize(1280, 800));
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        showOrders(QSize(width, 800));
         const auto words = [this](const QString& state) {
             QStringList texts;
             for (QLabel* label : find(state)->findChildren<QLabel*>()) {
@@ -406,6 +410,8 @@ private Q_SLOTS:
         QTest::keyClick(find(QStringLiteral("orderSearchField")), Qt::Key_Return);
         QVERIFY(shows(QStringLiteral("ordersNoMatchState")));
         QCOMPARE(words(QStringLiteral("ordersNoMatchState")), noMatch);
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("orders_no_match_") +
+                                                QString::fromLatin1(QTest::currentDataTag())));
         c().read(orderHistoryProvider)->updateSearch(QString());
         QVERIFY(shows(QStringLiteral("orderTile_%1").arg(order.id)));
         click(QStringLiteral("statusChip_Cancelled"));
