@@ -34,6 +34,7 @@
 #include "features/pos/views/customize_item_sheet.h"
 #include "platform/widgets/pill.h"
 #include "platform/widgets/recycling_grid.h"
+#include "support/focus_marks.h"
 #include "support/widget_lookup.h"
 #include "support/widget_places.h"
 #include "support/width_theme_rows.h"
@@ -326,6 +327,40 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.dialog(QStringLiteral("taxDialog")));
         QCOMPARE(f.local->rows(QStringLiteral("SELECT name, rate, is_inclusive FROM taxes")),
                  SqlRows({{{"name", "VAT"}, {"rate", 12.0}, {"is_inclusive", 1LL}}}));
+    }
+
+    // Tab goes round a form dialog's fields and buttons and no further, and each shows when it
+    // has the keyboard, "Cancel" too.
+    void formDialogShowsWhereTheKeyboardIs_data() { addWidthThemeRows('-', {850, 1280}); }
+    void formDialogShowsWhereTheKeyboardIs() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const auto light = qScopeGuard([] { applyPosTheme(ThemeMode::light); });
+        f.start(QSize(width, 800));
+        QVERIFY(QTest::qWaitForWindowActive(f.shell.get()));
+        f.page(ShellPage::categories);
+        f.click(QStringLiteral("addCategoryButton"));
+        QTRY_VERIFY(f.dialog(QStringLiteral("categoryDialog")));
+        QTRY_COMPARE(QApplication::focusWidget(), f.find(QStringLiteral("categoryNameField")));
+        QWidget* dialog = f.dialog(QStringLiteral("categoryDialog"));
+        const QList<QWidget*> stops = tabRound();
+        QStringList names;
+        for (const QWidget* stop : stops) {
+            names << stop->objectName();
+        }
+        for (const char* name :
+             {"categoryNameField", "categorySlugField", "formCancelButton", "formSaveButton"}) {
+            QVERIFY2(names.contains(QLatin1String(name)), qPrintable(stopNames(stops)));
+        }
+        for (QWidget* stop : stops) {
+            QVERIFY2(dialog->isAncestorOf(stop), qPrintable(stopNames({stop})));
+            QVERIFY2(showsFocus(stop), qPrintable(stopNames({stop})));
+        }
+        f.find(QStringLiteral("formCancelButton"))->setFocus(Qt::TabFocusReason);
+        QTest::qWait(30);
+        QVERIFY(savePosScreenshot(*f.shell, QStringLiteral("catalogue-category-dialog-focus-") +
+                                                QString::fromLatin1(QTest::currentDataTag())));
     }
 
     void tablesKeepTheirOrdersAndOfferTheZonesAtOnce() {

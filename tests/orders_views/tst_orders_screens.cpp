@@ -8,6 +8,7 @@
 #include "printer/printer_test_support.h"
 #include "support/closed_port.h"
 #include "support/figure_checks.h"
+#include "support/focus_marks.h"
 #include "support/screen_driver.h"
 #include "support/test_environment.h"
 #include "support/widget_lookup.h"
@@ -1723,6 +1724,47 @@ private Q_SLOTS:
             QTRY_VERIFY(find(QStringLiteral("orderCard_%1").arg(preparing.id)));
             QTest::qWait(30);
             numbersWhole();
+        }
+    }
+
+    // Tab goes round the payment sheet's controls and no further, and each shows when it has
+    // the keyboard: the methods, the discount types, the fields, the chips and the buttons.
+    void paymentSheetShowsWhereTheKeyboardIs_data() { addWidthThemeRows('_', {850, 1280}); }
+    void paymentSheetShowsWhereTheKeyboardIs() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const OrderData order = _f->place(QStringLiteral("T1"));
+        showOrders(QSize(width, 800));
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        PaymentSheet::open(_window.get(), c(), order);
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        QTRY_COMPARE(QApplication::focusWidget(), find(QStringLiteral("paymentTenderedField")));
+        QWidget* sheet = find(QStringLiteral("paymentSheet"));
+        const QList<QWidget*> stops = tabRound();
+        QStringList names;
+        for (const QWidget* stop : stops) {
+            names << stop->objectName();
+        }
+        for (const char* name :
+             {"paymentMethod_Cash", "paymentMethod_Card", "paymentMethod_UPI",
+              "discountType_percentage", "discountType_fixed", "paymentDiscountField",
+              "paymentTenderedField", "quickTender_100", "quickTenderExact", "paymentConfirmButton",
+              "paymentSplitButton"}) {
+            QVERIFY2(names.contains(QLatin1String(name)), qPrintable(stopNames(stops)));
+        }
+        for (QWidget* stop : stops) {
+            QVERIFY2(sheet->isAncestorOf(stop), qPrintable(stopNames({stop})));
+            QVERIFY2(showsFocus(stop), qPrintable(stopNames({stop})));
+        }
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        for (const char* name : {"paymentMethod_Card", "discountType_percentage",
+                                 "paymentConfirmButton", "paymentSplitButton"}) {
+            find(QString::fromLatin1(name))->setFocus(Qt::TabFocusReason);
+            QTest::qWait(30);
+            QVERIFY(savePosScreenshot(
+                *_window,
+                QStringLiteral("payment_sheet_focus_%1_%2").arg(QLatin1String(name), tag)));
         }
     }
 
