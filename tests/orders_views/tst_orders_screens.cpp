@@ -281,6 +281,45 @@ private Q_SLOTS:
         QCOMPARE(c().read(selectedTableProvider)->tableNumber, QStringLiteral("T1"));
     }
 
+    // An answer that comes while the page shows its loading state shows its tiles where they
+    // stay: the list's scroll bar has taken its room and the tiles their widths and heights
+    // before a frame can draw them, and nothing moves them after (a later frame, the tiles
+    // asked while the window is idle).
+    void ordersShowWhereTheyStay() {
+        for (int i = 0; i < 25; ++i) {
+            _f->place(QStringLiteral("T%1").arg(i % 3 + 1));
+        }
+        showOrders(QSize(1280, 800));
+        QTRY_VERIFY(!history().isLoading && history().orders.size() == 20);
+        const OrderHistoryState listed = history();
+        OrderHistoryNotifier* notifier = c().read(orderHistoryProvider).get();
+        notifier->setState(listed.copyWith({.orders = QList<OrderData>(), .isLoading = true}));
+        QTRY_VERIFY(find(QStringLiteral("ordersLoading")));
+        QTest::qWait(50);
+        notifier->setState(listed);
+        auto* list = find<RecyclingGrid>(QStringLiteral("ordersList"));
+        QVERIFY(list && list->verticalScrollBar()->isVisible());
+        QList<QWidget*> tiles = list->cards();
+        QVERIFY(tiles.size() >= 5);
+        GeometryChanges changes;
+        QList<QRect> places;
+        for (QWidget* tile : tiles) {
+            QCOMPARE(tile->width(), list->viewport()->width() - 4);
+            QCOMPARE(tile->geometry(), list->tileRect(list->rowOfCard(tile)));
+            QWidget* entry = tile->layout()->itemAt(0)->widget(); // the order's tile in it
+            QCOMPARE(entry->geometry(), QRect(QPoint(0, 0), tile->size()));
+            places << tile->geometry();
+            tile->installEventFilter(&changes);
+            entry->installEventFilter(&changes);
+        }
+        QTest::qWait(400);
+        QCOMPARE(list->cards(), tiles);
+        for (int i = 0; i < tiles.size(); ++i) {
+            QCOMPARE(tiles.at(i)->geometry(), places.at(i));
+        }
+        QCOMPARE(changes.count, 0);
+    }
+
     // Narrow: cards with pay and transfer, a tap opens the detail sheet.
     void narrowPageShowsCardsAndTheSheet() {
         const OrderData order = _f->place(QStringLiteral("T2"));
