@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -224,6 +225,34 @@ void BottomSheet::mousePressEvent(QMouseEvent* event) {
         close();
     }
     event->accept();
+}
+
+bool BottomSheet::focusNextPrevChild(bool next) {
+    // The panel's controls in the window's tab order; the sheet itself holds the keyboard only
+    // while none of them does.
+    QList<QWidget*> stops;
+    for (QWidget* w = _panel->nextInFocusChain(); w != _panel; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !w->focusProxy() &&
+            w->isEnabled() && _panel->isAncestorOf(w) && w->isVisibleTo(_panel)) {
+            stops << w;
+        }
+    }
+    if (stops.isEmpty()) {
+        return true;
+    }
+    const qsizetype at = stops.indexOf(QApplication::focusWidget());
+    qsizetype to = next ? 0 : stops.size() - 1;
+    if (at >= 0) {
+        to = (at + (next ? 1 : stops.size() - 1)) % stops.size();
+    }
+    QWidget* target = stops.at(to);
+    target->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    for (QWidget* p = target->parentWidget(); p && p != _panel; p = p->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(p)) {
+            scroll->ensureWidgetVisible(target);
+        }
+    }
+    return true;
 }
 
 void BottomSheet::keyPressEvent(QKeyEvent* event) {

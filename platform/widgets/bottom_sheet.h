@@ -33,8 +33,9 @@ struct BottomSheetOptions {
 };
 
 // A modal panel anchored to the bottom centre of a window (or, as a dialog, in its middle), over
-// a dimmed veil that takes every click meant for the window below. The sheet is a child of the
-// window, so grabbing the window shows it. UI thread only.
+// a dimmed veil that takes every click meant for the window below. Tab and Shift+Tab go round
+// the panel's controls, never to the window below. The sheet is a child of the window, so
+// grabbing the window shows it. UI thread only.
 class BottomSheet final : public QWidget {
     Q_OBJECT
 public:
@@ -67,6 +68,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     BottomSheet(QWidget* window, QWidget* content, BottomSheetOptions options);

@@ -276,6 +276,14 @@ void DateRangePickerDialog::_paintRange() {
     }
 }
 
+void DateRangePickerDialog::done(int result) {
+    QDialog::done(result);
+    // A window of its own: gone, it would leave the keyboard on no window until a click.
+    if (QWidget* parent = parentWidget()) {
+        parent->window()->activateWindow();
+    }
+}
+
 void DateRangePickerDialog::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     if (event->type() == QEvent::PaletteChange) {

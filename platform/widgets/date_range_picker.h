@@ -11,8 +11,9 @@ class QPushButton;
 // side by side, both limited to [minDate, maxDate], the days of the range tinted in both.
 // The end can never lie before the start: the end calendar starts at the chosen start, and a
 // start picked after the end moves the end along to it. exec() answers Accepted on "Save" and
-// Rejected on "Cancel" or Escape; start() and end() then give the range. Colours follow the
-// application palette, so the dialog matches the light and the dark theme. UI thread only.
+// Rejected on "Cancel" or Escape; start() and end() then give the range. Closed, it gives the
+// keyboard back to the window it was opened over. Colours follow the application palette, so
+// the dialog matches the light and the dark theme. UI thread only.
 class DateRangePickerDialog final : public QDialog {
     Q_OBJECT
 public:
@@ -23,6 +24,8 @@ public:
 
     QDate start() const { return _start; }
     QDate end() const { return _end; }
+
+    void done(int result) override;
 
 protected:
     void changeEvent(QEvent* event) override;

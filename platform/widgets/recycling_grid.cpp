@@ -339,9 +339,21 @@ void RecyclingGrid::_applyScrollRange() {
     const bool resetting = std::exchange(_resetting, true);
     const int content = _contentHeight();
     const int page = viewport()->height();
-    verticalScrollBar()->setPageStep(page);
-    verticalScrollBar()->setRange(0, std::max(0, content - page));
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(page);
+    bar->setRange(0, std::max(0, content - page));
     _resetting = resetting;
+    // The scroll area shows or hides a bar "as needed" on a later turn of the event loop, after
+    // a frame may have drawn the rows at the width they are about to lose (and at the heights
+    // of that width). Laid out now, the viewport takes its width at once (a hidden grid when it
+    // shows) and the rows are measured and placed at it before they show.
+    const bool needed = bar->maximum() > bar->minimum();
+    if (!_settlingBar && verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
+        bar->isVisibleTo(this) != needed) {
+        _settlingBar = true;
+        setViewportMargins(viewportMargins()); // lays the bar and the viewport out now
+        _settlingBar = false;
+    }
 }
 
 void RecyclingGrid::_place(bool rebind) {
@@ -355,9 +367,10 @@ void RecyclingGrid::_place(bool rebind) {
             return _rowsIn(scroll, scroll + viewport()->height());
         };
         std::tie(first, last) = inView();
-        if (last >= _measured) {
-            // Rows coming into view are asked their heights before they show, so that a tile
-            // shown never moves when the rows above it are asked.
+        // Rows coming into view are asked their heights before they show, so that a tile shown
+        // never moves when the rows above it are asked; asked again when the range they make
+        // brings or takes the scroll bar, which changes the width.
+        while (last >= _measured) {
             while (last >= _measured) {
                 _measureTo(last);
                 std::tie(first, last) = inView();
@@ -533,7 +546,11 @@ void RecyclingGrid::scrollContentsBy(int, int) {
 bool RecyclingGrid::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Resize) {
         _veil->setGeometry(viewport()->rect());
-        _relayout();
+        if (_settlingBar) {
+            _updateScrollRange(); // whoever brought the bar places the cards next
+        } else {
+            _relayout();
+        }
     }
     return QAbstractScrollArea::viewportEvent(event);
 }

@@ -131,5 +131,6 @@ private:
     int _entranceStepMs = 0;
     bool _entrancePending = false;
     bool _resetting = false;
+    bool _settlingBar = false; // the scroll bar comes or goes at once, the viewport resized
     QList<QMetaObject::Connection> _modelConnections;
 };

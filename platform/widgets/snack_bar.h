@@ -28,8 +28,9 @@ struct SnackBarRequest {
     SnackBarTone tone = SnackBarTone::plain;
     SnackBarBehavior behavior = SnackBarBehavior::floating;
     std::chrono::milliseconds duration = std::chrono::seconds(4);
-    // A control the floating bar must not cover (the button whose action it reports), while
-    // that control is shown in the same window: the bar moves beside it, else above it.
+    // A control the floating bar must not cover (the button whose action it reports, or the
+    // row of buttons around it), while that control is shown in the same window: the bar
+    // moves beside it, else above it.
     QPointer<const QWidget> keepClear{};
 };
 

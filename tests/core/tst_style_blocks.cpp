@@ -8,16 +8,25 @@
 #include "core/widgets/segment_group.h"
 #include "core/widgets/theme_applier.h"
 #include "core/widgets/widget_style.h"
+#include "features/offline_desktop/views/offline_desktop_navigation.h"
+#include "features/pos/views/menu_item_card.h"
+#include "features/pos/views/table_card.h"
+#include "platform/widgets/chip.h"
+#include "platform/widgets/toggle_switch.h"
+#include "support/focus_marks.h"
 #include "support/test_environment.h"
 
 #include <memory>
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -173,6 +182,126 @@ private Q_SLOTS:
         QVERIFY(qAbs(faded.red() - mix(green.red(), page0.red())) <= 2);
         QVERIFY(qAbs(faded.green() - mix(green.green(), page0.green())) <= 2);
         QVERIFY(qAbs(faded.blue() - mix(green.blue(), page0.blue())) <= 2);
+    }
+
+    // Every look of a control that takes the keyboard shows when it has it, in both themes: the
+    // buttons of each variant and tone, the tool buttons, the tiles and cards that are tapped,
+    // the chips, the switch and the fields.
+    void everyLookShowsTheFocus_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void everyLookShowsTheFocus() {
+        QFETCH(bool, dark);
+        AppTheme::setThemeMode(dark ? ThemeMode::dark : ThemeMode::light);
+        ThemeApplier::apply(*qApp);
+        QWidget page;
+        page.setProperty("page", true);
+        page.setAttribute(Qt::WA_StyledBackground);
+        auto* grid = new QGridLayout(&page);
+        QList<std::pair<QString, QWidget*>> looks;
+        const auto add = [&](const QString& name, QWidget* widget) {
+            widget->setMinimumSize(90, 40);
+            grid->addWidget(widget, int(looks.size()) / 6, int(looks.size()) % 6);
+            looks.append({name, widget});
+            return widget;
+        };
+        const auto button = [&](const QString& name, const char* property, const char* value) {
+            auto* b = new QPushButton(name, &page);
+            if (property) {
+                setStyleProperty(b, property, QString::fromLatin1(value));
+            }
+            return static_cast<QPushButton*>(add(name, b));
+        };
+        button(QStringLiteral("filled"), nullptr, nullptr);
+        for (const char* variant : {"outlined", "tonal", "text", "link"}) {
+            button(QString::fromLatin1(variant), "variant", variant);
+        }
+        setTone(button(QStringLiteral("toned"), nullptr, nullptr), Tone::green);
+        button(QStringLiteral("tinted"), "tint", "accent");
+        for (const bool checked : {false, true}) {
+            QPushButton* segment = button(QStringLiteral("segment"), nullptr, nullptr);
+            setSegmentLook(segment, SegmentLook::outlined);
+            segment->setCheckable(true);
+            segment->setChecked(checked);
+        }
+        auto* track = new QFrame(&page);
+        setStyleProperty(track, "segmentTrack", true);
+        auto* trackLayout = new QHBoxLayout(track);
+        auto* trackSegment = new QPushButton(QStringLiteral("track"), track);
+        setSegmentLook(trackSegment, SegmentLook::track);
+        trackSegment->setCheckable(true);
+        trackLayout->addWidget(trackSegment);
+        grid->addWidget(track, 10, 0);
+        looks.append({QStringLiteral("track segment"), trackSegment});
+        for (const bool filled : {true, false}) {
+            for (const bool outlineTone : {false, true}) {
+                QPushButton* action = button(QStringLiteral("iconAction"), "iconAction",
+                                             filled ? "filled" : "outlined");
+                setStyleProperty(action, "iconTone", QStringLiteral("indigo"));
+                if (outlineTone) {
+                    setStyleProperty(action, "outlineTone", QStringLiteral("indigo"));
+                }
+            }
+        }
+        const auto toolButton = [&](const QString& name) {
+            auto* b = new QToolButton(&page);
+            b->setIcon(AppIcons::icon(QStringLiteral("add"), AppTheme::textPrimary(), 18));
+            b->setFixedSize(40, 40);
+            return static_cast<QToolButton*>(add(name, b));
+        };
+        toolButton(QStringLiteral("tool"));
+        setStyleProperty(toolButton(QStringLiteral("filled tool")), "variant",
+                         QStringLiteral("filled"));
+        setStyleProperty(toolButton(QStringLiteral("stepper")), "variant",
+                         QStringLiteral("stepper"));
+        setTint(toolButton(QStringLiteral("circle")), "circle36", Tone::accent);
+        const auto tapFrame = [&](const QString& name) {
+            return static_cast<TapFrame*>(add(name, new TapFrame(&page)));
+        };
+        for (const auto& [look, tone] :
+             QList<std::pair<const char*, Tone>>{{"choice", Tone::indigo},
+                                                 {"choiceChosen", Tone::indigo},
+                                                 {"option", Tone::indigo},
+                                                 {"optionChosen", Tone::indigo},
+                                                 {"cell", Tone::materialGreen},
+                                                 {"cellChosen", Tone::indigo},
+                                                 {"managedTable", Tone::materialGreen}}) {
+            setTint(tapFrame(QString::fromLatin1(look)), look, tone);
+        }
+        setStyleProperty(tapFrame(QStringLiteral("hoverCard")), "tint",
+                         QStringLiteral("hoverCard"));
+        setCardStyle(tapFrame(QStringLiteral("card")), CardStyle::tile);
+        TapFrame* orderTile = tapFrame(QStringLiteral("selected order tile"));
+        setCardStyle(orderTile, CardStyle::tileSmall);
+        setStyleProperty(orderTile, "orderTile", true);
+        setStyleProperty(orderTile, "selected", true);
+        setStyleProperty(tapFrame(QStringLiteral("hoverFill")), "hoverFill", true);
+        setStyleProperty(tapFrame(QStringLiteral("addon")), "choice", QStringLiteral("addon"));
+        TapFrame* variation = tapFrame(QStringLiteral("chosen variation"));
+        setStyleProperty(variation, "choice", QStringLiteral("variation"));
+        setStyleProperty(variation, "selected", true);
+        for (const bool selected : {false, true}) {
+            auto* table =
+                static_cast<TableCard*>(add(QStringLiteral("table"), new TableCard(&page)));
+            setStyleProperty(table, "status", QStringLiteral("Available"));
+            setStyleProperty(table, "selected", selected);
+        }
+        add(QStringLiteral("menu item"), new MenuItemCard(nullptr, &page));
+        for (const bool selected : {false, true}) {
+            auto* row = new NavRow(offlineDesktopNavigationItems().front(), &page);
+            row->setSelected(selected);
+            add(QStringLiteral("navigation row"), row);
+        }
+        add(QStringLiteral("chip"), new ChoiceChip(QStringLiteral("All"), &page));
+        add(QStringLiteral("switch"), new ToggleSwitch(&page));
+        add(QStringLiteral("field"), new QLineEdit(&page));
+        page.show();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+        for (const auto& [name, widget] : looks) {
+            QVERIFY2(showsFocus(widget), qPrintable(name));
+        }
     }
 
     void segmentsShowTheStateNotTheClick() {

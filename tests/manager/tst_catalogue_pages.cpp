@@ -35,6 +35,7 @@
 #include "features/pos/views/customize_item_sheet.h"
 #include "platform/widgets/pill.h"
 #include "platform/widgets/recycling_grid.h"
+#include "support/focus_marks.h"
 #include "support/widget_lookup.h"
 #include "support/widget_places.h"
 #include "support/width_theme_rows.h"
@@ -252,9 +253,13 @@ private Q_SLOTS:
     }
 
     // The keyboard alone: Add Table opens with its first field taking the typing and Enter
-    // saves; in Add Tax, Enter saves from a switch as from a field, never from "Cancel".
+    // saves, there and on the closed Pricing Zone drop-down, never from the sheet's "Cancel" or
+    // its close button; the menu item form saves on Enter in its name field; in Add Tax, Enter
+    // saves from a switch as from a field, never from "Cancel".
     void formsTakeTheKeyboardAtOnce() {
         f.start();
+        f.local->insert(QStringLiteral("pricing_zones"), {{"id", 3}, {"name", "Terrace"}});
+        f.local->insert(QStringLiteral("categories"), {{"id", 1}, {"name", "Mains"}});
         f.page(ShellPage::tableManagement);
         QTRY_VERIFY(f.find(QStringLiteral("noManagedTablesPlaceholder")));
         f.click(QStringLiteral("addTableButton"));
@@ -265,6 +270,43 @@ private Q_SLOTS:
         f.dismissSnack();
         QCOMPARE(f.local->scalar(QStringLiteral("SELECT table_number FROM restaurant_tables")),
                  QVariant(QStringLiteral("T9")));
+
+        f.click(QStringLiteral("addTableButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("tableSheet")));
+        f.type(QStringLiteral("tableNumberField"), QStringLiteral("T10"));
+        f.choose(QStringLiteral("tablePricingZoneField"), QStringLiteral("Terrace"));
+        for (const char* name : {"tableSheetCancelButton", "tableSheetCloseButton"}) {
+            QWidget* button = f.find(QString::fromLatin1(name));
+            button->setFocus();
+            QTest::keyClick(button, Qt::Key_Return);
+        }
+        QTest::qWait(50);
+        QVERIFY(f.find(QStringLiteral("tableSheet")));
+        QCOMPARE(f.id(QStringLiteral("SELECT COUNT(*) FROM restaurant_tables")), 1);
+        QWidget* zone = f.find(QStringLiteral("tablePricingZoneField"));
+        zone->setFocus();
+        QTest::keyClick(zone, Qt::Key_Return);
+        QTRY_COMPARE(f.snack(), QStringLiteral("Table created!"));
+        f.dismissSnack();
+        QCOMPARE(f.id(QStringLiteral("SELECT pricing_zone_id FROM restaurant_tables WHERE "
+                                     "table_number = 'T10'")),
+                 3);
+
+        f.page(ShellPage::menuManagement);
+        QTRY_VERIFY(f.find(QStringLiteral("menuCategoryChip_1"))); // the form offers them
+        f.click(QStringLiteral("addMenuItemButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemFormSheet")));
+        f.choose(QStringLiteral("menuItemCategoryField"), QStringLiteral("Mains"));
+        f.type(QStringLiteral("menuItemPriceField"), QStringLiteral("120"));
+        auto* name = f.find<QLineEdit>(QStringLiteral("menuItemNameField"));
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Lassi"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QTRY_COMPARE(f.snack(), QStringLiteral("Menu item created!"));
+        f.dismissSnack();
+        QTRY_VERIFY(!f.find(QStringLiteral("menuItemFormSheet")));
+        QCOMPARE(f.local->scalar(QStringLiteral("SELECT name FROM menu_items")),
+                 QVariant(QStringLiteral("Lassi")));
 
         f.page(ShellPage::taxes);
         QTRY_VERIFY(f.find(QStringLiteral("noTaxesPlaceholder")));
@@ -286,6 +328,40 @@ private Q_SLOTS:
         QTRY_VERIFY(!f.dialog(QStringLiteral("taxDialog")));
         QCOMPARE(f.local->rows(QStringLiteral("SELECT name, rate, is_inclusive FROM taxes")),
                  SqlRows({{{"name", "VAT"}, {"rate", 12.0}, {"is_inclusive", 1LL}}}));
+    }
+
+    // Tab goes round a form dialog's fields and buttons and no further, and each shows when it
+    // has the keyboard, "Cancel" too.
+    void formDialogShowsWhereTheKeyboardIs_data() { addWidthThemeRows('-', {850, 1280}); }
+    void formDialogShowsWhereTheKeyboardIs() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const auto light = qScopeGuard([] { applyPosTheme(ThemeMode::light); });
+        f.start(QSize(width, 800));
+        QVERIFY(QTest::qWaitForWindowActive(f.shell.get()));
+        f.page(ShellPage::categories);
+        f.click(QStringLiteral("addCategoryButton"));
+        QTRY_VERIFY(f.dialog(QStringLiteral("categoryDialog")));
+        QTRY_COMPARE(QApplication::focusWidget(), f.find(QStringLiteral("categoryNameField")));
+        QWidget* dialog = f.dialog(QStringLiteral("categoryDialog"));
+        const QList<QWidget*> stops = tabRound();
+        QStringList names;
+        for (const QWidget* stop : stops) {
+            names << stop->objectName();
+        }
+        for (const char* name :
+             {"categoryNameField", "categorySlugField", "formCancelButton", "formSaveButton"}) {
+            QVERIFY2(names.contains(QLatin1String(name)), qPrintable(stopNames(stops)));
+        }
+        for (QWidget* stop : stops) {
+            QVERIFY2(dialog->isAncestorOf(stop), qPrintable(stopNames({stop})));
+            QVERIFY2(showsFocus(stop), qPrintable(stopNames({stop})));
+        }
+        f.find(QStringLiteral("formCancelButton"))->setFocus(Qt::TabFocusReason);
+        QTest::qWait(30);
+        QVERIFY(savePosScreenshot(*f.shell, QStringLiteral("catalogue-category-dialog-focus-") +
+                                                QString::fromLatin1(QTest::currentDataTag())));
     }
 
     void tablesKeepTheirOrdersAndOfferTheZonesAtOnce() {

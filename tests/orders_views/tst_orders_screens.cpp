@@ -8,6 +8,7 @@
 #include "printer/printer_test_support.h"
 #include "support/closed_port.h"
 #include "support/figure_checks.h"
+#include "support/focus_marks.h"
 #include "support/screen_driver.h"
 #include "support/test_environment.h"
 #include "support/widget_lookup.h"
@@ -281,6 +282,45 @@ private Q_SLOTS:
         QVERIFY(!c().read(selectedTableProvider));
     }
 
+    // An answer that comes while the page shows its loading state shows its tiles where they
+    // stay: the list's scroll bar has taken its room and the tiles their widths and heights
+    // before a frame can draw them, and nothing moves them after (a later frame, the tiles
+    // asked while the window is idle).
+    void ordersShowWhereTheyStay() {
+        for (int i = 0; i < 25; ++i) {
+            _f->place(QStringLiteral("T%1").arg(i % 3 + 1));
+        }
+        showOrders(QSize(1280, 800));
+        QTRY_VERIFY(!history().isLoading && history().orders.size() == 20);
+        const OrderHistoryState listed = history();
+        OrderHistoryNotifier* notifier = c().read(orderHistoryProvider).get();
+        notifier->setState(listed.copyWith({.orders = QList<OrderData>(), .isLoading = true}));
+        QTRY_VERIFY(find(QStringLiteral("ordersLoading")));
+        QTest::qWait(50);
+        notifier->setState(listed);
+        auto* list = find<RecyclingGrid>(QStringLiteral("ordersList"));
+        QVERIFY(list && list->verticalScrollBar()->isVisible());
+        QList<QWidget*> tiles = list->cards();
+        QVERIFY(tiles.size() >= 5);
+        GeometryChanges changes;
+        QList<QRect> places;
+        for (QWidget* tile : tiles) {
+            QCOMPARE(tile->width(), list->viewport()->width() - 4);
+            QCOMPARE(tile->geometry(), list->tileRect(list->rowOfCard(tile)));
+            QWidget* entry = tile->layout()->itemAt(0)->widget(); // the order's tile in it
+            QCOMPARE(entry->geometry(), QRect(QPoint(0, 0), tile->size()));
+            places << tile->geometry();
+            tile->installEventFilter(&changes);
+            entry->installEventFilter(&changes);
+        }
+        QTest::qWait(400);
+        QCOMPARE(list->cards(), tiles);
+        for (int i = 0; i < tiles.size(); ++i) {
+            QCOMPARE(tiles.at(i)->geometry(), places.at(i));
+        }
+        QCOMPARE(changes.count, 0);
+    }
+
     // Narrow: cards with pay and transfer, a tap opens the detail sheet.
     void narrowPageShowsCardsAndTheSheet() {
         const OrderData order = _f->place(QStringLiteral("T2"));
@@ -344,7 +384,7 @@ private Q_SLOTS:
         // Chips set and clear the filters.
         click(QStringLiteral("statusChip_Completed"));
         QCOMPARE(history().statusFilter, std::optional<QString>(QStringLiteral("Completed")));
-        QTRY_VERIFY(find(QStringLiteral("ordersEmptyState")));
+        QTRY_VERIFY(find(QStringLiteral("ordersNoMatchState")));
         QVERIFY(find<ChoiceChip>(QStringLiteral("statusChip_Completed"))->isChecked());
         QVERIFY(!find<ChoiceChip>(QStringLiteral("statusChip_All"))->isChecked());
         click(QStringLiteral("statusChip_All"));
@@ -359,7 +399,7 @@ private Q_SLOTS:
         QVERIFY(!history().search);
         QTest::keyClick(find(QStringLiteral("orderSearchField")), Qt::Key_Return);
         QCOMPARE(history().search, std::optional<QString>(QStringLiteral("zzz")));
-        QTRY_VERIFY(find(QStringLiteral("ordersEmptyState")));
+        QTRY_VERIFY(find(QStringLiteral("ordersNoMatchState")));
 
         // The date button shows the first day and opens the picker; Save applies the range.
         const QString firstDay =
@@ -380,6 +420,49 @@ private Q_SLOTS:
         QCOMPARE(history().dateTo, QDateTime(QDate::currentDate(), QTime(0, 0)));
         QTRY_COMPARE(find<QPushButton>(QStringLiteral("orderDateRangeButton"))->text(),
                      QStringLiteral("Feb 01"));
+    }
+
+    // An empty list says why: no orders at all, or none that the operator's search, chips or
+    // dates let through.
+    void anEmptyListSaysWhy_data() { addWidthThemeRows('_', {850, 1280}); }
+    void anEmptyListSaysWhy() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        showOrders(QSize(width, 800));
+        const auto words = [this](const QString& state) {
+            QStringList texts;
+            for (QLabel* label : find(state)->findChildren<QLabel*>()) {
+                if (!label->text().isEmpty()) {
+                    texts << label->text();
+                }
+            }
+            return texts;
+        };
+        const auto shows = [this](const QString& state) {
+            return QTest::qWaitFor([&] { return !history().isLoading && find(state); });
+        };
+        QVERIFY(shows(QStringLiteral("ordersEmptyState")));
+        QCOMPARE(words(QStringLiteral("ordersEmptyState")),
+                 QStringList({"No orders yet", "Orders you place will appear here"}));
+        const OrderData order = _f->place(QStringLiteral("T1"));
+        const QStringList noMatch{"No matching orders", "No order matches your search or filters."};
+        type(QStringLiteral("orderSearchField"), QStringLiteral("zzz"));
+        QTest::keyClick(find(QStringLiteral("orderSearchField")), Qt::Key_Return);
+        QVERIFY(shows(QStringLiteral("ordersNoMatchState")));
+        QCOMPARE(words(QStringLiteral("ordersNoMatchState")), noMatch);
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("orders_no_match_") +
+                                                QString::fromLatin1(QTest::currentDataTag())));
+        c().read(orderHistoryProvider)->updateSearch(QString());
+        QVERIFY(shows(QStringLiteral("orderTile_%1").arg(order.id)));
+        click(QStringLiteral("statusChip_Cancelled"));
+        QVERIFY(shows(QStringLiteral("ordersNoMatchState")));
+        click(QStringLiteral("statusChip_All"));
+        QVERIFY(shows(QStringLiteral("orderTile_%1").arg(order.id)));
+        c().read(orderHistoryProvider)
+            ->updateDateRange(QDateTime(QDate(2024, 2, 1), QTime(0, 0)),
+                              QDateTime(QDate(2024, 2, 2), QTime(0, 0)));
+        QVERIFY(shows(QStringLiteral("ordersNoMatchState")));
     }
 
     // A search whose listing fails says so in place of the list: the orders of the search
@@ -405,10 +488,12 @@ private Q_SLOTS:
         QVERIFY(find<QToolButton>(QStringLiteral("ordersRefreshButton"))->isEnabled());
     }
 
-    // F5 reads the list again wherever the focus stands once the date picker has closed, in
-    // the shell as the operator has it.
+    // Once the date picker has closed, saved or escaped, the keyboard is back in the shell's
+    // window by itself, so F5 reads the list again at once, wherever the focus stands there
+    // (on no control at all, as a window manager may leave it).
     void f5AfterTheDatePickerReadsTheListAgain() {
         showShell(QSize(1280, 800));
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
         offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
         QTRY_VERIFY(find(QStringLiteral("orderDateRangeButton")));
         QTRY_VERIFY(!history().isLoading);
@@ -417,6 +502,7 @@ private Q_SLOTS:
             click(QStringLiteral("orderDateRangeButton"));
             QTRY_VERIFY(_window->findChild<DateRangePickerDialog*>());
             auto* picker = _window->findChild<DateRangePickerDialog*>();
+            QTRY_COMPARE(QApplication::activeWindow(), picker);
             if (save) {
                 QTest::mouseClick(picker->findChild<QPushButton*>("dateRangeSaveButton"),
                                   Qt::LeftButton);
@@ -427,18 +513,46 @@ private Q_SLOTS:
             QTRY_VERIFY(!history().isLoading);
             const qsizetype before = history().orders.size();
             _f->place(); // nothing on the page reads it by itself
-            // The window takes the keyboard back, as the window manager gives it once the
-            // picker has gone; the focus stays where Qt puts it, or (as a window manager may
-            // leave it) on no control at all.
-            _window->activateWindow();
-            QVERIFY(QTest::qWaitForWindowActive(_window.get()));
-            if (!save && QApplication::focusWidget()) {
+            QTRY_COMPARE(QApplication::activeWindow(), _window.get());
+            QVERIFY(QApplication::focusWidget());
+            QCOMPARE(QApplication::focusWidget()->window(), _window.get());
+            if (!save) {
                 QApplication::focusWidget()->clearFocus();
             }
             QWidget* focus = QApplication::focusWidget();
             QTest::keyClick(focus ? focus : _window.get(), Qt::Key_F5);
             QTRY_COMPARE(history().orders.size(), before + 1);
         }
+    }
+
+    // An order found by its number and updated from the POS page: back on Orders, the list
+    // and the search field agree.
+    void theSearchFieldAgreesWithTheListAfterAnUpdate() {
+        runTask(_f->local->repository.importMenuItemsFromJson(QStringLiteral(
+            R"({"categories": [{"name": "Mains", "items": [{"name": "Thali", "price": 200},
+                {"name": "Lassi", "price": 50}]}]})")));
+        const OrderData edited = _f->place(QStringLiteral("T1"));
+        _f->place(QStringLiteral("T2"));
+        showShell(QSize(1280, 800));
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
+        QTRY_COMPARE(history().orders.size(), 2);
+        auto* search = find<QLineEdit>(QStringLiteral("orderSearchField"));
+        type(QStringLiteral("orderSearchField"), edited.displayId());
+        QTest::keyClick(search, Qt::Key_Return);
+        QTRY_COMPARE(history().orders.size(), 1);
+        tap(QStringLiteral("orderTile_%1").arg(edited.id));
+        click(QStringLiteral("detailEditButton"));
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::pos);
+        QTRY_COMPARE(c().read(cartProvider)->state().size(), 2);
+        click(QStringLiteral("placeOrderButton"));
+        QTRY_COMPARE(snack(), OrderCartController::updatedMessage);
+        dismissSnacks();
+
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
+        QTRY_VERIFY(!history().isLoading);
+        QCOMPARE(search->text(), history().search.value_or(QString()));
+        QCOMPARE(find<RecyclingGrid>(QStringLiteral("ordersList"))->model()->rowCount(),
+                 history().orders.size());
     }
 
     // The Quick Pay hand-over: before the page exists and while it does; each order once.
@@ -1388,6 +1502,38 @@ private Q_SLOTS:
     // An unpaid order with a line that has no menu item record: every Edit is refused, as for an
     // order read in part, and a cart loaded without the line by any other road is refused by the
     // store too. The line stays as stored.
+    // The refusal to edit an order read in part leaves the panel's buttons clear for its
+    // whole time: Pay, what the order still allows, and Edit itself.
+    void anEditRefusalLeavesThePanelButtonsClear_data() { addWidthThemeRows('_', {850, 1280}); }
+    void anEditRefusalLeavesThePanelButtonsClear() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const OrderData order = _f->place(QStringLiteral("T3"));
+        _f->local->rows(QStringLiteral("UPDATE local_orders SET payload_json = "
+                                       "json_set(payload_json, '$.items', 'oops') WHERE id = ?"),
+                        {order.id});
+        QVERIFY(showShell(QSize(width, 800)));
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
+        tap(QStringLiteral("orderTile_%1").arg(order.id));
+        QTRY_COMPARE(text(QStringLiteral("orderDetailTitle")),
+                     QStringLiteral("Order OFF-%1").arg(order.id));
+        click(QStringLiteral("detailEditButton"));
+        QTRY_VERIFY(snack().contains(QStringLiteral("cannot be edited")));
+        QTest::qWait(30);
+        QFrame* bar = SnackBarHost::of(_window.get())->currentBar();
+        QVERIFY(bar && bar->isVisible());
+        for (const char* name : {"detailEditButton", "detailPayButton"}) {
+            QWidget* button = find(QString::fromLatin1(name));
+            QVERIFY2(button, name);
+            const QRect place(button->mapTo(_window.get(), QPoint(0, 0)), button->size());
+            QVERIFY2(!bar->geometry().intersects(place), name);
+        }
+        QVERIFY(_window->rect().contains(bar->geometry()));
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("orders_edit_refused_") +
+                                                QString::fromLatin1(QTest::currentDataTag())));
+    }
+
     void anEditNeverDropsALineTheCartCannotLoad() {
         const qint64 thali = importThali();
         const OrderData placed = _f->place(QStringLiteral("T1"));
@@ -1707,6 +1853,47 @@ private Q_SLOTS:
             QTRY_VERIFY(find(QStringLiteral("orderCard_%1").arg(preparing.id)));
             QTest::qWait(30);
             numbersWhole();
+        }
+    }
+
+    // Tab goes round the payment sheet's controls and no further, and each shows when it has
+    // the keyboard: the methods, the discount types, the fields, the chips and the buttons.
+    void paymentSheetShowsWhereTheKeyboardIs_data() { addWidthThemeRows('_', {850, 1280}); }
+    void paymentSheetShowsWhereTheKeyboardIs() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const OrderData order = _f->place(QStringLiteral("T1"));
+        showOrders(QSize(width, 800));
+        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        PaymentSheet::open(_window.get(), c(), order);
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        QTRY_COMPARE(QApplication::focusWidget(), find(QStringLiteral("paymentTenderedField")));
+        QWidget* sheet = find(QStringLiteral("paymentSheet"));
+        const QList<QWidget*> stops = tabRound();
+        QStringList names;
+        for (const QWidget* stop : stops) {
+            names << stop->objectName();
+        }
+        for (const char* name :
+             {"paymentMethod_Cash", "paymentMethod_Card", "paymentMethod_UPI",
+              "discountType_percentage", "discountType_fixed", "paymentDiscountField",
+              "paymentTenderedField", "quickTender_100", "quickTenderExact", "paymentConfirmButton",
+              "paymentSplitButton"}) {
+            QVERIFY2(names.contains(QLatin1String(name)), qPrintable(stopNames(stops)));
+        }
+        for (QWidget* stop : stops) {
+            QVERIFY2(sheet->isAncestorOf(stop), qPrintable(stopNames({stop})));
+            QVERIFY2(showsFocus(stop), qPrintable(stopNames({stop})));
+        }
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        for (const char* name : {"paymentMethod_Card", "discountType_percentage",
+                                 "paymentConfirmButton", "paymentSplitButton"}) {
+            find(QString::fromLatin1(name))->setFocus(Qt::TabFocusReason);
+            QTest::qWait(30);
+            QVERIFY(savePosScreenshot(
+                *_window,
+                QStringLiteral("payment_sheet_focus_%1_%2").arg(QLatin1String(name), tag)));
         }
     }
 

@@ -900,6 +900,54 @@ private Q_SLOTS:
         QCOMPARE(static_cast<QLabel*>(grid.cardForRow(1))->text(), QStringLiteral("20"));
     }
 
+    // A list that outgrows the view shows its rows at the width and heights they keep: the
+    // scroll bar takes its room before any row shows, not on a later turn of the event loop
+    // after a frame has drawn the rows wider (and, with wrapped text, shorter).
+    void recyclingGridRowsShowAtTheirFinalWidth() {
+        QStringListModel model;
+        RecyclingGrid grid;
+        grid.setCardFactory([](QWidget* parent) { return new QLabel(parent); });
+        grid.setCardBinder([&model](QWidget* card, int row) {
+            static_cast<QLabel*>(card)->setText(model.index(row).data().toString());
+        });
+        // Narrower rows are taller, as wrapped text is.
+        grid.setRowHeight([](int, int width) { return 12000 / width; });
+        grid.setSpacings(0, 10);
+        grid.resize(300, 200);
+        grid.setModel(&model);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QStringList rows;
+        for (int i = 0; i < 30; ++i) {
+            rows << QString::number(i);
+        }
+        model.setStringList(rows);
+        // Before the event loop turns again: what a frame would draw now is what stays.
+        QVERIFY(grid.verticalScrollBar()->isVisible());
+        const int width = grid.viewport()->width();
+        QVERIFY(width < 300);
+        QList<QRect> shown;
+        for (QWidget* card : grid.cards()) {
+            shown << card->geometry();
+        }
+        QVERIFY(shown.size() >= 3);
+        for (int row = 0; row < shown.size(); ++row) {
+            QCOMPARE(shown.at(row), grid.tileRect(row));
+            QCOMPARE(shown.at(row).size(), QSize(width, 12000 / width));
+        }
+        QTest::qWait(50);
+        QCOMPARE(grid.viewport()->width(), width);
+        for (int row = 0; row < shown.size(); ++row) {
+            QCOMPARE(grid.cardForRow(row)->geometry(), shown.at(row));
+        }
+
+        // Shorter again, the bar goes as the rows change, and they take the room at once.
+        model.setStringList(rows.mid(0, 1));
+        QVERIFY(!grid.verticalScrollBar()->isVisible());
+        QCOMPARE(grid.cardForRow(0)->width(), grid.viewport()->width());
+        QCOMPARE(grid.viewport()->width(), 300);
+    }
+
     // A long list shows after asking the heights of the rows in view only; the others are asked
     // while the window is idle, and the tiles in view stay where they are meanwhile.
     void recyclingGridAsksTheRowsOutOfViewWhenIdle() {

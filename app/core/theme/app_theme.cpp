@@ -170,10 +170,11 @@ QPushButton {
     min-height: 20px;
     font-size: 14px;
     font-weight: 600;
+    outline: 0; /* the border shows the focus, not the style's dotted rectangle */
 }
 QPushButton:hover { background-color: @primaryHover@; border-color: @primaryHover@; }
 QPushButton:pressed { background-color: @primaryPressed@; border-color: @primaryPressed@; }
-QPushButton:focus { border-color: @focusRing@; }
+QPushButton:focus { border-color: @focusOnFill@; }
 QPushButton:disabled {
     background-color: @disabledFill@;
     border-color: @disabledFill@;
@@ -214,6 +215,7 @@ QToolButton {
     padding: 6px;
 }
 QToolButton:hover { background-color: @hover@; }
+QToolButton:focus { background-color: @neutralHover@; }
 QToolButton:pressed, QToolButton:checked { background-color: @tonal@; color: @onTonal@; }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit,
@@ -401,6 +403,8 @@ QString buildStyleSheet(const Colors& c) {
         {"@tooltip@", c.tooltip.name()},
         {"@onTooltip@", c.onTooltip.name()},
         {"@focusRing@", c.focusRing.name()},
+        // The focus mark on what is already drawn in the ring's colour: the text colour.
+        {"@focusOnFill@", c.textPrimary.name()},
         {"@indicatorBorder@", c.indicatorBorder.name()},
         {"@neutralHover@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.12))},
         {"@neutralHandle@", ScreenColors::css(ScreenColors::withAlpha(c.textSecondary, 0.4))},

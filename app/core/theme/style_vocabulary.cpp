@@ -130,6 +130,11 @@ const ToneColour tones[] = {
 };
 static_assert(std::size(tones) == std::size_t(Tone::materialGrey) + 1);
 
+// The tones the screens tint buttons, icon tiles and banners with: only these, to keep the
+// sheet short.
+constexpr std::array buttonTintTones{Tone::accent, Tone::green, Tone::orange, Tone::blue,
+                                     Tone::purple};
+
 // The heights setButtonHeight() is asked for.
 constexpr std::array buttonHeights{42, 44, 48, 50, 52, 56, 58};
 
@@ -176,15 +181,15 @@ QString toneRules() {
         rules += QStringLiteral("QLabel[tone=\"%1\"] { color: %2; }\n")
                      .arg(QLatin1String(t.name), toneCss(t));
     }
-    // A coloured button keeps its colour when hovered, pressed or focused, and fades when
-    // disabled; its text stays white.
+    // A coloured button keeps its colour when hovered or pressed, and fades when disabled; its
+    // text stays white.
     for (const ToneColour& t : tones) {
         if (!t.colour) {
             continue;
         }
         const QString sel = QStringLiteral("QPushButton[tone=\"%1\"]").arg(QLatin1String(t.name));
         const QColor colour = t.colour();
-        rules += QStringLiteral("%1, %1:hover, %1:pressed, %1:focus { background-color: %2; "
+        rules += QStringLiteral("%1, %1:hover, %1:pressed { background-color: %2; "
                                 "border-color: %2; color: white; }\n"
                                 "%1:disabled { background-color: %3; border-color: %3; "
                                 "color: white; }\n")
@@ -265,7 +270,7 @@ QPushButton[segment="outlined"]:checked {
 }
 QPushButton[segment="outlined"]:checked:hover { background-color: @primaryHover@; border-color: @primaryHover@; }
 QPushButton[segment="outlined"]:checked:pressed { background-color: @primaryPressed@; border-color: @primaryPressed@; }
-QPushButton[segment="outlined"]:checked:focus { border-color: @focusRing@; }
+QPushButton[segment="outlined"]:checked:focus { border-color: @focusOnFill@; }
 QPushButton[segment="outlined"]:checked:disabled {
     background-color: @disabledFill@;
     border-color: @disabledFill@;
@@ -345,10 +350,10 @@ QString tintedDiscRules() {
 
 // An icon action button of the order screens: a rounded square, its icon drawn by the caller.
 // Filled in its icon's tone, or outlined (the border colour unless it names another tone) and
-// tinted in the icon's tone when hovered. It keeps its look when pressed, focused or disabled.
+// tinted in the icon's tone when hovered. It keeps its look when pressed or disabled.
 QString iconActionRules() {
     const auto inEveryState = [](const QString& sel) {
-        return QStringLiteral("%1, %1:hover, %1:pressed, %1:focus, %1:disabled").arg(sel);
+        return QStringLiteral("%1, %1:hover, %1:pressed, %1:disabled").arg(sel);
     };
     QString rules =
         inEveryState(QStringLiteral("QPushButton[iconAction]")) +
@@ -453,9 +458,8 @@ QLabel[veil="unavailable"] {
                              css(withAlpha(ScreenColors::orange(), 0.30)), css(accent),
                              css(withAlpha(accent, 0.10)), css(withAlpha(accent, 0.06)),
                              css(withAlpha(accent, 0.5)), css(ScreenColors::red()));
-    // A button, icon tile or banner tinted in a tone: a faint fill, a light outline. Only the
-    // tones the screens tint with, to keep the sheet short.
-    for (const Tone tone : {Tone::accent, Tone::green, Tone::orange, Tone::blue, Tone::purple}) {
+    // A button, icon tile or banner tinted in a tone: a faint fill, a light outline.
+    for (const Tone tone : buttonTintTones) {
         const ToneColour& t = tones[std::size_t(tone)];
         const QColor c = t.colour();
         rules += QStringLiteral("QPushButton[tint=\"%1\"] { background-color: %2; border: 1px "
@@ -557,6 +561,20 @@ QString toneCss(Tone tone, double opacity) {
                                           : ScreenColors::withAlpha(entry.colour(), opacity));
 }
 
+// How a tinted look that can take the keyboard shows it: an outline in the tone, or in the
+// text colour where the outline already is the tone; a round button without one gains it.
+QString tintFocusRule(const TintLook& look, Tone tone, const QString& selector) {
+    const QString toneColour = toneCss(tones[std::size_t(tone)]);
+    if (QLatin1String(look.widget) == u"QToolButton") {
+        return QStringLiteral("%1:focus { border: 1px solid %2; }\n").arg(selector, toneColour);
+    }
+    if (QLatin1String(look.widget) != u"QFrame" || look.outline == 0) {
+        return QString(); // labels, and frames without an outline, take no keyboard
+    }
+    return QStringLiteral("%1:focus { border-color: %2; }\n")
+        .arg(selector, look.outline >= 1 ? QStringLiteral("@focusOnFill@") : toneColour);
+}
+
 QString tintRules() {
     QString rules;
     for (const TintLook& look : tintLooks) {
@@ -579,16 +597,19 @@ QString tintRules() {
             if (look.padding) {
                 body += QStringLiteral(" padding: %1;").arg(QLatin1String(look.padding));
             }
-            rules += QStringLiteral("%1[tint=\"%2\"][tone=\"%3\"] {%4 }\n")
-                         .arg(QLatin1String(look.widget), QLatin1String(look.name),
-                              QLatin1String(tones[std::size_t(tone)].name), body);
+            const QString selector = QStringLiteral("%1[tint=\"%2\"][tone=\"%3\"]")
+                                         .arg(QLatin1String(look.widget), QLatin1String(look.name),
+                                              QLatin1String(tones[std::size_t(tone)].name));
+            rules += QStringLiteral("%1 {%2 }\n").arg(selector, body);
+            rules += tintFocusRule(look, tone, selector);
         }
     }
     // A card that answers the pointer with an indigo outline.
     rules +=
         QStringLiteral("QFrame[tint=\"hoverCard\"] { background-color: @card@; border: 1px solid "
                        "@border@; border-radius: 14px; }\n"
-                       "QFrame[tint=\"hoverCard\"]:hover { border-color: %1; }\n")
+                       "QFrame[tint=\"hoverCard\"]:hover, QFrame[tint=\"hoverCard\"]:focus { "
+                       "border-color: %1; }\n")
             .arg(ScreenColors::css(ScreenColors::indigo()));
     return rules;
 }
@@ -647,6 +668,42 @@ QString pageRules() {
         .arg(indigo, indigo8);
 }
 
+// How the looks above show the keyboard focus, after them so that each wins over its look: an
+// outline turns to the focus colour (the text colour where the look is drawn in the focus
+// colour already), and a look without an outline takes a faint fill. Never a wider border, so
+// that nothing moves as the focus goes by.
+QString focusRules() {
+    using ScreenColors::css;
+    using ScreenColors::withAlpha;
+    QString rules = QStringLiteral(R"(
+QPushButton[variant="tonal"]:focus, QPushButton[variant="text"]:focus { border-color: @focusRing@; }
+QFrame[segmentTrack="true"] QPushButton[segment="track"]:!checked:focus { border-color: @focusRing@; }
+QPushButton[variant="link"]:focus { background-color: @accent12@; border-radius: 4px; }
+QPushButton[tone]:focus { border-color: @focusOnFill@; }
+QPushButton[iconAction="filled"][iconTone]:focus { border-color: @focusOnFill@; }
+QPushButton[iconAction="outlined"]:focus { border-color: @focusRing@; }
+QPushButton[iconAction="outlined"][outlineTone]:focus { border-color: @focusOnFill@; }
+QToolButton[variant="filled"]:focus { border: 2px solid @focusOnFill@; }
+QToolButton[variant="stepper"]:focus { border-color: @primary@; }
+QFrame[card="tile"]:focus, QFrame[card="tileSmall"]:focus, QFrame[card="tileCompact"]:focus {
+    border-color: @focusRing@;
+}
+QFrame[orderTile="true"][selected="true"]:focus { border-color: @focusOnFill@; }
+QFrame[hoverFill="true"]:focus { background-color: @neutral08@; }
+QFrame[choice]:focus { border-color: @focusRing@; }
+QFrame[choice="variation"][selected="true"]:focus { border-color: @focusOnFill@; }
+TableCard:focus { border-color: @focusRing@; }
+TableCard[selected="true"]:focus { border-color: @focusOnFill@; }
+)");
+    for (const Tone tone : buttonTintTones) {
+        rules += QStringLiteral("QPushButton[tint=\"%1\"]:focus { border-color: %2; }\n")
+                     .arg(QLatin1String(toneName(tone)), toneCss(tones[std::size_t(tone)]));
+    }
+    rules += QStringLiteral("TapFrame#reportRangeChip:focus { background-color: %1; }\n")
+                 .arg(css(withAlpha(ScreenColors::indigo(), 0.16)));
+    return rules;
+}
+
 } // namespace
 
 const char* textStyleName(TextStyle style) {
@@ -671,5 +728,6 @@ QColor toneColor(Tone tone) {
 
 QString styleVocabularySheet() {
     return textStyleRules() + toneRules() + buttonHeightRules() + QString::fromUtf8(fixedRules) +
-           tintedDiscRules() + tintRules() + posRules() + orderPartRules() + pageRules();
+           tintedDiscRules() + tintRules() + posRules() + orderPartRules() + pageRules() +
+           focusRules();
 }

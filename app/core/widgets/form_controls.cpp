@@ -4,9 +4,11 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "core/theme/app_icons.h"
@@ -47,6 +49,12 @@ private:
 };
 
 } // namespace
+
+bool isSaveKey(const QKeyEvent* event, const QWidget* focus) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    return enter && !qobject_cast<const QPushButton*>(focus) &&
+           !qobject_cast<const QToolButton*>(focus);
+}
 
 QLineEdit* formLineEdit(const QString& objectName, const QString& hint, QWidget* parent) {
     auto* field = new QLineEdit(parent);

@@ -4,12 +4,18 @@
 #include <QString>
 #include <QWidget>
 
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class ToggleSwitch;
 
 // Small building blocks of the management forms and pages (captions over fields: FormDialog::
 // fieldBlock).
+
+// Whether `event` is the Enter that asks a form for its save, `focus` holding the keyboard: from
+// a text field (which lets Enter through once it has taken it), a switch or a closed drop-down,
+// as in any desktop dialog; never from a button, whose Enter is its own ("Cancel" never saves).
+bool isSaveKey(const QKeyEvent* event, const QWidget* focus);
 
 // A one-line text field with a hint.
 QLineEdit* formLineEdit(const QString& objectName, const QString& hint, QWidget* parent);

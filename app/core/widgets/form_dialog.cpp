@@ -12,6 +12,7 @@
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/elided_label.h"
+#include "core/widgets/form_controls.h"
 #include "core/widgets/screen_ui.h"
 #include "core/widgets/widget_style.h"
 #include "platform/widgets/bottom_sheet.h"
@@ -202,11 +203,7 @@ bool FormDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void FormDialog::keyPressEvent(QKeyEvent* event) {
-    // Enter that no control kept for itself saves, as in any desktop dialog: from a text field
-    // (which lets it through once it has taken it), a switch or a closed drop-down. A focused
-    // button keeps Enter from saving, so that Enter on "Cancel" never saves.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && !qobject_cast<QPushButton*>(focusWidget())) {
+    if (isSaveKey(event, focusWidget())) {
         if (!_saving && !_closed) {
             Q_EMIT saveRequested();
         }

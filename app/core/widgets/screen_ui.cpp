@@ -139,6 +139,7 @@ QScrollArea* plainScroll(QWidget* parent) {
 
 void stylePlainScroll(QScrollArea* scroll) {
     scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus); // the controls in it take the keyboard, not the area
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
@@ -276,7 +277,7 @@ void KeptFocus::restore() {
 }
 
 TapFrame::TapFrame(QWidget* parent) : QFrame(parent) {
-    setFocusPolicy(Qt::StrongFocus);
+    setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::PointingHandCursor);
 }
 

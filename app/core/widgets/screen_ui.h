@@ -34,7 +34,8 @@ QToolButton* stepperButton(const QString& iconName, const QString& objectName, Q
 // A busy indicator for loading states, `diameter` logical pixels across.
 QWidget* progressIndicator(QWidget* parent, int diameter = 36, const QColor& color = QColor());
 
-// A frameless, vertically scrolling area that lets the page background show through.
+// A frameless, vertically scrolling area that lets the page background show through. Not a tab
+// stop: the controls in it take the keyboard.
 QScrollArea* plainScroll(QWidget* parent);
 void stylePlainScroll(QScrollArea* scroll);
 // The vertical scroll bar of `scroll` takes its width from the right margin of the scrolled
@@ -85,7 +86,8 @@ private:
 };
 
 // A frame that acts as a button: clicked on a left-button release inside it, on Enter or
-// Space while focused; long-pressed after 500 ms held, or on a right click.
+// Space while focused; long-pressed after 500 ms held, or on a right click. Tab gives it the
+// keyboard, a tap does not: the focus mark shows for the keyboard, not after every tap.
 class TapFrame : public QFrame {
     Q_OBJECT
 public:

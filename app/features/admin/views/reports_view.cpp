@@ -99,7 +99,6 @@ QWidget* ReportsView::_buildHeader() {
     _rangeChip = new TapFrame(header);
     _rangeChip->setObjectName(QStringLiteral("reportRangeChip"));
     _rangeChip->setCursor(Qt::PointingHandCursor);
-    _rangeChip->setFocusPolicy(Qt::StrongFocus);
     _rangeChip->setAttribute(Qt::WA_StyledBackground);
     auto* chipRow = new QHBoxLayout(_rangeChip);
     chipRow->setContentsMargins(12, 6, 14, 6);

@@ -1,8 +1,8 @@
 #include "features/manager/views/catalogue_form_sheet.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -43,10 +43,12 @@ int CatalogueFormSheet::heightForWidth(int width) const {
     return natural - _error->heightBeyondOneLine(width - margins.left() - margins.right());
 }
 
-void CatalogueFormSheet::saveOnEnter() {
-    for (QLineEdit* field : findChildren<QLineEdit*>()) {
-        connect(field, &QLineEdit::returnPressed, this, [this] { _save(); });
+void CatalogueFormSheet::keyPressEvent(QKeyEvent* event) {
+    if (isSaveKey(event, focusWidget())) {
+        _save();
+        return;
     }
+    QWidget::keyPressEvent(event);
 }
 
 void CatalogueFormSheet::showProblem(const QString& message) {

@@ -30,10 +30,10 @@ protected:
     // `<buttonPrefix><saveName>Button`.
     QLayout* buildFooter(const QString& buttonPrefix, const QString& saveName,
                          const QString& saveText);
-    // Enter in any of its text fields saves, as in the form dialogs; after the fields exist.
-    void saveOnEnter();
     // Says on the red line what stands in the way before any save (cleared by the next save).
     void showProblem(const QString& message);
+    // Enter saves wherever the form dialogs' Enter does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void _save();

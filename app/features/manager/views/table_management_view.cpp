@@ -473,7 +473,6 @@ TableSheet::TableSheet(ProviderContainer& container, TableForm form, QList<Prici
     layout->addLayout(
         buildFooter(QStringLiteral("tableSheet"), QStringLiteral("Confirm"),
                     _form.isEditing() ? QStringLiteral("Update") : QStringLiteral("Create")));
-    saveOnEnter();
     number->setFocus();
 }
 

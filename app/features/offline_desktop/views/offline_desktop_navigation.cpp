@@ -104,13 +104,14 @@ void NavRow::paintEvent(QPaintEvent*) {
     if (_selected) {
         fill = accent;
         fill.setAlphaF(0.08);
-    } else if (_hovered || hasFocus()) {
+    } else if (_hovered) {
         fill = AppTheme::textPrimary();
         fill.setAlphaF(0.05);
     }
-    if (fill.isValid()) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
+    // The keyboard's row is outlined, the chosen one too.
+    painter.setPen(hasFocus() ? QPen(accent, 1) : QPen(Qt::NoPen));
+    painter.setBrush(fill.isValid() ? QBrush(fill) : QBrush(Qt::NoBrush));
+    if (fill.isValid() || hasFocus()) {
         painter.drawRoundedRect(tile, 10, 10);
     }
     const int iconSize = 20;

@@ -23,7 +23,7 @@ std::optional<QString> navigationGroupHeaderBefore(const std::vector<DrawerItemD
                                                    int index);
 
 // A navigation row: icon and label; the selected row is drawn in the accent colour, its label
-// extra bold, on an 8 % accent fill.
+// extra bold, on an 8 % accent fill; the row with the keyboard is outlined in the accent.
 class NavRow final : public QAbstractButton {
     Q_OBJECT
 public:

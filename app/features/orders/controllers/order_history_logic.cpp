@@ -14,6 +14,13 @@ QLocale english() {
 
 } // namespace
 
+bool OrderHistoryLogic::isNarrowed(const OrderHistoryState& state, const QDateTime& now) {
+    const OrderHistoryState first = OrderHistoryNotifier::initialState(now);
+    return !state.search.value_or(QString()).trimmed().isEmpty() || state.statusFilter ||
+           state.paymentStatusFilter || state.dateFrom != first.dateFrom ||
+           state.dateTo != first.dateTo;
+}
+
 QString OrderHistoryLogic::dateButtonText(const OrderHistoryState& state) {
     if (!state.dateFrom || !state.dateFrom->isValid()) {
         return QString();

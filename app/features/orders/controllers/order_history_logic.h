@@ -15,6 +15,10 @@ public:
     static constexpr int nextPageDistance = 200; // pixels from the list's end
     static constexpr int staggerStepMs = 30;
 
+    // Whether the operator narrowed the list: a search, a status or payment filter, or a date
+    // range other than the one the page starts with at `now`. An empty answer then says that
+    // no order matches, not that there are none.
+    static bool isNarrowed(const OrderHistoryState& state, const QDateTime& now);
     // The date button's text: the first day of the range as "Dec 12"; empty without one.
     static QString dateButtonText(const OrderHistoryState& state);
     // "Dec 05, 03:45 PM".

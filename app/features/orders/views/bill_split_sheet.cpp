@@ -80,6 +80,7 @@ TapFrame* SplitGuestPayRow::_buildHeader() {
     const int index = _guestNumber - 1;
     auto* header = new TapFrame(this);
     header->setObjectName(QStringLiteral("splitRowHeader_%1").arg(index));
+    setStyleProperty(header, "hoverFill", true); // also shows where the keyboard is
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);

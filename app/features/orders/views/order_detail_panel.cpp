@@ -171,7 +171,8 @@ QWidget* OrderDetailPanel::_buildActionBar(const OrderData& order) {
         QPushButton* edit = actionIconButton(QStringLiteral("edit"), Tone::accent, false,
                                              Tone::accent, QStringLiteral("detailEditButton"),
                                              QStringLiteral("Edit in POS"), bar);
-        connect(edit, &QPushButton::clicked, this, [this, order] { _loadOrderIntoCart(order); });
+        connect(edit, &QPushButton::clicked, this,
+                [this, order, bar] { _loadOrderIntoCart(order, bar); });
         row->addWidget(edit);
     }
     if (OrderActions::showsPay(order)) {
@@ -241,16 +242,18 @@ void OrderDetailPanel::_handleStatusChange(const OrderData& order, const QString
     });
 }
 
-void OrderDetailPanel::_loadOrderIntoCart(const OrderData& order) {
-    _finishEdit(QPointer<OrderDetailPanel>(this),
+void OrderDetailPanel::_loadOrderIntoCart(const OrderData& order, QWidget* actions) {
+    _finishEdit(QPointer<OrderDetailPanel>(this), QPointer<QWidget>(actions),
                 OrderDetailActions::_loadOrderIntoCart(_container, order, true));
 }
 
 QCoro::Task<> OrderDetailPanel::_finishEdit(QPointer<OrderDetailPanel> panel,
+                                            QPointer<QWidget> actions,
                                             QCoro::Task<std::optional<ScreenMessage>> running) {
     const std::optional<ScreenMessage> refusal = co_await std::move(running);
     if (panel && refusal) {
-        showScreenMessage(panel, *refusal);
+        // The refusal leaves the buttons clear, Pay (what the order still allows) among them.
+        showScreenMessage(panel, *refusal, actions);
     }
 }
 

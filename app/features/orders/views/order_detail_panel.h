@@ -28,11 +28,12 @@ private:
     QWidget* _buildActionBar(const OrderData& order);
     QList<QWidget*> _buildStatusButton(const OrderData& order, QWidget* parent);
     void _handleStatusChange(const OrderData& order, const QString& newStatus);
-    void _loadOrderIntoCart(const OrderData& order);
+    // `actions`: the bar of buttons that a refusal's message leaves clear.
+    void _loadOrderIntoCart(const OrderData& order, QWidget* actions);
     void _showPaymentBottomSheet(const OrderData& order);
     void _showSplitSheet(const OrderData& order);
     void _showTransferSheetInternal(const OrderData& order);
-    static QCoro::Task<> _finishEdit(QPointer<OrderDetailPanel> panel,
+    static QCoro::Task<> _finishEdit(QPointer<OrderDetailPanel> panel, QPointer<QWidget> actions,
                                      QCoro::Task<std::optional<ScreenMessage>> running);
     std::function<void()> _refreshCallback() const;
 };

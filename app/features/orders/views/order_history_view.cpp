@@ -109,13 +109,23 @@ OrderHistoryView::OrderHistoryView(ProviderContainer& container, QWidget* parent
     _loading = loadingState(_listStates);
     _loading->setObjectName(QStringLiteral("ordersLoading"));
     _listStates->addWidget(_loading);
-    auto* emptyTitle = new QLabel(QStringLiteral("No orders yet"));
-    setTextStyle(emptyTitle, TextStyle::bold17);
-    auto* emptyText = new QLabel(QStringLiteral("Orders you place will appear here"));
-    setTextStyle(emptyText, TextStyle::regular14, Tone::secondary);
-    _emptyScroll = emptyState(QStringLiteral("ordersEmptyState"), QStringLiteral("receipt_long"),
-                              {emptyTitle, emptyText}, _listStates);
-    _listStates->addWidget(_emptyScroll);
+    const auto addEmptyState = [this](const QString& name, const QString& icon,
+                                      const QString& title, const QString& text) {
+        auto* titleLabel = new QLabel(title);
+        setTextStyle(titleLabel, TextStyle::bold17);
+        auto* textLabel = new QLabel(text);
+        setTextStyle(textLabel, TextStyle::regular14, Tone::secondary);
+        QScrollArea* state = emptyState(name, icon, {titleLabel, textLabel}, _listStates);
+        _listStates->addWidget(state);
+        return state;
+    };
+    _emptyScroll = addEmptyState(QStringLiteral("ordersEmptyState"), QStringLiteral("receipt_long"),
+                                 QStringLiteral("No orders yet"),
+                                 QStringLiteral("Orders you place will appear here"));
+    _noMatchScroll =
+        addEmptyState(QStringLiteral("ordersNoMatchState"), QStringLiteral("search_off"),
+                      QStringLiteral("No matching orders"),
+                      QStringLiteral("No order matches your search or filters."));
     _error = errorState(QStringLiteral("ordersError"), _listStates);
     _listStates->addWidget(_error);
     _orders = new OrdersListModel(this);
@@ -305,6 +315,15 @@ void OrderHistoryView::_refresh() {
     _statusChips->setCurrent(chipOf(kOrderStatuses, state.statusFilter));
     _paymentChips->setCurrent(chipOf(kPayments, state.paymentStatusFilter));
     _refreshButton->setEnabled(!state.isLoading);
+    // The field shows the search the list answers: a history reset elsewhere (an order updated
+    // on the POS page) lists every order again, and must not stand under the old text.
+    const QString search = state.search.value_or(QString());
+    if (search != _listedSearch) {
+        _listedSearch = search;
+        if (_searchField->text() != search) {
+            _searchField->setText(search);
+        }
+    }
     // A refresh that failed says so in place of the list: the orders shown before may answer
     // other filters than those on screen now.
     if (state.loadError && !state.isLoading) {
@@ -319,8 +338,11 @@ void OrderHistoryView::_refresh() {
         if (state.isLoading) {
             _listStates->setCurrentWidget(_loading);
         } else {
-            _emptyScroll->widget()->setMinimumHeight(int(window()->height() * 0.6));
-            _listStates->setCurrentWidget(_emptyScroll);
+            QScrollArea* empty = OrderHistoryLogic::isNarrowed(state, QDateTime::currentDateTime())
+                                     ? _noMatchScroll
+                                     : _emptyScroll;
+            empty->widget()->setMinimumHeight(int(window()->height() * 0.6));
+            _listStates->setCurrentWidget(empty);
         }
         return;
     }

@@ -77,14 +77,16 @@ private:
     QWidget* _detailHolder = nullptr;
     QPointer<QWidget> _detail;
     QLineEdit* _searchField = nullptr;
+    QString _listedSearch; // the history's search, as the field last showed it
     QPushButton* _dateButton = nullptr;
     QToolButton* _refreshButton = nullptr;
     SegmentGroup* _statusChips = nullptr;  // "All" and each status
     SegmentGroup* _paymentChips = nullptr; // "All", "Paid" and "Unpaid"
     QStackedWidget* _listStates = nullptr;
     QWidget* _loading = nullptr;
-    QScrollArea* _emptyScroll = nullptr;
-    QLabel* _error = nullptr; // why the last refresh failed
+    QScrollArea* _emptyScroll = nullptr;   // no orders at all
+    QScrollArea* _noMatchScroll = nullptr; // none that the search or filters let through
+    QLabel* _error = nullptr;              // why the last refresh failed
     RecyclingGrid* _list = nullptr;
     QWidget* _loadingMore = nullptr;
     // By the row's revision: the entries built, each measured before a card shows it.

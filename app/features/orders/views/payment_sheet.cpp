@@ -256,6 +256,7 @@ QWidget* PaymentSheet::_buildTender() {
     chipsScroll->setWidgetResizable(true);
     chipsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipsScroll->setFixedHeight(44);
+    chipsScroll->setFocusPolicy(Qt::NoFocus); // the chips in it take the keyboard
     chipsScroll->viewport()->setAutoFillBackground(false);
     auto* chips = new QWidget(chipsScroll);
     auto* chipsLayout = new QHBoxLayout(chips);

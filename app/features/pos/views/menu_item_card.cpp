@@ -207,16 +207,22 @@ void MenuItemCard::setQuantity(int quantity) {
 }
 
 void MenuItemCard::paintEvent(QPaintEvent*) {
-    // A 1-point border sits inside a 1-point margin so that the 2-point one takes its place.
+    // A 1-point border sits inside a 1-point margin so that the 2-point one takes its place;
+    // the keyboard's focus draws the thicker one in the accent colour itself.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool inCart = _quantity >= 1;
-    const qreal pen = inCart ? 2 : 1;
-    const qreal inset = inCart ? pen / 2 : 1 + pen / 2;
+    const bool thick = inCart || hasFocus();
+    const qreal pen = thick ? 2 : 1;
+    const qreal inset = thick ? pen / 2 : 1 + pen / 2;
     const QRectF box = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
-    painter.setPen(
-        QPen(inCart ? ScreenColors::withAlpha(ScreenColors::accent(), 0.5) : ScreenColors::border(),
-             pen));
+    QColor outline = ScreenColors::border();
+    if (hasFocus()) {
+        outline = ScreenColors::accent();
+    } else if (inCart) {
+        outline = ScreenColors::withAlpha(ScreenColors::accent(), 0.5);
+    }
+    painter.setPen(QPen(outline, pen));
     painter.setBrush(AppTheme::cardColor());
     painter.drawRoundedRect(box, kCardRadius - inset, kCardRadius - inset);
 }
