@@ -742,8 +742,12 @@ LocalOrderListing::_readDecidedSearch(SqlExecutor& executor, const QList<JudgedR
     if (counted.isEmpty() || _firstIntFromRow(counted, QStringLiteral("undecided")) != 0) {
         return std::nullopt;
     }
-    // The history's order: newest first, a time SQLite cannot read last, then the higher id.
+    const int total = int(_firstIntFromRow(counted, QStringLiteral("total")));
     QList<qint64> ids;
+    if (_pageStart() >= total) {
+        return _pageOf(executor, total, ids);
+    }
+    // The history's order: newest first, a time SQLite cannot read last, then the higher id.
     executor.forEachRow(QStringLiteral("SELECT id FROM (%1) ORDER BY listed_at IS NULL, listed_at "
                                        "DESC, id DESC LIMIT %2 OFFSET ?")
                             .arg(selection.sql)
@@ -751,7 +755,7 @@ LocalOrderListing::_readDecidedSearch(SqlExecutor& executor, const QList<JudgedR
                         selection.args + QVariantList{_pageStart()}, [&ids](const SqlRow& row) {
                             ids << row.value(QStringLiteral("id")).toLongLong();
                         });
-    return _pageOf(executor, int(_firstIntFromRow(counted, QStringLiteral("total"))), ids);
+    return _pageOf(executor, total, ids);
 }
 
 LocalOrderPage LocalOrderListing::_pageOf(SqlExecutor& executor, int total,
