@@ -700,6 +700,7 @@ private Q_SLOTS:
                                              "amount and confirm again."));
         QVERIFY(find(QStringLiteral("paymentSheet")));
         QCOMPARE(text(QStringLiteral("paymentPayableValue")), QStringLiteral("₹630.00"));
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("payment_total_changed")));
         QCOMPARE(_f->stored(order.id).paymentStatus,
                  std::optional<QString>(QStringLiteral("Unpaid")));
         dismissSnacks();
