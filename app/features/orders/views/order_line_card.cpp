@@ -1,5 +1,7 @@
 #include "features/orders/views/order_line_card.h"
 
+#include <utility>
+
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -54,33 +56,31 @@ void OrderLineCard::_buildOrderItemEntry() {
     _entryLayout->setContentsMargins(0, 6, 0, 6);
     _entryLayout->setSpacing(4);
     _top = new QHBoxLayout;
-    QHBoxLayout* top = _top;
-    top->setSpacing(12);
+    _top->setSpacing(12);
     _texts = new QVBoxLayout;
-    QVBoxLayout* texts = _texts;
-    texts->setSpacing(2);
+    _texts->setSpacing(2);
     _name = new ElidedLabel(QString(), _entry);
     _name->setObjectName(QStringLiteral("orderItemName"));
     _name->setMaximumLines(3);
     setTextStyle(_name, TextStyle::bold14);
-    texts->addWidget(_name);
+    _texts->addWidget(_name);
     _unit = new QLabel(_entry);
     _unit->setObjectName(QStringLiteral("orderItemUnit"));
     _unit->setTextFormat(Qt::PlainText);
     setTextStyle(_unit, TextStyle::regular12, Tone::secondary);
-    texts->addWidget(_unit);
+    _texts->addWidget(_unit);
     _mark = new QLabel(_entry);
     _mark->setObjectName(QStringLiteral("orderItemMark"));
     _mark->setTextFormat(Qt::PlainText);
     setTextStyle(_mark, TextStyle::semibold12, Tone::red);
-    texts->addWidget(_mark);
-    top->addLayout(texts, 1);
+    _texts->addWidget(_mark);
+    _top->addLayout(_texts, 1);
     _subtotal = new QLabel(_entry);
     _subtotal->setObjectName(QStringLiteral("orderItemSubtotal"));
     _subtotal->setTextFormat(Qt::PlainText);
     setTextStyle(_subtotal, TextStyle::extraBold14);
-    top->addWidget(_subtotal, 0, Qt::AlignTop);
-    _entryLayout->addLayout(top);
+    _top->addWidget(_subtotal, 0, Qt::AlignTop);
+    _entryLayout->addLayout(_top);
     _layout->addWidget(_entry);
 }
 
