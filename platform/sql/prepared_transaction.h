@@ -7,12 +7,9 @@
 #include <utility>
 #include <variant>
 
-#include <QCoro/QCoroFuture>
-#include <QtConcurrent/QtConcurrentRun>
-
 #include "platform/sql/accepted_writes.h"
 #include "platform/sql/sql_database.h"
-#include "platform/threads/background_pool.h"
+#include "platform/threads/background_task.h"
 
 // A write whose costly part may be worked out away from the SQL worker, so that the statements
 // of other callers run meanwhile:
@@ -53,7 +50,8 @@ auto preparedTransaction(std::shared_ptr<SqlDatabase> db, Read read, Heavy heavy
         std::exception_ptr error;
     };
     Inputs inputs = std::get<1>(std::move(started));
-    QFuture<Outcome> preparing = QtConcurrent::run(backgroundPool(), [prepare, inputs]() mutable {
+    // What is prepared is moved on to the worker, never freed on the caller's thread.
+    auto preparing = runInBackground([prepare, inputs]() mutable {
         Outcome outcome;
         try {
             outcome.value.emplace(prepare(inputs));

@@ -143,11 +143,24 @@ void RecyclingGrid::setRowHeight(RowHeight height) {
     _relayout();
 }
 
-void RecyclingGrid::setFooter(QWidget* footer) {
+void RecyclingGrid::setHeader(QWidget* header, Band band) {
+    _header = header;
+    _headerBand = band;
+    if (header) {
+        header->setParent(viewport());
+        header->show();
+        _veil->raise();
+    }
+    _relayout();
+}
+
+void RecyclingGrid::setFooter(QWidget* footer, Band band) {
     _footer = footer;
+    _footerBand = band;
     if (footer) {
         footer->setParent(viewport());
         footer->setVisible(_footerShown);
+        _veil->raise();
     }
     _relayout();
 }
@@ -239,8 +252,36 @@ std::pair<int, int> RecyclingGrid::_rowsIn(int top, int bottom) const {
     return {first, int(end - _tops.cbegin()) - 1};
 }
 
+int RecyclingGrid::_headerBlock() const {
+    if (!_header) {
+        return 0;
+    }
+    const bool below = _count() > 0 || (_footer && _footerShown);
+    return _headerHeight + (below ? _vSpacing : 0);
+}
+
+bool RecyclingGrid::_measureBands() {
+    const int width = _tileSize().width();
+    const auto measure = [width](QWidget* band, Band kind) {
+        if (!band) {
+            return 0;
+        }
+        band->ensurePolished(); // the sheet gives its texts their fonts
+        if (kind == Band::tileWidth && band->hasHeightForWidth()) {
+            return band->heightForWidth(width);
+        }
+        return band->sizeHint().height();
+    };
+    const int header = measure(_header, _headerBand);
+    const int footer = measure(_footer, _footerBand);
+    const bool changed = header != _headerHeight || footer != _footerHeight;
+    _headerHeight = header;
+    _footerHeight = footer;
+    return changed;
+}
+
 int RecyclingGrid::_contentHeight() const {
-    int content = _margins.top() + _margins.bottom();
+    int content = _margins.top() + _margins.bottom() + _headerBlock();
     const int count = _count();
     if (_ownHeights()) {
         content += count > 0 ? _tops.at(count - 1) + _heights.at(count - 1) : 0;
@@ -249,20 +290,25 @@ int RecyclingGrid::_contentHeight() const {
         content += lines * _tileSize().height() + std::max(0, lines - 1) * _vSpacing;
     }
     if (_footer && _footerShown) {
-        content += (count > 0 ? _vSpacing : 0) + _footer->sizeHint().height();
+        content += (count > 0 ? _vSpacing : 0) + _footerHeight;
     }
     return content;
 }
 
-void RecyclingGrid::_placeFooter() {
-    if (!_footer || !_footerShown) {
-        return;
-    }
-    const QSize hint = _footer->sizeHint();
+void RecyclingGrid::_placeBands() {
     const int width = viewport()->width() - _margins.left() - _margins.right();
-    const int bottom = _contentHeight() - _margins.bottom() - verticalScrollBar()->value();
-    _footer->setGeometry(_margins.left() + (width - hint.width()) / 2, bottom - hint.height(),
-                         hint.width(), hint.height());
+    const auto place = [this, width](QWidget* band, Band kind, int top, int height) {
+        const int bandWidth = kind == Band::tileWidth ? width : band->sizeHint().width();
+        band->setGeometry(_margins.left() + (width - bandWidth) / 2, top, bandWidth, height);
+    };
+    const int scroll = verticalScrollBar()->value();
+    if (_header) {
+        place(_header, _headerBand, _margins.top() - scroll, _headerHeight);
+    }
+    if (_footer && _footerShown) {
+        const int bottom = _contentHeight() - _margins.bottom() - scroll;
+        place(_footer, _footerBand, bottom - _footerHeight, _footerHeight);
+    }
 }
 
 void RecyclingGrid::setSpacings(int horizontal, int vertical) {
@@ -317,13 +363,15 @@ QRect RecyclingGrid::tileRect(int row) const {
         if (row < 0 || row >= _heights.size()) {
             return {};
         }
-        return {_margins.left(), _margins.top() + _tops.at(row) - verticalScrollBar()->value(),
+        return {_margins.left(),
+                _margins.top() + _headerBlock() + _tops.at(row) - verticalScrollBar()->value(),
                 tile.width(), _heights.at(row)};
     }
     const int line = row / _columns;
     const int column = row % _columns;
     return {_margins.left() + column * (tile.width() + _hSpacing),
-            _margins.top() + line * (tile.height() + _vSpacing) - verticalScrollBar()->value(),
+            _margins.top() + _headerBlock() + line * (tile.height() + _vSpacing) -
+                verticalScrollBar()->value(),
             tile.width(), tile.height()};
 }
 
@@ -361,9 +409,10 @@ void RecyclingGrid::_place(bool rebind) {
     const QSize tile = _tileSize();
     int first = 0;
     int last = -1;
+    const int above = _margins.top() + _headerBlock(); // the content above the first tile
     if (_ownHeights() && count > 0 && tile.width() > 0 && _binder && _factory) {
-        const auto inView = [this] {
-            const int scroll = verticalScrollBar()->value() - _margins.top();
+        const auto inView = [this, above] {
+            const int scroll = verticalScrollBar()->value() - above;
             return _rowsIn(scroll, scroll + viewport()->height());
         };
         std::tie(first, last) = inView();
@@ -381,11 +430,12 @@ void RecyclingGrid::_place(bool rebind) {
     } else if (!_ownHeights() && count > 0 && !tile.isEmpty() && _binder && _factory) {
         const int pitch = tile.height() + _vSpacing;
         const int scroll = verticalScrollBar()->value();
-        const int firstLine = std::max(0, (scroll - _margins.top()) / pitch);
-        const int lastLine =
-            std::max(0, (scroll + viewport()->height() - 1 - _margins.top()) / pitch);
-        first = std::min(count, firstLine * _columns);
-        last = std::min(count - 1, (lastLine + 1) * _columns - 1);
+        const int firstLine = std::max(0, (scroll - above) / pitch);
+        const int lastLine = (scroll + viewport()->height() - 1 - above) / pitch;
+        if (scroll + viewport()->height() > above) {
+            first = std::min(count, firstLine * _columns);
+            last = std::min(count - 1, (lastLine + 1) * _columns - 1);
+        }
     }
     QHash<int, QWidget*> kept;
     QList<QWidget*> released;
@@ -414,7 +464,7 @@ void RecyclingGrid::_place(bool rebind) {
         _spare << card;
     }
     _bound = kept;
-    _placeFooter();
+    _placeBands();
     if (_entrancePending && !_bound.isEmpty()) {
         _startEntrance();
     } else if (_veil->isVisible()) {
@@ -439,6 +489,7 @@ void RecyclingGrid::_modelReset() {
 }
 
 void RecyclingGrid::_relayout() {
+    _measureBands();
     _updateScrollRange();
     _place(false);
 }
@@ -547,10 +598,15 @@ bool RecyclingGrid::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::Resize) {
         _veil->setGeometry(viewport()->rect());
         if (_settlingBar) {
-            _updateScrollRange(); // whoever brought the bar places the cards next
+            // Whoever brought the bar places the cards next; the bands take the new width now.
+            _measureBands();
+            _updateScrollRange();
         } else {
             _relayout();
         }
+    } else if (event->type() == QEvent::LayoutRequest && _measureBands()) {
+        // The header or the footer asks for another height: the tiles below it move.
+        _relayout();
     }
     return QAbstractScrollArea::viewportEvent(event);
 }

@@ -43,9 +43,15 @@ public:
     // once and for the others while the window is idle; until then a row takes the mean height
     // of those asked. Then the column count, ratio and fixed height are not used.
     void setRowHeight(RowHeight height);
-    // A widget below the last tile, centred at its size hint, scrolled with the tiles while
-    // setFooterShown(true). The grid places it; the caller keeps it.
-    void setFooter(QWidget* footer);
+    // How wide the header or the footer lies: centred at its size hint (a busy sign), or as wide
+    // as the tiles at its height for that width (a block of content).
+    enum class Band { centred, tileWidth };
+    // A widget above the first tile, scrolled with the tiles, the vertical spacing between
+    // them. The grid places it and follows its height; the caller keeps it.
+    void setHeader(QWidget* header, Band band = Band::tileWidth);
+    // A widget below the last tile, scrolled with the tiles while setFooterShown(true). The
+    // grid places it and follows its height; the caller keeps it.
+    void setFooter(QWidget* footer, Band band = Band::centred);
     void setFooterShown(bool shown);
     void setSpacings(int horizontal, int vertical);
     // Room around the tiles inside the scrolled area (the bottom one keeps the last row clear
@@ -102,7 +108,11 @@ private:
     // The rows whose tiles cross the content's band from `top` to `bottom`.
     std::pair<int, int> _rowsIn(int top, int bottom) const;
     int _contentHeight() const;
-    void _placeFooter();
+    // The room the header takes above the first tile, its spacing included.
+    int _headerBlock() const;
+    // Measures the header and the footer at the tile width; whether either changed.
+    bool _measureBands();
+    void _placeBands();
 
     QPointer<QAbstractItemModel> _model;
     CardFactory _factory;
@@ -119,7 +129,12 @@ private:
     int _measured = 0;   // the rows from the top whose heights were asked; the rest are guessed
     QTimer* _measureTimer = nullptr;
     int _measuredWidth = -1;
+    QPointer<QWidget> _header;
+    Band _headerBand = Band::tileWidth;
+    int _headerHeight = 0;
     QPointer<QWidget> _footer;
+    Band _footerBand = Band::centred;
+    int _footerHeight = 0;
     bool _footerShown = false;
     QHash<int, QWidget*> _bound; // row -> card
     QList<QWidget*> _spare;

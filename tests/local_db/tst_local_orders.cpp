@@ -620,6 +620,33 @@ private Q_SLOTS:
                 .startsWith(QStringLiteral("off-%1 ").arg(banquet.id)));
     }
 
+    // Reading an order of a large payload leaves its parsing to the background pool, so the
+    // caller's (the window's) thread never parses it: with the pool held, the large order waits
+    // while a small one read after it is answered at once.
+    void aLargeOrderIsParsedAwayFromTheCallersThread() {
+        LocalDbFixture f;
+        const OrderData banquet =
+            runTask(f.repository.createOrderFromCart(banquetLines(1000), "Takeaway", std::nullopt));
+        const OrderData small = placeSimple(f, std::nullopt);
+        QVERIFY(f.scalar(QStringLiteral("SELECT length(payload_json) FROM local_orders WHERE id "
+                                        "= ?"),
+                         {banquet.id})
+                    .toLongLong() >= offline_local::kLargePayload);
+        std::optional<BackgroundPoolGate> gate(std::in_place);
+        QCoro::Task<std::optional<OrderData>> large = f.repository.getOrderDetail(banquet.id);
+        QCoro::Task<std::optional<OrderData>> plain = f.repository.getOrderDetail(small.id);
+        f.scalar(QStringLiteral("SELECT 1")); // both rows have been read and handed back
+        QVERIFY(plain.isReady());
+        QVERIFY(!large.isReady());
+        gate.reset();
+        const std::optional<OrderData> read = runTask(std::move(large));
+        QVERIFY(read);
+        QCOMPARE(read->items.size(), 1000);
+        QCOMPARE(read->items.last().name, QStringLiteral("Banquet dish 1000"));
+        QCOMPARE(runTask(std::move(plain))->id, small.id);
+        QVERIFY(!runTask(f.repository.getOrderDetail(small.id + 1)));
+    }
+
     void paymentAppliesTheDiscountOnceAndFreesTheTable_data() {
         QTest::addColumn<double>("price");
         QTest::addColumn<std::optional<QString>>("type");

@@ -1642,8 +1642,8 @@ private Q_SLOTS:
                      ->fullText(),
                  QStringLiteral("2 items"));
         QStringList shown;
-        for (QWidget* entry : find(QStringLiteral("orderItemSections"))
-                                  ->findChildren<QWidget*>(QStringLiteral("orderItemEntry"))) {
+        for (QWidget* card : find<RecyclingGrid>(QStringLiteral("orderDetailScroll"))->cards()) {
+            const QWidget* entry = visibleChild(card, QStringLiteral("orderItemEntry"));
             QStringList texts{
                 entry->findChild<ElidedLabel*>(QStringLiteral("orderItemName"))->fullText()};
             for (const char* name : {"orderItemUnit", "orderItemSubtotal", "orderItemMark"}) {
@@ -1687,6 +1687,102 @@ private Q_SLOTS:
             QCOMPARE(found.size(), 1);
             QCOMPARE(found.first().id, placed.id);
         }
+    }
+
+    // An order of 2,000 lines opens with widgets for the lines in view alone, in the panel and in
+    // the sheet: the first lines show at once, each in a row as tall as its texts (a name of
+    // three lines cut with "…", add-ons of two lines), and scrolling to the end shows the last
+    // line above the totals, still with no more widgets than a screen holds.
+    void aLongOrderHasWidgetsOnlyForTheLinesInView_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("panel") << 1280;
+        QTest::newRow("sheet") << 800;
+    }
+    void aLongOrderHasWidgetsOnlyForTheLinesInView() {
+        QFETCH(int, width);
+        const bool wide = width >= 850;
+        QList<CartItem> lines = banquetLines(2000);
+        const QString words = QStringLiteral("Slow cooked lamb shank with saffron rice ");
+        lines[0] = testLine(1, words.repeated(10).trimmed(), 2, 40);
+        lines[1] = testLine(testMenuItem(2, QStringLiteral("Lassi"), 40), 1, 40,
+                            {CartAddon{9, words.repeated(4).trimmed(), 10, 1},
+                             CartAddon{10, QStringLiteral("Mint"), 5, 2}});
+        const OrderData banquet = runTask(_f->local->repository.createOrderFromCart(
+            lines, QStringLiteral("Dine-in"), QStringLiteral("T1")));
+        showOrders(QSize(width, 800));
+        const QString entry =
+            (wide ? QStringLiteral("orderTile_%1") : QStringLiteral("orderCard_%1"))
+                .arg(banquet.id);
+        QTRY_VERIFY(find(entry));
+        tap(entry);
+        const QString scrollName =
+            wide ? QStringLiteral("orderDetailScroll") : QStringLiteral("orderDetailSheetScroll");
+        QTRY_VERIFY(find(scrollName));
+        auto* scroll = find<QAbstractScrollArea>(scrollName);
+        QWidget* detail =
+            find(wide ? QStringLiteral("orderDetailPanel") : QStringLiteral("orderDetailSheet"));
+        // The names of the lines shown, top to bottom.
+        const auto shownNames = [scroll] {
+            QList<std::pair<int, QString>> names;
+            for (const ElidedLabel* name :
+                 scroll->findChildren<ElidedLabel*>(QStringLiteral("orderItemName"))) {
+                if (name->isVisibleTo(scroll)) {
+                    names << std::pair(name->mapTo(scroll, QPoint()).y(), name->fullText());
+                }
+            }
+            std::sort(names.begin(), names.end());
+            QStringList texts;
+            for (const auto& [y, text] : names) {
+                texts << text;
+            }
+            return texts;
+        };
+        QTRY_VERIFY(!shownNames().isEmpty());
+        const QStringList first = shownNames();
+        QCOMPARE(first.value(0), lines.at(0).menuItem.name);
+        QCOMPARE(first.value(1), QStringLiteral("Lassi"));
+        for (int i = 2; i < 5; ++i) {
+            QCOMPARE(first.value(i), QStringLiteral("Banquet dish %1").arg(i + 1));
+        }
+        const int bound = 300; // a screen of lines and the rest of the detail
+        QVERIFY2(detail->findChildren<QWidget*>().size() < bound,
+                 qPrintable(QString::number(detail->findChildren<QWidget*>().size())));
+        // Each row is as tall as its texts: nothing overlaps or is cut.
+        QTest::qWait(30);
+        const QList<QWidget*> cards = static_cast<RecyclingGrid*>(scroll)->cards();
+        const auto* longName =
+            visibleChild<ElidedLabel>(cards.first(), QStringLiteral("orderItemName"));
+        QCOMPARE(longName->text().count(u'\n'), 2);
+        QVERIFY(longName->text().endsWith(QStringLiteral("…")));
+        for (QWidget* card : cards) {
+            QCOMPARE(card->height(), card->hasHeightForWidth() ? card->heightForWidth(card->width())
+                                                               : card->sizeHint().height());
+            int bottom = 0; // of the texts stacked so far; the amount sits at the right
+            for (const QLabel* label : card->findChildren<QLabel*>()) {
+                if (label->isVisibleTo(card) && !label->text().isEmpty() &&
+                    label->objectName() != u"orderItemSubtotal") {
+                    const QRect place(label->mapTo(card, QPoint()), label->size());
+                    QVERIFY2(place.top() >= bottom, qPrintable(label->text()));
+                    QVERIFY(place.height() >= label->heightForWidth(label->width()));
+                    bottom = std::max(bottom, place.bottom() + 1);
+                }
+            }
+            QVERIFY(bottom <= card->height());
+        }
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("order_detail_long_") +
+                                                QString::fromLatin1(QTest::currentDataTag())));
+
+        QScrollBar* bar = scroll->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                bar->setValue(bar->maximum());
+                return shownNames().value(shownNames().size() - 1) ==
+                       QStringLiteral("Banquet dish 2000");
+            }(),
+            20000);
+        QVERIFY(find(QStringLiteral("totalValue")));
+        QVERIFY2(detail->findChildren<QWidget*>().size() < bound,
+                 qPrintable(QString::number(detail->findChildren<QWidget*>().size())));
     }
 
     // The odd order as the operator sees it: a line whose price cannot be read, one whose
@@ -1969,6 +2065,14 @@ private Q_SLOTS:
         QTRY_VERIFY(find(QStringLiteral("detailTableRow")));
         QTest::qWait(30);
         QVERIFY(savePosScreenshot(*_window, QStringLiteral("order_detail_sheet_") + tag));
+        // Scrolled to its end, the sheet shows its actions whole under the totals.
+        auto* sheetScroll = find<QAbstractScrollArea>(QStringLiteral("orderDetailSheetScroll"));
+        sheetScroll->verticalScrollBar()->setValue(sheetScroll->verticalScrollBar()->maximum());
+        QTest::qWait(30);
+        const QWidget* pay = find(QStringLiteral("detailPayButton"));
+        QVERIFY(sheetScroll->viewport()->rect().contains(
+            QRect(pay->mapTo(sheetScroll->viewport(), QPoint(0, 0)), pay->size())));
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("order_detail_sheet_end_") + tag));
         click(QStringLiteral("detailSheetCloseButton"));
         QTRY_VERIFY(!find(QStringLiteral("orderDetailSheet")));
 

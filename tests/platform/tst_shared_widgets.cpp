@@ -948,6 +948,57 @@ private Q_SLOTS:
         QCOMPARE(grid.viewport()->width(), 300);
     }
 
+    // A header and a footer as wide as the tiles scroll with them: the header above the first
+    // tile at its height for the tile width, the footer below the last, the vertical spacing
+    // between; a header that grows moves the tiles down.
+    void recyclingGridScrollsAHeaderAndAFooterWithTheTiles() {
+        QStringListModel model(QStringList(50, QStringLiteral("30")));
+        RecyclingGrid grid;
+        grid.setCardFactory([](QWidget* parent) { return new QLabel(parent); });
+        grid.setCardBinder([&model](QWidget* card, int row) {
+            static_cast<QLabel*>(card)->setText(model.index(row).data().toString());
+        });
+        grid.setRowHeight([](int, int) { return 30; });
+        grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn); // one width throughout
+        grid.setSpacings(0, 10);
+        grid.setContentMargins(4, 5, 4, 6);
+        const QString words = QStringLiteral("a header of words that wraps at the tile width");
+        auto* header = new QLabel(words);
+        header->setWordWrap(true);
+        auto* footer = new QLabel(QStringLiteral("end"));
+        grid.setHeader(header);
+        grid.setFooter(footer, RecyclingGrid::Band::tileWidth);
+        grid.setFooterShown(true);
+        grid.setModel(&model);
+        grid.resize(200, 300);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const int width = grid.viewport()->width() - 8;
+        const int headerHeight = header->heightForWidth(width);
+        QVERIFY(headerHeight > header->fontMetrics().height()); // it wraps
+        QCOMPARE(header->geometry(), QRect(4, 5, width, headerHeight));
+        QCOMPARE(grid.tileRect(0), QRect(4, 5 + headerHeight + 10, width, 30));
+        const int footerHeight = footer->sizeHint().height();
+        QScrollBar* bar = grid.verticalScrollBar();
+        const auto content = [&](int headerTall) {
+            return 5 + headerTall + 10 + 50 * 40 - 10 + 10 + footerHeight + 6;
+        };
+        QCOMPARE(bar->maximum(), content(headerHeight) - grid.viewport()->height());
+
+        header->setText(words + u' ' + words);
+        const int taller = header->heightForWidth(width);
+        QVERIFY(taller > headerHeight);
+        QTRY_COMPARE(grid.tileRect(0).top(), 5 + taller + 10);
+        QCOMPARE(grid.cardForRow(0)->geometry(), grid.tileRect(0));
+        QCOMPARE(bar->maximum(), content(taller) - grid.viewport()->height());
+
+        bar->setValue(bar->maximum());
+        QVERIFY(!grid.cardForRow(0) && grid.cardForRow(49));
+        QCOMPARE(footer->geometry(),
+                 QRect(4, grid.tileRect(49).bottom() + 1 + 10, width, footerHeight));
+        QVERIFY(header->geometry().bottom() < 0); // scrolled away with the first tiles
+    }
+
     // A long list shows after asking the heights of the rows in view only; the others are asked
     // while the window is idle, and the tiles in view stay where they are meanwhile.
     void recyclingGridAsksTheRowsOutOfViewWhenIdle() {

@@ -23,6 +23,7 @@
 #include "platform/sql/prepared_transaction.h"
 #include "platform/sql/sql_database.h"
 #include "platform/sql/sql_executor.h"
+#include "platform/threads/background_task.h"
 
 using namespace offline_local;
 
@@ -570,14 +571,18 @@ QCoro::Task<LocalOrderPage> OfflineDesktopLocalRepository::getOrders(LocalOrderQ
 QCoro::Task<std::optional<OrderData>>
 OfflineDesktopLocalRepository::getOrderDetail(qint64 orderId) {
     auto db = co_await _db();
-    const QVariantList args{orderId};
-    const SqlRows rows = co_await db->rawQuery(
-        QStringLiteral("SELECT %1 FROM local_orders WHERE id = ? LIMIT 1").arg(kWholeOrderRow),
-        args);
-    if (rows.isEmpty()) {
+    auto reading =
+        db->read([orderId](SqlExecutor& executor) { return readOrderRow(executor, orderId); });
+    std::optional<SqlRow> row = co_await reading;
+    if (!row) {
         co_return std::nullopt;
     }
-    co_return _orderFromRow(rows.first());
+    if (!hasLargePayload(*row)) {
+        co_return _orderFromRow(*row);
+    }
+    // Parsing a large payload takes a long moment: never on the caller's (the window's) thread.
+    auto parsing = runInBackground([row = std::move(*row)] { return _orderFromRow(row); });
+    co_return co_await parsing;
 }
 
 QCoro::Task<std::optional<OrderData>> OfflineDesktopLocalRepository::getOrderState(qint64 orderId) {

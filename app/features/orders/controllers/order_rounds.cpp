@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 
 #include <QHash>
 #include <QJsonValue>
@@ -54,19 +55,23 @@ QString OrderRounds::_orderItemMergeKey(const OrderItemData& line) {
            QString::number(line.price, 'g', 17) + u':' + addons.join(u'|');
 }
 
-QList<OrderItemData> OrderRounds::_mergeRoundItems(const QList<OrderItemData>& lines) {
+namespace {
+
+// The lines at `positions` merged: a line is copied only when it is the first of its key.
+QList<OrderItemData> mergeAt(const QList<OrderItemData>& lines, const QList<qsizetype>& positions) {
     QList<OrderItemData> merged;
-    QHash<QString, qsizetype> positions;
-    for (const OrderItemData& line : lines) {
+    QHash<QString, qsizetype> firsts;
+    for (const qsizetype at : positions) {
+        const OrderItemData& line = lines.at(at);
         // A line not read whole stands alone: its figures are not known to add up.
         if (!line.unreadable.isEmpty()) {
             merged << line;
             continue;
         }
-        const QString key = _orderItemMergeKey(line);
-        const auto found = positions.constFind(key);
-        if (found == positions.constEnd()) {
-            positions.insert(key, merged.size());
+        const QString key = OrderRounds::_orderItemMergeKey(line);
+        const auto found = firsts.constFind(key);
+        if (found == firsts.constEnd()) {
+            firsts.insert(key, merged.size());
             merged << line;
             continue;
         }
@@ -77,18 +82,27 @@ QList<OrderItemData> OrderRounds::_mergeRoundItems(const QList<OrderItemData>& l
     return merged;
 }
 
+} // namespace
+
+QList<OrderItemData> OrderRounds::_mergeRoundItems(const QList<OrderItemData>& lines) {
+    QList<qsizetype> all(lines.size());
+    std::iota(all.begin(), all.end(), 0);
+    return mergeAt(lines, all);
+}
+
 QList<OrderRoundGroup> OrderRounds::_groupOrderItemsByRound(const QList<OrderItemData>& lines) {
-    std::map<int, QList<OrderItemData>> rounds; // ascending by round
-    for (const OrderItemData& line : lines) {
-        rounds[std::max(line.round, 1)] << line;
+    // The positions of each round's lines: a long order's lines are not all copied.
+    std::map<int, QList<qsizetype>> rounds; // ascending by round
+    for (qsizetype at = 0; at < lines.size(); ++at) {
+        rounds[std::max(lines.at(at).round, 1)] << at;
     }
     QList<OrderRoundGroup> groups;
     if (rounds.empty()) {
         return groups;
     }
     const int latest = rounds.rbegin()->first;
-    for (const auto& [round, items] : rounds) {
-        groups << OrderRoundGroup{round, round == latest, _mergeRoundItems(items)};
+    for (const auto& [round, positions] : rounds) {
+        groups << OrderRoundGroup{round, round == latest, mergeAt(lines, positions)};
     }
     return groups;
 }

@@ -12,6 +12,7 @@
 #include "features/pos/providers/order_provider.h"
 #include "features/pos/providers/order_service.h"
 #include "platform/providers/provider_container.h"
+#include "platform/threads/background_task.h"
 
 namespace {
 
@@ -196,7 +197,14 @@ QCoro::Task<PaymentOutcome> PaymentSheetController::confirm() {
     }
     const QJsonValue current = answer.value(QStringLiteral("order"));
     if (current.isObject()) {
-        _order = OrderData::fromJson(current.toObject());
+        // The order as it is stored now, of any size: read on the background pool.
+        auto reading =
+            runInBackground([json = current.toObject()] { return OrderData::fromJson(json); });
+        OrderData stored = co_await reading;
+        if (!self) {
+            co_return PaymentOutcome{};
+        }
+        _order = std::move(stored);
         Q_EMIT changed();
     }
     const QString message = answer.value(QStringLiteral("message")).toString();

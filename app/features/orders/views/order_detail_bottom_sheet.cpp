@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -22,6 +21,7 @@
 #include "features/pos/providers/order_service.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/bottom_sheet.h"
+#include "platform/widgets/recycling_grid.h"
 
 using namespace OrderViewParts;
 
@@ -61,44 +61,48 @@ QWidget* OrderDetailBottomSheet::_buildDetailRow(const QString& label, const QSt
 }
 
 QWidget* OrderDetailBottomSheet::buildContent(const OrderData& order) {
-    auto* scroll = plainScroll(this);
-    scroll->setObjectName(QStringLiteral("orderDetailSheetScroll"));
-    auto* body = new QWidget(scroll);
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(24, 8, 24, 20);
+    // The room between the blocks above and below the lines, less what the lines keep.
+    constexpr int kBlockGap = 10 - kLineSpacing;
+    auto* top = new QWidget(this);
+    auto* layout = new QVBoxLayout(top);
+    layout->setContentsMargins(0, 0, 0, kBlockGap);
     layout->setSpacing(10);
     const bool connected = _container.read(printerServiceProvider)->state().isConnected;
 
     layout->addWidget(_buildDetailRow(QStringLiteral("Status"), order.status.toUpper(),
-                                      QStringLiteral("detailStatusRow"), body));
+                                      QStringLiteral("detailStatusRow"), top));
     if (!OrderPills::_isPaymentComplete(order)) {
         layout->addWidget(_buildDetailRow(QStringLiteral("Payment"),
                                           OrderPills::_paymentStatusLabel(order),
-                                          QStringLiteral("detailPaymentRow"), body));
+                                          QStringLiteral("detailPaymentRow"), top));
     }
     layout->addWidget(_buildDetailRow(QStringLiteral("Table"),
                                       order.tableNumber.value_or(QStringLiteral("N/A")),
-                                      QStringLiteral("detailTableRow"), body));
+                                      QStringLiteral("detailTableRow"), top));
     layout->addWidget(_buildDetailRow(QStringLiteral("Order Type"),
                                       order.orderType.value_or(QStringLiteral("Dine-in")),
-                                      QStringLiteral("detailTypeRow"), body));
+                                      QStringLiteral("detailTypeRow"), top));
     layout->addWidget(_buildDetailRow(QStringLiteral("Time"), timeText(order.createdAt),
-                                      QStringLiteral("detailTimeRow"), body));
+                                      QStringLiteral("detailTimeRow"), top));
     layout->addSpacing(4);
-    layout->addWidget(sectionTitle(QStringLiteral("Items"), body));
-    layout->addWidget(_buildOrderItemSections(order.items, 12, body));
-    layout->addWidget(divider(body));
-    layout->addWidget(buildTotals(order, body));
+    layout->addWidget(sectionTitle(QStringLiteral("Items"), top));
+
+    auto* bottom = new QWidget(this);
+    auto* below = new QVBoxLayout(bottom);
+    below->setContentsMargins(0, kBlockGap, 0, 0);
+    below->setSpacing(10);
+    below->addWidget(divider(bottom));
+    below->addWidget(buildTotals(order, bottom));
     if (!order.billSplits.isEmpty()) {
         QPointer<ProviderContainer> alive(&_container);
-        layout->addWidget(buildShares(
+        below->addWidget(buildShares(
             order, connected,
             [alive, order](int index) {
                 if (alive && !alive->isDisposed()) {
                     OrderDetailActions::printSplitBill(*alive, order, index);
                 }
             },
-            body));
+            bottom));
     }
 
     auto* row = new QHBoxLayout;
@@ -107,7 +111,7 @@ QWidget* OrderDetailBottomSheet::buildContent(const OrderData& order) {
     if (OrderActions::showsEdit(order, permissions)) {
         QPushButton* edit = actionIconButton(QStringLiteral("edit"), Tone::accent, false,
                                              Tone::accent, QStringLiteral("detailEditButton"),
-                                             QStringLiteral("Edit in POS"), body);
+                                             QStringLiteral("Edit in POS"), bottom);
         connect(edit, &QPushButton::clicked, this, [this, order] {
             _loadOrderIntoCart(QPointer<OrderDetailBottomSheet>(this), _container, order);
         });
@@ -116,7 +120,7 @@ QWidget* OrderDetailBottomSheet::buildContent(const OrderData& order) {
     if (OrderActions::showsPay(order)) {
         QPushButton* pay =
             actionIconButton(QStringLiteral("payments"), Tone::green, true, std::nullopt,
-                             QStringLiteral("detailPayButton"), QStringLiteral("Pay"), body);
+                             QStringLiteral("detailPayButton"), QStringLiteral("Pay"), bottom);
         connect(pay, &QPushButton::clicked, this, [this, order] {
             QPointer<QWidget> window = this->window();
             ProviderContainer& container = _container;
@@ -131,20 +135,21 @@ QWidget* OrderDetailBottomSheet::buildContent(const OrderData& order) {
     if (connected) {
         QPushButton* bill = actionIconButton(QStringLiteral("receipt"), Tone::primary, false,
                                              std::nullopt, QStringLiteral("detailPrintBillButton"),
-                                             QStringLiteral("Print Bill"), body);
+                                             QStringLiteral("Print Bill"), bottom);
         connect(bill, &QPushButton::clicked, this,
                 [this, order] { OrderDetailActions::printBill(_container, order); });
         row->addWidget(bill);
         QPushButton* kot = actionIconButton(
             QStringLiteral("print"), Tone::materialOrange800, false, Tone::materialOrange200,
-            QStringLiteral("detailPrintKotButton"), QStringLiteral("Print KOT"), body);
+            QStringLiteral("detailPrintKotButton"), QStringLiteral("Print KOT"), bottom);
         connect(kot, &QPushButton::clicked, this,
                 [this, order] { OrderDetailActions::printKOT(_container, order); });
         row->addWidget(kot);
     } else {
-        QPushButton* printer = actionIconButton(
-            QStringLiteral("print"), Tone::secondary, false, std::nullopt,
-            QStringLiteral("detailConnectPrinterButton"), QStringLiteral("Connect Printer"), body);
+        QPushButton* printer =
+            actionIconButton(QStringLiteral("print"), Tone::secondary, false, std::nullopt,
+                             QStringLiteral("detailConnectPrinterButton"),
+                             QStringLiteral("Connect Printer"), bottom);
         connect(printer, &QPushButton::clicked, this, [this] {
             if (OrderDetailActions::openPrinterPage(_container)) {
                 _close();
@@ -152,11 +157,12 @@ QWidget* OrderDetailBottomSheet::buildContent(const OrderData& order) {
         });
         row->addWidget(printer);
     }
-    layout->addSpacing(6);
-    layout->addLayout(row);
-    layout->addStretch(1);
-    scroll->setWidget(body);
-    body->setAutoFillBackground(false);
+    below->addSpacing(6);
+    below->addLayout(row);
+
+    RecyclingGrid* scroll = _buildOrderItemSections(order.items, 12, top, bottom, this);
+    scroll->setObjectName(QStringLiteral("orderDetailSheetScroll"));
+    scroll->setContentMargins(24, 8, 24, 20);
     return scroll;
 }
 

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -23,6 +22,7 @@
 #include "features/pos/providers/order_service.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/pill.h"
+#include "platform/widgets/recycling_grid.h"
 #include "platform/widgets/wrap_row.h"
 
 using namespace OrderViewParts;
@@ -60,16 +60,16 @@ QWidget* OrderDetailPanel::buildContent(const OrderData& order) {
     auto* outer = new QVBoxLayout(content);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    auto* scroll = plainScroll(content);
-    scroll->setObjectName(QStringLiteral("orderDetailScroll"));
-    auto* body = new QWidget(scroll);
-    auto* layout = new QVBoxLayout(body);
-    layout->setContentsMargins(24, 20, 24, 16);
-    layout->setSpacing(14);
+    // The room between the blocks above and below the lines, less what the lines keep.
+    constexpr int kBlockGap = 14 - kLineSpacing;
 
+    auto* top = new QWidget(content);
+    auto* layout = new QVBoxLayout(top);
+    layout->setContentsMargins(0, 0, 0, kBlockGap);
+    layout->setSpacing(14);
     // The order number stays whole; the pills go to the next line when the panel is narrow.
-    auto* header = new WrapRow(10, body);
-    auto* title = new QLabel(QStringLiteral("Order ") + order.displayId(), body);
+    auto* header = new WrapRow(10, top);
+    auto* title = new QLabel(QStringLiteral("Order ") + order.displayId(), top);
     title->setObjectName(QStringLiteral("orderDetailTitle"));
     setTextStyle(title, TextStyle::black22);
     header->add(title);
@@ -81,40 +81,44 @@ QWidget* OrderDetailPanel::buildContent(const OrderData& order) {
     header->add(pills);
     layout->addWidget(header);
 
-    auto* chips = new WrapRow(8, body);
+    auto* chips = new WrapRow(8, top);
     chips->add(infoChip(QStringLiteral("table_restaurant"),
                         order.tableNumber ? QStringLiteral("Table ") + *order.tableNumber
                                           : QStringLiteral("Takeaway"),
-                        QStringLiteral("infoChipTable"), body));
+                        QStringLiteral("infoChipTable"), top));
     chips->add(infoChip(QStringLiteral("schedule"), timeText(order.createdAt),
-                        QStringLiteral("infoChipTime"), body));
+                        QStringLiteral("infoChipTime"), top));
     chips->add(infoChip(QStringLiteral("restaurant_menu"),
                         order.orderType.value_or(QStringLiteral("Dine-in")),
-                        QStringLiteral("infoChipType"), body));
+                        QStringLiteral("infoChipType"), top));
     chips->add(infoChip(QStringLiteral("receipt_long"),
                         QStringLiteral("%1 items").arg(order.items.size()),
-                        QStringLiteral("infoChipItems"), body));
+                        QStringLiteral("infoChipItems"), top));
     layout->addWidget(chips);
+    layout->addWidget(divider(top));
+    layout->addWidget(sectionTitle(QStringLiteral("Items"), top));
 
-    layout->addWidget(divider(body));
-    layout->addWidget(sectionTitle(QStringLiteral("Items"), body));
-    layout->addWidget(_buildOrderItemSections(order.items, 0, body));
-    layout->addWidget(divider(body));
-    layout->addWidget(buildTotals(order, body));
+    auto* bottom = new QWidget(content);
+    auto* below = new QVBoxLayout(bottom);
+    below->setContentsMargins(0, kBlockGap, 0, 0);
+    below->setSpacing(14);
+    below->addWidget(divider(bottom));
+    below->addWidget(buildTotals(order, bottom));
     if (!order.billSplits.isEmpty()) {
         QPointer<ProviderContainer> alive(&_container);
-        layout->addWidget(buildShares(
+        below->addWidget(buildShares(
             order, true,
             [alive, order](int index) {
                 if (alive && !alive->isDisposed()) {
                     OrderDetailActions::printSplitBill(*alive, order, index);
                 }
             },
-            body));
+            bottom));
     }
-    layout->addStretch(1);
-    scroll->setWidget(body);
-    body->setAutoFillBackground(false);
+
+    RecyclingGrid* scroll = _buildOrderItemSections(order.items, 0, top, bottom, content);
+    scroll->setObjectName(QStringLiteral("orderDetailScroll"));
+    scroll->setContentMargins(24, 20, 24, 16);
     outer->addWidget(scroll, 1);
     outer->addWidget(_buildActionBar(order));
     return content;

@@ -12,16 +12,18 @@
 #include "core/utils/detached_task.h"
 #include "core/utils/money.h"
 #include "core/widgets/confirm_dialog.h"
-#include "core/widgets/elided_label.h"
 #include "core/widgets/screen_ui.h"
 #include "core/widgets/widget_style.h"
 #include "features/orders/controllers/order_detail_actions.h"
+#include "features/orders/controllers/order_detail_lines_model.h"
 #include "features/orders/controllers/order_pills.h"
 #include "features/orders/controllers/order_rounds.h"
 #include "features/orders/models/partial_order.h"
+#include "features/orders/views/order_line_card.h"
 #include "features/orders/views/transfer_order_sheet.h"
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/pill.h"
+#include "platform/widgets/recycling_grid.h"
 
 namespace OrderViewParts {
 
@@ -83,102 +85,29 @@ QList<Pill*> _buildOrderHeaderBadges(const OrderData& order, QWidget* parent) {
     return badges;
 }
 
-QWidget* _buildRoundHeader(int round, bool isLatest, QWidget* parent) {
-    auto* header = new QFrame(parent);
-    header->setObjectName(QStringLiteral("roundHeader_%1").arg(round));
-    setStyleProperty(header, "roundHeader",
-                     isLatest ? QStringLiteral("latest") : QStringLiteral("earlier"));
-    auto* layout = new QHBoxLayout(header);
-    layout->setContentsMargins(10, 5, 8, 5);
-    auto* title = new QLabel(QStringLiteral("Round %1").arg(round), header);
-    title->setObjectName(QStringLiteral("roundTitle"));
-    setTextStyle(title, TextStyle::extraBold12, isLatest ? Tone::accent : Tone::secondary);
-    layout->addWidget(title);
-    layout->addStretch(1);
-    if (isLatest) {
-        auto* badge = new Pill(QStringLiteral("Latest update"), ScreenColors::accent(),
-                               Pill::Style::tinted, header);
-        badge->setObjectName(QStringLiteral("latestUpdateBadge"));
-        badge->setTextSize(10);
-        badge->setTintOpacity(0.12, 0.0);
-        layout->addWidget(badge);
-    }
-    return header;
-}
-
-QWidget* _buildOrderItemEntry(const OrderItemData& line, int addonIndent, QWidget* parent) {
-    auto* entry = new QWidget(parent);
-    entry->setObjectName(QStringLiteral("orderItemEntry"));
-    auto* layout = new QVBoxLayout(entry);
-    layout->setContentsMargins(0, 6, 0, 6);
-    layout->setSpacing(4);
-    auto* top = new QHBoxLayout;
-    top->setSpacing(12);
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    auto* name = new ElidedLabel(OrderRounds::lineTitle(line), entry);
-    name->setObjectName(QStringLiteral("orderItemName"));
-    name->setMaximumLines(3);
-    setTextStyle(name, TextStyle::bold14);
-    texts->addWidget(name);
-    auto* unit = new QLabel(
-        PartialOrder::figureOrUnread(line.quantityRead(), QString::number(line.quantity)) +
-            QStringLiteral(" x ") +
-            PartialOrder::figureOrUnread(line.priceRead(), formatRupees(line.price)),
-        entry);
-    unit->setObjectName(QStringLiteral("orderItemUnit"));
-    setTextStyle(unit, TextStyle::regular12, Tone::secondary);
-    texts->addWidget(unit);
-    if (const std::optional<QString> mark = PartialOrder::lineMark(line)) {
-        auto* unread = new QLabel(*mark, entry);
-        unread->setObjectName(QStringLiteral("orderItemMark"));
-        setTextStyle(unread, TextStyle::semibold12, Tone::red);
-        texts->addWidget(unread);
-    }
-    top->addLayout(texts, 1);
-    auto* subtotal = new QLabel(
-        PartialOrder::figureOrUnread(line.subtotalRead(), formatRupees(line.lineSubtotal)), entry);
-    subtotal->setObjectName(QStringLiteral("orderItemSubtotal"));
-    setTextStyle(subtotal, TextStyle::extraBold14);
-    top->addWidget(subtotal, 0, Qt::AlignTop);
-    layout->addLayout(top);
-    for (const QJsonObject& addon : line.addons) {
-        QString addonName = addon.value(QLatin1String("name")).toString();
-        if (addonName.isEmpty()) {
-            addonName = QStringLiteral("Addon");
-        }
-        auto* row = new ElidedLabel(QStringLiteral("+ ") + addonName + QStringLiteral(" (x") +
-                                        OrderRounds::addonQuantityText(addon) + u')',
-                                    entry);
-        row->setObjectName(QStringLiteral("orderItemAddon"));
-        row->setMaximumLines(2);
-        row->setContentsMargins(addonIndent, 0, 0, 0);
-        setTextStyle(row, TextStyle::semibold12, Tone::accent);
-        layout->addWidget(row);
-    }
-    return entry;
-}
-
-QWidget* _buildOrderItemSections(const QList<OrderItemData>& lines, int addonIndent,
-                                 QWidget* parent) {
-    auto* sections = new QWidget(parent);
-    sections->setObjectName(QStringLiteral("orderItemSections"));
-    auto* layout = new QVBoxLayout(sections);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
-    const QList<OrderRoundGroup> groups = OrderRounds::_groupOrderItemsByRound(lines);
-    for (const OrderRoundGroup& group : groups) {
-        if (groups.size() > 1) {
-            if (layout->count() > 0) {
-                layout->addSpacing(6);
-            }
-            layout->addWidget(_buildRoundHeader(group.round, group.isLatest, sections));
-        }
-        for (const OrderItemData& line : group.items) {
-            layout->addWidget(_buildOrderItemEntry(line, addonIndent, sections));
-        }
-    }
-    return sections;
+RecyclingGrid* _buildOrderItemSections(const QList<OrderItemData>& lines, int addonIndent,
+                                       QWidget* header, QWidget* footer, QWidget* parent) {
+    auto* list = new RecyclingGrid(parent);
+    auto* model = new OrderDetailLinesModel(list);
+    model->setLines(lines);
+    // Rows are asked their heights on a card of their own, never shown.
+    auto* measure = new OrderLineCard(addonIndent, list);
+    measure->hide();
+    list->setCardFactory(
+        [addonIndent](QWidget* viewport) { return new OrderLineCard(addonIndent, viewport); });
+    list->setCardBinder([model](QWidget* card, int row) {
+        static_cast<OrderLineCard*>(card)->showRow(model->index(row));
+    });
+    list->setRowHeight([model, measure](int row, int width) {
+        measure->showRow(model->index(row));
+        return measure->heightAt(width);
+    });
+    list->setSpacings(0, kLineSpacing);
+    list->setHeader(header);
+    list->setFooter(footer, RecyclingGrid::Band::tileWidth);
+    list->setFooterShown(true);
+    list->setModel(model);
+    return list;
 }
 
 QWidget* _buildSummaryRow(const QString& label, const QString& value, QWidget* parent,

@@ -18,6 +18,7 @@ class QLabel;
 class QObject;
 class QPushButton;
 class QWidget;
+class RecyclingGrid;
 
 // Building blocks of the Orders page and the order detail: pills, order lines grouped by
 // round, totals and bill split shares.
@@ -33,12 +34,15 @@ Pill* _buildStatusPill(const QString& status, QWidget* parent);
 // of a header row.
 QList<Pill*> _buildOrderHeaderBadges(const OrderData& order, QWidget* parent);
 
-// The order's lines by round: a header above each round when there are several, one entry per
-// merged line. `addonIndent` moves the add-on rows right.
-QWidget* _buildOrderItemSections(const QList<OrderItemData>& lines, int addonIndent,
-                                 QWidget* parent);
-QWidget* _buildRoundHeader(int round, bool isLatest, QWidget* parent);
-QWidget* _buildOrderItemEntry(const OrderItemData& line, int addonIndent, QWidget* parent);
+// The room between two rows of an order's lines.
+constexpr int kLineSpacing = 2;
+
+// The order's lines by round, scrolled between `header` and `footer` (both as wide as the lines;
+// the list keeps them): a header above each round when there are several, one entry per merged
+// line (OrderLineCard). Only the rows in view have widgets, so an order of thousands of lines
+// costs what the screen shows. `addonIndent` moves the add-on rows right.
+RecyclingGrid* _buildOrderItemSections(const QList<OrderItemData>& lines, int addonIndent,
+                                       QWidget* header, QWidget* footer, QWidget* parent);
 
 // A label at the left in the secondary colour, the value at the right in bold.
 QWidget* _buildSummaryRow(const QString& label, const QString& value, QWidget* parent,

@@ -1,0 +1,75 @@
+#include "features/orders/controllers/order_detail_lines_model.h"
+
+#include <QStringList>
+
+#include "core/utils/money.h"
+#include "features/orders/models/partial_order.h"
+
+void OrderDetailLinesModel::setLines(const QList<OrderItemData>& lines) {
+    beginResetModel();
+    _groups = OrderRounds::_groupOrderItemsByRound(lines);
+    _rows.clear();
+    for (int group = 0; group < _groups.size(); ++group) {
+        // An order of a single round, whatever its number, shows no header.
+        if (_groups.size() > 1) {
+            _rows << Row{group, -1};
+        }
+        for (int line = 0; line < _groups.at(group).items.size(); ++line) {
+            _rows << Row{group, line};
+        }
+    }
+    endResetModel();
+}
+
+int OrderDetailLinesModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(_rows.size());
+}
+
+QVariant OrderDetailLinesModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= _rows.size()) {
+        return {};
+    }
+    const Row& row = _rows.at(index.row());
+    const OrderRoundGroup& group = _groups.at(row.group);
+    switch (role) {
+    case RoundHeaderRole:
+        return row.line < 0;
+    case RoundRole:
+        return group.round;
+    case LatestRole:
+        return group.isLatest;
+    default:
+        break;
+    }
+    if (row.line < 0) {
+        return role == Qt::DisplayRole ? QVariant(QStringLiteral("Round %1").arg(group.round))
+                                       : QVariant();
+    }
+    const OrderItemData& line = group.items.at(row.line);
+    switch (role) {
+    case Qt::DisplayRole:
+        return OrderRounds::lineTitle(line);
+    case UnitRole:
+        return PartialOrder::figureOrUnread(line.quantityRead(), QString::number(line.quantity)) +
+               QStringLiteral(" x ") +
+               PartialOrder::figureOrUnread(line.priceRead(), formatRupees(line.price));
+    case MarkRole:
+        return PartialOrder::lineMark(line).value_or(QString());
+    case SubtotalRole:
+        return PartialOrder::figureOrUnread(line.subtotalRead(), formatRupees(line.lineSubtotal));
+    case AddonsRole: {
+        QStringList addons;
+        for (const QJsonObject& addon : line.addons) {
+            QString name = addon.value(QLatin1String("name")).toString();
+            if (name.isEmpty()) {
+                name = QStringLiteral("Addon");
+            }
+            addons << QStringLiteral("+ ") + name + QStringLiteral(" (x") +
+                          OrderRounds::addonQuantityText(addon) + u')';
+        }
+        return addons;
+    }
+    default:
+        return {};
+    }
+}
