@@ -739,7 +739,7 @@ private Q_SLOTS:
         f.click(QStringLiteral("menuItemImageButton"));
         QTRY_VERIFY(f.text(QStringLiteral("formError")).startsWith(refused));
         QCOMPARE(button->text(), QStringLiteral("Pick Image"));
-        QVERIFY(!preview());
+        QTRY_VERIFY(!preview()); // the refused preview goes on a later turn (deleteLater)
 
         QImage deep(4000, 3000, QImage::Format_RGBA64);
         deep.fill(QColor(0x33, 0x66, 0x99));
