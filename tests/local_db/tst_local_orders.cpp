@@ -1,5 +1,6 @@
 #include "core/utils/iso_date_time.h"
 #include "core/utils/money.h"
+#include "features/offline_desktop/data/json_members.h"
 #include "features/offline_desktop/data/local_order_rows.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 #include "features/offline_desktop/data/offline_desktop_pricing_service.h"
@@ -565,6 +566,34 @@ private Q_SLOTS:
         QCOMPARE(paid.offlinePaymentMethod, std::optional<QString>(QStringLiteral("UPI")));
         QCOMPARE(paid.paidAmount, roundMoney(placed.totalPrice - 10));
         verifyColumnsMatchPayload(f, placed.id);
+    }
+
+    // A write replaces the members it names in the stored text and keeps the rest as they stand:
+    // strings holding braces, quotes and escapes, nested values, odd spacing and an escaped key
+    // are passed over whole; a key stored twice is written once; text that is no object is none.
+    void payloadMembersAreReplacedInPlace_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QByteArray>("written"); // empty: not an object
+        QTest::newRow("plain") << QByteArray("{'a':1,'status':'Pending','z':[1,{'b':'}'}]}")
+                               << QByteArray("{'a':1,'status':'Paid','z':[1,{'b':'}'}]}");
+        QTest::newRow("spacing and escapes")
+            << QByteArray(" { 's' : 'a \\' ] } \\\\' ,\n 'st\\u0061tus': null , 'n': -1.50e2 } ")
+            << QByteArray("{'s' : 'a \\' ] } \\\\','status':'Paid','n': -1.50e2}");
+        QTest::newRow("stored twice") << QByteArray("{'status':'A','x':{},'status':'B'}")
+                                      << QByteArray("{'status':'Paid','x':{}}");
+        QTest::newRow("added") << QByteArray("{}") << QByteArray("{'status':'Paid'}");
+        QTest::newRow("no object") << QByteArray("['status']") << QByteArray();
+        QTest::newRow("cut short") << QByteArray("{'status':'A','x':[1,2") << QByteArray();
+    }
+    void payloadMembersAreReplacedInPlace() {
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, written);
+        // Written with ' for " above, to keep the table readable.
+        stored.replace('\'', '"');
+        written.replace('\'', '"');
+        const std::optional<QByteArray> result =
+            offline_local::withJsonMembers(stored, {{QStringLiteral("status"), "Paid"}});
+        QCOMPARE(result.value_or(QByteArray()), written);
     }
 
     // Ids come from above every id given, bounded as SQLite's own AUTOINCREMENT is: a sequence
