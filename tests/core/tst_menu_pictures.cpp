@@ -7,6 +7,7 @@
 #include "core/widgets/shown_picture.h"
 #include "platform/network/download_cache.h"
 #include "support/loopback_http_server.h"
+#include "support/picture_bytes.h"
 #include "support/test_environment.h"
 
 #include <array>
@@ -22,32 +23,27 @@
 
 namespace {
 
-// This process's peak resident memory in megabytes (VmHWM).
-double peakMemoryMb() {
+// A memory figure of this process's status file in megabytes ("VmHWM:" the peak, "VmRSS:" the
+// resident memory now).
+double statusMb(const char* key) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return 0;
     }
     for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(key)) {
+            return line.mid(qstrlen(key)).trimmed().split(' ').first().toDouble() / 1024.0;
         }
     }
     return 0;
 }
 
-// This process's resident memory in megabytes (VmRSS).
+double peakMemoryMb() {
+    return statusMb("VmHWM:");
+}
+
 double residentMb() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-        }
-    }
-    return 0;
+    return statusMb("VmRSS:");
 }
 
 // How far resident memory rose above where it stood when this was made, sampled every few
@@ -245,12 +241,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         LoopbackHttpServer server;
         server.on("GET", "/dish.png", ScriptedResponse::text(status, body, "image/png"));
-        QImage good(40, 30, QImage::Format_RGB32);
-        good.fill(Qt::darkGreen);
-        QByteArray goodBytes;
-        QBuffer goodBuffer(&goodBytes);
-        goodBuffer.open(QIODevice::WriteOnly);
-        good.save(&goodBuffer, "PNG");
+        const QByteArray goodBytes = pngBytes(QSize(40, 30), Qt::darkGreen);
         server.on("GET", "/other.png", ScriptedResponse::text(200, goodBytes, "image/png"));
         QTemporaryDir cacheDir;
         auto downloads = std::make_shared<DownloadCache>(cacheDir.path());

@@ -2,12 +2,12 @@
 #include "pos_catalogue_fixture.h"
 #include "scripted_order_service.h"
 #include "support/loopback_http_server.h"
+#include "support/picture_bytes.h"
 #include "support/screen_driver.h"
 #include "support/test_environment.h"
 #include "support/widget_lookup.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QLabel>
 
 #include "core/widgets/elided_label.h"
@@ -219,12 +219,7 @@ private Q_SLOTS:
 
     void images() {
         LoopbackHttpServer server;
-        QImage picture(40, 30, QImage::Format_RGB32);
-        picture.fill(Qt::blue);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "PNG");
+        const QByteArray png = pngBytes(QSize(40, 30), Qt::blue);
         server.on("GET", "/lassi.png", ScriptedResponse{200, {{"Content-Type", "image/png"}}, png});
         make(1280);
         QList<MenuItem> menu = _catalogue->menu;

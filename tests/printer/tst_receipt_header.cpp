@@ -4,11 +4,11 @@
 #include "platform/network/download_cache.h"
 #include "printer_test_support.h"
 #include "support/loopback_http_server.h"
+#include "support/picture_bytes.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFile>
 #include <QNetworkProxy>
 #include <QPainter>
@@ -16,20 +16,6 @@
 namespace C = DesktopPrinterChannel;
 
 namespace {
-
-QByteArray png(const QImage& image) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
-QByteArray solidPng(int width, int height, QColor colour = Qt::black) {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(colour);
-    return png(image);
-}
 
 quint32 crc32(const QByteArray& data) {
     quint32 crc = 0xFFFFFFFFu;
@@ -103,8 +89,8 @@ private Q_SLOTS:
         QFETCH(QSize, visible);
         QFETCH(int, paddedWidth);
         const LogoLimits limits = logoLimits(PrinterWidth(width));
-        const auto data = processReceiptLogo(solidPng(source.width(), source.height()),
-                                             limits.maxWidth, limits.maxHeight);
+        const auto data =
+            processReceiptLogo(pngBytes(source, Qt::black), limits.maxWidth, limits.maxHeight);
         QVERIFY(data);
         QCOMPARE(data->width, paddedWidth);
         QCOMPARE(data->height, visible.height());
@@ -128,7 +114,7 @@ private Q_SLOTS:
         for (int x = 0; x < colours.size(); ++x) {
             image.setPixelColor(x, 0, colours.at(x));
         }
-        const auto data = processReceiptLogo(png(image), 568, 280);
+        const auto data = processReceiptLogo(pngBytes(image), 568, 280);
         QVERIFY(data);
         for (int x = 0; x < colours.size(); ++x) {
             QCOMPARE(int(quint8(data->rgbaBytes.at(x * 4))), expected.at(x));
@@ -137,7 +123,7 @@ private Q_SLOTS:
     }
 
     void fullyTransparentLogoIsWhite() {
-        const auto data = processReceiptLogo(solidPng(20, 10, QColor(0, 0, 0, 0)), 376, 200);
+        const auto data = processReceiptLogo(pngBytes(QSize(20, 10), QColor(0, 0, 0, 0)), 376, 200);
         QVERIFY(data);
         QVERIFY(data->rgbaBytes == QByteArray(data->rgbaBytes.size(), char(255)));
         // and prints no dot
@@ -204,7 +190,7 @@ private Q_SLOTS:
         const auto writeLogo = [&](int w, int h) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(solidPng(w, h));
+            file.write(pngBytes(QSize(w, h), Qt::black));
         };
         writeLogo(1136, 560);
         PrinterRig rig;
@@ -240,7 +226,8 @@ private Q_SLOTS:
 
     void webLogoIsDownloadedOnceAndCapped() {
         LoopbackHttpServer server;
-        server.on("GET", "/logo.png", ScriptedResponse::text(200, solidPng(40, 16), "image/png"));
+        server.on("GET", "/logo.png",
+                  ScriptedResponse::text(200, pngBytes(QSize(40, 16), Qt::black), "image/png"));
         server.on("GET", "/huge.png",
                   ScriptedResponse::text(200, QByteArray(PrinterService::maxLogoBytes + 1, 'x'),
                                          "image/png"));

@@ -5,11 +5,11 @@
 #include "local_db/local_db_fixture.h"
 #include "platform/escpos/escpos_generator.h"
 #include "printer_test_support.h"
+#include "support/picture_bytes.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -305,15 +305,8 @@ QByteArray layout(const QString& name, EscPosPaperSize paper) {
         paper == EscPosPaperSize::mm58 ? PrinterWidth::mm58 : PrinterWidth::mm80;
     if (name == u"test_receipt") {
         QByteArray logoHeader;
-        const auto logo = processReceiptLogo(
-            [] {
-                QByteArray bytes;
-                QBuffer buffer(&bytes);
-                buffer.open(QIODevice::WriteOnly);
-                checkerLogo().save(&buffer, "PNG");
-                return bytes;
-            }(),
-            logoLimits(width).maxWidth, logoLimits(width).maxHeight);
+        const auto logo = processReceiptLogo(pngBytes(checkerLogo()), logoLimits(width).maxWidth,
+                                             logoLimits(width).maxHeight);
         logoHeader =
             receiptHeaderBytes(g, imageFromPreparedLogo(*logo), QStringLiteral("Spice Hub"),
                                std::nullopt, QStringLiteral("Test Receipt (USB/BT)"));

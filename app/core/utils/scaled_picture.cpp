@@ -169,10 +169,19 @@ QSize scaledSize(QSize full, QSize box, Fit fit) {
                  std::max(1, int(std::ceil(full.height() * scale))));
 }
 
-qint64 need(QIODevice* device, QSize box, Fit fit) {
+namespace {
+
+// `use(reading)` of the picture in `device`, aimed at `box`.
+template <typename Use> auto aimedAt(QIODevice* device, QSize box, Fit fit, Use use) {
     Reading reading(device);
     reading.aimAt(box, fit);
-    return reading.need();
+    return use(reading);
+}
+
+} // namespace
+
+qint64 need(QIODevice* device, QSize box, Fit fit) {
+    return aimedAt(device, box, fit, [](Reading& reading) { return reading.need(); });
 }
 
 qint64 fileNeed(const QString& path, QSize box, Fit fit) {
@@ -181,9 +190,7 @@ qint64 fileNeed(const QString& path, QSize box, Fit fit) {
 }
 
 Decoded read(QIODevice* device, QSize box, Fit fit) {
-    Reading reading(device);
-    reading.aimAt(box, fit);
-    return reading.read();
+    return aimedAt(device, box, fit, [](Reading& reading) { return reading.read(); });
 }
 
 Decoded readFile(const QString& path, QSize box, Fit fit) {

@@ -50,8 +50,7 @@ QVariant OrderDetailLinesModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return OrderRounds::lineTitle(line);
     case UnitRole:
-        return PartialOrder::figureOrUnread(line.quantityRead(), QString::number(line.quantity)) +
-               QStringLiteral(" x ") +
+        return PartialOrder::quantityText(line) + QStringLiteral(" x ") +
                PartialOrder::figureOrUnread(line.priceRead(), formatRupees(line.price));
     case MarkRole:
         return PartialOrder::lineMark(line).value_or(QString());

@@ -24,6 +24,10 @@ std::optional<QString> lineMark(const OrderItemData& line);
 inline QString figureOrUnread(bool read, const QString& text) {
     return read ? text : QStringLiteral("?");
 }
+// A line's quantity as a whole number, or "?" when it could not be read.
+inline QString quantityText(const OrderItemData& line) {
+    return figureOrUnread(line.quantityRead(), QString::number(line.quantity));
+}
 
 // Said beside the lines of an order whose lines were not all read (OrderData::linesReadInPart).
 inline const QString linesNotice = QStringLiteral("Some lines could not be read.");

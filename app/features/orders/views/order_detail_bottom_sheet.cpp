@@ -87,23 +87,8 @@ QWidget* OrderDetailBottomSheet::buildContent(const OrderData& order) {
     layout->addSpacing(4);
     layout->addWidget(sectionTitle(QStringLiteral("Items"), top));
 
-    auto* bottom = new QWidget(this);
-    auto* below = new QVBoxLayout(bottom);
-    below->setContentsMargins(0, kBlockGap, 0, 0);
-    below->setSpacing(10);
-    below->addWidget(divider(bottom));
-    below->addWidget(buildTotals(order, bottom));
-    if (!order.billSplits.isEmpty()) {
-        QPointer<ProviderContainer> alive(&_container);
-        below->addWidget(buildShares(
-            order, connected,
-            [alive, order](int index) {
-                if (alive && !alive->isDisposed()) {
-                    OrderDetailActions::printSplitBill(*alive, order, index);
-                }
-            },
-            bottom));
-    }
+    QWidget* bottom = buildDetailFoot(_container, order, connected, kBlockGap, 10, this);
+    auto* below = static_cast<QVBoxLayout*>(bottom->layout());
 
     auto* row = new QHBoxLayout;
     row->setSpacing(8);

@@ -98,23 +98,7 @@ QWidget* OrderDetailPanel::buildContent(const OrderData& order) {
     layout->addWidget(divider(top));
     layout->addWidget(sectionTitle(QStringLiteral("Items"), top));
 
-    auto* bottom = new QWidget(content);
-    auto* below = new QVBoxLayout(bottom);
-    below->setContentsMargins(0, kBlockGap, 0, 0);
-    below->setSpacing(14);
-    below->addWidget(divider(bottom));
-    below->addWidget(buildTotals(order, bottom));
-    if (!order.billSplits.isEmpty()) {
-        QPointer<ProviderContainer> alive(&_container);
-        below->addWidget(buildShares(
-            order, true,
-            [alive, order](int index) {
-                if (alive && !alive->isDisposed()) {
-                    OrderDetailActions::printSplitBill(*alive, order, index);
-                }
-            },
-            bottom));
-    }
+    QWidget* bottom = buildDetailFoot(_container, order, true, kBlockGap, 14, content);
 
     RecyclingGrid* scroll = _buildOrderItemSections(order.items, 0, top, bottom, content);
     scroll->setObjectName(QStringLiteral("orderDetailScroll"));

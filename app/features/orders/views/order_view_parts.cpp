@@ -240,6 +240,28 @@ QWidget* buildShares(const OrderData& order, bool showPrint, std::function<void(
     return shares;
 }
 
+QWidget* buildDetailFoot(ProviderContainer& container, const OrderData& order, bool showPrint,
+                         int topGap, int spacing, QWidget* parent) {
+    auto* foot = new QWidget(parent);
+    auto* layout = new QVBoxLayout(foot);
+    layout->setContentsMargins(0, topGap, 0, 0);
+    layout->setSpacing(spacing);
+    layout->addWidget(divider(foot));
+    layout->addWidget(buildTotals(order, foot));
+    if (!order.billSplits.isEmpty()) {
+        QPointer<ProviderContainer> alive(&container);
+        layout->addWidget(buildShares(
+            order, showPrint,
+            [alive, order](int index) {
+                if (alive && !alive->isDisposed()) {
+                    OrderDetailActions::printSplitBill(*alive, order, index);
+                }
+            },
+            foot));
+    }
+    return foot;
+}
+
 QPushButton* actionIconButton(const QString& icon, Tone tone, bool filled,
                               std::optional<Tone> outline, const QString& objectName,
                               const QString& toolTip, QWidget* parent, int height) {

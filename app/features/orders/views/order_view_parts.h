@@ -53,6 +53,11 @@ QWidget* buildTotals(const OrderData& order, QWidget* parent);
 // print button, shown only when `showPrint`.
 QWidget* buildShares(const OrderData& order, bool showPrint, std::function<void(int)> onPrint,
                      QWidget* parent);
+// The foot of a detail, below its lines, in a QVBoxLayout of `spacing` (a caller may add to
+// it): `topGap`, a divider, the totals and, for a split bill, the shares, whose print buttons
+// (when `showPrint`) print a share's bill through `container`.
+QWidget* buildDetailFoot(ProviderContainer& container, const OrderData& order, bool showPrint,
+                         int topGap, int spacing, QWidget* parent);
 
 // An icon-only action button of the detail's rows: filled (white icon on `tone`) or outlined
 // (`tone` icon on an `outline` outline, the border colour when none). `height` is 40, 44 or 46.

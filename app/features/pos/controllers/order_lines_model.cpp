@@ -24,8 +24,7 @@ QVariant OrderLinesModel::data(const QModelIndex& index, int role) const {
     case Qt::DisplayRole:
         return line.name;
     case QuantityRole:
-        return PartialOrder::figureOrUnread(line.quantityRead(), QString::number(line.quantity)) +
-               u'x';
+        return PartialOrder::quantityText(line) + u'x';
     case VariationRole:
         return line.variationName.value_or(QString());
     case AddonsRole: {
