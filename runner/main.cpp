@@ -17,15 +17,18 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("vandrell_mobile"));
 
     ProfileLock profile(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    if (profile.acquire() == ProfileLock::Outcome::heldElsewhere) {
-        std::fprintf(stderr, "%s\n", qPrintable(ProfileLock::alreadyRunningMessage));
-        QMessageBox::information(nullptr, AppFlavorConfig::appTitle(),
-                                 ProfileLock::alreadyRunningMessage);
+    const ProfileLock::Outcome outcome = profile.acquire();
+    if (outcome == ProfileLock::Outcome::heldElsewhere ||
+        outcome == ProfileLock::Outcome::heldWithoutWindow) {
+        const QString& message = outcome == ProfileLock::Outcome::heldElsewhere
+                                     ? ProfileLock::alreadyRunningMessage
+                                     : ProfileLock::noWindowMessage;
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        QMessageBox::information(nullptr, AppFlavorConfig::appTitle(), message);
         return 1;
     }
     RunnerApp runner(DesktopPrinterSystem::platform());
-    QObject::connect(&profile, &ProfileLock::activationRequested, &runner.window(),
-                     [&runner] { runner.window().bringForward(); });
+    runner.answerSecondStarts(profile);
     runner.window().show();
     return QApplication::exec();
 }

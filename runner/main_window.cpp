@@ -1,5 +1,7 @@
 #include "runner/main_window.h"
 
+#include <QCloseEvent>
+
 #include "core/config/app_flavor_config.h"
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
@@ -15,4 +17,9 @@ void MainWindow::bringForward() {
     }
     raise();
     activateWindow();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    Q_EMIT closing();
+    QMainWindow::closeEvent(event);
 }

@@ -1,6 +1,7 @@
 #include "runner/profile_lock.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QLocalServer>
@@ -10,7 +11,9 @@
 namespace {
 
 const QByteArray kComeForward = QByteArrayLiteral("show\n");
-constexpr int kAskTimeoutMs = 1000;
+const QByteArray kShown = QByteArrayLiteral("shown\n");
+const QByteArray kNoWindow = QByteArrayLiteral("no window\n");
+constexpr int kAskTimeoutMs = 2000;
 
 } // namespace
 
@@ -27,7 +30,11 @@ QString ProfileLock::serverName(const QString& dataFolder) {
                QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(24));
 }
 
-ProfileLock::Outcome ProfileLock::acquire() {
+void ProfileLock::setComeForward(std::function<bool()> comeForward) {
+    _comeForward = std::move(comeForward);
+}
+
+ProfileLock::Outcome ProfileLock::acquire(std::chrono::milliseconds endWait) {
     if (!QDir().mkpath(_folder)) {
         qDebug().noquote() << "Profile Lock Error: cannot make" << _folder;
         return Outcome::unavailable;
@@ -45,9 +52,17 @@ ProfileLock::Outcome ProfileLock::acquire() {
         _lock.reset();
         return Outcome::unavailable;
     }
+    if (_askHolderToComeForward()) {
+        _lock.reset();
+        return Outcome::heldElsewhere;
+    }
+    // The holder is ending (its windows are gone) or does not answer: it lets go when it ends.
+    if (_lock->tryLock(int(endWait.count()))) {
+        _listen();
+        return Outcome::acquired;
+    }
     _lock.reset();
-    _askHolderToComeForward();
-    return Outcome::heldElsewhere;
+    return Outcome::heldWithoutWindow;
 }
 
 void ProfileLock::_listen() {
@@ -64,7 +79,9 @@ void ProfileLock::_listen() {
         while (QLocalSocket* socket = _server->nextPendingConnection()) {
             const auto read = [this, socket] {
                 if (socket->readAll().contains(kComeForward)) {
-                    Q_EMIT activationRequested();
+                    const bool shown = _comeForward && _comeForward();
+                    socket->write(shown ? kShown : kNoWindow);
+                    socket->flush();
                 }
             };
             connect(socket, &QLocalSocket::readyRead, this, read);
@@ -76,16 +93,24 @@ void ProfileLock::_listen() {
     });
 }
 
-void ProfileLock::_askHolderToComeForward() const {
+bool ProfileLock::_askHolderToComeForward() const {
     // Before any window exists: a short wait on the running program, which answers at once.
     QLocalSocket socket;
     socket.connectToServer(serverName(_folder));
     if (!socket.waitForConnected(kAskTimeoutMs)) {
         qDebug().noquote() << "Profile Lock Error: the running program does not answer:"
                            << socket.errorString();
-        return;
+        return false;
     }
     socket.write(kComeForward);
     socket.waitForBytesWritten(kAskTimeoutMs);
+    const QDeadlineTimer deadline(kAskTimeoutMs);
+    QByteArray answer;
+    while (!answer.contains('\n') && !deadline.hasExpired() &&
+           socket.waitForReadyRead(int(deadline.remainingTime()))) {
+        answer += socket.readAll();
+    }
+    answer += socket.readAll();
     socket.disconnectFromServer();
+    return answer.startsWith(kShown);
 }

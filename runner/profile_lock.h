@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 #include <QObject>
@@ -13,39 +15,49 @@ class QLockFile;
 // The profile is held through a lock file in its data folder, which a run that ended without
 // letting go (a crash, a kill) does not keep: the next start finds its process gone and takes
 // the lock over. While it holds the profile, the program listens on a local socket named after
-// the folder, through which a refused start asks it to bring its window forward. Main thread.
+// the folder, through which a refused start asks it to bring its window forward and hears
+// whether it did. A program that has no window left to show is ending: the new start waits for
+// it to let go (up to endWait) and then runs. Main thread.
 class ProfileLock final : public QObject {
     Q_OBJECT
 public:
     enum class Outcome {
-        acquired,      // this program holds the profile
-        heldElsewhere, // a running program holds it; it was asked to come forward
-        unavailable,   // no lock could be made (the folder cannot be written); runs unguarded
+        acquired,          // this program holds the profile
+        heldElsewhere,     // a running program holds it and brought its window forward
+        heldWithoutWindow, // a running program holds it and showed no window within endWait
+        unavailable,       // no lock could be made (the folder cannot be written); runs unguarded
     };
+
+    // Long enough for a program whose windows are gone to end its print jobs and let go.
+    static constexpr std::chrono::milliseconds kEndWait{12000};
 
     explicit ProfileLock(QString dataFolder, QObject* parent = nullptr);
     ~ProfileLock() override;
 
-    Outcome acquire();
+    Outcome acquire(std::chrono::milliseconds endWait = kEndWait);
+
+    // Answers a refused start: brings this program's window forward, or says it has none.
+    void setComeForward(std::function<bool()> comeForward);
 
     // What a refused start tells the operator.
     static inline const QString alreadyRunningMessage =
         QStringLiteral("Vandrell is already running with this profile. Its window has been "
                        "brought to the front; use that one. A second window would overwrite the "
                        "carts kept for the tables.");
+    static inline const QString noWindowMessage =
+        QStringLiteral("Vandrell is still running with this profile but shows no window: it may "
+                       "be closing. Start Vandrell again in a moment.");
     static inline const QString lockFileName = QStringLiteral("vandrell_mobile.lock");
     // The local socket of the program that holds the folder's profile.
     static QString serverName(const QString& dataFolder);
 
-Q_SIGNALS:
-    // A refused start asked for this program's window.
-    void activationRequested();
-
 private:
     void _listen();
-    void _askHolderToComeForward() const;
+    // True when the holder brought its window forward.
+    bool _askHolderToComeForward() const;
 
     QString _folder;
+    std::function<bool()> _comeForward;
     std::unique_ptr<QLockFile> _lock;
     QLocalServer* _server = nullptr;
 };

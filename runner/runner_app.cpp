@@ -1,16 +1,17 @@
 #include "runner/runner_app.h"
 
+#include <QApplication>
+
+#include "main_offline_desktop.h"
 #include "platform/channel/method_messenger.h"
 #include "platform/sql/accepted_writes.h"
 #include "runner/desktop_printer/desktop_printer_plugin.h"
+#include "runner/finishing_window.h"
 #include "runner/main_window.h"
+#include "runner/profile_lock.h"
 
-#include "main_offline_desktop.h"
-
-#include <QApplication>
-
-RunnerApp::RunnerApp(DesktopPrinterSystem printerSystem)
-    : _messenger(std::make_unique<MethodMessenger>()) {
+RunnerApp::RunnerApp(DesktopPrinterSystem printerSystem, std::chrono::milliseconds writesTimeLimit)
+    : _writesTimeLimit(writesTimeLimit), _messenger(std::make_unique<MethodMessenger>()) {
     MethodMessenger::setDefaultMessenger(_messenger.get());
 
     // The plug-in answers its channel before anything in the application can call it.
@@ -20,16 +21,21 @@ RunnerApp::RunnerApp(DesktopPrinterSystem printerSystem)
     _window = std::make_unique<MainWindow>();
     // The application's entry point starts here, with the window to fill.
     _application = mainOfflineDesktop(*_window);
+    QObject::connect(_window.get(), &MainWindow::closing, _window.get(),
+                     [this] { _mainWindowClosing(); });
 
     QApplication::setQuitOnLastWindowClosed(true);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, _printerPlugin.get(), [this] {
-        // The event loop has ended: the writes still on their way are stored first.
-        AcceptedWrites::finish(kWritesTimeLimit);
+        // Reached with writes held only when the event loop was ended some other way than by
+        // closing the windows, or when the operator closed the finishing window on late writes.
+        const bool givenUp = _finishing && _finishing->abandonedWrites();
+        AcceptedWrites::finish(givenUp ? std::chrono::milliseconds(0) : _writesTimeLimit);
         _end();
     });
 }
 
 RunnerApp::~RunnerApp() {
+    _finishing.reset();
     _application.reset();
     _window.reset();
     _end();
@@ -40,6 +46,38 @@ RunnerApp::~RunnerApp() {
     // staying suspended when the event queue is dropped with the application object.
     _messenger.reset();
     QCoreApplication::sendPostedEvents();
+}
+
+FinishingWindow* RunnerApp::finishingWindow() const {
+    return _finishing && _finishing->isVisible() ? _finishing.get() : nullptr;
+}
+
+bool RunnerApp::bringForward() {
+    if (FinishingWindow* finishing = finishingWindow()) {
+        finishing->bringForward();
+        return true;
+    }
+    if (_mainWindowClosed) {
+        return false; // ending: showing the main window again would take work it cannot finish
+    }
+    _window->bringForward();
+    return true;
+}
+
+void RunnerApp::answerSecondStarts(ProfileLock& profile) {
+    profile.setComeForward([this] { return bringForward(); });
+}
+
+void RunnerApp::_mainWindowClosing() {
+    _mainWindowClosed = true;
+    if (AcceptedWrites::count() == 0 || _finishing) {
+        return;
+    }
+    // Shown before the main window goes, so that the program does not end with it.
+    _finishing = std::make_unique<FinishingWindow>(_writesTimeLimit);
+    _finishing->adjustSize();
+    _finishing->move(_window->geometry().center() - _finishing->rect().center());
+    _finishing->bringForward();
 }
 
 void RunnerApp::_end() {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDebug>
 #include <QEventLoop>
@@ -13,10 +14,33 @@ std::atomic<int> held{0};
 
 AcceptedWrites::Hold::Hold() {
     ++held;
+    _changed();
 }
 
 AcceptedWrites::Hold::~Hold() {
     --held;
+    _changed();
+}
+
+void AcceptedWrites::Hold::fail(const QString& text) const {
+    qDebug().noquote() << "[Writes] failed:" << text;
+    Q_EMIT instance().failed(text);
+}
+
+AcceptedWrites& AcceptedWrites::instance() {
+    static AcceptedWrites* const writes = [] {
+        auto* made = new AcceptedWrites;
+        if (QCoreApplication::instance()) {
+            made->moveToThread(QCoreApplication::instance()->thread());
+        }
+        return made;
+    }();
+    return *writes;
+}
+
+void AcceptedWrites::_changed() {
+    QMetaObject::invokeMethod(
+        &instance(), [] { Q_EMIT instance().countChanged(); }, Qt::QueuedConnection);
 }
 
 int AcceptedWrites::count() {

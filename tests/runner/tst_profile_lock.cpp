@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,20 +16,26 @@ namespace {
 // A program holding the folder's profile, as far as its first line says.
 class Holder {
 public:
-    explicit Holder(const QString& folder) {
+    explicit Holder(const QString& folder, const QString& mode = {}) {
+        QStringList arguments{folder};
+        if (!mode.isEmpty()) {
+            arguments << mode;
+        }
         _process.start(QDir(QCoreApplication::applicationDirPath())
                            .filePath(QStringLiteral("helper_profile_holder")),
-                       {folder});
+                       arguments);
     }
     ~Holder() {
         _process.kill();
         _process.waitForFinished();
     }
-    // Waits until the output holds `line` (up to 10 s).
+    // Waits until the output holds `line` (up to 10 s), answering this process's own socket
+    // meanwhile.
     bool says(const QByteArray& line) {
         QDeadlineTimer deadline(10000);
         while (!_output.contains(line) && !deadline.hasExpired()) {
-            _process.waitForReadyRead(100);
+            QCoreApplication::processEvents();
+            _process.waitForReadyRead(20);
             _output += _process.readAllStandardOutput();
         }
         return _output.contains(line);
@@ -81,19 +86,45 @@ private Q_SLOTS:
         // The next start takes the profile over, with its socket.
         auto taken = std::make_unique<ProfileLock>(folder);
         QCOMPARE(taken->acquire(), ProfileLock::Outcome::acquired);
-        QSignalSpy forward(taken.get(), &ProfileLock::activationRequested);
+        int forward = 0;
+        taken->setComeForward([&forward] {
+            ++forward;
+            return true;
+        });
         {
             Holder refused(folder);
             QVERIFY(refused.says("held elsewhere"));
             QVERIFY(refused.process().waitForFinished(10000));
             QCOMPARE(refused.process().exitCode(), 1);
         }
-        QTRY_COMPARE(forward.count(), 1);
+        QCOMPARE(forward, 1);
 
         // Let go at the end of a run: the next start holds it.
         taken.reset();
         Holder next(folder);
         QVERIFY(next.says("acquired"));
+    }
+
+    // A holder whose windows are gone tells the new start so: that start waits for it to end and
+    // runs, or says no window came forward; it never says a window came that did not.
+    void aStartBesideAProgramWithoutWindowsWaitsForItsEnd() {
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("profile"));
+        {
+            Holder ending(folder, QStringLiteral("ending"));
+            QVERIFY(ending.says("acquired"));
+            ProfileLock next(folder);
+            QCOMPARE(next.acquire(), ProfileLock::Outcome::acquired);
+            QVERIFY(ending.says("forward"));
+        }
+        {
+            Holder stuck(home.filePath(QStringLiteral("other")), QStringLiteral("no-window"));
+            QVERIFY(stuck.says("acquired"));
+            ProfileLock refused(home.filePath(QStringLiteral("other")));
+            QCOMPARE(refused.acquire(std::chrono::milliseconds(300)),
+                     ProfileLock::Outcome::heldWithoutWindow);
+            QVERIFY(stuck.says("forward"));
+        }
     }
 };
 

@@ -1,12 +1,18 @@
 #include "core/local_db/offline_desktop_database.h"
+#include "features/manager/providers/managed_categories_provider.h"
+#include "features/manager/providers/managed_menu_items_provider.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 #include "features/offline_desktop/views/offline_desktop_app.h"
+#include "features/pos/providers/order_service.h"
 #include "local_db/local_db_fixture.h"
 #include "main_offline_desktop.h"
 #include "platform/channel/method_channel.h"
 #include "platform/sql/accepted_writes.h"
+#include "pos_views/pos_views_fixture.h"
 #include "runner/desktop_printer/desktop_printer_plugin.h"
+#include "runner/finishing_window.h"
 #include "runner/main_window.h"
+#include "runner/profile_lock.h"
 #include "runner/runner_app.h"
 #include "support/background_pool_gate.h"
 #include "support/fake_printer_system.h"
@@ -16,6 +22,15 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 using namespace std::chrono_literals;
@@ -118,42 +133,275 @@ private Q_SLOTS:
                  QVariant(1));
     }
 
-    // A large order's write is still being worked out when the window closes and the event loop
-    // ends: the program stores it before it ends.
-    void aWriteUnderWayWhenTheWindowClosesIsStored() {
+    // A write is still being worked out on the background pool when the main window closes: a
+    // window of the program says it is finishing until the write is stored, then closes, and the
+    // program ends with the write stored.
+    void aWriteUnderWayWhenTheWindowClosesIsFinishedInView_data() {
+        QTest::addColumn<QString>("write");
+        QTest::newRow("large order") << QStringLiteral("order");
+        QTest::newRow("menu item with a large picture") << QStringLiteral("menu item");
+    }
+    void aWriteUnderWayWhenTheWindowClosesIsFinishedInView() {
+        QFETCH(QString, write);
         std::optional<BackgroundPoolGate> gate(std::in_place);
-        // Opened once the event loop has ended, before the program's own end runs.
-        QObject::connect(
-            qApp, &QCoreApplication::aboutToQuit, qApp, [&gate] { gate.reset(); },
-            Qt::SingleShotConnection);
         FakeCupsTools tools;
         RunnerApp runner(tools.system(std::make_shared<FakeQueues>()));
         runner.window().show();
         QTRY_VERIFY_WITH_TIMEOUT(runner.application().app()->isReady(), 30000);
         auto& container = runner.application().container();
-        const auto repository = container.read(offlineDesktopLocalRepositoryProvider);
         const auto db = runTask(container.read(offlineDesktopDatabaseProvider)->database());
-        const qint64 before =
-            runTask(db->rawQuery(QStringLiteral("SELECT COUNT(*) FROM local_orders")))
+        const auto count = [&db](const QString& table) {
+            return runTask(db->rawQuery(QStringLiteral("SELECT COUNT(*) FROM ") + table))
                 .first()
                 .first()
                 .toLongLong();
-        auto placing = repository->createOrderFromCart(banquetLines(1000), "Takeaway", {});
-        runTask(db->rawQuery(QStringLiteral("SELECT 1"))); // the order's first read is done
-        QCOMPARE(AcceptedWrites::count(), 1);
+        };
+        const qint64 ordersBefore = count(QStringLiteral("local_orders"));
+        const QTemporaryDir pictures;
+        if (write == QStringLiteral("order")) {
+            auto placing = container.read(orderServiceProvider)
+                               ->placeOrder(banquetLines(1000), "Takeaway", {}, {});
+            Q_UNUSED(placing);
+        } else {
+            QImage photo(4000, 3000, QImage::Format_RGB32);
+            photo.fill(QColor(0x33, 0x66, 0x99));
+            const QString path = pictures.filePath(QStringLiteral("photo.png"));
+            QVERIFY(photo.save(path));
+            runTask(container.read(managedCategoriesServiceProvider)
+                        ->createCategory(QJsonObject{{"name", "Mains"}}));
+            ManagedMenuItemDraft draft;
+            draft.name = QStringLiteral("Dal");
+            draft.categoryId = 1;
+            draft.price = 120;
+            draft.imageFilePath = path;
+            auto saving = container.read(managedMenuItemsServiceProvider)->saveMenuItem(draft);
+            Q_UNUSED(saving);
+        }
+        QVERIFY(AcceptedWrites::count() > 0);
 
-        QTimer::singleShot(0, &runner.window(), [&runner] { runner.window().close(); });
+        Seen seen;
+        QTimer::singleShot(0, &runner.window(), [&] {
+            runner.window().close();
+            // On the next turn, once the window is gone: look, then let the write go on.
+            QTimer::singleShot(0, qApp, [&] {
+                seen = Seen::of(runner);
+                gate.reset();
+            });
+        });
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!gate);
+        QVERIFY(!seen.mainWindowShown);
+        QVERIFY(seen.finishing);
+        QCOMPARE(seen.title, QStringLiteral("Finishing up"));
+        QVERIFY(seen.message.contains(QStringLiteral("closes by itself")));
+        QVERIFY(!runner.finishingWindow());
         QCOMPARE(AcceptedWrites::count(), 0);
-        const SqlRows stored = runTask(db->rawQuery(
-            QStringLiteral("SELECT COUNT(*) AS orders, MAX(json_array_length(payload_json, "
-                           "'$.items')) AS lines FROM local_orders")));
-        QCOMPARE(stored.first().value("orders").toLongLong(), before + 1);
-        QCOMPARE(stored.first().value("lines").toLongLong(), 1000);
+        if (write == QStringLiteral("order")) {
+            QCOMPARE(count(QStringLiteral("local_orders")), ordersBefore + 1);
+        } else {
+            const SqlRows items =
+                runTask(db->rawQuery(QStringLiteral("SELECT name, image_path FROM menu_items")));
+            QCOMPARE(items.size(), 1);
+            QCOMPARE(QImageReader(items.first().value("image_path").toString()).size(),
+                     QSize(1200, 900));
+        }
+    }
+
+    // The database is held by another program while a payment is confirmed and the window
+    // closed: the failure is shown in the finishing window, which stays until it is closed.
+    // Saves screenshots of the window finishing and of the failure, light and dark.
+    void aWriteThatFailsWhileFinishingIsShown_data() {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::newRow("light") << ThemeMode::light;
+        QTest::newRow("dark") << ThemeMode::dark;
+    }
+    void aWriteThatFailsWhileFinishingIsShown() {
+        QFETCH(ThemeMode, mode);
+        FakeCupsTools tools;
+        RunnerApp runner(tools.system(std::make_shared<FakeQueues>()));
+        runner.window().show();
+        QTRY_VERIFY_WITH_TIMEOUT(runner.application().app()->isReady(), 30000);
+        applyPosTheme(mode);
+        const auto light = qScopeGuard([] { applyPosTheme(ThemeMode::light); });
+        auto& container = runner.application().container();
+        const auto orders = container.read(orderServiceProvider);
+        const OrderData order = OrderData::fromJson(
+            runTask(orders->placeOrder({testLine(1, "Chai", 2, 20)}, "Takeaway", {}, {}))
+                .order.value());
+        const auto db = runTask(container.read(offlineDesktopDatabaseProvider)->database());
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+
+        // Another program takes the file for writing.
+        {
+            QSqlDatabase other =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(db->path());
+            other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
+            QVERIFY(other.open());
+            QSqlQuery hold(other);
+            QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+            auto paying = orders->completePayment(order.id, "Cash", 40, {}, {}, {}, 40);
+            Q_UNUSED(paying);
+            Seen working;
+            Seen failed;
+            QTimer::singleShot(0, &runner.window(), [&] {
+                runner.window().close();
+                QTimer::singleShot(0, qApp, [&] {
+                    working = Seen::of(runner);
+                    if (working.finishing) {
+                        QVERIFY(savePosScreenshot(*runner.finishingWindow(),
+                                                  QStringLiteral("finishing-working-") + tag));
+                    }
+                });
+            });
+            const auto lookThenClose = [&] {
+                if (failed.finishing) {
+                    return; // each of the write's holds ended
+                }
+                failed = Seen::of(runner);
+                QVERIFY(failed.finishing);
+                QVERIFY(savePosScreenshot(*runner.finishingWindow(),
+                                          QStringLiteral("finishing-failed-") + tag));
+                auto* close = runner.finishingWindow()->findChild<QPushButton*>(
+                    QStringLiteral("finishingCloseButton"));
+                QVERIFY(close && close->isVisible());
+                close->click();
+            };
+            // Once the payment has ended, on a later turn than the window hears of it: look, then
+            // close the window, which waits for that.
+            QObject::connect(&AcceptedWrites::instance(), &AcceptedWrites::countChanged, qApp, [&] {
+                if (AcceptedWrites::count() == 0 && runner.finishingWindow()) {
+                    QTimer::singleShot(0, qApp, lookThenClose);
+                }
+            });
+            QCOMPARE(QApplication::exec(), 0);
+            QObject::disconnect(&AcceptedWrites::instance(), nullptr, qApp, nullptr);
+            QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
+            hold.finish();
+            other.close();
+            QVERIFY(working.finishing);
+            QVERIFY(!working.mainWindowShown);
+            QVERIFY(failed.finishing);
+            QCOMPARE(failed.title, QStringLiteral("Not everything was stored"));
+            QCOMPARE(failed.failures, QStringLiteral("Could not save the payment: the database is "
+                                                     "busy. Please try again."));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+        QCOMPARE(runTask(db->rawQuery(QStringLiteral("SELECT payment_status FROM local_orders "
+                                                     "WHERE id = ?"),
+                                      {order.id}))
+                     .first()
+                     .first()
+                     .toString(),
+                 QStringLiteral("Unpaid"));
+    }
+
+    // Past the time limit the window says the writes are late and may be closed; it still
+    // closes by itself once they are stored.
+    void lateWritesAreSaidSoAndStillFinish() {
+        std::optional<BackgroundPoolGate> gate(std::in_place);
+        FakeCupsTools tools;
+        RunnerApp runner(tools.system(std::make_shared<FakeQueues>()), 300ms);
+        runner.window().show();
+        QTRY_VERIFY_WITH_TIMEOUT(runner.application().app()->isReady(), 30000);
+        auto placing = runner.application()
+                           .container()
+                           .read(orderServiceProvider)
+                           ->placeOrder(banquetLines(1000), "Takeaway", {}, {});
+        Q_UNUSED(placing);
+        Seen early;
+        Seen late;
+        QTimer::singleShot(0, &runner.window(), [&] {
+            runner.window().close();
+            QTimer::singleShot(0, qApp, [&] {
+                early = Seen::of(runner);
+                // The limit passes with the write still held; closing is refused until then.
+                runner.finishingWindow()->close();
+                QTimer::singleShot(600, qApp, [&] {
+                    late = Seen::of(runner);
+                    gate.reset();
+                });
+            });
+        });
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(early.finishing);
+        QVERIFY(!early.closeAnyway);
+        QVERIFY(late.finishing);
+        QVERIFY(late.closeAnyway);
+        QVERIFY(late.message.contains(QStringLiteral("longer than it should")));
+        QCOMPARE(AcceptedWrites::count(), 0);
+    }
+
+    // A second start while the program finishes brings the finishing window forward, as its
+    // message says, and never the closed main window.
+    void aSecondStartWhileFinishingBringsThatWindowForward() {
+        std::optional<BackgroundPoolGate> gate(std::in_place);
+        FakeCupsTools tools;
+        const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        ProfileLock profile(folder);
+        QCOMPARE(profile.acquire(), ProfileLock::Outcome::acquired);
+        RunnerApp runner(tools.system(std::make_shared<FakeQueues>()));
+        runner.answerSecondStarts(profile);
+        runner.window().show();
+        QTRY_VERIFY_WITH_TIMEOUT(runner.application().app()->isReady(), 30000);
+        auto placing = runner.application()
+                           .container()
+                           .read(orderServiceProvider)
+                           ->placeOrder(banquetLines(1000), "Takeaway", {}, {});
+        Q_UNUSED(placing);
+
+        QProcess second;
+        Seen seen;
+        QTimer::singleShot(0, &runner.window(), [&] {
+            runner.window().close();
+            QTimer::singleShot(0, qApp, [&] {
+                second.start(QDir(QCoreApplication::applicationDirPath())
+                                 .filePath(QStringLiteral("helper_profile_holder")),
+                             {folder});
+            });
+        });
+        QObject::connect(&second, &QProcess::finished, qApp, [&] {
+            seen = Seen::of(runner);
+            gate.reset();
+        });
+        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(second.readAllStandardOutput(), QByteArray("held elsewhere\n"));
+        QVERIFY(seen.finishing);
+        QVERIFY(!seen.mainWindowShown);
     }
 
 private:
+    // What the program showed at one moment of its end.
+    struct Seen {
+        bool mainWindowShown = true;
+        bool finishing = false;
+        bool closeAnyway = false;
+        QString title;
+        QString message;
+        QString failures;
+
+        static Seen of(RunnerApp& runner) {
+            Seen seen;
+            seen.mainWindowShown = runner.window().isVisible();
+            FinishingWindow* window = runner.finishingWindow();
+            seen.finishing = window != nullptr;
+            if (window) {
+                const auto text = [window](const char* name) {
+                    auto* label = window->findChild<QLabel*>(QLatin1String(name));
+                    return label && label->isVisible() ? label->text() : QString();
+                };
+                seen.title = text("finishingTitle");
+                seen.message = text("finishingMessage");
+                seen.failures = text("finishingFailures");
+                auto* anyway =
+                    window->findChild<QPushButton*>(QStringLiteral("finishingCloseAnywayButton"));
+                seen.closeAnyway = anyway && anyway->isVisible();
+            }
+            return seen;
+        }
+    };
+
     static QCoro::Task<> waitForAnswer(std::shared_ptr<int> held, std::optional<QString>* outcome) {
         const MethodChannel channel(DesktopPrinterPlugin::channelName);
         try {

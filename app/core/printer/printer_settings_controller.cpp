@@ -11,6 +11,7 @@
 #include "features/offline_desktop/data/offline_local_files.h"
 #include "features/offline_desktop/providers/offline_desktop_session.h"
 #include "platform/providers/provider_container.h"
+#include "platform/sql/accepted_writes.h"
 
 namespace PrinterSettingsText {
 
@@ -350,6 +351,9 @@ QCoro::Task<BrandingSaveOutcome> saveOfflineBranding(ProviderContainer& containe
     if (name.isEmpty()) {
         co_return BrandingSaveOutcome{};
     }
+    // The logo's copy and the profile are two steps: held from the first, so that closing the
+    // window between them loses neither.
+    const AcceptedWrites::Hold hold;
     std::exception_ptr error;
     try {
         std::optional<QString> stored;
@@ -370,9 +374,10 @@ QCoro::Task<BrandingSaveOutcome> saveOfflineBranding(ProviderContainer& containe
         error = std::current_exception();
     }
     if (error) {
-        co_return BrandingSaveOutcome{BrandingSaveStatus::failed,
-                                      QStringLiteral("Failed to save branding: ") +
-                                          printerErrorText(error)};
+        const QString message =
+            QStringLiteral("Failed to save branding: ") + printerErrorText(error);
+        hold.fail(message);
+        co_return BrandingSaveOutcome{BrandingSaveStatus::failed, message};
     }
     co_return BrandingSaveOutcome{BrandingSaveStatus::saved, {}};
 }

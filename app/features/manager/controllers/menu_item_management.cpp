@@ -20,6 +20,7 @@
 #include "features/offline_desktop/data/offline_menu_import.h"
 #include "features/pos/providers/menu_provider.h"
 #include "platform/memory/free_memory.h"
+#include "platform/sql/accepted_writes.h"
 #include "platform/threads/background_pool.h"
 #include "platform/threads/off_thread_release.h"
 
@@ -151,7 +152,9 @@ MenuFileText readMenuFile(const QString& path) {
     return {std::move(text), QString(), replaced};
 }
 
-QCoro::Task<ScreenMessage> importMenuFile(ProviderContainer& container, QString path) {
+namespace {
+
+QCoro::Task<ScreenMessage> readAndImportMenuFile(ProviderContainer& container, QString path) {
     QPointer<ProviderContainer> guard(&container);
     try {
         MenuFileText file = co_await QtConcurrent::run(backgroundPool(), &readMenuFile, path);
@@ -199,6 +202,19 @@ QCoro::Task<ScreenMessage> importMenuFile(ProviderContainer& container, QString 
                                     loggedFailureText("Import Menu JSON", e),
                                 MessageTone::error};
     }
+}
+
+} // namespace
+
+QCoro::Task<ScreenMessage> importMenuFile(ProviderContainer& container, QString path) {
+    // Held from the file's read: the operator confirmed the import when picking the file.
+    const AcceptedWrites::Hold hold;
+    auto importing = readAndImportMenuFile(container, std::move(path));
+    ScreenMessage message = co_await importing;
+    if (message.tone == MessageTone::error) {
+        hold.fail(message.text);
+    }
+    co_return message;
 }
 
 } // namespace menu_item_management

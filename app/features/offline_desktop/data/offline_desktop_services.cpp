@@ -1,5 +1,6 @@
 #include "features/offline_desktop/data/offline_desktop_services.h"
 
+#include "core/local_db/held_write.h"
 #include "core/network/api_client.h"
 #include "features/analytics/providers/sales_figures_refresh.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
@@ -25,18 +26,23 @@ QCoro::Task<QList<QJsonObject>> OfflineDesktopManagedCategoriesService::getCateg
 
 QCoro::Task<void> OfflineDesktopManagedCategoriesService::createCategory(QJsonObject payload) {
     const auto repository = _repository;
-    co_await repository->createCategory(std::move(payload));
+    auto writing = heldWrite(QStringLiteral("save the category"),
+                             repository->createCategory(std::move(payload)));
+    co_await writing;
 }
 
 QCoro::Task<void> OfflineDesktopManagedCategoriesService::updateCategory(qint64 id,
                                                                          QJsonObject payload) {
     const auto repository = _repository;
-    co_await repository->updateCategory(id, std::move(payload));
+    auto writing = heldWrite(QStringLiteral("save the category"),
+                             repository->updateCategory(id, std::move(payload)));
+    co_await writing;
 }
 
 QCoro::Task<void> OfflineDesktopManagedCategoriesService::deleteCategory(qint64 id) {
     const auto repository = _repository;
-    co_await repository->deleteCategory(id);
+    auto writing = heldWrite(QStringLiteral("delete the category"), repository->deleteCategory(id));
+    co_await writing;
 }
 
 // ---- Menu items ----
@@ -58,17 +64,23 @@ QCoro::Task<QList<QJsonObject>> OfflineDesktopManagedMenuItemsService::getVariat
 
 QCoro::Task<void> OfflineDesktopManagedMenuItemsService::createVariationType(QString name) {
     const auto repository = _repository;
-    co_await repository->createVariationType(std::move(name));
+    auto writing = heldWrite(QStringLiteral("save the variation type"),
+                             repository->createVariationType(std::move(name)));
+    co_await writing;
 }
 
 QCoro::Task<void> OfflineDesktopManagedMenuItemsService::saveMenuItem(ManagedMenuItemDraft draft) {
     const auto repository = _repository;
-    co_await repository->saveMenuItem(std::move(draft));
+    auto writing =
+        heldWrite(QStringLiteral("save the menu item"), repository->saveMenuItem(std::move(draft)));
+    co_await writing;
 }
 
 QCoro::Task<void> OfflineDesktopManagedMenuItemsService::deleteMenuItem(qint64 id) {
     const auto repository = _repository;
-    co_await repository->deleteMenuItem(id);
+    auto writing =
+        heldWrite(QStringLiteral("delete the menu item"), repository->deleteMenuItem(id));
+    co_await writing;
 }
 
 QCoro::Task<MenuImportSummary>
@@ -93,17 +105,22 @@ QCoro::Task<QList<QJsonObject>> OfflineDesktopManagedTablesService::getTables() 
 
 QCoro::Task<void> OfflineDesktopManagedTablesService::createTable(QJsonObject payload) {
     const auto repository = _repository;
-    co_await repository->createTable(std::move(payload));
+    auto writing =
+        heldWrite(QStringLiteral("save the table"), repository->createTable(std::move(payload)));
+    co_await writing;
 }
 
 QCoro::Task<void> OfflineDesktopManagedTablesService::updateTable(qint64 id, QJsonObject payload) {
     const auto repository = _repository;
-    co_await repository->updateTable(id, std::move(payload));
+    auto writing = heldWrite(QStringLiteral("save the table"),
+                             repository->updateTable(id, std::move(payload)));
+    co_await writing;
 }
 
 QCoro::Task<void> OfflineDesktopManagedTablesService::deleteTable(qint64 id) {
     const auto repository = _repository;
-    co_await repository->deleteTable(id);
+    auto writing = heldWrite(QStringLiteral("delete the table"), repository->deleteTable(id));
+    co_await writing;
 }
 
 // ---- Taxes ----
@@ -125,17 +142,22 @@ QCoro::Task<QList<QJsonObject>> OfflineDesktopTaxService::getActiveTaxes() {
 
 QCoro::Task<void> OfflineDesktopTaxService::createTax(QJsonObject payload) {
     const auto repository = _repository;
-    co_await repository->createTax(std::move(payload));
+    auto writing =
+        heldWrite(QStringLiteral("save the tax"), repository->createTax(std::move(payload)));
+    co_await writing;
 }
 
 QCoro::Task<void> OfflineDesktopTaxService::updateTax(qint64 id, QJsonObject payload) {
     const auto repository = _repository;
-    co_await repository->updateTax(id, std::move(payload));
+    auto writing =
+        heldWrite(QStringLiteral("save the tax"), repository->updateTax(id, std::move(payload)));
+    co_await writing;
 }
 
 QCoro::Task<void> OfflineDesktopTaxService::deleteTax(qint64 id) {
     const auto repository = _repository;
-    co_await repository->deleteTax(id);
+    auto writing = heldWrite(QStringLiteral("delete the tax"), repository->deleteTax(id));
+    co_await writing;
 }
 
 // ---- Inventory ----
@@ -152,24 +174,32 @@ QCoro::Task<QList<Ingredient>> OfflineDesktopInventoryService::getIngredients() 
 
 QCoro::Task<void> OfflineDesktopInventoryService::createIngredient(QJsonObject fields) {
     const auto repository = _repository;
-    co_await repository->createIngredient(std::move(fields));
+    auto writing = heldWrite(QStringLiteral("save the ingredient"),
+                             repository->createIngredient(std::move(fields)));
+    co_await writing;
 }
 
 QCoro::Task<void> OfflineDesktopInventoryService::updateIngredient(qint64 id, QJsonObject fields) {
     const auto repository = _repository;
-    co_await repository->updateIngredient(id, std::move(fields));
+    auto writing = heldWrite(QStringLiteral("save the ingredient"),
+                             repository->updateIngredient(id, std::move(fields)));
+    co_await writing;
 }
 
 QCoro::Task<void> OfflineDesktopInventoryService::deleteIngredient(qint64 id) {
     const auto repository = _repository;
-    co_await repository->deleteIngredient(id);
+    auto writing =
+        heldWrite(QStringLiteral("delete the ingredient"), repository->deleteIngredient(id));
+    co_await writing;
 }
 
 QCoro::Task<void> OfflineDesktopInventoryService::restockIngredient(qint64 ingredientId,
                                                                     std::optional<double> unitCost,
                                                                     double quantity) {
     const auto repository = _repository;
-    co_await repository->restockIngredient(ingredientId, unitCost, quantity);
+    auto writing = heldWrite(QStringLiteral("restock the ingredient"),
+                             repository->restockIngredient(ingredientId, unitCost, quantity));
+    co_await writing;
 }
 
 // ---- Tables (floor) and menu ----
@@ -214,17 +244,23 @@ QCoro::Task<QList<PricingZone>> OfflineDesktopPricingZonesService::getZones() {
 
 QCoro::Task<void> OfflineDesktopPricingZonesService::createZone(QJsonObject data) {
     const auto repository = _repository;
-    co_await repository->createPricingZone(std::move(data));
+    auto writing = heldWrite(QStringLiteral("save the pricing zone"),
+                             repository->createPricingZone(std::move(data)));
+    co_await writing;
 }
 
 QCoro::Task<void> OfflineDesktopPricingZonesService::updateZone(qint64 id, QJsonObject data) {
     const auto repository = _repository;
-    co_await repository->updatePricingZone(id, std::move(data));
+    auto writing = heldWrite(QStringLiteral("save the pricing zone"),
+                             repository->updatePricingZone(id, std::move(data)));
+    co_await writing;
 }
 
 QCoro::Task<void> OfflineDesktopPricingZonesService::deleteZone(qint64 id) {
     const auto repository = _repository;
-    co_await repository->deletePricingZone(id);
+    auto writing =
+        heldWrite(QStringLiteral("delete the pricing zone"), repository->deletePricingZone(id));
+    co_await writing;
 }
 
 QCoro::Task<ZoneItemPrices> OfflineDesktopPricingZonesService::getZoneItemPrices(qint64 zoneId) {
@@ -260,8 +296,10 @@ OfflineDesktopOrderService::placeOrder(QList<CartItem> items, QString orderType,
                                        std::optional<qint64>, std::optional<QString> tableNumber) {
     auto keepAlive = weak_from_this().lock();
     const auto repository = _repository;
-    const OrderData order = co_await repository->createOrderFromCart(
-        std::move(items), std::move(orderType), std::move(tableNumber));
+    auto placing = heldWrite(QStringLiteral("place the order"),
+                             repository->createOrderFromCart(std::move(items), std::move(orderType),
+                                                             std::move(tableNumber)));
+    const OrderData order = co_await placing;
     _refreshOrderViews();
     co_return OrderPlacementResult{true, false, savedLocallyMessage(), order.toJson()};
 }
@@ -286,9 +324,11 @@ QCoro::Task<bool> OfflineDesktopOrderService::updateOrder(std::optional<OrderDat
     }
     bool updated = false;
     try {
-        updated = co_await repository->updateOrderFromCart(
-            orderId, std::move(items), std::move(tableNumber), std::move(guestName),
-            std::move(guestPhone));
+        auto updating = heldWrite(
+            QStringLiteral("update the order"),
+            repository->updateOrderFromCart(orderId, std::move(items), std::move(tableNumber),
+                                            std::move(guestName), std::move(guestPhone)));
+        updated = co_await updating;
     } catch (const SettledOrderError&) {
         // The screen that asked showed the order as it was before it was settled.
         _refreshOrderViews();
@@ -331,7 +371,9 @@ QCoro::Task<std::optional<OrderData>> OfflineDesktopOrderService::fetchOrderStat
 QCoro::Task<bool> OfflineDesktopOrderService::updateOrderStatus(qint64 orderId, QString status) {
     auto keepAlive = weak_from_this().lock();
     const auto repository = _repository;
-    const bool updated = co_await repository->updateOrderStatus(orderId, std::move(status));
+    auto changing = heldWrite(QStringLiteral("change the order's status"),
+                              repository->updateOrderStatus(orderId, std::move(status)));
+    const bool updated = co_await changing;
     _refreshOrderViews();
     co_return updated;
 }
@@ -342,9 +384,21 @@ QCoro::Task<QJsonObject> OfflineDesktopOrderService::completePayment(
     std::optional<double> paymentDiscountValue, std::optional<double> confirmedTotal) {
     auto keepAlive = weak_from_this().lock();
     const auto repository = _repository;
-    const QJsonObject result = co_await repository->completePayment(
-        orderId, std::move(paymentMethod), amountTendered, std::move(transactionId),
-        std::move(paymentDiscountType), paymentDiscountValue, confirmedTotal);
+    // A refusal (a total changed meanwhile) stores nothing: the operator must hear of it too.
+    std::function<std::optional<QString>(const QJsonObject&)> refusal =
+        [](const QJsonObject& answer) -> std::optional<QString> {
+        if (answer.value(QStringLiteral("success")).toBool()) {
+            return std::nullopt;
+        }
+        return answer.value(QStringLiteral("message")).toString();
+    };
+    auto paying = heldWrite(QStringLiteral("save the payment"),
+                            repository->completePayment(orderId, std::move(paymentMethod),
+                                                        amountTendered, std::move(transactionId),
+                                                        std::move(paymentDiscountType),
+                                                        paymentDiscountValue, confirmedTotal),
+                            std::move(refusal));
+    const QJsonObject result = co_await paying;
     _refreshOrderViews();
     co_return result;
 }

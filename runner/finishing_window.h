@@ -1,0 +1,45 @@
+#pragma once
+
+#include <chrono>
+
+#include <QStringList>
+#include <QWidget>
+
+class CircularProgressIndicator;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+// What stays on screen once the main window is closed while writes the operator confirmed are
+// still on their way: it says the program is finishing, takes no new work, and closes by itself
+// when every write is stored, which ends the program. A write that fails meanwhile is listed, and
+// the window then stays until the operator closes it. Past `limit` it says the writes are late
+// and may be closed, losing them. Main thread.
+class FinishingWindow final : public QWidget {
+    Q_OBJECT
+public:
+    explicit FinishingWindow(std::chrono::milliseconds limit, QWidget* parent = nullptr);
+
+    // Shows the window restored, on top and active.
+    void bringForward();
+    // The operator let the program end with writes still on their way (after the limit).
+    bool abandonedWrites() const { return _abandoned; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void _update();
+
+    CircularProgressIndicator* _spinner;
+    QLabel* _title;
+    QLabel* _message;
+    QLabel* _failures;
+    QPushButton* _closeButton;       // when everything left has ended
+    QPushButton* _closeAnywayButton; // when writes are late
+    QTimer* _limit;
+    QStringList _failed;
+    bool _late = false;
+    bool _abandoned = false;
+    bool _closing = false;
+};
