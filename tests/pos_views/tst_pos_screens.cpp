@@ -2,11 +2,16 @@
 // (tests/screenshots/) so that a person can look at what the operator sees.
 #include "local_db/local_db_fixture.h"
 #include "pos_catalogue_fixture.h"
+#include "support/figure_checks.h"
 #include "support/offline_test_setup.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
+#include "support/widget_places.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
@@ -23,6 +28,8 @@
 #include "platform/widgets/recycling_grid.h"
 #include "support/widget_lookup.h"
 
+#include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
+#include "features/pos/controllers/order_lines_model.h"
 #include "features/pos/controllers/table_inspector_controller.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/order_provider.h"
@@ -95,6 +102,51 @@ const char* kShellMenu = R"({"categories": [
     {"name": "Drinks", "items": [
         {"name": "Mango Lassi", "price": 90},
         {"name": "Masala Tea", "price": 20}]}]})";
+
+// Whether `shown` is `full`, or its start up to a whole word followed by "…".
+bool cutAtAWord(const QString& shown, const QString& full) {
+    if (shown == full) {
+        return true;
+    }
+    if (!shown.endsWith(u'…')) {
+        return false;
+    }
+    const QString start = shown.chopped(1).trimmed();
+    return !start.isEmpty() && full.startsWith(start) && full.at(start.size()).isSpace();
+}
+
+// The shell over the edition's own services and a SQLite file: fill `local`, sign in, open.
+struct ShellOverLocalDb {
+    LocalDbFixture local;
+    QTemporaryDir store;
+    std::unique_ptr<ProviderContainer> container;
+    std::unique_ptr<OfflineDesktopShell> shell;
+
+    ProviderContainer& signIn() {
+        auto overrides = offlineDesktopProviderOverrides();
+        overrides.push_back(offlineDesktopDatabaseProvider.overrideWithValue(local.holder));
+        for (auto& o : offlineTestOverrides(store.filePath("vandrell_offline.db"))) {
+            overrides.push_back(std::move(o));
+        }
+        container = std::make_unique<ProviderContainer>(overrides);
+        authStateProvider.set(*container, offlineDesktopSeedUser());
+        isAuthenticatedProvider.set(*container, true);
+        currentBranchProvider.set(*container, offlineDesktopDefaultBranch());
+        return *container;
+    }
+    OfflineDesktopShell& open(int width) {
+        shell = std::make_unique<OfflineDesktopShell>(*container);
+        shell->resize(width, 800);
+        shell->show();
+        return *shell;
+    }
+    ~ShellOverLocalDb() {
+        shell.reset();
+        if (container) {
+            container->dispose();
+        }
+    }
+};
 
 } // namespace
 
@@ -278,82 +330,221 @@ private Q_SLOTS:
         QFETCH(int, columns);
         QFETCH(bool, picture);
         applyPosTheme(mode);
-        LocalDbFixture local;
-        QTemporaryDir store;
-        runTask(local.repository.createTax(
+        ShellOverLocalDb f;
+        runTask(f.local.repository.createTax(
             QJsonObject{{"name", "GST"}, {"rate", 5}, {"is_active", 1}}));
-        runTask(local.repository.createTable(
+        runTask(f.local.repository.createTable(
             QJsonObject{{"table_number", "T1"}, {"capacity", 4}, {"zone", "Window"}}));
-        runTask(local.repository.importMenuItemsFromJson(QString::fromUtf8(kShellMenu)));
-        auto overrides = offlineDesktopProviderOverrides();
-        overrides.push_back(offlineDesktopDatabaseProvider.overrideWithValue(local.holder));
-        for (auto& o : offlineTestOverrides(store.filePath("vandrell_offline.db"))) {
-            overrides.push_back(std::move(o));
+        runTask(f.local.repository.importMenuItemsFromJson(QString::fromUtf8(kShellMenu)));
+        ProviderContainer& container = f.signIn();
+        selectedTableProvider.set(container, runTask(f.local.repository.getTables()).first());
+        OfflineDesktopShell& shell = f.open(width);
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        auto* grid = shell.findChild<RecyclingGrid*>(QStringLiteral("menuGrid"));
+        QTRY_COMPARE(grid->model()->rowCount(), 11);
+        const QList<MenuItem> menu = runTask(allMenuItemsProvider.future(container));
+        const auto cart = container.read(cartProvider);
+        for (const MenuItem& item : menu) {
+            if (item.name == u"Paneer Tikka" || item.name == u"Mango Lassi") {
+                cart->addToCart(item);
+            } else if (item.name == u"Chicken Biryani") {
+                cart->addToCart(item, item.variations.at(1));
+            }
         }
-        ProviderContainer container(overrides);
-        authStateProvider.set(container, offlineDesktopSeedUser());
-        isAuthenticatedProvider.set(container, true);
-        currentBranchProvider.set(container, offlineDesktopDefaultBranch());
-        selectedTableProvider.set(container, runTask(local.repository.getTables()).first());
-        {
-            OfflineDesktopShell shell(container);
-            shell.resize(width, 800);
-            shell.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&shell));
-            auto* grid = shell.findChild<RecyclingGrid*>(QStringLiteral("menuGrid"));
-            QTRY_COMPARE(grid->model()->rowCount(), 11);
-            const QList<MenuItem> menu = runTask(allMenuItemsProvider.future(container));
-            const auto cart = container.read(cartProvider);
-            for (const MenuItem& item : menu) {
-                if (item.name == u"Paneer Tikka" || item.name == u"Mango Lassi") {
-                    cart->addToCart(item);
-                } else if (item.name == u"Chicken Biryani") {
-                    cart->addToCart(item, item.variations.at(1));
+        QTest::qWait(200);
+        QCOMPARE(grid->columnCount(), columns);
+        // Every card, scrolled into view as the operator would.
+        for (int row = 0; row < 11; ++row) {
+            grid->scrollToRow(row);
+            QTest::qWait(10); // the card's new texts are laid out
+            auto* card = static_cast<MenuItemCard*>(grid->cardForRow(row));
+            QVERIFY(card && card->isVisible());
+            const QString name = card->item().name;
+            // The price whole at its own size, with the mark beside it inside the card.
+            auto* price = card->findChild<FigureLabel*>(QStringLiteral("menuItemPrice"));
+            QVERIFY2(price->contentsRect().width() >=
+                             price->fontMetrics().horizontalAdvance(price->text()) &&
+                         price->shownPixelSize() == price->font().pixelSize(),
+                     qPrintable(name + u' ' + price->text()));
+            for (const QWidget* part :
+                 QList<const QWidget*>{price, visibleChild(card, QStringLiteral("addMark")),
+                                       visibleChild(card, QStringLiteral("customizeMark"))}) {
+                QVERIFY(!part ||
+                        card->rect().contains(QRect(part->mapTo(card, QPoint()), part->size())));
+            }
+            if (auto* veil = visibleChild<QLabel>(card, QStringLiteral("unavailableVeil"))) {
+                QVERIFY(veil->width() >=
+                        veil->fontMetrics().horizontalAdvance(QStringLiteral("UNAVAILABLE")));
+            }
+            for (Pill* badge : card->findChildren<Pill*>()) {
+                if (badge->objectName() != u"menuItemQty" && badge->isVisibleTo(card)) {
+                    QCOMPARE(badge->shownText(), badge->text());
                 }
             }
-            QTest::qWait(200);
-            QCOMPARE(grid->columnCount(), columns);
-            // Every card, scrolled into view as the operator would.
-            for (int row = 0; row < 11; ++row) {
-                grid->scrollToRow(row);
-                QTest::qWait(10); // the card's new texts are laid out
-                auto* card = static_cast<MenuItemCard*>(grid->cardForRow(row));
-                QVERIFY(card && card->isVisible());
-                const QString name = card->item().name;
-                // The price whole at its own size, with the mark beside it inside the card.
-                auto* price = card->findChild<FigureLabel*>(QStringLiteral("menuItemPrice"));
-                QVERIFY2(price->contentsRect().width() >=
-                                 price->fontMetrics().horizontalAdvance(price->text()) &&
-                             price->shownPixelSize() == price->font().pixelSize(),
-                         qPrintable(name + u' ' + price->text()));
-                for (const QWidget* part :
-                     QList<const QWidget*>{price, visibleChild(card, QStringLiteral("addMark")),
-                                           visibleChild(card, QStringLiteral("customizeMark"))}) {
-                    QVERIFY(!part || card->rect().contains(
-                                         QRect(part->mapTo(card, QPoint()), part->size())));
-                }
-                if (auto* veil = visibleChild<QLabel>(card, QStringLiteral("unavailableVeil"))) {
-                    QVERIFY(veil->width() >=
-                            veil->fontMetrics().horizontalAdvance(QStringLiteral("UNAVAILABLE")));
-                }
-                for (Pill* badge : card->findChildren<Pill*>()) {
-                    if (badge->objectName() != u"menuItemQty" && badge->isVisibleTo(card)) {
-                        QCOMPARE(badge->shownText(), badge->text());
-                    }
-                }
-                // Room for a name of a dozen letters and a four-digit price beside the mark.
-                auto* title = card->findChild<ElidedLabel*>(QStringLiteral("menuItemName"));
-                QVERIFY2(title->width() >=
-                             title->fontMetrics().horizontalAdvance(QStringLiteral("Paneer Tikka")),
-                         qPrintable(name));
-            }
-            grid->scrollToTop();
-            QTest::qWait(20);
+            // Room for a name of a dozen letters and a four-digit price beside the mark.
+            auto* title = card->findChild<ElidedLabel*>(QStringLiteral("menuItemName"));
+            QVERIFY2(title->width() >=
+                         title->fontMetrics().horizontalAdvance(QStringLiteral("Paneer Tikka")),
+                     qPrintable(name));
+        }
+        grid->scrollToTop();
+        QTest::qWait(20);
+        if (picture) {
+            QVERIFY(savePosScreenshot(shell, QStringLiteral("pos-shell-%1").arg(tag())));
+        }
+    }
+
+    // The table panel beside the floor in the shell, from the edge where it first shows: every
+    // control and figure of the panel, and the legend's words, lie whole inside the window, with
+    // an occupied table's order of several lines open; names give way at a word.
+    void tablePanelInShell_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::addColumn<bool>("longNames");
+        QTest::addColumn<bool>("picture");
+        for (int width : {850, 900, 950, 1100, 1280}) {
+            const bool picture = width != 950 && width != 1100;
+            QTest::addRow("%d-light", width) << width << ThemeMode::light << false << picture;
             if (picture) {
-                QVERIFY(savePosScreenshot(shell, QStringLiteral("pos-shell-%1").arg(tag())));
+                QTest::addRow("%d-dark", width) << width << ThemeMode::dark << false << true;
             }
         }
-        container.dispose();
+        QTest::newRow("long-names-850-light") << 850 << ThemeMode::light << true << true;
+        QTest::newRow("long-names-1100-dark") << 1100 << ThemeMode::dark << true << true;
+    }
+    void tablePanelInShell() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        QFETCH(bool, longNames);
+        QFETCH(bool, picture);
+        applyPosTheme(mode);
+        // 300 characters of words, with mark-up that must show as typed.
+        QString longName = QStringLiteral("<b>Chef's</b>");
+        while (longName.size() < 300) {
+            longName += QStringLiteral(" Special Saffron Platter");
+        }
+        longName.truncate(300);
+        const QString number = longNames ? longName : QStringLiteral("T1");
+        const QString dish =
+            longNames ? longName
+                      : QStringLiteral("Tandoori Mixed Grill Platter with Garlic Naan and Salad");
+
+        ShellOverLocalDb f;
+        runTask(f.local.repository.createTable(QJsonObject{
+            {"table_number", number}, {"capacity", 4}, {"zone", longNames ? longName : "Window"}}));
+        for (const char* other : {"T2", "T3", "T4"}) {
+            runTask(f.local.repository.createTable(
+                QJsonObject{{"table_number", other}, {"capacity", 2}}));
+        }
+        // The table's order: a line with a variation and an add-on, a seven-digit amount and a
+        // long name.
+        const QJsonObject menu{
+            {"categories",
+             QJsonArray{QJsonObject{
+                 {"name", "Mains"},
+                 {"items",
+                  QJsonArray{
+                      QJsonObject{{"name", "Paneer Tikka"}, {"price", 220}},
+                      QJsonObject{
+                          {"name", "Chicken Biryani"},
+                          {"price", 320},
+                          {"variations", QJsonArray{QJsonObject{{"name", "Full"}, {"price", 480}}}},
+                          {"addons", QJsonArray{QJsonObject{{"name", "Raita"}, {"price", 20}}}}},
+                      QJsonObject{{"name", "Royal Feast Thali"}, {"price", 3000000}},
+                      QJsonObject{{"name", dish}, {"price", 1450}}}}}}}};
+        runTask(f.local.repository.importMenuItemsFromJson(
+            QString::fromUtf8(QJsonDocument(menu).toJson())));
+        QList<CartItem> lines;
+        for (const MenuItem& item : runTask(f.local.repository.getMenuItems(std::nullopt))) {
+            CartItem line;
+            line.menuItem = item;
+            line.unitPrice = line.basePrice = item.price;
+            line.quantity = 3;
+            if (!item.variations.isEmpty() && !item.addons.isEmpty()) {
+                const AddonItem& raita = item.addons.first();
+                line.variationId = item.variations.first().id;
+                line.variationName = item.variations.first().name;
+                line.addons = {CartAddon{raita.id, raita.name, raita.price, 1}};
+                line.basePrice = item.variations.first().price;
+                line.unitPrice = line.basePrice + raita.price;
+            }
+            line.lineId = buildLineId(item.id, line.addons, line.variationId);
+            lines.append(line);
+        }
+        QCOMPARE(lines.size(), 4);
+        runTask(f.local.repository.createOrderFromCart(lines, QStringLiteral("Dine-in"), number));
+        const RestaurantTable table = runTask(f.local.repository.getTables()).first();
+        QCOMPARE(table.tableNumber, number);
+
+        ProviderContainer& container = f.signIn();
+        offlineDesktopShellIndexProvider.set(container, ShellPage::tablePos);
+        OfflineDesktopShell& shell = f.open(width);
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        QCOMPARE(shell.width(), width);
+        const QString card = QStringLiteral("tableCard_%1").arg(table.id);
+        QTRY_VERIFY(visibleChild(&shell, card));
+        QTest::mouseClick(visibleChild(&shell, card), Qt::LeftButton);
+        QTRY_VERIFY(visibleChild(&shell, QStringLiteral("inspectorLineCount")));
+        QTest::qWait(100); // the panel's list settles its scroll bar
+
+        QWidget* panel = visibleChild(&shell, QStringLiteral("inspectorPanel"));
+        QVERIFY(liesWholeWithin(panel, &shell));
+        QCOMPARE(visibleChild<QLabel>(&shell, QStringLiteral("inspectorLineCount"))->text(),
+                 QStringLiteral("4 lines"));
+        // Controls and texts drawn whole, at no less than the room their text needs.
+        for (const char* name :
+             {"inspectorCloseButton", "inspectorOrderButton", "inspectorQuickPayButton",
+              "inspectorPrintBillButton", "inspectorTransferButton", "inspectorLineCount",
+              "inspectorSubtitle", "refreshTablesButton"}) {
+            QWidget* w = visibleChild(&shell, QString::fromLatin1(name));
+            QVERIFY2(w && liesWholeWithin(w, &shell), name);
+            QVERIFY2(w->width() >= w->sizeHint().width(), name);
+        }
+        int legendWords = 0;
+        for (QLabel* label : shell.findChildren<QLabel*>(QStringLiteral("legendLabel"))) {
+            if (label->isVisibleTo(&shell)) {
+                QVERIFY2(liesWholeWithin(label, &shell) &&
+                             label->contentsRect().width() >=
+                                 label->fontMetrics().horizontalAdvance(label->text()),
+                         qPrintable(label->text()));
+                ++legendWords;
+            }
+        }
+        QCOMPARE(legendWords, 3);
+        // Figures whole; the zone, a name, gives way at a word.
+        for (const char* name : {"inspectorSeatsPill", "inspectorStatusPill", "inspectorTotalPill",
+                                 "inspectorZonePill"}) {
+            auto* pill = visibleChild<Pill>(panel, QString::fromLatin1(name));
+            QVERIFY2(pill && liesWholeWithin(pill, &shell), name);
+            if (QByteArray(name) != "inspectorZonePill") {
+                QCOMPARE(pill->shownText(), pill->text());
+            } else {
+                QVERIFY2(cutAtAWord(pill->shownText(), pill->text()),
+                         qPrintable(pill->shownText()));
+            }
+        }
+        auto* badge = visibleChild<FigureLabel>(panel, QStringLiteral("tableNumberBadge"));
+        QVERIFY(badge && liesWholeWithin(badge, &shell));
+        QVERIFY(longNames || shownWhole(badge));
+        auto* title = visibleChild<ElidedLabel>(panel, QStringLiteral("inspectorTitle"));
+        QVERIFY(liesWholeWithin(title, &shell));
+        QVERIFY2(cutAtAWord(title->text(), title->fullText()), qPrintable(title->text()));
+        QCOMPARE(title->fullText(), QStringLiteral("Table ") + number);
+        // Every line's amount, drawn at the right of its row, inside the list and the window.
+        auto* list = visibleChild<QListView>(panel, QStringLiteral("inspectorItems"));
+        QVERIFY(list && liesWholeWithin(list->viewport(), &shell));
+        for (int row = 0; row < list->model()->rowCount(); ++row) {
+            const QModelIndex index = list->model()->index(row, 0);
+            list->scrollTo(index);
+            const QRect line = list->visualRect(index);
+            QVERIFY2(line.left() >= 0 && line.right() < list->viewport()->width(),
+                     qPrintable(index.data(OrderLinesModel::SubtotalRole).toString()));
+        }
+        list->scrollToTop();
+        QTest::qWait(20);
+        if (picture) {
+            QVERIFY(savePosScreenshot(shell, QStringLiteral("pos-table-panel-%1").arg(tag())));
+        }
     }
 
     void tablePage_data() {

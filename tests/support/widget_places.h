@@ -40,3 +40,17 @@ inline QString placeChanges(const WidgetPlaces& before, const WidgetPlaces& afte
     }
     return changes.join(QStringLiteral("; "));
 }
+
+// Whether `widget` lies whole inside each of its parents up to `root`: no part of it is cut off
+// by the window's edge or by a parent narrower than it.
+inline bool liesWholeWithin(const QWidget* widget, const QWidget* root) {
+    for (const QWidget* parent = widget->parentWidget(); parent; parent = parent->parentWidget()) {
+        if (!parent->rect().contains(QRect(widget->mapTo(parent, QPoint()), widget->size()))) {
+            return false;
+        }
+        if (parent == root) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -306,27 +306,28 @@ void TableSelectionView::showEvent(QShowEvent* event) {
 }
 
 QWidget* TableSelectionView::_buildLegend() {
-    auto* row = new QWidget(this);
+    // The entries wrap where the inspector panel leaves the floor little room, so that every
+    // word stays whole and the panel is not pushed out of the window.
+    auto* row = new WrapRow(16, this);
     row->setObjectName(QStringLiteral("legendRow"));
-    auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(16);
     for (const QString& status :
          {QStringLiteral("Available"), QStringLiteral("Occupied"), QStringLiteral("Reserved")}) {
-        auto* entry = new QHBoxLayout;
-        entry->setSpacing(6);
-        entry->addWidget(new StatusDot(tableStatusColor(status), 10, row));
-        auto* label = new QLabel(status, row);
+        auto* entry = new QWidget(row);
+        auto* layout = new QHBoxLayout(entry);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(6);
+        layout->addWidget(new StatusDot(tableStatusColor(status), 10, entry));
+        auto* label = new QLabel(status, entry);
+        label->setObjectName(QStringLiteral("legendLabel"));
         setTextStyle(label, TextStyle::medium13, Tone::secondary);
-        entry->addWidget(label);
-        layout->addLayout(entry);
+        layout->addWidget(label);
+        row->add(entry);
     }
-    layout->addStretch();
     _refreshButton = iconButton(QStringLiteral("refresh"), AppTheme::textPrimary(),
                                 QStringLiteral("refreshTablesButton"), row);
     _refreshButton->setToolTip(QStringLiteral("Refresh (F5)"));
     connect(_refreshButton, &QToolButton::clicked, this, &TableSelectionView::_refreshTables);
-    layout->addWidget(_refreshButton);
+    row->addAtEnd(_refreshButton);
     return row;
 }
 
