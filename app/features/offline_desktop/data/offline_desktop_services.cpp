@@ -257,13 +257,20 @@ QString OfflineDesktopOrderService::savedLocallyMessage() {
 
 QCoro::Task<OrderPlacementResult>
 OfflineDesktopOrderService::placeOrder(QList<CartItem> items, QString orderType,
-                                       std::optional<qint64>, std::optional<QString> tableNumber) {
+                                       std::optional<qint64>, std::optional<QString> tableNumber,
+                                       std::optional<QString> cartOrderUuid) {
     auto keepAlive = weak_from_this().lock();
     const auto repository = _repository;
     const OrderData order = co_await repository->createOrderFromCart(
-        std::move(items), std::move(orderType), std::move(tableNumber));
+        std::move(items), std::move(orderType), std::move(tableNumber), std::move(cartOrderUuid));
     _refreshOrderViews();
     co_return OrderPlacementResult{true, false, savedLocallyMessage(), order.toJson()};
+}
+
+QCoro::Task<QSet<QString>>
+OfflineDesktopOrderService::storedOrderUuids(QStringList clientOrderUuids) {
+    const auto repository = _repository;
+    co_return co_await repository->storedOrderUuids(std::move(clientOrderUuids));
 }
 
 QCoro::Task<bool> OfflineDesktopOrderService::updateOrder(std::optional<OrderData> existingOrder,
