@@ -596,6 +596,20 @@ private Q_SLOTS:
         QCOMPARE(result.value_or(QByteArray()), written);
     }
 
+    // A status write over a payload the splice cannot take as an object is refused: writing the
+    // order out whole instead would rewrite its stored lines.
+    void aPayloadTheSpliceCannotTakeIsNotWrittenOut() {
+        offline_local::StoredOrder stored;
+        stored.payloadIsObject = true;
+        stored.payloadText = R"(["items", {"id": 1}])";
+        stored.order.status = QStringLiteral("Pending");
+        OrderData order = stored.order;
+        order.status = QStringLiteral("Preparing");
+        QVERIFY_THROWS_EXCEPTION(
+            std::logic_error,
+            offline_local::storedOrderValues(order, stored, offline_local::OrderLines::kept));
+    }
+
     // Ids come from above every id given, bounded as SQLite's own AUTOINCREMENT is: a sequence
     // at the largest id refuses the order, and none is ever below 1.
     void orderIdsStayWithinTheirBounds_data() {

@@ -169,7 +169,7 @@ private Q_SLOTS:
         QVERIFY2(start.app->isReady(), qPrintable(start.app->error().value_or(QString())));
         const TableCartDrafts drafts = start.container.read(tableCartDraftsProvider);
         QCOMPARE(drafts.keys(), QList<qint64>{5});
-        QCOMPARE(drafts[5].first().quantity, 2);
+        QCOMPARE(drafts[5].lines.first().quantity, 2);
     }
 
     void storedThemeText_data() {

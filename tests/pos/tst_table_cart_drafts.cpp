@@ -115,7 +115,7 @@ private Q_SLOTS:
         selectedTableProvider.set(*_container, table(5));
         _cart->addToCart(richItem());
         QCOMPARE(drafts().keys(), QList<qint64>{5});
-        QCOMPARE(drafts().value(5), _cart->snapshot());
+        QCOMPARE(drafts().value(5).lines, _cart->snapshot());
         const QMap<qint64, QString> stored = _store->stored(1);
         QCOMPARE(stored.keys(), QList<qint64>{5});
         const QJsonArray rows = QJsonDocument::fromJson(stored.value(5).toUtf8()).array();
@@ -192,7 +192,8 @@ private Q_SLOTS:
         edited.sourceOrderItemId = 44;
         edited.sourceRound = 2;
         edited.isLocked = true;
-        const TableCartDrafts saved{{5, {line, edited}}, {8, {line}}};
+        const TableCartDrafts saved =
+            withTableDraft(withTableDraft({}, 5, {line, edited}), 8, {line});
         runTask(persistTableDrafts(*_container, saved));
 
         tableCartDraftsProvider.set(*_container, withTableDraft({}, 1, {line}));
@@ -202,10 +203,10 @@ private Q_SLOTS:
 
     void branchOfTheDrafts() {
         signIn();
-        const TableCartDrafts saved{
-            {5,
-             {cartItemFromJson(parse(R"({"line_id":"a","menu_item":{"name":"Tea"},)"
-                                     R"("unit_price":1,"base_price":1})"))}}};
+        const TableCartDrafts saved =
+            withTableDraft({}, 5,
+                           {cartItemFromJson(parse(R"({"line_id":"a","menu_item":{"name":"Tea"},)"
+                                                   R"("unit_price":1,"base_price":1})"))});
         runTask(persistTableDrafts(*_container, saved));
         QCOMPARE(_store->stored(1).keys(), QList<qint64>{5});
 
@@ -219,7 +220,7 @@ private Q_SLOTS:
     }
 
     void nobodySignedIn() {
-        runTask(persistTableDrafts(*_container, {{5, {CartItem{}}}}));
+        runTask(persistTableDrafts(*_container, withTableDraft({}, 5, {CartItem{}})));
         QVERIFY(_store->savesStarted.isEmpty());
         _store->injected = QMap<qint64, QString>{{5, QStringLiteral("[]")}};
         tableCartDraftsProvider.set(*_container, withTableDraft({}, 3, {CartItem{}}));
@@ -241,7 +242,7 @@ private Q_SLOTS:
             {6, QStringLiteral("[]")}};
         runTask(loadPersistedTableDrafts(*_container));
         QCOMPARE(drafts().keys(), QList<qint64>{1});
-        QCOMPARE(drafts().value(1).first().quantity, 2);
+        QCOMPARE(drafts().value(1).lines.first().quantity, 2);
     }
 
     void storeFailures() {
@@ -273,7 +274,7 @@ private Q_SLOTS:
         const QList<CartItem> stored = QList<CartItem>{cartItemFromJson(
             QJsonDocument::fromJson(_store->stored(1).value(5).toUtf8()).array()[0].toObject())};
         QCOMPARE(stored.first().quantity, 7);
-        QCOMPARE(stored, drafts().value(5));
+        QCOMPARE(stored, drafts().value(5).lines);
     }
 
     void lineReading_data() {

@@ -35,6 +35,7 @@ public:
         QString orderType;
         std::optional<qint64> tableId;
         std::optional<QString> tableNumber;
+        std::optional<QString> cartOrderUuid;
     };
     QList<PlaceCall> placeCalls;
 
@@ -75,10 +76,11 @@ public:
         co_return listing;
     }
 
-    QCoro::Task<OrderPlacementResult> placeOrder(QList<CartItem> items, QString orderType,
-                                                 std::optional<qint64> tableId,
-                                                 std::optional<QString> tableNumber) override {
-        placeCalls.append(PlaceCall{items, orderType, tableId, tableNumber});
+    QCoro::Task<OrderPlacementResult>
+    placeOrder(QList<CartItem> items, QString orderType, std::optional<qint64> tableId,
+               std::optional<QString> tableNumber,
+               std::optional<QString> cartOrderUuid = std::nullopt) override {
+        placeCalls.append(PlaceCall{items, orderType, tableId, tableNumber, cartOrderUuid});
         if (placeDelay.count() > 0) {
             co_await QCoro::sleepFor(placeDelay);
         }

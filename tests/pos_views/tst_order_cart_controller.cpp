@@ -192,7 +192,7 @@ private Q_SLOTS:
 
     void updatingWritesTheEdit() {
         selectedTableProvider.set(c(), _table);
-        tableCartDraftsProvider.set(c(), TableCartDrafts{{5, {CartItem{}}}});
+        tableCartDraftsProvider.set(c(), withTableDraft({}, 5, {CartItem{}}));
         editingOrderProvider.set(c(), editedOrder());
         cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
         const auto outcome = runTask(controller()->handleOrderAction());
@@ -235,7 +235,7 @@ private Q_SLOTS:
 
     void cancellingAnEdit() {
         selectedTableProvider.set(c(), _table);
-        tableCartDraftsProvider.set(c(), TableCartDrafts{{5, {CartItem{}}}});
+        tableCartDraftsProvider.set(c(), withTableDraft({}, 5, {CartItem{}}));
         editingOrderProvider.set(c(), editedOrder());
         cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
         controller()->cancelEditing();

@@ -15,6 +15,7 @@
 
 #include "features/admin/providers/branch_provider.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/manager/controllers/table_management.h"
 #include "features/offline_desktop/providers/offline_desktop_provider_overrides.h"
 #include "features/offline_desktop/providers/offline_desktop_session.h"
 #include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
@@ -25,6 +26,7 @@
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
 #include "features/pos/views/customize_item_sheet.h"
+#include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/pill.h"
 #include "platform/widgets/snack_bar.h"
 
@@ -299,6 +301,78 @@ private Q_SLOTS:
         click(QStringLiteral("inspectorOrderButton"));
         QTRY_COMPARE(editingId(), orders.value(QStringLiteral("T3")));
         QTRY_COMPARE(text(QStringLiteral("tableRowLabel")), QStringLiteral("Table T3"));
+    }
+
+    // An order under a number that names no table since its table was renamed (T3, zoned
+    // +10 %, is now T7): its edit takes no table's zone, whichever table was picked before (in
+    // the cart's "Select Table" sheet, which read the floor and is gone), and its new lines are
+    // priced at base prices.
+    void editingAnOrderOfARenamedTablePricesAtBase_data() {
+        QTest::addColumn<QString>("before"); // the table picked before the edit
+        QTest::newRow("the renamed table") << "T3";
+        QTest::newRow("another zoned table") << "T5";
+        QTest::newRow("none") << "";
+    }
+    void editingAnOrderOfARenamedTablePricesAtBase() {
+        QFETCH(QString, before);
+        runTask(_local->repository.createPricingZone(
+            QJsonObject{{"name", "Rooftop"},
+                        {"default_adjustment_type", "percentage"},
+                        {"default_adjustment_value", 10}}));
+        const qint64 rooftop =
+            _local->scalar(QStringLiteral("SELECT id FROM pricing_zones WHERE name = 'Rooftop'"))
+                .toLongLong();
+        for (const QString& number : {QStringLiteral("T3"), QStringLiteral("T5")}) {
+            runTask(_local->repository.createTable(QJsonObject{{"table_number", number},
+                                                               {"capacity", 4},
+                                                               {"zone", "Rooftop"},
+                                                               {"pricing_zone_id", rooftop}}));
+        }
+        const qint64 t3 = table(QStringLiteral("T3")).id;
+
+        if (!before.isEmpty()) {
+            click(QStringLiteral("changeTableButton"));
+            QTRY_VERIFY(find(QStringLiteral("tableSelectionPicker")));
+            tap(QStringLiteral("tableCard_%1").arg(table(before).id));
+            QTRY_COMPARE(c().read(selectedTableProvider).value_or(RestaurantTable()).tableNumber,
+                         before);
+            QVERIFY(BottomSheet::closeSheetOf(find(QStringLiteral("tableSelectionPicker"))));
+            QTRY_VERIFY(!_shell->findChild<QWidget*>(QStringLiteral("tableSelectionPicker")));
+        }
+        table_management::TableForm renamed;
+        renamed.id = t3;
+        renamed.number = QStringLiteral("T7");
+        renamed.zone = QStringLiteral("Rooftop");
+        renamed.pricingZoneId = rooftop;
+        QCOMPARE(runTask(table_management::saveTable(c(), renamed)).message,
+                 QStringLiteral("Table updated!"));
+        // Placed from a cart that still showed the old number.
+        const qint64 tea = menuItemId(QStringLiteral("Masala Tea"));
+        CartItem line;
+        line.menuItem = runTask(_local->repository.getMenuItems(std::nullopt)).last();
+        line.unitPrice = line.basePrice = line.menuItem.price;
+        line.lineId = buildLineId(line.menuItem.id, {}, std::nullopt);
+        const qint64 orderId = runTask(_local->repository.createOrderFromCart(
+                                           {line}, QStringLiteral("Dine-in"), QStringLiteral("T3")))
+                                   .id;
+
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
+        tap(QStringLiteral("orderTile_%1").arg(orderId));
+        QTRY_COMPARE(text(QStringLiteral("orderDetailTitle")),
+                     QStringLiteral("Order OFF-%1").arg(orderId));
+        click(QStringLiteral("detailEditButton"));
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::pos);
+        QTRY_COMPARE(text(QStringLiteral("tableRowLabel")), QStringLiteral("Table T3"));
+        QTRY_VERIFY(c().read(allMenuItemsProvider).hasValue() &&
+                    !c().read(allMenuItemsProvider).isLoading());
+        tap(QStringLiteral("menuItemCard_%1").arg(tea));
+        QTRY_COMPARE(c().read(cartProvider)->state().size(), 2);
+        QCOMPARE(c().read(cartProvider)->state().last().unitPrice, 20.0);
+        click(QStringLiteral("placeOrderButton"));
+        QTRY_COMPARE(snack(), QStringLiteral("Order updated successfully! 🔄"));
+        const OrderData edited = *runTask(_local->repository.getOrderDetail(orderId));
+        QCOMPARE(edited.tableNumber, std::optional<QString>(QStringLiteral("T3")));
+        QCOMPARE(edited.items.last().price, 20.0);
     }
 
     // The order being edited at the counter is paid on another screen: the cart learns it from

@@ -80,7 +80,7 @@ class TestTableTap : public QObject {
         cart()->addToCart(posMenuItem(id, QString::fromUtf8(name), price));
     }
     QStringList draftOf(qint64 tableId) {
-        return names(c().read(tableCartDraftsProvider)[tableId]);
+        return names(c().read(tableCartDraftsProvider)[tableId].lines);
     }
 
     RestaurantTable free1 = posTable(1, QStringLiteral("1"), QStringLiteral("Available"));
@@ -141,7 +141,7 @@ private Q_SLOTS:
             naan.lineId = QStringLiteral("9_base_no-addon");
             naan.menuItem = posMenuItem(9, QStringLiteral("Naan"), 40);
             naan.quantity = 1;
-            tableCartDraftsProvider.set(c(), TableCartDrafts{{table.id, {naan}}});
+            tableCartDraftsProvider.set(c(), withTableDraft({}, table.id, {naan}));
         }
         if (hasOrder) {
             _service->orders = {activeOrder(42, QStringLiteral("3"))};

@@ -1,9 +1,14 @@
 #include "core/local_db/offline_desktop_database.h"
+#include "core/storage/offline_order_store.h"
 #include "features/manager/providers/managed_categories_provider.h"
 #include "features/manager/providers/managed_menu_items_provider.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 #include "features/offline_desktop/views/offline_desktop_app.h"
+#include "features/pos/controllers/order_cart_controller.h"
+#include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/order_service.h"
+#include "features/pos/providers/selected_table_provider.h"
+#include "features/pos/providers/table_cart_drafts_provider.h"
 #include "local_db/local_db_fixture.h"
 #include "main_offline_desktop.h"
 #include "platform/channel/method_channel.h"
@@ -32,6 +37,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUuid>
 
 using namespace std::chrono_literals;
 
@@ -233,13 +239,7 @@ private Q_SLOTS:
 
         // Another program takes the file for writing.
         {
-            QSqlDatabase other =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-            other.setDatabaseName(db->path());
-            other.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=0"));
-            QVERIFY(other.open());
-            QSqlQuery hold(other);
-            QVERIFY(hold.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            const FileWriteHold hold(db->path());
 
             auto paying = orders->completePayment(order.id, "Cash", 40, {}, {}, {}, 40);
             Q_UNUSED(paying);
@@ -277,9 +277,6 @@ private Q_SLOTS:
             });
             QCOMPARE(QApplication::exec(), 0);
             QObject::disconnect(&AcceptedWrites::instance(), nullptr, qApp, nullptr);
-            QVERIFY(hold.exec(QStringLiteral("ROLLBACK")));
-            hold.finish();
-            other.close();
             QVERIFY(working.finishing);
             QVERIFY(!working.mainWindowShown);
             QVERIFY(failed.finishing);
@@ -287,7 +284,6 @@ private Q_SLOTS:
             QCOMPARE(failed.failures, QStringLiteral("Could not save the payment: the database is "
                                                      "busy. Please try again."));
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("other"));
         QCOMPARE(runTask(db->rawQuery(QStringLiteral("SELECT payment_status FROM local_orders "
                                                      "WHERE id = ?"),
                                       {order.id}))
@@ -371,6 +367,83 @@ private Q_SLOTS:
         QVERIFY(!seen.mainWindowShown);
     }
 
+    // A table's saved cart and the order placed from it are kept in two files. Whichever of the
+    // two another program holds while the order is placed, the table's cart is still stored when
+    // the program ends; after a restart the table offers it again exactly when its order was not
+    // stored.
+    void aSavedCartOutlivesNoOrderPlacedFromIt_data() {
+        QTest::addColumn<QString>("held"); // the file held while the order is placed
+        QTest::addColumn<bool>("orderStored");
+        QTest::newRow("carts file held: the order is stored") << "carts" << true;
+        QTest::newRow("orders file held: the order is not stored") << "orders" << false;
+    }
+    void aSavedCartOutlivesNoOrderPlacedFromIt() {
+        QFETCH(QString, held);
+        QFETCH(bool, orderStored);
+        const QString number = QStringLiteral("Cart-") + held; // the rows share a data folder
+        FakeCupsTools tools;
+        RestaurantTable table;
+        QString cartsFile;
+        // Held until the program has ended: no later write lands in the held file.
+        std::optional<FileWriteHold> hold;
+        const auto ordersOfTable = [&number](ProviderContainer& container) {
+            const auto db = runTask(container.read(offlineDesktopDatabaseProvider)->database());
+            return runTask(db->rawQuery(QStringLiteral("SELECT COUNT(*) FROM local_orders WHERE "
+                                                       "table_number = ?"),
+                                        {number}))
+                .first()
+                .first()
+                .toLongLong();
+        };
+        {
+            RunnerApp runner(tools.system(std::make_shared<FakeQueues>()));
+            runner.window().show();
+            QTRY_VERIFY_WITH_TIMEOUT(runner.application().app()->isReady(), 30000);
+            ProviderContainer& container = runner.application().container();
+            const auto repository = container.read(offlineDesktopLocalRepositoryProvider);
+            runTask(
+                repository->createTable(QJsonObject{{"table_number", number}, {"capacity", 2}}));
+            for (const RestaurantTable& t : runTask(repository->getTables())) {
+                if (t.tableNumber == number) {
+                    table = t;
+                }
+            }
+            selectedTableProvider.set(container, table);
+            container.read(cartProvider)->replaceCart({testLine(1, QStringLiteral("Chai"), 2, 20)});
+            cartsFile = container.read(offlineOrderStoreProvider)->path();
+            QTRY_COMPARE(storedCarts(cartsFile, table.id), 1);
+
+            hold.emplace(held == u"carts"
+                             ? cartsFile
+                             : container.read(offlineDesktopDatabaseProvider)->filePath());
+            const std::optional<OrderCartController::Outcome> placed =
+                runTask(container.read(orderCartControllerProvider)->placeOrder(), 30s);
+            QVERIFY(placed);
+            QCOMPARE(placed->succeeded, orderStored);
+            // The saves of the cart still on their way are over (one SQL worker, in turn).
+            runTask(runTask(container.read(offlineOrderStoreProvider)->database())
+                        ->rawQuery(QStringLiteral("SELECT 1")),
+                    30s);
+            QTimer::singleShot(0, &runner.window(), [&runner] { runner.window().close(); });
+            QCOMPARE(QApplication::exec(), 0);
+        }
+        hold.reset();
+        // Either way the cart is still in its file when the program starts again.
+        QCOMPARE(storedCarts(cartsFile, table.id), 1);
+
+        RunnerApp restarted(tools.system(std::make_shared<FakeQueues>()));
+        restarted.window().show();
+        QTRY_VERIFY_WITH_TIMEOUT(restarted.application().app()->isReady(), 30000);
+        ProviderContainer& container = restarted.application().container();
+        QCOMPARE(ordersOfTable(container), qint64(orderStored ? 1 : 0));
+        const TableCartDrafts drafts = container.read(tableCartDraftsProvider);
+        QCOMPARE(drafts.contains(table.id), !orderStored);
+        if (!orderStored) {
+            QCOMPARE(drafts.value(table.id).lines.size(), 1);
+            QCOMPARE(drafts.value(table.id).lines.first().quantity, 2);
+        }
+    }
+
 private:
     // What the program showed at one moment of its end.
     struct Seen {
@@ -401,6 +474,53 @@ private:
             return seen;
         }
     };
+
+    // Another program's write lock on a database file, held for the object's life.
+    class FileWriteHold final {
+    public:
+        explicit FileWriteHold(const QString& path)
+            : _name(QStringLiteral("hold-") + QUuid::createUuid().toString()) {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _name);
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")));
+        }
+        ~FileWriteHold() {
+            {
+                QSqlDatabase db = QSqlDatabase::database(_name);
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(_name);
+        }
+        FileWriteHold(const FileWriteHold&) = delete;
+        FileWriteHold& operator=(const FileWriteHold&) = delete;
+
+    private:
+        QString _name;
+    };
+
+    // The stored carts of the table, read as another program would.
+    static qint64 storedCarts(const QString& path, qint64 tableId) {
+        const QString name = QStringLiteral("read-") + QUuid::createUuid().toString();
+        qint64 count = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            if (db.open()) {
+                QSqlQuery query(db);
+                query.prepare(QStringLiteral(
+                    "SELECT COUNT(*) FROM offline_table_cart_drafts WHERE table_id = ?"));
+                query.addBindValue(tableId);
+                if (query.exec() && query.next()) {
+                    count = query.value(0).toLongLong();
+                }
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return count;
+    }
 
     static QCoro::Task<> waitForAnswer(std::shared_ptr<int> held, std::optional<QString>* outcome) {
         const MethodChannel channel(DesktopPrinterPlugin::channelName);

@@ -346,7 +346,7 @@ private Q_SLOTS:
         {
             ProviderContainer running(offlineTestOverrides(_path));
             authStateProvider.set(running, offlineTestUser());
-            runTask(persistTableDrafts(running, TableCartDrafts{{4, {tea}}}));
+            runTask(persistTableDrafts(running, withTableDraft({}, 4, {tea})));
             runTask(running.read(offlineOrderStoreProvider)->close());
         }
         ProviderContainer restarted(offlineTestOverrides(_path));
@@ -354,9 +354,9 @@ private Q_SLOTS:
         runTask(loadPersistedTableDrafts(restarted));
         const TableCartDrafts loaded = restarted.read(tableCartDraftsProvider);
         QCOMPARE(loaded.keys(), QList<qint64>{4});
-        QCOMPARE(loaded.value(4).value(0).lineId, tea.lineId);
-        QCOMPARE(loaded.value(4).value(0).quantity, 2);
-        QCOMPARE(loaded.value(4).value(0).menuItem.name, QStringLiteral("Masala Tea"));
+        QCOMPARE(loaded.value(4).lines.value(0).lineId, tea.lineId);
+        QCOMPARE(loaded.value(4).lines.value(0).quantity, 2);
+        QCOMPARE(loaded.value(4).lines.value(0).menuItem.name, QStringLiteral("Masala Tea"));
         runTask(restarted.read(offlineOrderStoreProvider)->close());
     }
 

@@ -1,6 +1,7 @@
 #include "features/offline_desktop/data/local_order_rows.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -198,14 +199,11 @@ QVariantMap storedOrderValues(const OrderData& order, const StoredOrder& stored,
             changed.insert(key, json.value(key));
         }
     }
+    // The reader took the text as an object; writing it out again instead would rewrite every
+    // stored line.
     std::optional<QByteArray> payload = withJsonMembers(stored.payloadText, changed);
     if (!payload) {
-        // The reader took the text as an object: this is not reached; keep the values anyway.
-        QJsonObject merged = QJsonDocument::fromJson(stored.payloadText).object();
-        for (auto it = changed.constBegin(); it != changed.constEnd(); ++it) {
-            merged.insert(it.key(), it.value());
-        }
-        payload = QJsonDocument(merged).toJson(QJsonDocument::Compact);
+        throw std::logic_error("A stored order's payload is no JSON object");
     }
     values.insert(QStringLiteral("payload_json"), *payload);
     return values;

@@ -63,6 +63,8 @@ enum class OrderLines { kept, replaced };
 // written; with OrderLines::kept the lines are not even looked at. The payload is its UTF-8
 // bytes, to be stored as text (CAST(? AS TEXT)): a large order's text would otherwise go through
 // UTF-16 and back on its way to the file. `orderJson`, when given, receives `order.toJson()`.
+// Throws std::logic_error when `stored` holds a payload text that is no JSON object, which
+// readStoredOrder never gives.
 QVariantMap storedOrderValues(const OrderData& order, const StoredOrder& stored, OrderLines lines,
                               QJsonObject* orderJson = nullptr);
 

@@ -12,6 +12,8 @@
 
 #include <QHash>
 #include <QMap>
+#include <QSet>
+#include <QStringList>
 
 #include "core/local_db/offline_desktop_database.h"
 #include "features/admin/models/inventory_models.h"
@@ -104,9 +106,14 @@ public:
     static std::optional<TaxOutOfRange> taxOutOfRange(const QList<QJsonObject>& taxRows);
 
     // ---- Orders ----
-    // Stores a new "Pending", "Unpaid" order of the lines and marks its table "Occupied".
+    // Stores a new "Pending", "Unpaid" order of the lines and marks its table "Occupied". The
+    // order's local UUID is `localUuid` (the identity its cart carries), else a new one; a UUID
+    // some order already has is refused by the database.
     QCoro::Task<OrderData> createOrderFromCart(QList<CartItem> items, QString orderType,
-                                               std::optional<QString> tableNumber);
+                                               std::optional<QString> tableNumber,
+                                               std::optional<QString> localUuid = std::nullopt);
+    // Of `uuids`, those a stored order has as its local UUID.
+    QCoro::Task<QSet<QString>> storedOrderUuids(QStringList uuids);
     // Replaces the order's lines and totals; a table, guest name or phone that is given replaces
     // the order's own. False when no order has the id. Throws SettledOrderError for a settled
     // order and PartialOrderError for one read in part, changing nothing.

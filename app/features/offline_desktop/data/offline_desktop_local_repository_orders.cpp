@@ -364,9 +364,10 @@ OrderItemData OfflineDesktopLocalRepository::_orderItemFromCart(const CartItem& 
 
 QCoro::Task<OrderData>
 OfflineDesktopLocalRepository::createOrderFromCart(QList<CartItem> items, QString orderType,
-                                                   std::optional<QString> tableNumber) {
+                                                   std::optional<QString> tableNumber,
+                                                   std::optional<QString> localUuid) {
     OrderData order;
-    order.localUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    order.localUuid = localUuid.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
     order.isOffline = true;
     order.tableNumber = tableNumber;
     order.status = QStringLiteral("Pending");
@@ -401,6 +402,23 @@ OfflineDesktopLocalRepository::createOrderFromCart(QList<CartItem> items, QStrin
             return prepared.order;
         });
     co_return co_await saving;
+}
+
+QCoro::Task<QSet<QString>> OfflineDesktopLocalRepository::storedOrderUuids(QStringList uuids) {
+    auto db = co_await _db();
+    auto reading = db->read([uuids = std::move(uuids)](SqlExecutor& executor) {
+        QSet<QString> stored;
+        for (const QString& uuid : uuids) {
+            if (!executor
+                     .rawQuery(QStringLiteral("SELECT 1 FROM local_orders WHERE local_uuid = ?"),
+                               {uuid})
+                     .isEmpty()) {
+                stored.insert(uuid);
+            }
+        }
+        return stored;
+    });
+    co_return co_await reading;
 }
 
 QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderFromCart(

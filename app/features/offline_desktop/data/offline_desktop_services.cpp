@@ -293,15 +293,23 @@ QString OfflineDesktopOrderService::savedLocallyMessage() {
 
 QCoro::Task<OrderPlacementResult>
 OfflineDesktopOrderService::placeOrder(QList<CartItem> items, QString orderType,
-                                       std::optional<qint64>, std::optional<QString> tableNumber) {
+                                       std::optional<qint64>, std::optional<QString> tableNumber,
+                                       std::optional<QString> cartOrderUuid) {
     auto keepAlive = weak_from_this().lock();
     const auto repository = _repository;
     auto placing = heldWrite(QStringLiteral("place the order"),
                              repository->createOrderFromCart(std::move(items), std::move(orderType),
-                                                             std::move(tableNumber)));
+                                                             std::move(tableNumber),
+                                                             std::move(cartOrderUuid)));
     const OrderData order = co_await placing;
     _refreshOrderViews();
     co_return OrderPlacementResult{true, false, savedLocallyMessage(), order.toJson()};
+}
+
+QCoro::Task<QSet<QString>>
+OfflineDesktopOrderService::storedOrderUuids(QStringList clientOrderUuids) {
+    const auto repository = _repository;
+    co_return co_await repository->storedOrderUuids(std::move(clientOrderUuids));
 }
 
 QCoro::Task<bool> OfflineDesktopOrderService::updateOrder(std::optional<OrderData> existingOrder,

@@ -154,10 +154,14 @@ public:
 
     static QString savedLocallyMessage(); // "Order saved locally."
 
-    // The table id is not used: the order carries the table number.
-    QCoro::Task<OrderPlacementResult> placeOrder(QList<CartItem> items, QString orderType,
-                                                 std::optional<qint64> tableId,
-                                                 std::optional<QString> tableNumber) override;
+    // The table id is not used: the order carries the table number. The cart's identity is
+    // the order's local UUID.
+    QCoro::Task<OrderPlacementResult>
+    placeOrder(QList<CartItem> items, QString orderType, std::optional<qint64> tableId,
+               std::optional<QString> tableNumber,
+               std::optional<QString> cartOrderUuid = std::nullopt) override;
+    // Those of the identities a local order has as its local UUID.
+    QCoro::Task<QSet<QString>> storedOrderUuids(QStringList clientOrderUuids) override;
     // The table number of the selected table, else the existing order's; guest name and phone
     // of the existing order. True when the order existed and was rewritten.
     QCoro::Task<bool> updateOrder(std::optional<OrderData> existingOrder, QList<CartItem> items,

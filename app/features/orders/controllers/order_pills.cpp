@@ -78,8 +78,10 @@ QCoro::Task<RestaurantTable> OrderPills::_resolveOrderTable(ProviderContainer& c
         co_return _fallbackOrderTable(order);
     }
     QList<RestaurantTable> tables;
+    // While the floor is read again (a table was renamed or deleted) the list held is the one
+    // from before: a number would name the table it used to.
     const AsyncValue<QList<RestaurantTable>> current = container.read(tablesProvider);
-    if (current.hasValue() && !current.value().isEmpty()) {
+    if (current.hasValue() && !current.isLoading() && !current.value().isEmpty()) {
         tables = current.value();
     } else {
         try {

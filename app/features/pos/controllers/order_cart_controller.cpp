@@ -130,14 +130,21 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
     const std::shared_ptr<OrderService> service = c.read(orderServiceProvider);
     std::optional<qint64> tableId;
     std::optional<QString> tableNumber;
+    std::optional<QString> cartOrderUuid;
     if (table) {
         tableId = table->id;
         tableNumber = table->tableNumber;
+        // The order takes its cart's identity: a saved cart that outlives the order (the
+        // program ends before the removal is written) is then known as placed.
+        const QString uuid = c.read(tableCartDraftsProvider).value(table->id).orderUuid;
+        if (!uuid.isEmpty()) {
+            cartOrderUuid = uuid;
+        }
     }
     std::optional<OrderPlacementResult> result;
     QString failure;
     try {
-        auto placing = service->placeOrder(lines, orderType, tableId, tableNumber);
+        auto placing = service->placeOrder(lines, orderType, tableId, tableNumber, cartOrderUuid);
         result = co_await std::move(placing);
     } catch (const std::exception& e) {
         failure = loggedFailureText("Place Order", e);

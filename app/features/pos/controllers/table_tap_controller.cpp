@@ -95,8 +95,8 @@ QCoro::Task<std::optional<ScreenMessage>> TableTapController::_runTap(Restaurant
     editingOrderProvider.set(c, std::nullopt);
     const TableCartDrafts drafts = c.read(tableCartDraftsProvider);
     const auto draft = drafts.constFind(table.id);
-    if (draft != drafts.constEnd() && !draft->isEmpty()) {
-        cart->replaceCart(*draft);
+    if (draft != drafts.constEnd() && !draft->lines.isEmpty()) {
+        cart->replaceCart(draft->lines);
     } else if (carried.isEmpty()) {
         cart->clearCart();
     }

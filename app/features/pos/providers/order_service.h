@@ -13,6 +13,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include "core/storage/offline_store_records.h"
 #include "features/orders/models/order_data.h"
@@ -114,9 +115,15 @@ public:
     OrderService& operator=(const OrderService&) = delete;
 
     // ---- Placing and updating ----
-    virtual QCoro::Task<OrderPlacementResult> placeOrder(QList<CartItem> items, QString orderType,
-                                                         std::optional<qint64> tableId,
-                                                         std::optional<QString> tableNumber);
+    // `cartOrderUuid` is the identity the cart carries for the order it becomes (a table's
+    // saved cart has one), sent as the order's client identity; without it one is drawn.
+    virtual QCoro::Task<OrderPlacementResult>
+    placeOrder(QList<CartItem> items, QString orderType, std::optional<qint64> tableId,
+               std::optional<QString> tableNumber,
+               std::optional<QString> cartOrderUuid = std::nullopt);
+    // Of the client order identities, those whose order is stored, so that a saved cart whose
+    // order was placed is not offered again. Here none: the backend is not asked.
+    virtual QCoro::Task<QSet<QString>> storedOrderUuids(QStringList clientOrderUuids);
     // True when the backend accepted the change or it was stored and queued.
     virtual QCoro::Task<bool> updateOrder(std::optional<OrderData> existingOrder,
                                           QList<CartItem> items, qint64 orderId,

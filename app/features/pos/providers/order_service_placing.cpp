@@ -34,9 +34,11 @@ struct DeferredRelease {
 
 QCoro::Task<OrderPlacementResult> OrderService::placeOrder(QList<CartItem> items, QString orderType,
                                                            std::optional<qint64> tableId,
-                                                           std::optional<QString> tableNumber) {
+                                                           std::optional<QString> tableNumber,
+                                                           std::optional<QString> cartOrderUuid) {
     auto keepAlive = weak_from_this().lock();
-    const QString clientOrderUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString clientOrderUuid =
+        cartOrderUuid.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
     const qint64 localId = _nextLocalOrderId();
     const QJsonObject payload =
         _buildCreateOrderPayload(items, clientOrderUuid, orderType, tableId, tableNumber);
@@ -87,6 +89,10 @@ QCoro::Task<OrderPlacementResult> OrderService::placeOrder(QList<CartItem> items
         logError("Order Placement Error: ", error);
     }
     co_return placementFailure(QStringLiteral("An unexpected error occurred."));
+}
+
+QCoro::Task<QSet<QString>> OrderService::storedOrderUuids(QStringList) {
+    co_return QSet<QString>();
 }
 
 QCoro::Task<bool> OrderService::updateOrder(std::optional<OrderData> existingOrder,

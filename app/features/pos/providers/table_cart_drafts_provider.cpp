@@ -4,12 +4,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QUuid>
 
+#include "core/local_db/held_write.h"
 #include "core/storage/table_cart_draft_store.h"
 #include "core/utils/json_parse_error.h"
 #include "core/utils/json_values.h"
 #include "features/admin/providers/branch_provider.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/pos/providers/order_service.h"
 
 namespace {
 
@@ -26,20 +29,31 @@ QCoro::Task<> persistInBackground(QCoro::Task<> save) {
     }
 }
 
-QList<CartItem> decodeDraft(const QString& text) {
+// Beside each stored line: the order identity of its draft.
+const QString& orderUuidKey() {
+    static const QString key = QStringLiteral("client_order_uuid");
+    return key;
+}
+
+TableDraft decodeDraft(const QString& text) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
         throw JsonParseError(QStringLiteral("The stored draft is not a JSON list."));
     }
-    QList<CartItem> lines;
+    TableDraft draft;
     for (const QJsonValue& element : document.array()) {
         if (!element.isObject()) {
             throw JsonParseError(QStringLiteral("A stored draft line is not an object."));
         }
-        lines.append(cartItemFromJson(element.toObject()));
+        const QJsonObject line = element.toObject();
+        draft.lines.append(cartItemFromJson(line));
+        if (const QJsonValue uuid = line.value(orderUuidKey());
+            draft.orderUuid.isEmpty() && uuid.isString()) {
+            draft.orderUuid = uuid.toString();
+        }
     }
-    return lines;
+    return draft;
 }
 
 } // namespace
@@ -48,8 +62,12 @@ TableCartDrafts withTableDraft(TableCartDrafts drafts, qint64 tableId,
                                const QList<CartItem>& lines) {
     if (lines.isEmpty()) {
         drafts.remove(tableId);
-    } else {
-        drafts.insert(tableId, lines);
+        return drafts;
+    }
+    TableDraft& draft = drafts[tableId];
+    draft.lines = lines;
+    if (draft.orderUuid.isEmpty()) {
+        draft.orderUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     }
     return drafts;
 }
@@ -68,18 +86,24 @@ QCoro::Task<> persistTableDrafts(ProviderContainer& container, TableCartDrafts d
     const qint64 branchId = draftBranchId(container);
     QMap<qint64, QString> texts;
     for (auto it = drafts.cbegin(); it != drafts.cend(); ++it) {
-        if (it.value().isEmpty()) {
+        if (it->lines.isEmpty()) {
             continue;
         }
         QJsonArray lines;
-        for (const CartItem& item : it.value()) {
-            lines.append(cartItemToJson(item));
+        for (const CartItem& item : it->lines) {
+            QJsonObject line = cartItemToJson(item);
+            if (!it->orderUuid.isEmpty()) {
+                line.insert(orderUuidKey(), it->orderUuid);
+            }
+            lines.append(line);
         }
         texts.insert(it.key(),
                      QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact)));
     }
     const std::shared_ptr<TableCartDraftStore> store = container.read(tableCartDraftStoreProvider);
-    co_await store->saveTableDrafts(branchId, std::move(texts));
+    auto saving = heldWrite(QStringLiteral("save the table's cart"),
+                            store->saveTableDrafts(branchId, std::move(texts)));
+    co_await saving;
 }
 
 QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
@@ -92,12 +116,16 @@ QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
     const QMap<qint64, QString> texts = co_await store->getTableDrafts(branchId);
 
     TableCartDrafts drafts;
+    QStringList orderUuids;
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         // One bad row must not keep the other tables' drafts (or the program) from loading.
         try {
-            QList<CartItem> lines = decodeDraft(it.value());
-            if (!lines.isEmpty()) {
-                drafts.insert(it.key(), std::move(lines));
+            TableDraft draft = decodeDraft(it.value());
+            if (!draft.lines.isEmpty()) {
+                if (!draft.orderUuid.isEmpty()) {
+                    orderUuids << draft.orderUuid;
+                }
+                drafts.insert(it.key(), std::move(draft));
             }
         } catch (const std::exception& e) {
             qDebug().noquote() << "Load Table Drafts Error: table" << it.key() << e.what();
@@ -105,6 +133,18 @@ QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
     }
     if (!guard || guard->isDisposed()) {
         co_return;
+    }
+    if (!orderUuids.isEmpty()) {
+        // A cart whose order is stored was placed, though its removal never reached the file.
+        const std::shared_ptr<OrderService> orders = guard->read(orderServiceProvider);
+        auto checking = orders->storedOrderUuids(std::move(orderUuids));
+        const QSet<QString> placed = co_await std::move(checking);
+        if (!guard || guard->isDisposed()) {
+            co_return;
+        }
+        drafts.removeIf([&placed](const TableCartDrafts::iterator& it) {
+            return placed.contains(it->orderUuid);
+        });
     }
     try {
         tableCartDraftsProvider.set(*guard, std::move(drafts));

@@ -8,14 +8,24 @@
 #include "features/pos/models/cart_item.h"
 #include "platform/providers/provider_container.h"
 
+// A table's cart with the identity of the order it becomes. The order placed from it stores
+// that identity, so a saved cart whose order is stored is known as placed also when its removal
+// never reached the file (the program ended between the two writes, or the file was held).
+struct TableDraft {
+    QList<CartItem> lines;
+    QString orderUuid; // empty for a cart read from an older file, until it next changes
+    bool operator==(const TableDraft&) const = default;
+};
+
 // The cart of every table that has one and no placed order yet, by table id. A table has an
 // entry only while its draft is not empty. Whoever changes it sets a new map; the lists are
 // copies, never the cart's own.
-using TableCartDrafts = QMap<qint64, QList<CartItem>>;
+using TableCartDrafts = QMap<qint64, TableDraft>;
 
 extern const StateProvider<TableCartDrafts> tableCartDraftsProvider;
 
-// `drafts` with the table's entry set to `lines`, or removed when `lines` is empty.
+// `drafts` with the table's entry set to `lines`, or removed when `lines` is empty. An entry
+// keeps its order identity while it lives; a new one (or one without) is given a new identity.
 TableCartDrafts withTableDraft(TableCartDrafts drafts, qint64 tableId,
                                const QList<CartItem>& lines);
 
@@ -24,14 +34,17 @@ TableCartDrafts withTableDraft(TableCartDrafts drafts, qint64 tableId,
 void storeTableDraft(ProviderContainer& container, qint64 tableId, const QList<CartItem>& lines);
 
 // Saves every non-empty draft for the current branch (1 without one), replacing what the
-// branch had stored. Does nothing while nobody is signed in. Hands the drafts to the store
-// before its first suspension, so saves reach the store in the order they were started; the
-// container is not touched after that. A store failure reaches the caller.
+// branch had stored. Each stored line also carries its draft's order identity
+// ("client_order_uuid"), which older readers pass over. Does nothing while nobody is signed in.
+// Hands the drafts to the store before its first suspension, so saves reach the store in the
+// order they were started; the container is not touched after that. A store failure reaches
+// the caller.
 QCoro::Task<> persistTableDrafts(ProviderContainer& container, TableCartDrafts drafts);
 
 // Reads the current branch's stored drafts into tableCartDraftsProvider, replacing its map.
-// A stored draft that does not decode is logged and skipped; a store failure reaches the caller
-// and leaves the map as it was. Does nothing while nobody is signed in.
+// A draft whose order the order service has stored was placed and is left out; one that does
+// not decode is logged and skipped. A failure of the store or of the order service reaches the
+// caller and leaves the map as it was. Does nothing while nobody is signed in.
 QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container);
 
 // The stored form of one cart line.
