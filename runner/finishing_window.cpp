@@ -82,16 +82,6 @@ FinishingWindow::FinishingWindow(std::chrono::milliseconds limit, QWidget* paren
     _update();
 }
 
-void FinishingWindow::bringForward() {
-    if (isMinimized()) {
-        showNormal();
-    } else {
-        show();
-    }
-    raise();
-    activateWindow();
-}
-
 void FinishingWindow::_update() {
     const bool working = AcceptedWrites::count() > 0;
     if (!working && _failed.isEmpty() && !_closing) {

@@ -20,8 +20,6 @@ class FinishingWindow final : public QWidget {
 public:
     explicit FinishingWindow(std::chrono::milliseconds limit, QWidget* parent = nullptr);
 
-    // Shows the window restored, on top and active.
-    void bringForward();
     // The operator let the program end with writes still on their way (after the limit).
     bool abandonedWrites() const { return _abandoned; }
 

@@ -9,16 +9,6 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     resize(1280, 800);
 }
 
-void MainWindow::bringForward() {
-    if (isMinimized()) {
-        showNormal();
-    } else {
-        show();
-    }
-    raise();
-    activateWindow();
-}
-
 void MainWindow::closeEvent(QCloseEvent* event) {
     Q_EMIT closing();
     QMainWindow::closeEvent(event);

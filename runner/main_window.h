@@ -8,10 +8,6 @@ class MainWindow final : public QMainWindow {
 public:
     explicit MainWindow(QWidget* parent = nullptr);
 
-    // Shows the window restored, on top and active, as far as the desktop lets a program take
-    // the front (some window managers only mark it as wanting attention).
-    void bringForward();
-
 Q_SIGNALS:
     // The window is about to close; what must stay in view after it can be shown now.
     void closing();

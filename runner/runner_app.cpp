@@ -5,6 +5,7 @@
 #include "main_offline_desktop.h"
 #include "platform/channel/method_messenger.h"
 #include "platform/sql/accepted_writes.h"
+#include "runner/bring_window_forward.h"
 #include "runner/desktop_printer/desktop_printer_plugin.h"
 #include "runner/finishing_window.h"
 #include "runner/main_window.h"
@@ -54,13 +55,13 @@ FinishingWindow* RunnerApp::finishingWindow() const {
 
 bool RunnerApp::bringForward() {
     if (FinishingWindow* finishing = finishingWindow()) {
-        finishing->bringForward();
+        bringWindowForward(*finishing);
         return true;
     }
     if (_mainWindowClosed) {
         return false; // ending: showing the main window again would take work it cannot finish
     }
-    _window->bringForward();
+    bringWindowForward(*_window);
     return true;
 }
 
@@ -77,7 +78,7 @@ void RunnerApp::_mainWindowClosing() {
     _finishing = std::make_unique<FinishingWindow>(_writesTimeLimit);
     _finishing->adjustSize();
     _finishing->move(_window->geometry().center() - _finishing->rect().center());
-    _finishing->bringForward();
+    bringWindowForward(*_finishing);
 }
 
 void RunnerApp::_end() {

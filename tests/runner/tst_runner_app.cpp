@@ -164,10 +164,10 @@ private Q_SLOTS:
         };
         const qint64 ordersBefore = count(QStringLiteral("local_orders"));
         const QTemporaryDir pictures;
+        std::optional<QCoro::Task<OrderPlacementResult>> placing;
+        std::optional<QCoro::Task<void>> saving;
         if (write == QStringLiteral("order")) {
-            auto placing = container.read(orderServiceProvider)
-                               ->placeOrder(banquetLines(1000), "Takeaway", {}, {});
-            Q_UNUSED(placing);
+            placing.emplace(placeLargeOrder(runner));
         } else {
             QImage photo(4000, 3000, QImage::Format_RGB32);
             photo.fill(QColor(0x33, 0x66, 0x99));
@@ -180,19 +180,14 @@ private Q_SLOTS:
             draft.categoryId = 1;
             draft.price = 120;
             draft.imageFilePath = path;
-            auto saving = container.read(managedMenuItemsServiceProvider)->saveMenuItem(draft);
-            Q_UNUSED(saving);
+            saving.emplace(container.read(managedMenuItemsServiceProvider)->saveMenuItem(draft));
         }
         QVERIFY(AcceptedWrites::count() > 0);
 
         Seen seen;
-        QTimer::singleShot(0, &runner.window(), [&] {
-            runner.window().close();
-            // On the next turn, once the window is gone: look, then let the write go on.
-            QTimer::singleShot(0, qApp, [&] {
-                seen = Seen::of(runner);
-                gate.reset();
-            });
+        closeMainWindowThen(runner, [&] {
+            seen = Seen::of(runner);
+            gate.reset();
         });
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY(!gate);
@@ -245,15 +240,12 @@ private Q_SLOTS:
             Q_UNUSED(paying);
             Seen working;
             Seen failed;
-            QTimer::singleShot(0, &runner.window(), [&] {
-                runner.window().close();
-                QTimer::singleShot(0, qApp, [&] {
-                    working = Seen::of(runner);
-                    if (working.finishing) {
-                        QVERIFY(savePosScreenshot(*runner.finishingWindow(),
-                                                  QStringLiteral("finishing-working-") + tag));
-                    }
-                });
+            closeMainWindowThen(runner, [&] {
+                working = Seen::of(runner);
+                if (working.finishing) {
+                    QVERIFY(savePosScreenshot(*runner.finishingWindow(),
+                                              QStringLiteral("finishing-working-") + tag));
+                }
             });
             const auto lookThenClose = [&] {
                 if (failed.finishing) {
@@ -301,23 +293,18 @@ private Q_SLOTS:
         RunnerApp runner(tools.system(std::make_shared<FakeQueues>()), 300ms);
         runner.window().show();
         QTRY_VERIFY_WITH_TIMEOUT(runner.application().app()->isReady(), 30000);
-        auto placing = runner.application()
-                           .container()
-                           .read(orderServiceProvider)
-                           ->placeOrder(banquetLines(1000), "Takeaway", {}, {});
-        Q_UNUSED(placing);
+        auto placing = placeLargeOrder(runner);
         Seen early;
         Seen late;
-        QTimer::singleShot(0, &runner.window(), [&] {
-            runner.window().close();
-            QTimer::singleShot(0, qApp, [&] {
-                early = Seen::of(runner);
-                // The limit passes with the write still held; closing is refused until then.
-                runner.finishingWindow()->close();
-                QTimer::singleShot(600, qApp, [&] {
-                    late = Seen::of(runner);
-                    gate.reset();
-                });
+        closeMainWindowThen(runner, [&] {
+            early = Seen::of(runner);
+            // The limit passes with the write still held; closing is refused until then.
+            if (FinishingWindow* window = runner.finishingWindow()) {
+                window->close();
+            }
+            QTimer::singleShot(600, qApp, [&] {
+                late = Seen::of(runner);
+                gate.reset();
             });
         });
         QCOMPARE(QApplication::exec(), 0);
@@ -341,21 +328,14 @@ private Q_SLOTS:
         runner.answerSecondStarts(profile);
         runner.window().show();
         QTRY_VERIFY_WITH_TIMEOUT(runner.application().app()->isReady(), 30000);
-        auto placing = runner.application()
-                           .container()
-                           .read(orderServiceProvider)
-                           ->placeOrder(banquetLines(1000), "Takeaway", {}, {});
-        Q_UNUSED(placing);
+        auto placing = placeLargeOrder(runner);
 
         QProcess second;
         Seen seen;
-        QTimer::singleShot(0, &runner.window(), [&] {
-            runner.window().close();
-            QTimer::singleShot(0, qApp, [&] {
-                second.start(QDir(QCoreApplication::applicationDirPath())
-                                 .filePath(QStringLiteral("helper_profile_holder")),
-                             {folder});
-            });
+        closeMainWindowThen(runner, [&] {
+            second.start(QDir(QCoreApplication::applicationDirPath())
+                             .filePath(QStringLiteral("helper_profile_holder")),
+                         {folder});
         });
         QObject::connect(&second, &QProcess::finished, qApp, [&] {
             seen = Seen::of(runner);
@@ -445,6 +425,24 @@ private Q_SLOTS:
     }
 
 private:
+    // Starts placing an order of 1,000 lines, as Place Order does; its preparation waits while
+    // the background pool is held.
+    static QCoro::Task<OrderPlacementResult> placeLargeOrder(RunnerApp& runner) {
+        return runner.application()
+            .container()
+            .read(orderServiceProvider)
+            ->placeOrder(banquetLines(1000), "Takeaway", {}, {});
+    }
+
+    // Closes the main window on the event loop's first turn and calls `then` on the next, once
+    // the window is gone.
+    static void closeMainWindowThen(RunnerApp& runner, std::function<void()> then) {
+        QTimer::singleShot(0, &runner.window(), [&runner, then = std::move(then)] {
+            runner.window().close();
+            QTimer::singleShot(0, qApp, then);
+        });
+    }
+
     // What the program showed at one moment of its end.
     struct Seen {
         bool mainWindowShown = true;
