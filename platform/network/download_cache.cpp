@@ -47,12 +47,16 @@ QCoro::Task<void> DownloadCache::download(QString address, QString cacheKey, qin
     }
     co_await reply.get();
     if (*tooLarge) {
-        throw std::runtime_error("the download of " + address.toStdString() + " is larger than " +
-                                 std::to_string(maxBytes) + " bytes");
+        throw DownloadFailure("the download of " + address.toStdString() + " is larger than " +
+                                  std::to_string(maxBytes) + " bytes",
+                              true);
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299) {
-        throw std::runtime_error(reply->errorString().toStdString());
+        // A client error is the server's word on the address; a request that timed out or came
+        // too often is not.
+        const bool lasting = status >= 400 && status <= 499 && status != 408 && status != 429;
+        throw DownloadFailure(reply->errorString().toStdString(), lasting);
     }
     const QByteArray body = reply->readAll();
     QNetworkCacheMetaData meta;
@@ -62,7 +66,7 @@ QCoro::Task<void> DownloadCache::download(QString address, QString cacheKey, qin
     meta.setRawHeaders(reply->rawHeaderPairs());
     QIODevice* device = _disk->prepare(meta);
     if (!device) {
-        throw std::runtime_error("the download cache cannot keep " + address.toStdString());
+        throw DownloadFailure("the download cache cannot keep " + address.toStdString(), false);
     }
     device->write(body);
     _disk->insert(device);

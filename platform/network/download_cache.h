@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -10,6 +12,19 @@
 
 class QNetworkAccessManager;
 class QNetworkDiskCache;
+
+// A download that failed. Lasting when asking again would get the same answer (a client error
+// such as 404, a body over the size cap); not when it may pass (no answer, a time-out, a server
+// error, a cache that could not keep the file).
+class DownloadFailure final : public std::runtime_error {
+public:
+    DownloadFailure(const std::string& what, bool lasting)
+        : std::runtime_error(what), _lasting(lasting) {}
+    bool lasting() const { return _lasting; }
+
+private:
+    bool _lasting;
+};
 
 // Files fetched from web addresses and kept on disk under a key (normally the address), so that
 // pictures fetched while online also show offline. Use from the UI thread; the cache must
@@ -26,9 +41,9 @@ public:
     DownloadCache& operator=(const DownloadCache&) = delete;
 
     // Fetches `address` and keeps the answer under `cacheKey` (the address when empty),
-    // replacing an earlier copy. Throws std::runtime_error when the fetch fails, its status
-    // is not a success, or its body grows past `maxBytes` (when not negative; the transfer is
-    // then cut short); nothing is stored then.
+    // replacing an earlier copy. Throws DownloadFailure when the fetch fails, its status is not
+    // a success, or its body grows past `maxBytes` (when not negative; the transfer is then cut
+    // short); nothing is stored then.
     QCoro::Task<void> download(QString address, QString cacheKey = {}, qint64 maxBytes = -1);
     // The bytes kept under `cacheKey`, or none.
     std::optional<QByteArray> cached(const QString& cacheKey) const;

@@ -1,7 +1,8 @@
 // Menu pictures decoded off the window's thread at the size drawn: a photo comes at the card's
 // size and from memory the next time; a progressive photo and a 16-bit PNG come too, one decode
 // at a time; a decompression bomb, a cut JPEG and a file that is no picture leave the
-// placeholder, without a memory jump; a web picture that failed is not asked for again.
+// placeholder, without a memory jump; a web picture that failed is asked for again only when the
+// failure may pass.
 #include "core/utils/scaled_picture.h"
 #include "core/widgets/menu_image.h"
 #include "core/widgets/shown_picture.h"
@@ -18,6 +19,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtEndian>
 
@@ -227,25 +229,45 @@ private Q_SLOTS:
 #endif
     }
 
-    // An answer that is no success, one past the size cap and one that is no picture: each asked
-    // for once while the program runs, however often its card shows; another address is asked.
-    void aWebPictureThatFailedIsNotAskedForAgain_data() {
-        QTest::addColumn<int>("status");
+    // An answer that asking again will not change (not found, past the size cap, no picture) is
+    // asked for once while the program runs, however often its card shows. One that failed for a
+    // network reason (a server error, a dropped connection) is asked for again when shown once
+    // the wait is over, not before, and shows now that the network is back. Another address is
+    // asked for.
+    void aWebPictureThatFailedIsAskedForAgainOnlyAfterANetworkFailure_data() {
+        QTest::addColumn<int>("status"); // 0: the connection is dropped without an answer
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("not found") << 404 << QByteArray("gone");
-        QTest::newRow("too large") << 200 << QByteArray(ShownPicture::maxDownloadBytes + 1, 'x');
-        QTest::newRow("no picture") << 200 << QByteArray("<html>menu</html>");
+        QTest::addColumn<bool>("asksAgain");
+        QTest::newRow("not found") << 404 << QByteArray("gone") << false;
+        QTest::newRow("too large")
+            << 200 << QByteArray(ShownPicture::maxDownloadBytes + 1, 'x') << false;
+        QTest::newRow("no picture") << 200 << QByteArray("<html>menu</html>") << false;
+        QTest::newRow("server error") << 503 << QByteArray("busy") << true;
+        QTest::newRow("dropped") << 0 << QByteArray() << true;
     }
-    void aWebPictureThatFailedIsNotAskedForAgain() {
+    void aWebPictureThatFailedIsAskedForAgainOnlyAfterANetworkFailure() {
         QFETCH(int, status);
         QFETCH(QByteArray, body);
+        QFETCH(bool, asksAgain);
+        qint64 now = 0;
+        ShownPicture::setRetryClock([&now] { return now; });
+        const auto steadyClock = qScopeGuard([] { ShownPicture::setRetryClock(nullptr); });
         LoopbackHttpServer server;
-        server.on("GET", "/dish.png", ScriptedResponse::text(status, body, "image/png"));
         const QByteArray goodBytes = pngBytes(QSize(40, 30), Qt::darkGreen);
+        bool back = false; // the network
+        server.on("GET", "/dish.png", [&](const RecordedRequest&) {
+            if (back) {
+                return ScriptedResponse::text(200, goodBytes, "image/png");
+            }
+            return status == 0 ? ScriptedResponse::closeConnection()
+                               : ScriptedResponse::text(status, body, "image/png");
+        });
         server.on("GET", "/other.png", ScriptedResponse::text(200, goodBytes, "image/png"));
         QTemporaryDir cacheDir;
         auto downloads = std::make_shared<DownloadCache>(cacheDir.path());
         const QString address = server.url(QStringLiteral("/dish.png")).toString();
+        // Requests, not asks: the network manager sends a dropped request once more by itself.
+        const auto requests = [&server] { return server.requests("GET", "/dish.png").size(); };
 
         const auto card = [&downloads] {
             auto image = std::make_unique<MenuImage>(downloads, std::nullopt, 8);
@@ -259,7 +281,8 @@ private Q_SLOTS:
         auto* picture = first->findChild<ShownPicture*>();
         QTRY_VERIFY_WITH_TIMEOUT(!picture->loading(), 20000);
         QVERIFY(!first->hasImage());
-        QCOMPARE(server.requests("GET", "/dish.png").size(), 1);
+        const qsizetype once = requests();
+        QVERIFY(once > 0);
 
         // Shown again, on this card and another: nothing is asked for.
         first->setPath(std::nullopt);
@@ -271,10 +294,31 @@ private Q_SLOTS:
         QVERIFY(!second->findChild<ShownPicture*>()->loading());
         QVERIFY(!second->hasImage());
 
+        QCOMPARE(requests(), once);
+
+        // Shown again as a grid shows it, just before the wait is over and then once it is, with
+        // the network back.
+        back = true;
+        now += ShownPicture::networkRetryMs - 1;
+        first->setPath(address);
+        QVERIFY(!picture->loading());
+        QCOMPARE(requests(), once);
+        now += 1;
+        first->setPath(address);
+        if (asksAgain) {
+            QTRY_VERIFY_WITH_TIMEOUT(first->hasImage(), 20000);
+            QCOMPARE(requests(), once + 1);
+        } else {
+            QVERIFY(!picture->loading());
+            QVERIFY(!first->hasImage());
+            QCOMPARE(requests(), once);
+        }
+
         // Its address changed: the new one is asked for and shows.
+        const qsizetype before = requests();
         first->setPath(server.url(QStringLiteral("/other.png")).toString());
         QTRY_VERIFY_WITH_TIMEOUT(first->hasImage(), 20000);
-        QCOMPARE(server.requests("GET", "/dish.png").size(), 1);
+        QCOMPARE(requests(), before);
     }
 
     void unreadablePicturesLeaveThePlaceholder_data() {

@@ -27,6 +27,7 @@
 #include "features/manager/providers/managed_tables_provider.h"
 #include "features/manager/views/menu_item_cards.h"
 #include "features/manager/views/menu_item_form_sheet.h"
+#include "features/manager/views/menu_item_image.h"
 #include "features/manager/views/menu_item_management_view.h"
 #include "features/offline_desktop/data/offline_menu_import.h"
 #include "features/pos/providers/cart_provider.h"
@@ -35,6 +36,7 @@
 #include "features/pos/views/customize_item_sheet.h"
 #include "platform/widgets/pill.h"
 #include "platform/widgets/recycling_grid.h"
+#include "support/background_pool_gate.h"
 #include "support/focus_marks.h"
 #include "support/widget_lookup.h"
 #include "support/widget_places.h"
@@ -57,6 +59,22 @@ void addOrder(LocalDbFixture& local, const QString& table, const QString& status
                                                   {"created_at", "2024-03-05T10:00:00.000Z"},
                                                   {"payload_json", "{}"}});
 }
+
+// How many widgets were put into a widget.
+class AddedWidgets final : public QObject {
+public:
+    explicit AddedWidgets(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ChildAdded &&
+            static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
+            ++count;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 } // namespace
 
@@ -764,6 +782,55 @@ private Q_SLOTS:
         const QString stored =
             f.local->scalar(QStringLiteral("SELECT image_path FROM menu_items")).toString();
         QCOMPARE(QImageReader(stored).size(), QSize(1200, 900));
+    }
+
+    // Two files that cannot be shown, picked one after the other before either is refused: in
+    // either order of their refusals the form settles on no pick, having built its preview a few
+    // times, not once a turn of the event loop. The refusal of the file refused once already
+    // comes first; the other waits for its decode, held until then.
+    void twoRefusedPicksSettle_data() {
+        QTest::addColumn<bool>("firstRefusedFirst");
+        QTest::newRow("first refused first") << true;
+        QTest::newRow("second refused first") << false;
+    }
+    void twoRefusedPicksSettle() {
+        QFETCH(bool, firstRefusedFirst);
+        f.start();
+        f.page(ShellPage::menuManagement);
+        f.click(QStringLiteral("addMenuItemButton"));
+        QTRY_VERIFY(f.find(QStringLiteral("menuItemFormSheet")));
+        auto* sheet = f.find<MenuItemFormSheet>(QStringLiteral("menuItemFormSheet"));
+        auto* button = f.find<QPushButton>(QStringLiteral("menuItemImageButton"));
+        auto* holder = f.find<QWidget>(QStringLiteral("menuItemImagePreview"));
+        const QString typed = writeFile(QStringLiteral("menu.png"), "the menu, typed out");
+        const QString empty = writeFile(QStringLiteral("empty.png"), QByteArray());
+        const QString known = firstRefusedFirst ? typed : empty;
+        const QString refused = QStringLiteral("The picked file cannot be shown as a picture (");
+        f.picker->image = known;
+        button->click();
+        QTRY_VERIFY(f.text(QStringLiteral("formError")).startsWith(refused));
+        QVERIFY(!sheet->form().pickedImagePath);
+
+        const AddedWidgets built(holder);
+        {
+            const BackgroundPoolGate decodesHeld;
+            std::vector<std::unique_ptr<QSignalSpy>> refusals;
+            for (const QString& path : {typed, empty}) {
+                f.picker->image = path;
+                button->click();
+                refusals.push_back(std::make_unique<QSignalSpy>(
+                    holder->findChildren<MenuItemImage*>().last(), &MenuItemImage::failed));
+            }
+            QCOMPARE(sheet->form().pickedImagePath, std::optional<QString>(empty));
+            QTRY_COMPARE(refusals[firstRefusedFirst ? 0 : 1]->size(), 1);
+            QCOMPARE(refusals[firstRefusedFirst ? 1 : 0]->size(), 0);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->form().pickedImagePath, 20000);
+        QTest::qWait(200);
+        QVERIFY2(built.count <= 3, qPrintable(QString::number(built.count)));
+        QVERIFY(!sheet->form().pickedImagePath);
+        QVERIFY(f.text(QStringLiteral("formError")).startsWith(refused));
+        QCOMPARE(button->text(), QStringLiteral("Pick Image"));
     }
 
     // The switches, the image button and the fields keep their places and widths when "Has

@@ -6,7 +6,9 @@
 #include <QCache>
 #include <QDateTime>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QScopeGuard>
 #include <QSet>
 
@@ -31,11 +33,42 @@ void keep(const QString& key, const Decoded& decoded) {
                       std::max<qsizetype>(1, decoded.image.sizeInBytes() / 1024));
 }
 
-// Web addresses that failed in this session (an answer that was no success or too large, a
-// picture that could not be read): not asked for again until the program starts again.
+// Web addresses whose answer will not change by asking again: not asked for again until the
+// program starts again.
 QSet<QString>& failedAddresses() {
     static QSet<QString> failed;
     return failed;
+}
+
+std::function<qint64()>& retryClock() {
+    static std::function<qint64()> clock;
+    return clock;
+}
+
+qint64 nowMs() {
+    if (retryClock()) {
+        return retryClock()();
+    }
+    static const QElapsedTimer started = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return started.elapsed();
+}
+
+// Web addresses that failed for a network reason, with when: the network may be back later.
+QHash<QString, qint64>& networkFailures() {
+    static QHash<QString, qint64> failed;
+    return failed;
+}
+
+bool mayAskFor(const QString& address) {
+    if (failedAddresses().contains(address)) {
+        return false;
+    }
+    const auto failed = networkFailures().constFind(address);
+    return failed == networkFailures().cend() || nowMs() - *failed >= ShownPicture::networkRetryMs;
 }
 
 } // namespace
@@ -43,6 +76,10 @@ QSet<QString>& failedAddresses() {
 ShownPicture::ShownPicture(std::shared_ptr<DownloadCache> downloads, scaled_picture::Fit fit,
                            QObject* parent)
     : QObject(parent), _downloads(std::move(downloads)), _fit(fit) {}
+
+void ShownPicture::setRetryClock(std::function<qint64()> nowMs) {
+    retryClock() = std::move(nowMs);
+}
 
 ShownPicture::~ShownPicture() {
     if (_wanted) {
@@ -105,16 +142,17 @@ void ShownPicture::_request() {
     if (key == _wantedKey) {
         return; // shown, or on its way
     }
-    _wantedKey = key;
     if (_wanted) {
         _wanted->store(false);
     }
     const quint64 generation = ++_generation;
     _loading = false;
-    if (_kind == Kind::address && failedAddresses().contains(_where)) {
+    if (_kind == Kind::address && !mayAskFor(_where)) {
+        _wantedKey.clear(); // a later show looks again
         _setImage(QImage());
         return;
     }
+    _wantedKey = key;
     if (const Decoded* hit = pictures().object(key)) {
         _setImage(hit->image);
         if (hit->image.isNull()) {
@@ -162,9 +200,18 @@ QCoro::Task<> ShownPicture::_load(QPointer<ShownPicture> self, quint64 generatio
                     co_await downloading;
                 } catch (const std::exception& e) {
                     qDebug().noquote() << "Picture download failed for" << where << e.what();
-                    failedAddresses().insert(where);
+                    const auto* failure = dynamic_cast<const DownloadFailure*>(&e);
+                    if (failure && failure->lasting()) {
+                        failedAddresses().insert(where);
+                    } else {
+                        networkFailures().insert(where, nowMs());
+                        if (self && self->_current(generation)) {
+                            self->_wantedKey.clear(); // a later show asks again
+                        }
+                    }
                     co_return;
                 }
+                networkFailures().remove(where);
                 if (!self || !self->_current(generation)) {
                     co_return;
                 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 #include <QCoro/QCoroTask>
@@ -19,13 +20,20 @@ class DownloadCache;
 // widget draws it, in device pixels, and kept in memory by file, modification time and that
 // size, so scrolling back to it costs nothing. Until it comes the image is null (the widget's
 // placeholder stands); a widget shown again for another picture meanwhile never gets the old
-// one. A picture that cannot be read stays null; a web picture that failed (an answer that was no
-// success or too large, a picture that could not be read) is not asked for again while the
-// program runs. Decodes wait their turn for memory (picture_jobs). UI thread only.
+// one. A picture that cannot be read stays null. A web picture whose answer will not change (a
+// client error such as not found, a body over the size cap, a picture that could not be read)
+// is not asked for again while the program runs; one that failed for a network reason (no
+// answer, a time-out, a server error) is asked for again when shown after networkRetryMs.
+// Decodes wait their turn for memory (picture_jobs). UI thread only.
 class ShownPicture final : public QObject {
     Q_OBJECT
 public:
     static constexpr qint64 maxDownloadBytes = 10 * 1024 * 1024;
+    static constexpr qint64 networkRetryMs = 30 * 1000;
+
+    // The monotonic milliseconds networkRetryMs is counted on; none restores the steady clock.
+    // Tests turn their own.
+    static void setRetryClock(std::function<qint64()> nowMs);
 
     ShownPicture(std::shared_ptr<DownloadCache> downloads, scaled_picture::Fit fit,
                  QObject* parent = nullptr);

@@ -404,20 +404,28 @@ void MenuItemFormSheet::_refreshImage() {
         old->hide();
         old->deleteLater();
     }
+    _pickPreview = nullptr;
     QWidget* preview = nullptr;
     const std::shared_ptr<DownloadCache> downloads = _container.read(downloadCacheProvider);
     if (_form.pickedImagePath) {
         MenuItemImage* picked =
             buildMenuItemImage(downloads, _form.pickedImagePath, true, 10, _imageHolder);
-        // A picked file that cannot be shown is not taken, and the form says so at once.
-        connect(picked, &MenuItemImage::failed, this,
-                [this, path = *_form.pickedImagePath](const QString& error) {
-                    if (_form.pickedImagePath == path) {
-                        _form.pickedImagePath = _pickBefore;
-                        _refreshImage();
-                        showProblem(scaled_picture::cannotShowMessage(error));
+        // A picked file that cannot be shown is not taken, and the form says so at once. Queued:
+        // a decode that ends at once refuses while this preview is still being shown.
+        connect(
+            picked, &MenuItemImage::failed, this,
+            [this, path = *_form.pickedImagePath](const QString& error) {
+                if (_form.pickedImagePath == path) {
+                    if (_shownPick == path) {
+                        _shownPick.reset(); // changed on disk since it showed
                     }
-                });
+                    _form.pickedImagePath = _shownPick;
+                    _refreshImage();
+                    showProblem(scaled_picture::cannotShowMessage(error));
+                }
+            },
+            Qt::QueuedConnection);
+        _pickPreview = picked;
         preview = picked;
     } else if (_form.storedImagePath) {
         preview = buildMenuItemImage(downloads, _form.storedImagePath, true, 10, _imageHolder);
@@ -453,7 +461,9 @@ QCoro::Task<> MenuItemFormSheet::_pickImage() {
     if (!self || !picked) {
         co_return; // cancelled: nothing changes
     }
-    self->_pickBefore = self->_form.pickedImagePath;
+    if (self->_pickPreview && self->_pickPreview->hasImage()) {
+        self->_shownPick = self->_form.pickedImagePath;
+    }
     self->_form.pickedImagePath = *picked;
     self->showProblem(QString()); // what was said of an earlier pick
     self->_refreshImage();

@@ -9,6 +9,7 @@
 #include "features/manager/views/catalogue_form_dialog.h"
 #include "features/manager/views/catalogue_form_sheet.h"
 
+class MenuItemImage;
 class ProviderContainer;
 class QComboBox;
 class QFrame;
@@ -59,8 +60,9 @@ private:
     QLineEdit* _nameField = nullptr;
     QLineEdit* _price = nullptr;
     QLabel* _priceNote = nullptr;
-    // The pick that stands again when the latest one cannot be shown.
-    std::optional<QString> _pickBefore;
+    // The last pick whose picture showed: it stands again when a later one cannot be shown.
+    std::optional<QString> _shownPick;
+    QPointer<MenuItemImage> _pickPreview; // the current pick's, if any
     QWidget* _imageHolder = nullptr;
     QPushButton* _imageButton = nullptr;
     QWidget* _variations = nullptr;

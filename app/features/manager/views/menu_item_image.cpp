@@ -71,6 +71,10 @@ void MenuItemImage::resizeEvent(QResizeEvent* event) {
     }
 }
 
+bool MenuItemImage::hasImage() const {
+    return _picture->hasImage();
+}
+
 void MenuItemImage::_showCurrent() {
     _placeholder->setVisible(!_picture->hasImage());
 }

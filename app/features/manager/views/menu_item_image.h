@@ -39,6 +39,8 @@ public:
     MenuItemImage(std::shared_ptr<DownloadCache> downloads, int topRadius,
                   QWidget* parent = nullptr);
     void setImage(const std::optional<QString>& path, bool available);
+    // The picture has come (not the placeholder).
+    bool hasImage() const;
     // `overlay` becomes a child that covers the whole area, on top.
     void setOverlay(QWidget* overlay);
 
