@@ -253,7 +253,7 @@ private Q_SLOTS:
         // The add-on row of the lassi.
         bool addonShown = false;
         for (QLabel* label : _window->findChildren<QLabel*>(QStringLiteral("orderItemAddon"))) {
-            addonShown = addonShown || label->text() == QStringLiteral("+ Honey (x1)");
+            addonShown = addonShown || label->text() == QStringLiteral("+\u00A0Honey (x1)");
         }
         QVERIFY(addonShown);
 
@@ -1821,6 +1821,35 @@ private Q_SLOTS:
         QCOMPARE(text(QStringLiteral("totalValue")), QStringLiteral("₹483.00"));
         QTest::qWait(wide ? 30 : 300);
         QVERIFY(savePosScreenshot(*_window, QStringLiteral("order_unread_line_") +
+                                                QString::fromLatin1(QTest::currentDataTag())));
+    }
+
+    // An add-on whose name has no blank, too long for a line of the panel or the sheet: "+"
+    // stays with the name's first part, which is cut at the line's end.
+    void anAddOnsPlusStaysWithItsName_data() { addWidthThemeRows('_', {800, 850, 1280}); }
+    void anAddOnsPlusStaysWithItsName() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const QString name = QStringLiteral("Extraroastedgarlicbutterdipsauce").repeated(5);
+        const OrderData order = runTask(_f->local->repository.createOrderFromCart(
+            {testLine(testMenuItem(2, QStringLiteral("Lassi"), 50), 1, 60,
+                      {CartAddon{9, name, 10, 1}})},
+            QStringLiteral("Dine-in"), QStringLiteral("T1")));
+        showOrders(QSize(width, 800));
+        const QString entry =
+            (width >= 850 ? QStringLiteral("orderTile_%1") : QStringLiteral("orderCard_%1"))
+                .arg(order.id);
+        QTRY_VERIFY(find(entry));
+        tap(entry);
+        QTRY_VERIFY(find<QLabel>(QStringLiteral("orderItemAddon")));
+        QTest::qWait(width >= 850 ? 30 : 300);
+        const QStringList lines =
+            find<QLabel>(QStringLiteral("orderItemAddon"))->text().split(u'\n');
+        QCOMPARE(lines.size(), 2); // wrapped
+        QVERIFY2(lines.first().startsWith(QStringLiteral("+\u00A0Extraroasted")),
+                 qPrintable(lines.join(u'|')));
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("order_addon_unbroken_") +
                                                 QString::fromLatin1(QTest::currentDataTag())));
     }
 
