@@ -1618,6 +1618,13 @@ private Q_SLOTS:
             << set(".addons[0]", "3") << one << amount << row << "add-ons unreadable";
         QTest::newRow("price a word") << set(".price", "'abc'") << "1 x ?" << amount << "? 1 60.00"
                                       << "price unreadable";
+        QTest::newRow("price a word, no amount")
+            << QStringLiteral("json_remove(%1, %2.line_subtotal')")
+                   .arg(set(".price", "'abc'"), line)
+            << "1 x ?"
+            << "?"
+            << "? 1 ?"
+            << "price, amount unreadable";
         QTest::newRow("amount null") << set(".line_subtotal", "NULL") << one << "?"
                                      << "60.00 1 ?"
                                      << "amount unreadable";
