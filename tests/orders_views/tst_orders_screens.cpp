@@ -555,6 +555,45 @@ private Q_SLOTS:
                  history().orders.size());
     }
 
+    // Quick Pay for a table whose order an earlier search on the Orders page left out: the list
+    // shows that order, selected, beside its detail, under a search field that says what the
+    // list answers; so it does when a chip left it out.
+    void quickPayShowsItsOrderInTheList_data() {
+        QTest::addColumn<QString>("narrowing"); // what the operator did on the Orders page
+        QTest::newRow("search") << QStringLiteral("search");
+        QTest::newRow("chip") << QStringLiteral("chip");
+    }
+    void quickPayShowsItsOrderInTheList() {
+        QFETCH(QString, narrowing);
+        const OrderData searched = _f->place(QStringLiteral("T1"));
+        const OrderData paid = _f->place(QStringLiteral("T2"));
+        QVERIFY(showShell(QSize(1280, 800)));
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
+        QTRY_COMPARE(history().orders.size(), 2);
+        if (narrowing == u"search") {
+            type(QStringLiteral("orderSearchField"), searched.displayId());
+            QTest::keyClick(find(QStringLiteral("orderSearchField")), Qt::Key_Return);
+        } else {
+            click(QStringLiteral("statusChip_Completed"));
+        }
+        QTRY_VERIFY(!history().isLoading && history().orders.size() < 2);
+
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tablePos);
+        tap(QStringLiteral("tableCard_%1").arg(_f->table(QStringLiteral("T2")).id));
+        click(QStringLiteral("inspectorQuickPayButton"));
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        QCOMPARE(_window->findChild<PaymentSheet*>()->controller()->order().id, paid.id);
+        QTRY_COMPARE(text(QStringLiteral("orderDetailTitle")), paid.displayId().prepend("Order "));
+        const QString tile = QStringLiteral("orderTile_%1").arg(paid.id);
+        QTRY_VERIFY(!history().isLoading && find(tile));
+        QVERIFY(find(tile)->property("selected").toBool());
+        QCOMPARE(find<QLineEdit>(QStringLiteral("orderSearchField"))->text(),
+                 history().search.value_or(QString()));
+        QVERIFY(find<ChoiceChip>(QStringLiteral("statusChip_All"))->isChecked());
+        QCOMPARE(find<RecyclingGrid>(QStringLiteral("ordersList"))->model()->rowCount(),
+                 history().orders.size());
+    }
+
     // The Quick Pay hand-over: before the page exists and while it does; each order once.
     void quickPayOpensThePaymentSheetOnce() {
         const OrderData order = _f->place(QStringLiteral("T1"));

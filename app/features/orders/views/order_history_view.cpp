@@ -734,6 +734,12 @@ void OrderHistoryView::_takeQuickPay(const std::optional<OrderData>& order) {
         if (alive->read(quickPayOrderProvider) != std::optional<OrderData>(handed)) {
             return;
         }
+        // The list shows the order beside its detail: a search or filter left from an earlier
+        // visit could hide it, so the list starts again as after an order placed on the POS.
+        if (OrderHistoryLogic::isNarrowed(alive->read(orderHistoryProvider)->state(),
+                                          QDateTime::currentDateTime())) {
+            alive->invalidate(orderHistoryProvider);
+        }
         self->_selectedOrderId = handed.id;
         self->_orders->setSelected(handed.id);
         self->_rebuildDetail();
