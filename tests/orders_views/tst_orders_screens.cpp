@@ -488,6 +488,42 @@ private Q_SLOTS:
         QVERIFY(find<QToolButton>(QStringLiteral("ordersRefreshButton"))->isEnabled());
     }
 
+    // The date range picker is drawn light in both themes, the accent its primary colour: its
+    // ground, its calendars' ground and its Save button as drawn.
+    void theDatePickerIsLightInBothThemes_data() {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::newRow("light") << ThemeMode::light;
+        QTest::newRow("dark") << ThemeMode::dark;
+    }
+    void theDatePickerIsLightInBothThemes() {
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        showOrders(QSize(1280, 800));
+        click(QStringLiteral("orderDateRangeButton"));
+        QTRY_VERIFY(_window->findChild<DateRangePickerDialog*>());
+        auto* picker = _window->findChild<DateRangePickerDialog*>();
+        QTRY_VERIFY(picker->isVisible());
+        const QColor accent(0x63, 0x66, 0xF1);
+        QCOMPARE(picker->palette().color(QPalette::Highlight), accent);
+        const QImage drawn = picker->grab().toImage();
+        const auto at = [&](QWidget* part, QPoint point) {
+            return drawn.pixelColor(part->mapTo(picker, point) * drawn.devicePixelRatio());
+        };
+        const auto light = [](const QColor& color) { return color.lightnessF() > 0.9; };
+        QVERIFY2(light(drawn.pixelColor(4, 4)), qPrintable(drawn.pixelColor(4, 4).name()));
+        for (const char* name : {"dateRangeStartCalendar", "dateRangeEndCalendar"}) {
+            auto* calendar = picker->findChild<QCalendarWidget*>(QLatin1String(name));
+            const QColor ground = at(calendar, QPoint(4, calendar->height() - 4));
+            QVERIFY2(light(ground), qPrintable(ground.name()));
+            QVERIFY(calendar->palette().color(QPalette::Text).lightnessF() < 0.5); // its days
+        }
+        QWidget* save = picker->findChild<QPushButton*>(QStringLiteral("dateRangeSaveButton"));
+        QCOMPARE(at(save, QPoint(6, save->height() / 2)), accent); // its fill, beside the text
+        QVERIFY(savePosScreenshot(*picker, QStringLiteral("orders_date_picker_") +
+                                               QString::fromLatin1(QTest::currentDataTag())));
+        picker->reject();
+    }
+
     // Once the date picker has closed, saved or escaped, the keyboard is back in the shell's
     // window by itself, so F5 reads the list again at once, wherever the focus stands there
     // (on no control at all, as a window manager may leave it).

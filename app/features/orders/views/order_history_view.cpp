@@ -682,7 +682,10 @@ void OrderHistoryView::_showDateRangePicker() {
         start = state.dateFrom->toLocalTime().date();
         end = state.dateTo->toLocalTime().date();
     }
-    auto* picker = new DateRangePickerDialog(QDate(2020, 1, 1), today, start, end, this);
+    // Drawn light in both themes, the accent its primary colour.
+    const AppThemeData& light = AppTheme::lightTheme();
+    auto* picker = new DateRangePickerDialog(QDate(2020, 1, 1), today, start, end, this,
+                                             {{light.palette, light.styleSheet}});
     picker->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<OrderHistoryView> self(this);
     connect(picker, &QDialog::accepted, this, [self, picker] {
