@@ -16,11 +16,13 @@
 namespace {
 
 // The calendar's navigation bar and grid draw with the palette's base and text colours rather
-// than the style's defaults, so both themes read well.
-constexpr const char* kCalendarStyle = R"(
-QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: palette(base); }
+// than the style's defaults, so both themes read well. The colours are written out: a sheet's
+// palette() is the application's, whatever the widget's own.
+QString calendarStyle(const QPalette& colours) {
+    return QStringLiteral(R"(
+QCalendarWidget QWidget#qt_calendar_navigationbar { background-color: %1; }
 QCalendarWidget QToolButton {
-    color: palette(text);
+    color: %2;
     background: transparent;
     border: none;
     border-radius: 8px;
@@ -28,20 +30,24 @@ QCalendarWidget QToolButton {
     font-size: 14px;
     font-weight: 600;
 }
-QCalendarWidget QToolButton:hover { background-color: palette(alternate-base); }
+QCalendarWidget QToolButton:hover { background-color: %3; }
 QCalendarWidget QToolButton::menu-indicator { image: none; width: 0; }
 QCalendarWidget QAbstractItemView {
-    background-color: palette(base);
-    color: palette(text);
+    background-color: %1;
+    color: %2;
     border: none;
     selection-background-color: transparent;
-    selection-color: palette(text);
+    selection-color: %2;
     outline: 0;
 }
 QCalendarWidget QAbstractItemView::item { padding: 0px; }
 QCalendarWidget QAbstractItemView::item:selected { background: transparent; }
 QCalendarWidget QSpinBox { min-width: 64px; }
-)";
+)")
+        .arg(colours.color(QPalette::Base).name(QColor::HexArgb),
+             colours.color(QPalette::Text).name(QColor::HexArgb),
+             colours.color(QPalette::AlternateBase).name(QColor::HexArgb));
+}
 
 QString dayText(QDate day) {
     return QLocale(QLocale::English, QLocale::UnitedStates)
@@ -117,14 +123,15 @@ private:
     QDate _end;
 };
 
-QCalendarWidget* makeCalendar(const QString& objectName, QWidget* parent) {
+QCalendarWidget* makeCalendar(const QString& objectName, const QPalette& colours, QWidget* parent) {
     auto* calendar = new RangeCalendar(parent);
     calendar->setObjectName(objectName);
     calendar->setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
     calendar->setGridVisible(false);
-    calendar->setStyleSheet(QString::fromLatin1(kCalendarStyle));
+    calendar->setPalette(colours); // before the sheet polishes it: it keeps that palette
+    calendar->setStyleSheet(calendarStyle(colours));
     calendar->setMinimumSize(300, 260);
     // Plain arrows in the text colour instead of the style's icons, which stay dark in the
     // dark theme.
@@ -158,12 +165,15 @@ QWidget* labelledColumn(const QString& caption, QCalendarWidget* calendar, QWidg
 } // namespace
 
 DateRangePickerDialog::DateRangePickerDialog(QDate minDate, QDate maxDate, QDate initialStart,
-                                             QDate initialEnd, QWidget* parent)
+                                             QDate initialEnd, QWidget* parent,
+                                             const std::optional<Colours>& colours)
     : QDialog(parent)
     , _minDate(minDate.isValid() ? minDate : QDate(1900, 1, 1))
     , _maxDate(maxDate.isValid() ? maxDate : QDate::currentDate())
-    , _startCalendar(makeCalendar(QStringLiteral("dateRangeStartCalendar"), this))
-    , _endCalendar(makeCalendar(QStringLiteral("dateRangeEndCalendar"), this))
+    , _startCalendar(makeCalendar(QStringLiteral("dateRangeStartCalendar"),
+                                  colours ? colours->palette : palette(), this))
+    , _endCalendar(makeCalendar(QStringLiteral("dateRangeEndCalendar"),
+                                colours ? colours->palette : palette(), this))
     , _summary(new QLabel(this))
     , _saveButton(new QPushButton(QStringLiteral("Save"), this))
     , _cancelButton(new QPushButton(QStringLiteral("Cancel"), this)) {
@@ -229,6 +239,15 @@ DateRangePickerDialog::DateRangePickerDialog(QDate minDate, QDate maxDate, QDate
             [this] { _setEnd(_endCalendar->selectedDate()); });
     connect(_cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(_saveButton, &QPushButton::clicked, this, &QDialog::accept);
+    if (colours) {
+        // Under a style sheet no part takes its palette from its parent: each is given it, before
+        // the sheet polishes it, as a part keeps the palette it was first polished with.
+        setPalette(colours->palette);
+        for (QWidget* part : findChildren<QWidget*>()) {
+            part->setPalette(colours->palette);
+        }
+        setStyleSheet(colours->styleSheet);
+    }
     _refresh();
 }
 

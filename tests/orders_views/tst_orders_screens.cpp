@@ -253,7 +253,7 @@ private Q_SLOTS:
         // The add-on row of the lassi.
         bool addonShown = false;
         for (QLabel* label : _window->findChildren<QLabel*>(QStringLiteral("orderItemAddon"))) {
-            addonShown = addonShown || label->text() == QStringLiteral("+ Honey (x1)");
+            addonShown = addonShown || label->text() == QStringLiteral("+\u00A0Honey (x1)");
         }
         QVERIFY(addonShown);
 
@@ -488,6 +488,42 @@ private Q_SLOTS:
         QVERIFY(find<QToolButton>(QStringLiteral("ordersRefreshButton"))->isEnabled());
     }
 
+    // The date range picker is drawn light in both themes, the accent its primary colour: its
+    // ground, its calendars' ground and its Save button as drawn.
+    void theDatePickerIsLightInBothThemes_data() {
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::newRow("light") << ThemeMode::light;
+        QTest::newRow("dark") << ThemeMode::dark;
+    }
+    void theDatePickerIsLightInBothThemes() {
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        showOrders(QSize(1280, 800));
+        click(QStringLiteral("orderDateRangeButton"));
+        QTRY_VERIFY(_window->findChild<DateRangePickerDialog*>());
+        auto* picker = _window->findChild<DateRangePickerDialog*>();
+        QTRY_VERIFY(picker->isVisible());
+        const QColor accent(0x63, 0x66, 0xF1);
+        QCOMPARE(picker->palette().color(QPalette::Highlight), accent);
+        const QImage drawn = picker->grab().toImage();
+        const auto at = [&](QWidget* part, QPoint point) {
+            return drawn.pixelColor(part->mapTo(picker, point) * drawn.devicePixelRatio());
+        };
+        const auto light = [](const QColor& color) { return color.lightnessF() > 0.9; };
+        QVERIFY2(light(drawn.pixelColor(4, 4)), qPrintable(drawn.pixelColor(4, 4).name()));
+        for (const char* name : {"dateRangeStartCalendar", "dateRangeEndCalendar"}) {
+            auto* calendar = picker->findChild<QCalendarWidget*>(QLatin1String(name));
+            const QColor ground = at(calendar, QPoint(4, calendar->height() - 4));
+            QVERIFY2(light(ground), qPrintable(ground.name()));
+            QVERIFY(calendar->palette().color(QPalette::Text).lightnessF() < 0.5); // its days
+        }
+        QWidget* save = picker->findChild<QPushButton*>(QStringLiteral("dateRangeSaveButton"));
+        QCOMPARE(at(save, QPoint(6, save->height() / 2)), accent); // its fill, beside the text
+        QVERIFY(savePosScreenshot(*picker, QStringLiteral("orders_date_picker_") +
+                                               QString::fromLatin1(QTest::currentDataTag())));
+        picker->reject();
+    }
+
     // Once the date picker has closed, saved or escaped, the keyboard is back in the shell's
     // window by itself, so F5 reads the list again at once, wherever the focus stands there
     // (on no control at all, as a window manager may leave it).
@@ -551,6 +587,45 @@ private Q_SLOTS:
         offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
         QTRY_VERIFY(!history().isLoading);
         QCOMPARE(search->text(), history().search.value_or(QString()));
+        QCOMPARE(find<RecyclingGrid>(QStringLiteral("ordersList"))->model()->rowCount(),
+                 history().orders.size());
+    }
+
+    // Quick Pay for a table whose order an earlier search on the Orders page left out: the list
+    // shows that order, selected, beside its detail, under a search field that says what the
+    // list answers; so it does when a chip left it out.
+    void quickPayShowsItsOrderInTheList_data() {
+        QTest::addColumn<QString>("narrowing"); // what the operator did on the Orders page
+        QTest::newRow("search") << QStringLiteral("search");
+        QTest::newRow("chip") << QStringLiteral("chip");
+    }
+    void quickPayShowsItsOrderInTheList() {
+        QFETCH(QString, narrowing);
+        const OrderData searched = _f->place(QStringLiteral("T1"));
+        const OrderData paid = _f->place(QStringLiteral("T2"));
+        QVERIFY(showShell(QSize(1280, 800)));
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
+        QTRY_COMPARE(history().orders.size(), 2);
+        if (narrowing == u"search") {
+            type(QStringLiteral("orderSearchField"), searched.displayId());
+            QTest::keyClick(find(QStringLiteral("orderSearchField")), Qt::Key_Return);
+        } else {
+            click(QStringLiteral("statusChip_Completed"));
+        }
+        QTRY_VERIFY(!history().isLoading && history().orders.size() < 2);
+
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tablePos);
+        tap(QStringLiteral("tableCard_%1").arg(_f->table(QStringLiteral("T2")).id));
+        click(QStringLiteral("inspectorQuickPayButton"));
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        QCOMPARE(_window->findChild<PaymentSheet*>()->controller()->order().id, paid.id);
+        QTRY_COMPARE(text(QStringLiteral("orderDetailTitle")), paid.displayId().prepend("Order "));
+        const QString tile = QStringLiteral("orderTile_%1").arg(paid.id);
+        QTRY_VERIFY(!history().isLoading && find(tile));
+        QVERIFY(find(tile)->property("selected").toBool());
+        QCOMPARE(find<QLineEdit>(QStringLiteral("orderSearchField"))->text(),
+                 history().search.value_or(QString()));
+        QVERIFY(find<ChoiceChip>(QStringLiteral("statusChip_All"))->isChecked());
         QCOMPARE(find<RecyclingGrid>(QStringLiteral("ordersList"))->model()->rowCount(),
                  history().orders.size());
     }
@@ -1618,6 +1693,13 @@ private Q_SLOTS:
             << set(".addons[0]", "3") << one << amount << row << "add-ons unreadable";
         QTest::newRow("price a word") << set(".price", "'abc'") << "1 x ?" << amount << "? 1 60.00"
                                       << "price unreadable";
+        QTest::newRow("price a word, no amount")
+            << QStringLiteral("json_remove(%1, %2.line_subtotal')")
+                   .arg(set(".price", "'abc'"), line)
+            << "1 x ?"
+            << "?"
+            << "? 1 ?"
+            << "price, amount unreadable";
         QTest::newRow("amount null") << set(".line_subtotal", "NULL") << one << "?"
                                      << "60.00 1 ?"
                                      << "amount unreadable";
@@ -1821,6 +1903,35 @@ private Q_SLOTS:
         QCOMPARE(text(QStringLiteral("totalValue")), QStringLiteral("₹483.00"));
         QTest::qWait(wide ? 30 : 300);
         QVERIFY(savePosScreenshot(*_window, QStringLiteral("order_unread_line_") +
+                                                QString::fromLatin1(QTest::currentDataTag())));
+    }
+
+    // An add-on whose name has no blank, too long for a line of the panel or the sheet: "+"
+    // stays with the name's first part, which is cut at the line's end.
+    void anAddOnsPlusStaysWithItsName_data() { addWidthThemeRows('_', {800, 850, 1280}); }
+    void anAddOnsPlusStaysWithItsName() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const QString name = QStringLiteral("Extraroastedgarlicbutterdipsauce").repeated(5);
+        const OrderData order = runTask(_f->local->repository.createOrderFromCart(
+            {testLine(testMenuItem(2, QStringLiteral("Lassi"), 50), 1, 60,
+                      {CartAddon{9, name, 10, 1}})},
+            QStringLiteral("Dine-in"), QStringLiteral("T1")));
+        showOrders(QSize(width, 800));
+        const QString entry =
+            (width >= 850 ? QStringLiteral("orderTile_%1") : QStringLiteral("orderCard_%1"))
+                .arg(order.id);
+        QTRY_VERIFY(find(entry));
+        tap(entry);
+        QTRY_VERIFY(find<QLabel>(QStringLiteral("orderItemAddon")));
+        QTest::qWait(width >= 850 ? 30 : 300);
+        const QStringList lines =
+            find<QLabel>(QStringLiteral("orderItemAddon"))->text().split(u'\n');
+        QCOMPARE(lines.size(), 2); // wrapped
+        QVERIFY2(lines.first().startsWith(QStringLiteral("+\u00A0Extraroasted")),
+                 qPrintable(lines.join(u'|')));
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("order_addon_unbroken_") +
                                                 QString::fromLatin1(QTest::currentDataTag())));
     }
 

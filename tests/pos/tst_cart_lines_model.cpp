@@ -133,7 +133,7 @@ private Q_SLOTS:
         const QModelIndex index = model.index(0);
         QCOMPARE(index.data().toString(), QStringLiteral("Pizza (Large)"));
         QCOMPARE(index.data(CartLinesModel::AddonsRole).toString(),
-                 QStringLiteral("+ Cheese ×2  + <b>Mayo</b> ×1"));
+                 QStringLiteral("+\u00A0Cheese ×2  +\u00A0<b>Mayo</b> ×1"));
         QCOMPARE(index.data(CartLinesModel::PriceRole).toString(),
                  QStringLiteral("₹120.00 / unit  •  ₹240.00"));
         QVERIFY(index.data(CartLinesModel::LockedRole).toBool());

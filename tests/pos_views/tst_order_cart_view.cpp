@@ -1,11 +1,14 @@
 #include "features/pos/views/order_cart_view.h"
 #include "pos_catalogue_fixture.h"
 #include "scripted_order_service.h"
+#include "support/drawn_texts.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -200,6 +203,59 @@ private Q_SLOTS:
         QCOMPARE(cart()->state().size(), 1);
         QCOMPARE(cart()->state().first().lineId, QStringLiteral("order-item-9"));
         QCOMPARE(lines()->model()->rowCount(), 1);
+    }
+
+    // An add-on whose name has no blank and is longer than a line, first or after another: as
+    // the row wraps, each "+" stays with its name's first part, never ending a line.
+    void anAddOnsPlusStaysWithItsName_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<ThemeMode>("mode");
+        QTest::addColumn<bool>("first");
+        for (const int width : {340, 540}) {
+            for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+                for (const bool first : {true, false}) {
+                    QTest::addRow("%d-%s-%s", width, mode == ThemeMode::light ? "light" : "dark",
+                                  first ? "first" : "second")
+                        << width << mode << first;
+                }
+            }
+        }
+    }
+    void anAddOnsPlusStaysWithItsName() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        QFETCH(bool, first);
+        applyPosTheme(mode);
+        const auto light = qScopeGuard([] { applyPosTheme(ThemeMode::light); });
+        make();
+        _window->resize(width, 800);
+        const CartAddon dip{71, QStringLiteral("Extraroastedgarlicbutterdipsauce").repeated(4), 30,
+                            1};
+        const CartAddon cheese{72, QStringLiteral("Cheese"), 40, 2};
+        cart()->addToCart(_catalogue.menu.at(0), std::nullopt,
+                          first ? QList<CartAddon>{dip} : QList<CartAddon>{cheese, dip});
+        QTRY_VERIFY(shown(QStringLiteral("cartLines")));
+        QTest::qWait(50);
+        // The lines drawn of the add-ons' text, left of the stepper.
+        const QString addons = shownLine(0, CartLinesModel::AddonsRole).toString();
+        const int stepper = lines()->stepperRect(0, CartLineDelegate::Stepper::minus).left();
+        QStringList addonLines;
+        for (const DrawnText& drawn : drawnTexts(lines()->viewport())) {
+            if (drawn.at.x() < stepper && addons.contains(drawn.text)) {
+                addonLines << drawn.text;
+            }
+        }
+        QVERIFY2(addonLines.size() >= 2, qPrintable(addonLines.join(u'|'))); // it wraps
+        for (const QString& line : addonLines) {
+            // After each "+", its name on the same line.
+            QVERIFY2(!line.contains(QRegularExpression(QStringLiteral("\\+\\s*$"))),
+                     qPrintable(addonLines.join(u'|')));
+        }
+        QVERIFY(addonLines.first().startsWith(first ? QStringLiteral("+\u00A0Extraroasted")
+                                                    : QStringLiteral("+\u00A0Cheese")));
+        QVERIFY(savePosScreenshot(
+            *_window,
+            QStringLiteral("pos-cart-addon-%1").arg(QString::fromLatin1(QTest::currentDataTag()))));
     }
 
     // A swipe that is let go short of 40 % springs back, and one that ends on a stepper is no

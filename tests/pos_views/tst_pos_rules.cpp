@@ -518,7 +518,7 @@ private Q_SLOTS:
         line.quantity = 2;
         line.addons = {CartAddon{1, QStringLiteral("Cheese"), 10, 2},
                        CartAddon{2, QStringLiteral("Mayo"), 5, 1}};
-        QCOMPARE(cartLineAddonsText(line), QStringLiteral("+ Cheese ×2  + Mayo ×1"));
+        QCOMPARE(cartLineAddonsText(line), QStringLiteral("+\u00A0Cheese ×2  +\u00A0Mayo ×1"));
         QCOMPARE(cartLinePriceText(line), QStringLiteral("₹120.00 / unit  •  ₹240.00"));
         using K = CartLinePill::Kind;
         QCOMPARE(cartLinePills(line), (QList<CartLinePill>{{QStringLiteral("New"), K::fresh}}));

@@ -234,8 +234,9 @@ BillSplitData croreEqualSplit() {
 // The JSON map of an order placed through the local repository, as the KOT auto-print gets
 // it: its add-ons carry "quantity" and no "quantity_per_unit".
 // An order as a damaged payload reads: a line read whole, then lines of which one field cannot
-// be read and an entry that is no line. The figures are the stored ones, which these lines add
-// up to only with the quantities that could not be read.
+// be read (the last of them stores no amount beside its price), and an entry that is no line.
+// The figures are the stored ones, which these lines add up to only with the quantities that
+// could not be read.
 OrderData unreadLinesOrder() {
     const QJsonObject payload = QJsonDocument::fromJson(R"({
         "id": 43, "is_offline": true, "table_number": "T2", "status": "Pending",
@@ -260,6 +261,8 @@ OrderData unreadLinesOrder() {
            "menu_item": {"name": "Raita"}, "addons": [3, {"name": "Mint", "quantity": 1}]},
           {"id": 9, "menu_item_id": 90, "quantity": 3, "price": "abc", "line_subtotal": 135,
            "menu_item": {"name": "Jeera Rice"}},
+          {"id": 10, "menu_item_id": 100, "quantity": 2, "price": "n/a",
+           "menu_item": {"name": "Papad"}},
           "x"]})")
                                     .object();
     QStringList unreadable;

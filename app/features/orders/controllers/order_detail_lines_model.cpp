@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "core/utils/addon_text.h"
 #include "core/utils/money.h"
 #include "features/orders/models/partial_order.h"
 
@@ -63,7 +64,7 @@ QVariant OrderDetailLinesModel::data(const QModelIndex& index, int role) const {
             if (name.isEmpty()) {
                 name = QStringLiteral("Addon");
             }
-            addons << QStringLiteral("+ ") + name + QStringLiteral(" (x") +
+            addons << addonAfterPlus(name) + QStringLiteral(" (x") +
                           OrderRounds::addonQuantityText(addon) + u')';
         }
         return addons;

@@ -18,7 +18,7 @@ public:
         UnitRole,     // "2 x ₹200.00", "?" for a figure that could not be read
         MarkRole,     // "quantity unreadable" and the like, "" for a line read whole
         SubtotalRole, // "₹400.00" or "?"
-        AddonsRole,   // QStringList: "+ Honey (x1)", one per add-on in stored order
+        AddonsRole,   // QStringList: "+ Honey (x1)" ("+" held to the name), one per add-on
     };
 
     using QAbstractListModel::QAbstractListModel;

@@ -72,6 +72,12 @@ OrderItemData readLine(const QJsonObject& json, QStringList* unreadable) {
     reader.read(line.quantity, "quantity", requireInt);
     reader.readFigure(line.price, "price");
     reader.readFigure(line.lineSubtotal, "line_subtotal");
+    // A line that stores no amount is worth 0 only beside a price that was read: beside one
+    // that was not, its amount is not known either.
+    if (unreadable && unreadable->contains(QLatin1String("price")) &&
+        reader.value("line_subtotal").isUndefined()) {
+        reader.markUnreadable("line_subtotal");
+    }
     reader.read(line.menuItem, "menu_item", readMenuItem);
     if (line.menuItem) {
         line.name = line.menuItem->name;

@@ -30,8 +30,9 @@ struct OrderItemData {
     std::optional<qint64> sourceOrderItemId; // the backend order line this one came from
     bool isLocked = false;
     // The keys of the stored line that could not be read, or "line" for an entry that is no
-    // object: such a line is shown with what was read, each field not read at its default. Empty
-    // for a line read whole; not part of the JSON form.
+    // object: such a line is shown with what was read, each field not read at its default. An
+    // amount not stored beside a price that could not be read is not known either. Empty for a
+    // line read whole; not part of the JSON form.
     QStringList unreadable;
 
     static OrderItemData fromJson(const QJsonObject& json);

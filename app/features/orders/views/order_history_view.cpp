@@ -682,7 +682,10 @@ void OrderHistoryView::_showDateRangePicker() {
         start = state.dateFrom->toLocalTime().date();
         end = state.dateTo->toLocalTime().date();
     }
-    auto* picker = new DateRangePickerDialog(QDate(2020, 1, 1), today, start, end, this);
+    // Drawn light in both themes, the accent its primary colour.
+    const AppThemeData& light = AppTheme::lightTheme();
+    auto* picker = new DateRangePickerDialog(QDate(2020, 1, 1), today, start, end, this,
+                                             {{light.palette, light.styleSheet}});
     picker->setAttribute(Qt::WA_DeleteOnClose);
     QPointer<OrderHistoryView> self(this);
     connect(picker, &QDialog::accepted, this, [self, picker] {
@@ -733,6 +736,12 @@ void OrderHistoryView::_takeQuickPay(const std::optional<OrderData>& order) {
         // Taken once: a later change or rebuild finds the provider empty.
         if (alive->read(quickPayOrderProvider) != std::optional<OrderData>(handed)) {
             return;
+        }
+        // The list shows the order beside its detail: a search or filter left from an earlier
+        // visit could hide it, so the list starts again as after an order placed on the POS.
+        if (OrderHistoryLogic::isNarrowed(alive->read(orderHistoryProvider)->state(),
+                                          QDateTime::currentDateTime())) {
+            alive->invalidate(orderHistoryProvider);
         }
         self->_selectedOrderId = handed.id;
         self->_orders->setSelected(handed.id);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/utils/addon_text.h"
 #include "core/utils/bounded_number.h"
 #include "core/utils/money.h"
 #include "features/pos/models/tax_calculation.h"
@@ -91,7 +92,7 @@ std::optional<ZonePricingRow> zonePricingRow(const std::optional<RestaurantTable
 QString cartLineAddonsText(const CartItem& line) {
     QStringList parts;
     for (const CartAddon& addon : line.addons) {
-        parts.append(QStringLiteral("+ %1 ×%2").arg(addon.name).arg(addon.quantity));
+        parts.append(addonAfterPlus(addon.name) + QStringLiteral(" ×%1").arg(addon.quantity));
     }
     return parts.join(QStringLiteral("  "));
 }

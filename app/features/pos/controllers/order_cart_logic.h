@@ -70,7 +70,8 @@ std::optional<ZonePricingRow> zonePricingRow(const std::optional<RestaurantTable
                                              std::optional<double> percent,
                                              std::optional<double> amount);
 
-// A line's add-ons: "+ Cheese ×2  + Mayo ×1"; empty without add-ons.
+// A line's add-ons: "+ Cheese ×2  + Mayo ×1", each "+" held to its name (addonAfterPlus);
+// empty without add-ons.
 QString cartLineAddonsText(const CartItem& line);
 // "₹120.00 / unit  •  ₹240.00".
 QString cartLinePriceText(const CartItem& line);
