@@ -1780,6 +1780,8 @@ private Q_SLOTS:
         QVERIFY(totals);
         QVERIFY(scroll->viewport()->rect().contains(
             QRect(totals->mapTo(scroll->viewport(), QPoint()), totals->size())));
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("order_detail_long_end_") +
+                                                QString::fromLatin1(QTest::currentDataTag())));
         QVERIFY2(detail->findChildren<QWidget*>().size() < bound,
                  qPrintable(QString::number(detail->findChildren<QWidget*>().size())));
     }
