@@ -237,7 +237,7 @@ void RecyclingGrid::_measureSome() {
         return; // a grid not laid out yet asks when it gets its width
     }
     // Rows a few milliseconds at a time: the window answers between them. The rows in view are
-    // asked already; those asked above them move them, so the view follows.
+    // asked already; rows asked above them would move them, so the scroll position follows.
     const Anchor anchor = _anchorAt(_rowsInView().first);
     QElapsedTimer clock;
     clock.start();
