@@ -21,6 +21,10 @@
 //   payment while it turns; each time the longest the event loop waited (under 100 ms) and the
 //   window thread's processor time, and for the payment the frames the spinner drew, how often
 //   the sheet's content was drawn again with them and the peak memory against the peak before.
+// - the detail of an order of 16,000 lines that all differ (a menu of as many dishes), opened on
+//   the Orders page and its scroll bar dragged to the end at once, where the total is: the
+//   longest the event loop waited from the drag on (under 100 ms), beside the same at 1,000
+//   lines, and whether the totals show at the end.
 #include <cstdio>
 #include <map>
 
@@ -34,6 +38,7 @@
 #include <QTemporaryDir>
 
 #include "core/widgets/busy_button.h"
+#include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
 #include "features/orders/views/payment_sheet.h"
 #include "features/pos/models/cart_item.h"
 #include "features/pos/providers/cart_provider.h"
@@ -42,6 +47,7 @@
 #include "features/pos/views/table_selection_view.h"
 #include "local_db_bench_support.h"
 #include "menu_screens_bench_support.h"
+#include "platform/widgets/recycling_grid.h"
 
 using namespace menu_screens;
 using Stepper = CartLineDelegate::Stepper;
@@ -52,10 +58,10 @@ constexpr int kLines = 2000;
 constexpr int kHugeLines = 15626;
 constexpr int kPaidLines = 16000;
 
-// A menu of 2,000 items in `folder`, a free table "T2" and a table "T1" whose open order has
-// `lines` lines, a line of each item in turn; the ids of the busy and the free table.
-std::pair<qint64, qint64> writeFloor(const QString& folder, int lines) {
-    importMenu(folder, menuJson(kLines, 10));
+// A menu of `menuItems` items in `folder`, a free table "T2" and a table "T1" whose open order
+// has `lines` lines, a line of each item in turn; the ids of the busy and the free table.
+std::pair<qint64, qint64> writeFloor(const QString& folder, int lines, int menuItems = kLines) {
+    importMenu(folder, menuJson(menuItems, 10));
     auto holder = std::make_shared<OfflineDesktopDatabase>(folder);
     OfflineDesktopLocalRepository repository(holder);
     await(repository.createTable(QJsonObject{{"table_number", "T1"}, {"capacity", 4}}));
@@ -455,6 +461,58 @@ int childPay(const QString& folder, qint64 busyTable, int lines) {
     return paid ? 0 : 1;
 }
 
+// Whether `widget` shows whole inside `area`'s view.
+bool wholeInView(const QWidget* widget, const QAbstractScrollArea* area) {
+    const QWidget* view = area->viewport();
+    return widget && widget->isVisibleTo(view) &&
+           view->rect().contains(QRect(widget->mapTo(view, QPoint()), widget->size()));
+}
+
+// Opens the only order's detail on the Orders page and drags its scroll bar to the end as soon
+// as its first lines show; tells the longest wait of the event loop from the drag on, and
+// whether the totals show at the end, at once and once every line was measured.
+int childDetailEnd(const QString& folder, int lines) {
+    MenuScreens s(folder);
+    waitUntil([&s] { return s.ready(); });
+    s.page(ShellPage::orders);
+    QWidget* tile = nullptr;
+    waitUntil([&s, &tile] {
+        for (QWidget* w : s.window.findChildren<QWidget*>()) {
+            tile = w->isVisible() && w->objectName().startsWith(u"orderTile_") ? w : tile;
+        }
+        return tile != nullptr;
+    });
+    StallProbe opening;
+    QMetaObject::invokeMethod(tile, "clicked");
+    RecyclingGrid* grid = nullptr;
+    waitUntil([&s, &grid, lines] {
+        grid = s.find<RecyclingGrid>(QStringLiteral("orderDetailScroll"));
+        return grid && grid->model()->rowCount() == lines && !grid->cards().isEmpty();
+    });
+    settle();
+    const double openStallMs = double(opening.longestMs());
+    StallProbe dragging;
+    QScrollBar* bar = grid->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    settle();
+    const auto totalsShown = [&s, grid] {
+        return wholeInView(s.find(QStringLiteral("orderTotals")), grid) ? 1.0 : 0.0;
+    };
+    const double shownAtOnce = totalsShown();
+    waitUntil([] { return false; }, 2000);
+    const double stallMs = double(dragging.longestMs());
+    const double stallCpuMs = dragging.longestCpuMs();
+    // Dragged again once every line is measured: the end is where it was.
+    bar->setValue(bar->maximum());
+    settle();
+    report({{"openStallMs", openStallMs},
+            {"stallMs", stallMs},
+            {"stallCpuMs", stallCpuMs},
+            {"totalsAtOnce", shownAtOnce},
+            {"totalsLater", totalsShown()}});
+    return 0;
+}
+
 int runChildMode(int argc, char** argv) {
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(2);
@@ -463,6 +521,9 @@ int runChildMode(int argc, char** argv) {
     }
     if (args.value(0) == u"pay") {
         return childPay(args.value(1), args.value(2).toLongLong(), args.value(3).toInt());
+    }
+    if (args.value(0) == u"detail-end") {
+        return childDetailEnd(args.value(1), args.value(3).toInt());
     }
     return 2;
 }
@@ -473,9 +534,9 @@ std::map<std::string, QJsonObject>& childFigures() {
 }
 
 void childRun(benchmark::State& state, const char* mode, const std::string& key, int lines,
-              const char* timed) {
+              const char* timed, int menuItems = kLines) {
     QTemporaryDir folder;
-    const qint64 busy = writeFloor(folder.path(), lines).first;
+    const qint64 busy = writeFloor(folder.path(), lines, menuItems).first;
     for (auto _ : state) {
         const ChildResult result =
             runChild(QStringList{QString::fromLatin1(mode), folder.path(), QString::number(busy),
@@ -496,6 +557,13 @@ void BM_ProcessCartLoad15626(benchmark::State& state) {
 }
 void BM_ProcessPay16000(benchmark::State& state) {
     childRun(state, "pay", "pay16000", kPaidLines, "payMs");
+}
+// Lines that all differ: each of its own dish, so that none merge.
+void BM_ProcessDetailEnd1000(benchmark::State& state) {
+    childRun(state, "detail-end", "detail1000", 1000, "stallMs", 1000);
+}
+void BM_ProcessDetailEnd16000(benchmark::State& state) {
+    childRun(state, "detail-end", "detail16000", kPaidLines, "stallMs", kPaidLines);
 }
 
 class Reporter final : public benchmark::ConsoleReporter {
@@ -602,6 +670,18 @@ void printFigures(Reporter& r) {
          "");
     figure("  peak memory before paying", child("pay16000", "beforePeakMb"), "MB");
     figure("  peak memory", child("pay16000", "peakMb"), "MB");
+    line("16,000-line detail dragged to its end at once: longest wait",
+         child("detail16000", "stallMs"), 100, "ms");
+    figure("  ... of it the window thread's own processor time", child("detail16000", "stallCpuMs"),
+           "ms");
+    figure("  1,000 lines: the same", child("detail1000", "stallMs"), "ms");
+    line("  totals missing at the end at once (of 16,000 and 1,000)",
+         2 - child("detail16000", "totalsAtOnce") - child("detail1000", "totalsAtOnce"), 0, "");
+    line("  ... and at the end once every line is measured",
+         2 - child("detail16000", "totalsLater") - child("detail1000", "totalsLater"), 0, "");
+    figure("  longest wait opening the detail, 16,000 lines", child("detail16000", "openStallMs"),
+           "ms");
+    figure("  ... 1,000 lines", child("detail1000", "openStallMs"), "ms");
 }
 
 } // namespace
@@ -617,6 +697,8 @@ BENCHMARK(BM_CartRepaint_Floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProcessCartLoad2000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProcessCartLoad15626)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProcessPay16000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessDetailEnd1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProcessDetailEnd16000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {

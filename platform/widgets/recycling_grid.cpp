@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -139,6 +140,7 @@ void RecyclingGrid::setRowHeight(RowHeight height) {
     _rowHeight = std::move(height);
     _heights.clear();
     _tops.clear();
+    _asked.clear();
     _measuredWidth = -1;
     _relayout();
 }
@@ -183,21 +185,24 @@ void RecyclingGrid::_measureFrom(int first) {
         _measuredWidth = width;
         first = 0;
     }
-    first = std::clamp(first, 0, int(_heights.size()));
+    first = std::clamp(first, 0, int(std::min(_heights.size(), qsizetype(count))));
     _measured = std::min(_measured, first);
     _heights.resize(count);
     _tops.resize(count);
-    if (_measured == 0 && count > 0) {
-        _heights[0] = std::max(1, _rowHeight(0, width));
-        _measured = 1;
+    _asked.resize(count);
+    std::fill(_asked.begin() + first, _asked.end(), false);
+    if (count > 0 && !_asked.at(0)) {
+        _ask(0);
     }
-    qint64 asked = 0;
-    for (int row = 0; row < _measured; ++row) {
-        asked += _heights.at(row);
+    qint64 sum = 0;
+    int asked = 0;
+    for (int row = 0; row < count; ++row) {
+        sum += _asked.at(row) ? _heights.at(row) : 0;
+        asked += _asked.at(row) ? 1 : 0;
     }
-    const int guess = _measured > 0 ? int(asked / _measured) : 1;
-    for (int row = std::max(first, _measured); row < count; ++row) {
-        _heights[row] = guess;
+    const int guess = asked > 0 ? int(sum / asked) : 1;
+    for (int row = first; row < count; ++row) {
+        _heights[row] = _asked.at(row) ? _heights.at(row) : guess;
     }
     _placeTopsFrom(first);
     if (_measured < count) {
@@ -205,33 +210,78 @@ void RecyclingGrid::_measureFrom(int first) {
     }
 }
 
-void RecyclingGrid::_measureTo(int last) {
-    last = std::min(last, int(_heights.size()) - 1);
-    const int from = _measured;
-    for (; _measured <= last; ++_measured) {
-        _heights[_measured] = std::max(1, _rowHeight(_measured, _measuredWidth));
+void RecyclingGrid::_ask(int row) {
+    _heights[row] = std::max(1, _rowHeight(row, _measuredWidth));
+    _asked[row] = true;
+}
+
+bool RecyclingGrid::_askRows(int first, int last) {
+    int changed = -1;
+    for (int row = std::max(0, first); row <= std::min(last, int(_asked.size()) - 1); ++row) {
+        if (!_asked.at(row)) {
+            _ask(row);
+            changed = changed < 0 ? row : changed;
+        }
     }
-    _placeTopsFrom(from);
+    if (changed >= 0) {
+        _placeTopsFrom(changed);
+    }
+    return changed >= 0;
 }
 
 void RecyclingGrid::_measureSome() {
+    while (_measured < _asked.size() && _asked.at(_measured)) {
+        ++_measured; // asked already, when it came into view
+    }
     if (!_ownHeights() || _measured >= _heights.size() || _measuredWidth <= 0) {
         return; // a grid not laid out yet asks when it gets its width
     }
-    // Rows a few milliseconds at a time: the window answers between them.
+    // Rows a few milliseconds at a time: the window answers between them. The rows in view are
+    // asked already; rows asked above them would move them, so the scroll position follows.
+    const Anchor anchor = _anchorAt(_rowsInView().first);
     QElapsedTimer clock;
     clock.start();
     const int from = _measured;
     while (_measured < _heights.size() && (_measured == from || clock.elapsed() < kIdleSliceMs)) {
-        _heights[_measured] = std::max(1, _rowHeight(_measured, _measuredWidth));
+        if (!_asked.at(_measured)) {
+            _ask(_measured);
+        }
         ++_measured;
     }
     _placeTopsFrom(from);
     _applyScrollRange();
+    _keepInPlace(anchor);
     _place(false);
     if (_measured < _heights.size()) {
         _measureTimer->start();
     }
+}
+
+std::pair<int, int> RecyclingGrid::_rowsInView() const {
+    const int scroll = verticalScrollBar()->value() - _margins.top() - _headerBlock();
+    return _rowsIn(scroll, scroll + viewport()->height());
+}
+
+RecyclingGrid::Anchor RecyclingGrid::_anchorAt(int row) const {
+    const QScrollBar* bar = verticalScrollBar();
+    const bool atEnd = bar->maximum() > 0 && bar->value() == bar->maximum();
+    if (row < 0 || row >= _tops.size()) {
+        return {-1, 0, atEnd};
+    }
+    return {row, tileRect(row).top(), atEnd};
+}
+
+void RecyclingGrid::_keepInPlace(const Anchor& anchor) {
+    QScrollBar* bar = verticalScrollBar();
+    int value = bar->value();
+    if (anchor.atEnd) {
+        value = bar->maximum();
+    } else if (anchor.row >= 0 && anchor.row < _tops.size()) {
+        value += tileRect(anchor.row).top() - anchor.top;
+    }
+    const bool resetting = std::exchange(_resetting, true);
+    bar->setValue(value);
+    _resetting = resetting;
 }
 
 void RecyclingGrid::_placeTopsFrom(int first) {
@@ -376,10 +426,18 @@ QRect RecyclingGrid::tileRect(int row) const {
 }
 
 void RecyclingGrid::_updateScrollRange() {
+    std::optional<Anchor> anchor;
     if (_ownHeights()) {
+        if (_tileSize().width() != _measuredWidth && !_tops.isEmpty()) {
+            // Every row is guessed again at the new width: the row at the top stays there.
+            anchor = _anchorAt(_rowsInView().first);
+        }
         _measureFrom(int(_heights.size()));
     }
     _applyScrollRange();
+    if (anchor) {
+        _keepInPlace(*anchor);
+    }
 }
 
 void RecyclingGrid::_applyScrollRange() {
@@ -411,21 +469,23 @@ void RecyclingGrid::_place(bool rebind) {
     int last = -1;
     const int above = _margins.top() + _headerBlock(); // the content above the first tile
     if (_ownHeights() && count > 0 && tile.width() > 0 && _binder && _factory) {
-        const auto inView = [this, above] {
-            const int scroll = verticalScrollBar()->value() - above;
-            return _rowsIn(scroll, scroll + viewport()->height());
-        };
-        std::tie(first, last) = inView();
-        // Rows coming into view are asked their heights before they show, so that a tile shown
-        // never moves when the rows above it are asked; asked again when the range they make
-        // brings or takes the scroll bar, which changes the width.
-        while (last >= _measured) {
-            while (last >= _measured) {
-                _measureTo(last);
-                std::tie(first, last) = inView();
+        // Rows coming into view are asked their heights before they show, and only they: a far
+        // drag costs a screen of rows, not every row it passes. The rows shown before keep their
+        // places (a view at its end stays there), so a tile shown never moves when a row that
+        // comes in above it is asked. Asked again when the range they make brings or takes the
+        // scroll bar, which changes the width.
+        for (;;) {
+            std::tie(first, last) = _rowsInView();
+            int shown = first;
+            while (shown <= last && !_asked.at(shown)) {
+                ++shown;
+            }
+            const Anchor anchor = _anchorAt(shown <= last ? shown : first);
+            if (!_askRows(first, last)) {
+                break;
             }
             _applyScrollRange();
-            std::tie(first, last) = inView();
+            _keepInPlace(anchor);
         }
     } else if (!_ownHeights() && count > 0 && !tile.isEmpty() && _binder && _factory) {
         const int pitch = tile.height() + _vSpacing;
@@ -484,6 +544,7 @@ QWidget* RecyclingGrid::_takeCard() {
 void RecyclingGrid::_modelReset() {
     _heights.clear();
     _tops.clear();
+    _asked.clear();
     _updateScrollRange();
     _place(true);
 }
@@ -515,10 +576,13 @@ void RecyclingGrid::_dataChanged(int first, int last) {
     if (_ownHeights() && first >= 0 && last < _heights.size()) {
         // A changed row may ask for another height; rows not asked yet are asked later anyway.
         bool moved = false;
-        for (int row = first; row <= std::min(last, _measured - 1); ++row) {
-            const int height = std::max(1, _rowHeight(row, _measuredWidth));
+        for (int row = first; row <= last; ++row) {
+            if (!_asked.at(row)) {
+                continue;
+            }
+            const int height = _heights.at(row);
+            _ask(row);
             moved = moved || height != _heights.at(row);
-            _heights[row] = height;
         }
         if (moved) {
             _placeTopsFrom(first);
@@ -547,16 +611,19 @@ void RecyclingGrid::scrollToRow(int row) {
     if (row < 0 || row >= _count()) {
         return;
     }
-    if (_ownHeights() && row >= _measured) {
-        _measureTo(row);
-        _relayout();
+    if (_ownHeights() && _askRows(row, row)) {
+        _applyScrollRange();
     }
-    const QRect tile = tileRect(row);
-    QScrollBar* bar = verticalScrollBar();
-    if (tile.top() < 0) {
-        bar->setValue(bar->value() + tile.top());
-    } else if (tile.bottom() >= viewport()->height()) {
-        bar->setValue(bar->value() + tile.bottom() + 1 - viewport()->height());
+    // Twice for tiles of their own heights: rows that come into view above the row as it
+    // scrolls are asked then, and may move it.
+    for (int pass = 0; pass < (_ownHeights() ? 2 : 1); ++pass) {
+        const QRect tile = tileRect(row);
+        QScrollBar* bar = verticalScrollBar();
+        if (tile.top() < 0) {
+            bar->setValue(bar->value() + tile.top());
+        } else if (tile.bottom() >= viewport()->height()) {
+            bar->setValue(bar->value() + tile.bottom() + 1 - viewport()->height());
+        }
     }
 }
 

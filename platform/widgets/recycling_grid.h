@@ -41,7 +41,9 @@ public:
     // Tiles of their own heights, one a line: `height(row, width)` is asked once for each row at
     // the tile width (again when the width or the row's data changes), for the rows in view at
     // once and for the others while the window is idle; until then a row takes the mean height
-    // of those asked. Then the column count, ratio and fixed height are not used.
+    // of those asked. A far scroll asks the rows it reaches, not those it passes; rows asked
+    // above the view later leave the tiles in view where they are. Then the column count,
+    // ratio and fixed height are not used.
     void setRowHeight(RowHeight height);
     // How wide the header or the footer lies: centred at its size hint (a busy sign), or as wide
     // as the tiles at its height for that width (a block of content).
@@ -83,6 +85,13 @@ protected:
 
 private:
     class EntranceVeil;
+    // A row's tile top in the viewport, to keep it there while heights change; or the end of the
+    // scroll range, for a view scrolled to its end.
+    struct Anchor {
+        int row = -1;
+        int top = 0;
+        bool atEnd = false;
+    };
 
     int _count() const;
     QSize _tileSize() const;
@@ -99,10 +108,15 @@ private:
     // Forgets the heights from row `first` on (of every row when the width changed): they are
     // guessed until asked again.
     void _measureFrom(int first);
-    // Asks the heights of the rows not yet asked up to `last`.
-    void _measureTo(int last);
+    void _ask(int row);
+    // Asks the heights of the rows from `first` to `last` not asked yet; whether there were any.
+    bool _askRows(int first, int last);
     // Asks a few more rows while the window is idle.
     void _measureSome();
+    std::pair<int, int> _rowsInView() const;
+    Anchor _anchorAt(int row) const;
+    // Scrolls so that the anchor's row is back where it was (or to the end), without placing.
+    void _keepInPlace(const Anchor& anchor);
     void _placeTopsFrom(int first);
     void _applyScrollRange();
     // The rows whose tiles cross the content's band from `top` to `bottom`.
@@ -126,7 +140,8 @@ private:
     RowHeight _rowHeight;
     QList<int> _heights; // by row, with _rowHeight
     QList<int> _tops;    // by row: the tile's top below the top margin
-    int _measured = 0;   // the rows from the top whose heights were asked; the rest are guessed
+    QList<bool> _asked;  // by row: its height was asked at the current width, not guessed
+    int _measured = 0;   // the rows from the top whose heights were all asked
     QTimer* _measureTimer = nullptr;
     int _measuredWidth = -1;
     QPointer<QWidget> _header;

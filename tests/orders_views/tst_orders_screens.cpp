@@ -1854,15 +1854,16 @@ private Q_SLOTS:
         QVERIFY(savePosScreenshot(*_window, QStringLiteral("order_detail_long_") +
                                                 QString::fromLatin1(QTest::currentDataTag())));
 
+        // The scroll bar's end is the order's end, at once: the last line, then the totals.
         QScrollBar* bar = scroll->verticalScrollBar();
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                bar->setValue(bar->maximum());
-                return shownNames().value(shownNames().size() - 1) ==
-                       QStringLiteral("Banquet dish 2000");
-            }(),
-            20000);
-        QVERIFY(find(QStringLiteral("totalValue")));
+        bar->setValue(bar->maximum());
+        QCOMPARE(shownNames().constLast(), QStringLiteral("Banquet dish 2000"));
+        const QWidget* totals = find(QStringLiteral("orderTotals"));
+        QVERIFY(totals);
+        QVERIFY(scroll->viewport()->rect().contains(
+            QRect(totals->mapTo(scroll->viewport(), QPoint()), totals->size())));
+        QVERIFY(savePosScreenshot(*_window, QStringLiteral("order_detail_long_end_") +
+                                                QString::fromLatin1(QTest::currentDataTag())));
         QVERIFY2(detail->findChildren<QWidget*>().size() < bound,
                  qPrintable(QString::number(detail->findChildren<QWidget*>().size())));
     }

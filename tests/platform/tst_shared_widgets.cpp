@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -63,6 +64,25 @@ protected:
         return QObject::eventFilter(watched, event);
     }
 };
+
+// `grid` over `model` in a 300 x 200 window, one width throughout: a label for each row, as
+// tall as the number the row holds, 10 pixels apart; `asked` collects the rows asked.
+bool showRowsOfTheirHeights(RecyclingGrid& grid, QStringListModel& model, QSet<int>& asked) {
+    grid.setCardFactory([](QWidget* parent) { return new QLabel(parent); });
+    grid.setCardBinder([&model](QWidget* card, int row) {
+        static_cast<QLabel*>(card)->setText(model.index(row).data().toString());
+    });
+    grid.setRowHeight([&model, &asked](int row, int) {
+        asked.insert(row);
+        return model.index(row).data().toString().toInt();
+    });
+    grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid.setSpacings(0, 10);
+    grid.setModel(&model);
+    grid.resize(300, 200);
+    grid.show();
+    return QTest::qWaitForWindowExposed(&grid);
+}
 
 } // namespace
 
@@ -1004,21 +1024,8 @@ private Q_SLOTS:
     void recyclingGridAsksTheRowsOutOfViewWhenIdle() {
         QStringListModel model;
         RecyclingGrid grid;
-        grid.setCardFactory([](QWidget* parent) { return new QLabel(parent); });
-        grid.setCardBinder([&model](QWidget* card, int row) {
-            static_cast<QLabel*>(card)->setText(model.index(row).data().toString());
-        });
         QSet<int> asked;
-        grid.setRowHeight([&model, &asked](int row, int) {
-            asked.insert(row);
-            return model.index(row).data().toString().toInt();
-        });
-        grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn); // one width throughout
-        grid.setSpacings(0, 10);
-        grid.setModel(&model);
-        grid.resize(300, 200);
-        grid.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QVERIFY(showRowsOfTheirHeights(grid, model, asked));
 
         QStringList rows;
         for (int i = 0; i < 3000; ++i) {
@@ -1051,6 +1058,71 @@ private Q_SLOTS:
         QVERIFY(asked.contains(row));
         QCOMPARE(grid.cardForRow(row)->geometry(), grid.tileRect(row));
         QCOMPARE(grid.tileRect(row).height(), 20 + (row % 3) * 15);
+    }
+
+    // A far drag asks the heights of the rows it reaches, not of every row it passes. Dragged to
+    // the end at once (the rows guessed shorter than they are), the end shows the last tiles at
+    // their heights and the footer below them; the rows above, asked while the window is idle,
+    // leave the view as it is. Dragged to the middle and back up a step, the tiles shown before
+    // move by the step alone while the rows coming in above them are asked.
+    void recyclingGridAsksOnlyTheRowsAFarDragReaches() {
+        QStringListModel model;
+        RecyclingGrid grid;
+        QSet<int> asked;
+        QVERIFY(showRowsOfTheirHeights(grid, model, asked));
+        auto* footer = new QLabel(QStringLiteral("total"));
+        grid.setFooter(footer, RecyclingGrid::Band::tileWidth);
+        grid.setFooterShown(true);
+        const auto height = [](int row) { return 20 + (row % 3) * 15; };
+        // The tiles shown by row, or none when one is not at its place and height.
+        const auto places = [&grid, &height] {
+            QMap<int, QRect> shown;
+            for (QWidget* card : grid.cards()) {
+                const int row = grid.rowOfCard(card);
+                if (card->geometry() != grid.tileRect(row) || card->height() != height(row)) {
+                    return QMap<int, QRect>();
+                }
+                shown.insert(row, card->geometry());
+            }
+            return shown;
+        };
+
+        constexpr int count = 20000;
+        QStringList rows;
+        int content = 0;
+        for (int i = 0; i < count; ++i) {
+            rows << QString::number(height(i)); // the first row, 20, is the guess
+            content += height(i) + 10;
+        }
+        asked.clear();
+        model.setStringList(rows);
+        QScrollBar* bar = grid.verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QVERIFY2(asked.size() < 30, qPrintable(QString::number(asked.size())));
+        const QMap<int, QRect> atEnd = places();
+        QVERIFY(atEnd.contains(count - 1));
+        QCOMPARE(bar->value(), bar->maximum());
+        QCOMPARE(footer->geometry().top(), atEnd.last().bottom() + 1 + 10);
+        QCOMPARE(footer->geometry().bottom(), grid.viewport()->height() - 1);
+
+        QTRY_COMPARE(asked.size(), count);
+        QCOMPARE(places(), atEnd);
+        QCOMPARE(bar->maximum(), content + footer->height() - grid.viewport()->height());
+
+        asked.clear();
+        model.setStringList(rows);
+        bar->setValue(bar->maximum() / 2);
+        const QMap<int, QRect> before = places();
+        bar->setValue(bar->value() - 45);
+        QVERIFY(asked.size() < 30);
+        const QMap<int, QRect> after = places();
+        QVERIFY(!before.isEmpty() && !after.isEmpty());
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            if (after.contains(it.key())) {
+                QCOMPARE(after.value(it.key()), it.value().translated(0, 45));
+            }
+        }
+        QVERIFY(after.firstKey() < before.firstKey());
     }
 };
 
