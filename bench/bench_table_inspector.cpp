@@ -48,6 +48,7 @@
 #include "local_db_bench_support.h"
 #include "menu_screens_bench_support.h"
 #include "platform/widgets/recycling_grid.h"
+#include "tests/support/event_watch.h"
 
 using namespace menu_screens;
 using Stepper = CartLineDelegate::Stepper;
@@ -399,19 +400,6 @@ int childLoadCart(const QString& folder, qint64 busyTable, int lines) {
     return 0;
 }
 
-// How often a widget was painted.
-class PaintCount final : public QObject {
-public:
-    explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        count += event->type() == QEvent::Paint ? 1 : 0;
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 // Pays the busy table's order from the inspector's Quick Pay, in cash, while the confirm
 // button's spinner turns; tells the longest wait of the event loop meanwhile, the spinner's
 // frames, the repaints of the sheet's content and the peak memory.
@@ -428,18 +416,18 @@ int childPay(const QString& folder, qint64 busyTable, int lines) {
     // The spinner alone for a second first, from the moment it shows: what it costs the window.
     StallProbe turning;
     const double cpuTurning = StallProbe::threadCpuMs();
-    const auto turningFrames = std::make_unique<PaintCount>(confirm->spinner());
+    const auto turningFrames = std::make_unique<PaintWatch>(confirm->spinner());
     confirm->setBusy(true);
     waitUntil([] { return false; }, 1000);
     const double turnCpuMs = StallProbe::threadCpuMs() - cpuTurning;
     const double turnStallMs = double(turning.longestMs());
-    const int turnFrames = turningFrames->count;
+    const int turnFrames = turningFrames->count();
     confirm->setBusy(false);
     settle();
     bool paid = false;
     QObject::connect(sheet, &PaymentSheet::paid, sheet, [&paid] { paid = true; });
-    PaintCount spinnerFrames(confirm->spinner());
-    PaintCount contentPaints(s.find(QStringLiteral("paymentSummary")));
+    PaintWatch spinnerFrames(confirm->spinner());
+    PaintWatch contentPaints(s.find(QStringLiteral("paymentSummary")));
     StallProbe paying;
     const double cpuBefore = StallProbe::threadCpuMs();
     QElapsedTimer clock;
@@ -454,8 +442,8 @@ int childPay(const QString& folder, qint64 busyTable, int lines) {
             {"stallMs", double(paying.longestMs())},
             {"stallCpuMs", paying.longestCpuMs()},
             {"windowCpuMs", StallProbe::threadCpuMs() - cpuBefore},
-            {"spinnerFrames", spinnerFrames.count},
-            {"contentPaints", contentPaints.count},
+            {"spinnerFrames", spinnerFrames.count()},
+            {"contentPaints", contentPaints.count()},
             {"beforePeakMb", beforePeakMb},
             {"peakMb", peakMemoryMb()}});
     return paid ? 0 : 1;

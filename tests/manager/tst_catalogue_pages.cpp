@@ -37,6 +37,7 @@
 #include "platform/widgets/pill.h"
 #include "platform/widgets/recycling_grid.h"
 #include "support/background_pool_gate.h"
+#include "support/event_watch.h"
 #include "support/focus_marks.h"
 #include "support/widget_lookup.h"
 #include "support/widget_places.h"
@@ -59,22 +60,6 @@ void addOrder(LocalDbFixture& local, const QString& table, const QString& status
                                                   {"created_at", "2024-03-05T10:00:00.000Z"},
                                                   {"payload_json", "{}"}});
 }
-
-// How many widgets were put into a widget.
-class AddedWidgets final : public QObject {
-public:
-    explicit AddedWidgets(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ChildAdded &&
-            static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
-            ++count;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 
@@ -811,7 +796,7 @@ private Q_SLOTS:
         QTRY_VERIFY(f.text(QStringLiteral("formError")).startsWith(refused));
         QVERIFY(!sheet->form().pickedImagePath);
 
-        const AddedWidgets built(holder);
+        const EventWatch built(holder, isWidgetAdded);
         {
             const BackgroundPoolGate decodesHeld;
             std::vector<std::unique_ptr<QSignalSpy>> refusals;

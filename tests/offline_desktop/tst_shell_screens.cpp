@@ -2,6 +2,7 @@
 // (tests/screenshots/) so that a person can look at what the operator sees.
 #include "offline_desktop_fixture.h"
 #include "support/test_environment.h"
+#include "support/width_theme_rows.h"
 
 #include <QApplication>
 #include <QImage>
@@ -106,11 +107,7 @@ private Q_SLOTS:
     }
 
     // The start-up states: the spinner while the database opens, and the error page.
-    void renderStartup_data() {
-        QTest::addColumn<ThemeMode>("mode");
-        QTest::newRow("light") << ThemeMode::light;
-        QTest::newRow("dark") << ThemeMode::dark;
-    }
+    void renderStartup_data() { addThemeRows(); }
     void renderStartup() {
         QFETCH(ThemeMode, mode);
         const QString folder =

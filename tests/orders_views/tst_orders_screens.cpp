@@ -490,11 +490,7 @@ private Q_SLOTS:
 
     // The date range picker is drawn light in both themes, the accent its primary colour: its
     // ground, its calendars' ground and its Save button as drawn.
-    void theDatePickerIsLightInBothThemes_data() {
-        QTest::addColumn<ThemeMode>("mode");
-        QTest::newRow("light") << ThemeMode::light;
-        QTest::newRow("dark") << ThemeMode::dark;
-    }
+    void theDatePickerIsLightInBothThemes_data() { addThemeRows(); }
     void theDatePickerIsLightInBothThemes() {
         QFETCH(ThemeMode, mode);
         applyPosTheme(mode);
@@ -2138,11 +2134,7 @@ private Q_SLOTS:
         shoot("discount_error");
     }
 
-    void screenshots_data() {
-        QTest::addColumn<ThemeMode>("mode");
-        QTest::newRow("light") << ThemeMode::light;
-        QTest::newRow("dark") << ThemeMode::dark;
-    }
+    void screenshots_data() { addThemeRows(); }
     void screenshots() {
         QFETCH(ThemeMode, mode);
         applyPosTheme(mode);

@@ -10,7 +10,9 @@
 #include "platform/widgets/stack_column.h"
 #include "platform/widgets/tile_grid_layout.h"
 #include "platform/widgets/wrap_row.h"
+#include "support/event_watch.h"
 #include "support/test_environment.h"
+#include "support/width_theme_rows.h"
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/theme_applier.h"
@@ -47,23 +49,6 @@ QWidget* content(int height) {
     layout->addWidget(filler);
     return w;
 }
-
-// How often a widget was painted, and the area those paints covered.
-class PaintWatch final : public QObject {
-public:
-    explicit PaintWatch(QWidget* widget) { widget->installEventFilter(this); }
-    int count = 0;
-    QRegion painted;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            ++count;
-            painted += static_cast<QPaintEvent*>(event)->region();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // `grid` over `model` in a 300 x 200 window, one width throughout: a label for each row, as
 // tall as the number the row holds, 10 pixels apart; `asked` collects the rows asked.
@@ -342,8 +327,8 @@ private Q_SLOTS:
         PaintWatch labelPaints(label);
         PaintWatch spinnerPaints(spinner);
         QTest::qWait(400);
-        QVERIFY2(spinnerPaints.count >= 5, qPrintable(QString::number(spinnerPaints.count)));
-        QCOMPARE(labelPaints.count, 0);
+        QVERIFY2(spinnerPaints.count() >= 5, qPrintable(QString::number(spinnerPaints.count())));
+        QCOMPARE(labelPaints.count(), 0);
         const QRect spinnerArea(spinner->mapTo(sheet, QPoint()), spinner->size());
         QVERIFY2(spinnerArea.contains(sheetPaints.painted.boundingRect()),
                  qPrintable(QStringLiteral("painted %1,%2 %3x%4")
@@ -419,11 +404,7 @@ private Q_SLOTS:
         delete dialog;
     }
 
-    void dateRangeScreenshots_data() {
-        QTest::addColumn<ThemeMode>("mode");
-        QTest::newRow("light") << ThemeMode::light;
-        QTest::newRow("dark") << ThemeMode::dark;
-    }
+    void dateRangeScreenshots_data() { addThemeRows(); }
     void dateRangeScreenshots() {
         QFETCH(ThemeMode, mode);
         AppTheme::setThemeMode(mode);

@@ -187,11 +187,7 @@ private Q_SLOTS:
         QCOMPARE(find<QLabel>(sheet, QStringLiteral("addonQty_41"))->text(), QStringLiteral("1"));
     }
 
-    void screenshots_data() {
-        QTest::addColumn<ThemeMode>("mode");
-        QTest::newRow("light") << ThemeMode::light;
-        QTest::newRow("dark") << ThemeMode::dark;
-    }
+    void screenshots_data() { addThemeRows(); }
     void screenshots() {
         QFETCH(ThemeMode, mode);
         applyPosTheme(mode);

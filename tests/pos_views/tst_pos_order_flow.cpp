@@ -68,6 +68,33 @@ class TestPosOrderFlow : public QObject, public ScreenDriver {
         return _local->scalar(QStringLiteral("SELECT id FROM menu_items WHERE name = ?"), {name})
             .toLongLong();
     }
+    // A pricing zone that adds 10 %; its id.
+    qint64 tenPercentZone(const QString& name) {
+        runTask(_local->repository.createPricingZone(
+            QJsonObject{{"name", name},
+                        {"default_adjustment_type", "percentage"},
+                        {"default_adjustment_value", 10}}));
+        return _local->scalar(QStringLiteral("SELECT id FROM pricing_zones WHERE name = ?"), {name})
+            .toLongLong();
+    }
+    // A cart line of the menu's last item (Masala Tea, 20) at its base price.
+    CartItem teaLine(int quantity) {
+        CartItem line;
+        line.menuItem = runTask(_local->repository.getMenuItems(std::nullopt)).last();
+        line.unitPrice = line.basePrice = line.menuItem.price;
+        line.quantity = quantity;
+        line.lineId = buildLineId(line.menuItem.id, {}, std::nullopt);
+        return line;
+    }
+    // Opens the order's detail on the Orders page and starts its edit, which moves to the POS.
+    void editFromOrders(qint64 id) {
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
+        tap(QStringLiteral("orderTile_%1").arg(id));
+        QTRY_COMPARE(text(QStringLiteral("orderDetailTitle")),
+                     QStringLiteral("Order OFF-%1").arg(id));
+        click(QStringLiteral("detailEditButton"));
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::pos);
+    }
 
 private Q_SLOTS:
     void initTestCase() { applyPosTheme(ThemeMode::light); }
@@ -220,13 +247,7 @@ private Q_SLOTS:
         QFETCH(QString, second);
         QFETCH(QString, tableRow);
         QFETCH(double, addedPrice);
-        runTask(_local->repository.createPricingZone(
-            QJsonObject{{"name", "Garden"},
-                        {"default_adjustment_type", "percentage"},
-                        {"default_adjustment_value", 10}}));
-        const qint64 garden =
-            _local->scalar(QStringLiteral("SELECT id FROM pricing_zones WHERE name = 'Garden'"))
-                .toLongLong();
+        const qint64 garden = tenPercentZone(QStringLiteral("Garden"));
         runTask(_local->repository.createTable(QJsonObject{{"table_number", "T3"},
                                                            {"capacity", 4},
                                                            {"zone", "Garden"},
@@ -234,11 +255,7 @@ private Q_SLOTS:
         runTask(
             _local->repository.createTable(QJsonObject{{"table_number", "T5"}, {"capacity", 4}}));
         const qint64 tea = menuItemId(QStringLiteral("Masala Tea"));
-        CartItem line;
-        line.menuItem = runTask(_local->repository.getMenuItems(std::nullopt)).last();
-        line.unitPrice = line.basePrice = line.menuItem.price;
-        line.quantity = 2;
-        line.lineId = buildLineId(line.menuItem.id, {}, std::nullopt);
+        const CartItem line = teaLine(2);
         QHash<QString, qint64> orders;
         for (const QString& number :
              {QStringLiteral("T3"), QStringLiteral("T5"), QStringLiteral("T9"), QString()}) {
@@ -255,12 +272,7 @@ private Q_SLOTS:
             return editing ? editing->id : qint64(-1);
         };
         const auto edit = [&](qint64 id) {
-            offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
-            tap(QStringLiteral("orderTile_%1").arg(id));
-            QTRY_COMPARE(text(QStringLiteral("orderDetailTitle")),
-                         QStringLiteral("Order OFF-%1").arg(id));
-            click(QStringLiteral("detailEditButton"));
-            QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::pos);
+            editFromOrders(id);
             QCOMPARE(editingId(), id);
         };
         const auto update = [&] {
@@ -315,13 +327,7 @@ private Q_SLOTS:
     }
     void editingAnOrderOfARenamedTablePricesAtBase() {
         QFETCH(QString, before);
-        runTask(_local->repository.createPricingZone(
-            QJsonObject{{"name", "Rooftop"},
-                        {"default_adjustment_type", "percentage"},
-                        {"default_adjustment_value", 10}}));
-        const qint64 rooftop =
-            _local->scalar(QStringLiteral("SELECT id FROM pricing_zones WHERE name = 'Rooftop'"))
-                .toLongLong();
+        const qint64 rooftop = tenPercentZone(QStringLiteral("Rooftop"));
         for (const QString& number : {QStringLiteral("T3"), QStringLiteral("T5")}) {
             runTask(_local->repository.createTable(QJsonObject{{"table_number", number},
                                                                {"capacity", 4},
@@ -348,20 +354,12 @@ private Q_SLOTS:
                  QStringLiteral("Table updated!"));
         // Placed from a cart that still showed the old number.
         const qint64 tea = menuItemId(QStringLiteral("Masala Tea"));
-        CartItem line;
-        line.menuItem = runTask(_local->repository.getMenuItems(std::nullopt)).last();
-        line.unitPrice = line.basePrice = line.menuItem.price;
-        line.lineId = buildLineId(line.menuItem.id, {}, std::nullopt);
-        const qint64 orderId = runTask(_local->repository.createOrderFromCart(
-                                           {line}, QStringLiteral("Dine-in"), QStringLiteral("T3")))
-                                   .id;
+        const qint64 orderId =
+            runTask(_local->repository.createOrderFromCart({teaLine(1)}, QStringLiteral("Dine-in"),
+                                                           QStringLiteral("T3")))
+                .id;
 
-        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
-        tap(QStringLiteral("orderTile_%1").arg(orderId));
-        QTRY_COMPARE(text(QStringLiteral("orderDetailTitle")),
-                     QStringLiteral("Order OFF-%1").arg(orderId));
-        click(QStringLiteral("detailEditButton"));
-        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::pos);
+        editFromOrders(orderId);
         QTRY_COMPARE(text(QStringLiteral("tableRowLabel")), QStringLiteral("Table T3"));
         QTRY_VERIFY(c().read(allMenuItemsProvider).hasValue() &&
                     !c().read(allMenuItemsProvider).isLoading());

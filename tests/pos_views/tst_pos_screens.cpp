@@ -27,6 +27,7 @@
 #include "platform/widgets/pill.h"
 #include "platform/widgets/recycling_grid.h"
 #include "support/widget_lookup.h"
+#include "support/width_theme_rows.h"
 
 #include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
 #include "features/pos/controllers/order_lines_model.h"
@@ -587,11 +588,7 @@ private Q_SLOTS:
     }
 
     // The long-press actions of an occupied table, and the cart in its sheet on a narrow window.
-    void sheets_data() {
-        QTest::addColumn<ThemeMode>("mode");
-        QTest::newRow("light") << ThemeMode::light;
-        QTest::newRow("dark") << ThemeMode::dark;
-    }
+    void sheets_data() { addThemeRows(); }
     void sheets() {
         QFETCH(ThemeMode, mode);
         applyPosTheme(mode);

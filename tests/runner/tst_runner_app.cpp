@@ -23,6 +23,7 @@
 #include "support/fake_printer_system.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
+#include "support/width_theme_rows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -152,8 +153,7 @@ private Q_SLOTS:
         std::optional<BackgroundPoolGate> gate(std::in_place);
         FakeCupsTools tools;
         RunnerApp runner(tools.system(std::make_shared<FakeQueues>()));
-        runner.window().show();
-        QTRY_VERIFY_WITH_TIMEOUT(runner.application().app()->isReady(), 30000);
+        showReady(runner);
         auto& container = runner.application().container();
         const auto db = runTask(container.read(offlineDesktopDatabaseProvider)->database());
         const auto count = [&db](const QString& table) {
@@ -211,17 +211,12 @@ private Q_SLOTS:
     // The database is held by another program while a payment is confirmed and the window
     // closed: the failure is shown in the finishing window, which stays until it is closed.
     // Saves screenshots of the window finishing and of the failure, light and dark.
-    void aWriteThatFailsWhileFinishingIsShown_data() {
-        QTest::addColumn<ThemeMode>("mode");
-        QTest::newRow("light") << ThemeMode::light;
-        QTest::newRow("dark") << ThemeMode::dark;
-    }
+    void aWriteThatFailsWhileFinishingIsShown_data() { addThemeRows(); }
     void aWriteThatFailsWhileFinishingIsShown() {
         QFETCH(ThemeMode, mode);
         FakeCupsTools tools;
         RunnerApp runner(tools.system(std::make_shared<FakeQueues>()));
-        runner.window().show();
-        QTRY_VERIFY_WITH_TIMEOUT(runner.application().app()->isReady(), 30000);
+        showReady(runner);
         applyPosTheme(mode);
         const auto light = qScopeGuard([] { applyPosTheme(ThemeMode::light); });
         auto& container = runner.application().container();
@@ -291,8 +286,7 @@ private Q_SLOTS:
         std::optional<BackgroundPoolGate> gate(std::in_place);
         FakeCupsTools tools;
         RunnerApp runner(tools.system(std::make_shared<FakeQueues>()), 300ms);
-        runner.window().show();
-        QTRY_VERIFY_WITH_TIMEOUT(runner.application().app()->isReady(), 30000);
+        showReady(runner);
         auto placing = placeLargeOrder(runner);
         Seen early;
         Seen late;
@@ -326,8 +320,7 @@ private Q_SLOTS:
         QCOMPARE(profile.acquire(), ProfileLock::Outcome::acquired);
         RunnerApp runner(tools.system(std::make_shared<FakeQueues>()));
         runner.answerSecondStarts(profile);
-        runner.window().show();
-        QTRY_VERIFY_WITH_TIMEOUT(runner.application().app()->isReady(), 30000);
+        showReady(runner);
         auto placing = placeLargeOrder(runner);
 
         QProcess second;
@@ -377,8 +370,7 @@ private Q_SLOTS:
         };
         {
             RunnerApp runner(tools.system(std::make_shared<FakeQueues>()));
-            runner.window().show();
-            QTRY_VERIFY_WITH_TIMEOUT(runner.application().app()->isReady(), 30000);
+            showReady(runner);
             ProviderContainer& container = runner.application().container();
             const auto repository = container.read(offlineDesktopLocalRepositoryProvider);
             runTask(
@@ -412,8 +404,7 @@ private Q_SLOTS:
         QCOMPARE(storedCarts(cartsFile, table.id), 1);
 
         RunnerApp restarted(tools.system(std::make_shared<FakeQueues>()));
-        restarted.window().show();
-        QTRY_VERIFY_WITH_TIMEOUT(restarted.application().app()->isReady(), 30000);
+        showReady(restarted);
         ProviderContainer& container = restarted.application().container();
         QCOMPARE(ordersOfTable(container), qint64(orderStored ? 1 : 0));
         const TableCartDrafts drafts = container.read(tableCartDraftsProvider);
@@ -425,6 +416,12 @@ private Q_SLOTS:
     }
 
 private:
+    // Shows the program's window and waits until its start-up has shown the shell.
+    static void showReady(RunnerApp& runner) {
+        runner.window().show();
+        QTRY_VERIFY_WITH_TIMEOUT(runner.application().app()->isReady(), 30000);
+    }
+
     // Starts placing an order of 1,000 lines, as Place Order does; its preparation waits while
     // the background pool is held.
     static QCoro::Task<OrderPlacementResult> placeLargeOrder(RunnerApp& runner) {

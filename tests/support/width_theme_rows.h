@@ -6,6 +6,13 @@
 
 #include "core/theme/app_theme.h"
 
+// Data rows "mode" in both themes, tagged "light" and "dark".
+inline void addThemeRows() {
+    QTest::addColumn<ThemeMode>("mode");
+    QTest::newRow("light") << ThemeMode::light;
+    QTest::newRow("dark") << ThemeMode::dark;
+}
+
 // Data rows "width" × "mode" for the widths where layouts change (just above the wide
 // breakpoint, between, wide, unless others are given) in both themes, tagged
 // "<width><separator>light|dark".

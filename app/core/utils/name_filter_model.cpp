@@ -3,17 +3,19 @@
 #include <numeric>
 #include <utility>
 
+#include "core/utils/list_model_rows.h"
 #include "platform/threads/off_thread_release.h"
 
 int NameFilterModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(_shown.size());
+    return listRowCount(_shown, parent);
 }
 
 QVariant NameFilterModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= _shown.size()) {
+    const auto* shown = listRowAt(_shown, index);
+    if (role != Qt::DisplayRole || !shown) {
         return {};
     }
-    return nameOf(_shown.at(index.row()));
+    return nameOf(*shown);
 }
 
 void NameFilterModel::setSearch(const QString& text) {

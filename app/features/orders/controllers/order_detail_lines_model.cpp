@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "core/utils/addon_text.h"
+#include "core/utils/list_model_rows.h"
 #include "core/utils/money.h"
 #include "features/orders/models/partial_order.h"
 
@@ -23,14 +24,15 @@ void OrderDetailLinesModel::setLines(const QList<OrderItemData>& lines) {
 }
 
 int OrderDetailLinesModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(_rows.size());
+    return listRowCount(_rows, parent);
 }
 
 QVariant OrderDetailLinesModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _rows.size()) {
+    const Row* found = listRowAt(_rows, index);
+    if (!found) {
         return {};
     }
-    const Row& row = _rows.at(index.row());
+    const Row& row = *found;
     const OrderRoundGroup& group = _groups.at(row.group);
     switch (role) {
     case RoundHeaderRole:

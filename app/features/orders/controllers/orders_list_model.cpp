@@ -1,5 +1,6 @@
 #include "features/orders/controllers/orders_list_model.h"
 
+#include "core/utils/list_model_rows.h"
 #include "features/orders/controllers/order_history_logic.h"
 
 bool OrdersListModel::leads(const QList<OrderData>& orders) const {
@@ -56,14 +57,15 @@ int OrdersListModel::rowOf(std::optional<qint64> orderId) const {
 }
 
 int OrdersListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(_orders.size());
+    return listRowCount(_orders, parent);
 }
 
 QVariant OrdersListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _orders.size()) {
+    const OrderData* found = listRowAt(_orders, index);
+    if (!found) {
         return {};
     }
-    const OrderData& order = _orders.at(index.row());
+    const OrderData& order = *found;
     switch (role) {
     case Qt::DisplayRole:
         return order.displayId();

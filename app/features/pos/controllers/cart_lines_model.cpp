@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/utils/list_model_rows.h"
 #include "features/pos/controllers/order_cart_logic.h"
 
 namespace {
@@ -128,14 +129,15 @@ qsizetype CartLinesModel::unmeasuredRows(int width) const {
 }
 
 int CartLinesModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(_lines.size());
+    return listRowCount(_lines, parent);
 }
 
 QVariant CartLinesModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _lines.size()) {
+    const CartItem* found = listRowAt(_lines, index);
+    if (!found) {
         return {};
     }
-    const CartItem& line = _lines.at(index.row());
+    const CartItem& line = *found;
     switch (role) {
     case Qt::DisplayRole:
         return line.displayName();

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "core/utils/list_model_rows.h"
 #include "core/utils/money.h"
 #include "features/orders/models/partial_order.h"
 
@@ -12,14 +13,15 @@ void OrderLinesModel::setLines(const QList<OrderItemData>& lines) {
 }
 
 int OrderLinesModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(_lines.size());
+    return listRowCount(_lines, parent);
 }
 
 QVariant OrderLinesModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _lines.size()) {
+    const OrderItemData* found = listRowAt(_lines, index);
+    if (!found) {
         return {};
     }
-    const OrderItemData& line = _lines.at(index.row());
+    const OrderItemData& line = *found;
     switch (role) {
     case Qt::DisplayRole:
         return line.name;

@@ -1,5 +1,7 @@
 #include "features/pos/controllers/table_floor_model.h"
 
+#include "core/utils/list_model_rows.h"
+
 namespace {
 
 // Whether both floors have the same sections holding the same tables in the same places.
@@ -73,14 +75,15 @@ void TableFloorModel::_rowChanged(int row) {
 }
 
 int TableFloorModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(_rows.size());
+    return listRowCount(_rows, parent);
 }
 
 QVariant TableFloorModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= _rows.size()) {
+    const RestaurantTable* found = listRowAt(_rows, index);
+    if (!found) {
         return {};
     }
-    const RestaurantTable& table = _rows.at(index.row());
+    const RestaurantTable& table = *found;
     switch (role) {
     case Qt::DisplayRole:
         return table.tableNumber;
