@@ -3,6 +3,7 @@
 #include "features/admin/providers/branch_provider.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/order_service.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
 #include "support/task_runner.h"
@@ -21,20 +22,21 @@ public:
     bool failSave = false;
     bool failLoad = false;
     std::chrono::milliseconds saveDelay{0};
-    QList<QMap<qint64, QString>> savesStarted;
-    QList<QMap<qint64, QString>> savesApplied;
+    using Rows = QMap<qint64, std::optional<QString>>;
+    QList<Rows> savesStarted;
+    QList<Rows> savesApplied;
     std::optional<QMap<qint64, QString>> injected; // returned by the next load as it is
 
-    QCoro::Task<> saveTableDrafts(qint64 branchId, QMap<qint64, QString> drafts) override {
-        savesStarted.append(drafts);
+    QCoro::Task<> saveTableDraftRows(qint64 branchId, Rows rows) override {
+        savesStarted.append(rows);
         if (failSave) {
             throw std::runtime_error("disk full");
         }
         if (saveDelay.count() > 0) {
             co_await QCoro::sleepFor(saveDelay);
         }
-        savesApplied.append(drafts);
-        co_await InMemoryTableCartDraftStore::saveTableDrafts(branchId, std::move(drafts));
+        savesApplied.append(rows);
+        co_await InMemoryTableCartDraftStore::saveTableDraftRows(branchId, std::move(rows));
     }
     QCoro::Task<QMap<qint64, QString>> getTableDrafts(qint64 branchId) override {
         if (failLoad) {
@@ -47,6 +49,22 @@ public:
     }
     QMap<qint64, QString> stored(qint64 branchId) {
         return runTask(InMemoryTableCartDraftStore::getTableDrafts(branchId));
+    }
+};
+
+// Knows which orders are stored, by their client identity.
+class KnownOrders final : public OrderService {
+public:
+    explicit KnownOrders(Ref ref) : OrderService(ref, nullptr) {}
+    QSet<QString> stored;
+    QCoro::Task<QSet<QString>> storedOrderUuids(QStringList uuids) override {
+        QSet<QString> found;
+        for (const QString& uuid : uuids) {
+            if (stored.contains(uuid)) {
+                found << uuid;
+            }
+        }
+        co_return found;
     }
 };
 
@@ -100,8 +118,11 @@ class TestTableCartDrafts : public QObject {
 private Q_SLOTS:
     void init() {
         _store = std::make_shared<TestStore>();
-        _container = std::make_unique<ProviderContainer>(
-            std::vector<Override>{tableCartDraftStoreProvider.overrideWithValue(_store)});
+        _container = std::make_unique<ProviderContainer>(std::vector<Override>{
+            tableCartDraftStoreProvider.overrideWithValue(_store),
+            orderServiceProvider.overrideWith([](Ref ref) {
+                return std::shared_ptr<OrderService>(std::make_shared<KnownOrders>(ref));
+            })});
         _cart = _container->read(cartProvider);
     }
     void cleanup() {
@@ -134,7 +155,46 @@ private Q_SLOTS:
         selectedTableProvider.set(*_container, table(5));
         _cart->addToCart(richItem());
         QCOMPARE(drafts().keys(), (QList<qint64>{3, 5}));
-        QCOMPARE(_store->stored(1).keys(), (QList<qint64>{3, 5}));
+        QCOMPARE(_store->stored(1).keys(), (QList<qint64>{5})); // 3 was never saved here
+        // A change of one table's cart writes that table's row alone.
+        QCOMPARE(_store->savesStarted.last().keys(), QList<qint64>{5});
+        _cart->clearCart();
+        QCOMPARE(_store->savesStarted.last(), (TestStore::Rows{{5, std::nullopt}}));
+        QCOMPARE(drafts().keys(), QList<qint64>{3});
+    }
+
+    // A cart saved while its order was being stored: the lines that order took carry its
+    // identity and units, the draft a new identity. Read back after a stop, the cart loses
+    // exactly what the order stored, when it was stored.
+    void aCartSavedWhileItsOrderWasStored_data() {
+        QTest::addColumn<bool>("orderStored");
+        QTest::newRow("the order was stored") << true;
+        QTest::newRow("the order was not stored") << false;
+    }
+    void aCartSavedWhileItsOrderWasStored() {
+        QFETCH(bool, orderStored);
+        signIn();
+        selectedTableProvider.set(*_container, table(5));
+        _cart->addToCart(richItem());
+        _cart->addToCart(richItem());
+        const QString placing = drafts().value(5).orderUuid;
+        _cart->markStoring(placing);
+        markTableDraftStoring(*_container, 5, placing);
+        QVERIFY(drafts().value(5).orderUuid != placing);
+        const int savesBefore = int(_store->savesStarted.size());
+        _cart->addToCart(richItem()); // a third, while the order is on its way
+        QCOMPARE(_store->savesStarted.size(), savesBefore + 1);
+
+        if (orderStored) {
+            std::static_pointer_cast<KnownOrders>(_container->read(orderServiceProvider))
+                ->stored.insert(placing);
+        }
+        tableCartDraftsProvider.set(*_container, {}); // as a new start finds it
+        runTask(loadPersistedTableDrafts(*_container));
+        const QList<CartItem> lines = drafts().value(5).lines;
+        QCOMPARE(lines.size(), 1);
+        QCOMPARE(lines.first().quantity, orderStored ? 1 : 3);
+        QVERIFY(!lines.first().storing);
     }
 
     void editedOrderKeepsNoDraft() {
@@ -194,7 +254,7 @@ private Q_SLOTS:
         edited.isLocked = true;
         const TableCartDrafts saved =
             withTableDraft(withTableDraft({}, 5, {line, edited}), 8, {line});
-        runTask(persistTableDrafts(*_container, saved));
+        runTask(persistTableDrafts(*_container, saved, saved.keys()));
 
         tableCartDraftsProvider.set(*_container, withTableDraft({}, 1, {line}));
         runTask(loadPersistedTableDrafts(*_container));
@@ -207,7 +267,7 @@ private Q_SLOTS:
             withTableDraft({}, 5,
                            {cartItemFromJson(parse(R"({"line_id":"a","menu_item":{"name":"Tea"},)"
                                                    R"("unit_price":1,"base_price":1})"))});
-        runTask(persistTableDrafts(*_container, saved));
+        runTask(persistTableDrafts(*_container, saved, saved.keys()));
         QCOMPARE(_store->stored(1).keys(), QList<qint64>{5});
 
         Branch branch;
@@ -215,12 +275,12 @@ private Q_SLOTS:
         currentBranchProvider.set(*_container, branch);
         runTask(loadPersistedTableDrafts(*_container));
         QVERIFY(drafts().isEmpty());
-        runTask(persistTableDrafts(*_container, saved));
+        runTask(persistTableDrafts(*_container, saved, saved.keys()));
         QCOMPARE(_store->stored(2).keys(), QList<qint64>{5});
     }
 
     void nobodySignedIn() {
-        runTask(persistTableDrafts(*_container, withTableDraft({}, 5, {CartItem{}})));
+        runTask(persistTableDrafts(*_container, withTableDraft({}, 5, {CartItem{}}), {5}));
         QVERIFY(_store->savesStarted.isEmpty());
         _store->injected = QMap<qint64, QString>{{5, QStringLiteral("[]")}};
         tableCartDraftsProvider.set(*_container, withTableDraft({}, 3, {CartItem{}}));
@@ -254,8 +314,8 @@ private Q_SLOTS:
         QCOMPARE(drafts().keys(), QList<qint64>{3});
 
         _store->failSave = true;
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 runTask(persistTableDrafts(*_container, drafts())));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(persistTableDrafts(
+                                                         *_container, drafts(), drafts().keys())));
         // A save the cart started is not awaited: the drafts in memory stay as set.
         selectedTableProvider.set(*_container, table(5));
         _cart->addToCart(richItem());
@@ -345,6 +405,12 @@ private Q_SLOTS:
         QCOMPARE(json.value("is_locked"), QJsonValue(false));
         QCOMPARE(json.value("menu_item").toObject(), richItem().toJson());
         QCOMPARE(cartItemFromJson(json), line);
+
+        line.storing = CartLineStoring{QStringLiteral("order-1"), 1};
+        const QJsonObject marked = cartItemToJson(line);
+        QCOMPARE(marked.value("storing_order_uuid"), QJsonValue("order-1"));
+        QCOMPARE(marked.value("storing_quantity"), QJsonValue(1));
+        QCOMPARE(cartItemFromJson(marked), line);
     }
 };
 

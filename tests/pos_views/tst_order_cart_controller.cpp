@@ -7,21 +7,30 @@
 #include "core/storage/offline_resource_cache.h"
 #include "core/storage/table_cart_draft_store.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/pos/controllers/table_tap_controller.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/order_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
+
+#include <QCoro/QCoroSignal>
+#include <QTimer>
 
 namespace {
 
 class FailingDraftStore final : public InMemoryTableCartDraftStore {
 public:
     bool failing = false;
-    QCoro::Task<> saveTableDrafts(qint64 branchId, QMap<qint64, QString> drafts) override {
+    QTimer* gate = nullptr; // while set, saves land one after another once it times out
+    QCoro::Task<> saveTableDraftRows(qint64 branchId,
+                                     QMap<qint64, std::optional<QString>> rows) override {
         if (failing) {
             throw std::runtime_error("disk full");
         }
-        co_await InMemoryTableCartDraftStore::saveTableDrafts(branchId, std::move(drafts));
+        if (gate) {
+            co_await qCoro(gate, &QTimer::timeout);
+        }
+        co_await InMemoryTableCartDraftStore::saveTableDraftRows(branchId, std::move(rows));
     }
 };
 
@@ -188,6 +197,45 @@ private Q_SLOTS:
         QVERIFY(runTask(std::move(first))->succeeded);
         QCOMPARE(_service->placeCalls.size(), 1);
         QVERIFY(!controller()->isProcessing());
+    }
+
+    // Another table picked while the order is placed, its cart's save still on its way when
+    // the order is stored: the place's end takes the placed lines from the table they came from,
+    // and the other table arrives with its own cart whole.
+    void aTableSwitchThatEndsAfterThePlace() {
+        const RestaurantTable other = posTable(6, QStringLiteral("6"), QStringLiteral("Available"));
+        const MenuItem dal = posMenuItem(2, QStringLiteral("Dal"), 150);
+        const MenuItem tea = posMenuItem(1, QStringLiteral("Tea"), 20);
+        selectedTableProvider.set(c(), other);
+        cart()->addToCart(dal);
+        cart()->addToCart(dal);
+        selectedTableProvider.set(c(), _table);
+        cart()->replaceCart({}); // table 6 keeps its two Dal
+        cart()->addToCart(tea);
+        _service->placeDelay = std::chrono::milliseconds(1);
+
+        QTimer gate;
+        gate.setSingleShot(true);
+        _store->gate = &gate;
+        auto placing = controller()->placeOrder();
+        auto tapping = c().read(tableTapControllerProvider)->handleTableTap(other);
+        // The tap filed the cart as table 5's and waits for that save: the order lands first.
+        const auto placed = runTask(std::move(placing));
+        QVERIFY(placed->succeeded);
+        QVERIFY(!placed->message.text.contains(OrderCartController::keptMeanwhileMessage));
+        QCOMPARE(c().read(selectedTableProvider)->id, 5);
+        QVERIFY(cart()->state().isEmpty());
+        QVERIFY(!c().read(tableCartDraftsProvider).contains(5));
+
+        gate.start(0);
+        runTask(std::move(tapping));
+        QCOMPARE(c().read(selectedTableProvider)->id, 6);
+        QCOMPARE(cart()->state().size(), 1);
+        QCOMPARE(cart()->state().first().quantity, 2);
+        QCOMPARE(_service->placeCalls.first().items.size(), 1);
+        // In the file: the tap's save of table 5, then the place's removal of what it stored.
+        QTRY_VERIFY(!runTask(_store->getTableDrafts(1)).contains(5));
+        QVERIFY(runTask(_store->getTableDrafts(1)).contains(6));
     }
 
     void updatingWritesTheEdit() {

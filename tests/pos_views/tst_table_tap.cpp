@@ -21,11 +21,12 @@ namespace {
 class SwitchableDraftStore final : public InMemoryTableCartDraftStore {
 public:
     bool failing = false;
-    QCoro::Task<> saveTableDrafts(qint64 branchId, QMap<qint64, QString> drafts) override {
+    QCoro::Task<> saveTableDraftRows(qint64 branchId,
+                                     QMap<qint64, std::optional<QString>> rows) override {
         if (failing) {
             throw std::runtime_error("disk full");
         }
-        co_await InMemoryTableCartDraftStore::saveTableDrafts(branchId, std::move(drafts));
+        co_await InMemoryTableCartDraftStore::saveTableDraftRows(branchId, std::move(rows));
     }
 };
 

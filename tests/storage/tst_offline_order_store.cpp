@@ -346,7 +346,7 @@ private Q_SLOTS:
         {
             ProviderContainer running(offlineTestOverrides(_path));
             authStateProvider.set(running, offlineTestUser());
-            runTask(persistTableDrafts(running, withTableDraft({}, 4, {tea})));
+            runTask(persistTableDrafts(running, withTableDraft({}, 4, {tea}), {4}));
             runTask(running.read(offlineOrderStoreProvider)->close());
         }
         ProviderContainer restarted(offlineTestOverrides(_path));

@@ -539,6 +539,22 @@ QCoro::Task<QMap<qint64, QString>> OfflineOrderStore::getTableDrafts(qint64 bran
     co_return drafts;
 }
 
+namespace {
+
+void insertTableDraft(SqlExecutor& tx, const OfflineStoreUser& user, qint64 branchId,
+                      qint64 tableId, const QString& text, const QString& now) {
+    tx.insert(tableDrafts,
+              {{QStringLiteral("user_id"), user.userId},
+               {QStringLiteral("tenant_id"), user.tenantId},
+               {QStringLiteral("branch_id"), branchId},
+               {QStringLiteral("table_id"), tableId},
+               {QStringLiteral("payload_json"), text},
+               {QStringLiteral("updated_at"), now}},
+              SqlConflict::Replace);
+}
+
+} // namespace
+
 QCoro::Task<> OfflineOrderStore::saveTableDrafts(qint64 branchId, QMap<qint64, QString> drafts) {
     const OfflineStoreUser user = _user();
     auto db = co_await database();
@@ -547,14 +563,26 @@ QCoro::Task<> OfflineOrderStore::saveTableDrafts(qint64 branchId, QMap<qint64, Q
         tx.remove(tableDrafts, QStringLiteral("user_id = ? AND branch_id = ?"),
                   {user.userId, branchId});
         for (auto it = drafts.begin(); it != drafts.end(); ++it) {
-            tx.insert(tableDrafts,
-                      {{QStringLiteral("user_id"), user.userId},
-                       {QStringLiteral("tenant_id"), user.tenantId},
-                       {QStringLiteral("branch_id"), branchId},
-                       {QStringLiteral("table_id"), it.key()},
-                       {QStringLiteral("payload_json"), it.value()},
-                       {QStringLiteral("updated_at"), now}},
-                      SqlConflict::Replace);
+            insertTableDraft(tx, user, branchId, it.key(), it.value(), now);
+        }
+    });
+    co_await saving;
+}
+
+QCoro::Task<> OfflineOrderStore::saveTableDraftRows(qint64 branchId,
+                                                    QMap<qint64, std::optional<QString>> rows) {
+    const OfflineStoreUser user = _user();
+    auto db = co_await database();
+    const QString now = offlineStoreTimestamp();
+    auto saving = db->transaction([user, branchId, rows, now](SqlExecutor& tx) {
+        for (auto it = rows.begin(); it != rows.end(); ++it) {
+            if (*it) {
+                insertTableDraft(tx, user, branchId, it.key(), **it, now);
+            } else {
+                tx.remove(tableDrafts,
+                          QStringLiteral("user_id = ? AND branch_id = ? AND table_id = ?"),
+                          {user.userId, branchId, it.key()});
+            }
         }
     });
     co_await saving;

@@ -16,6 +16,23 @@ QCoro::Task<> InMemoryTableCartDraftStore::saveTableDrafts(qint64 branchId,
     co_return;
 }
 
+QCoro::Task<>
+InMemoryTableCartDraftStore::saveTableDraftRows(qint64 branchId,
+                                                QMap<qint64, std::optional<QString>> rows) {
+    QMap<qint64, QString>& drafts = _drafts[branchId];
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
+        if (*it) {
+            drafts.insert(it.key(), **it);
+        } else {
+            drafts.remove(it.key());
+        }
+    }
+    if (drafts.isEmpty()) {
+        _drafts.remove(branchId);
+    }
+    co_return;
+}
+
 QCoro::Task<QMap<qint64, QString>> InMemoryTableCartDraftStore::getTableDrafts(qint64 branchId) {
     co_return _drafts.value(branchId);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include <QCoro/QCoroTask>
 #include <QMap>
@@ -19,6 +20,10 @@ public:
     // nothing; a table missing from the map loses its draft. Saves run in the order in which
     // they were called, so overlapping saves leave the last one stored.
     virtual QCoro::Task<> saveTableDrafts(qint64 branchId, QMap<qint64, QString> drafts) = 0;
+    // Stores the drafts of the tables in `rows` alone, all or nothing: each table's draft becomes
+    // its text, or goes for none; the branch's other drafts stay. Runs in turn with the saves.
+    virtual QCoro::Task<> saveTableDraftRows(qint64 branchId,
+                                             QMap<qint64, std::optional<QString>> rows) = 0;
     // The branch's stored drafts, table id -> JSON text.
     virtual QCoro::Task<QMap<qint64, QString>> getTableDrafts(qint64 branchId) = 0;
 };
@@ -27,6 +32,8 @@ public:
 class InMemoryTableCartDraftStore : public TableCartDraftStore {
 public:
     QCoro::Task<> saveTableDrafts(qint64 branchId, QMap<qint64, QString> drafts) override;
+    QCoro::Task<> saveTableDraftRows(qint64 branchId,
+                                     QMap<qint64, std::optional<QString>> rows) override;
     QCoro::Task<QMap<qint64, QString>> getTableDrafts(qint64 branchId) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "features/pos/controllers/order_cart_controller.h"
 
 #include <QDebug>
+#include <QUuid>
 
 #include "core/local_db/local_failure_text.h"
 #include "core/printer/kot_auto_print_service.h"
@@ -8,6 +9,7 @@
 #include "core/storage/offline_resource_cache.h"
 #include "core/utils/detached_task.h"
 
+#include "features/orders/models/partial_order.h"
 #include "features/orders/models/settled_order.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
@@ -102,18 +104,6 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::ha
     co_return co_await placeOrder();
 }
 
-QCoro::Task<> OrderCartController::_dropTableDraft(qint64 tableId) {
-    ProviderContainer& c = *_container;
-    TableCartDrafts drafts = c.read(tableCartDraftsProvider);
-    drafts.remove(tableId);
-    tableCartDraftsProvider.set(c, drafts);
-    try {
-        co_await persistTableDrafts(c, drafts);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "Persist Table Drafts Error:" << e.what();
-    }
-}
-
 QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::placeOrder() {
     if (!_alive() || isProcessing()) {
         co_return std::nullopt;
@@ -126,25 +116,32 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
         co_return Outcome{{selectTableFirstMessage, MessageTone::warning}, false};
     }
     setState(true);
-    const QList<CartItem> lines = c.read(cartProvider)->snapshot();
+    const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
+    const QList<CartItem> lines = cart->snapshot();
     const std::shared_ptr<OrderService> service = c.read(orderServiceProvider);
     std::optional<qint64> tableId;
     std::optional<QString> tableNumber;
-    std::optional<QString> cartOrderUuid;
+    // The order takes its cart's identity: a saved cart that outlives the order (the program
+    // ends before the removal is written) is then known as placed.
+    QString orderUuid;
     if (table) {
         tableId = table->id;
         tableNumber = table->tableNumber;
-        // The order takes its cart's identity: a saved cart that outlives the order (the
-        // program ends before the removal is written) is then known as placed.
-        const QString uuid = c.read(tableCartDraftsProvider).value(table->id).orderUuid;
-        if (!uuid.isEmpty()) {
-            cartOrderUuid = uuid;
-        }
+        orderUuid = c.read(tableCartDraftsProvider).value(table->id).orderUuid;
+    }
+    if (orderUuid.isEmpty()) {
+        orderUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
+    // The window stays live meanwhile: what the operator does to any cart stays, and the end
+    // takes from wherever these lines are by then exactly what was stored.
+    cart->markStoring(orderUuid);
+    if (table) {
+        markTableDraftStoring(c, table->id, orderUuid);
     }
     std::optional<OrderPlacementResult> result;
     QString failure;
     try {
-        auto placing = service->placeOrder(lines, orderType, tableId, tableNumber, cartOrderUuid);
+        auto placing = service->placeOrder(lines, orderType, tableId, tableNumber, orderUuid);
         result = co_await std::move(placing);
     } catch (const std::exception& e) {
         failure = loggedFailureText("Place Order", e);
@@ -153,12 +150,14 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
         setState(false);
         co_return std::nullopt;
     }
+    const bool placed = result && result->success;
+    const Settled settled = _settleStoring(orderUuid, placed);
     if (!result) {
         setState(false);
         co_return Outcome{{QStringLiteral("Failed to place order: ") + failure, MessageTone::error},
                           false};
     }
-    if (!result->success) {
+    if (!placed) {
         setState(false);
         co_return Outcome{{result->message, MessageTone::error}, false};
     }
@@ -170,28 +169,34 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
         runDetached(c.read(kotAutoPrintServiceProvider)->printPlacedOrderIfEnabled(result->order),
                     "KOT Auto Print");
     }
-    if (table) {
-        co_await _dropTableDraft(table->id);
-        if (!_alive()) {
-            setState(false);
-            co_return std::nullopt;
-        }
+    if (settled.shownCartHeldIt && !settled.shownCartKeepsLines) {
+        orderTypeProvider.set(c, dineIn);
     }
-    c.read(cartProvider)->clearCart();
-    orderTypeProvider.set(c, dineIn);
     if (!result->queuedOffline) {
         c.invalidate(tablesProvider);
     }
     c.invalidate(orderHistoryProvider);
     c.invalidate(offlinePendingOrderCountProvider);
     setState(false);
+    QString message = result->message;
+    MessageTone tone = result->queuedOffline ? MessageTone::warning : MessageTone::success;
     if (ticketSkipped) {
-        co_return Outcome{
-            {result->message + u' ' + kitchenTicketSkippedMessage, MessageTone::warning}, true};
+        message += u' ' + kitchenTicketSkippedMessage;
+        tone = MessageTone::warning;
     }
-    co_return Outcome{
-        {result->message, result->queuedOffline ? MessageTone::warning : MessageTone::success},
-        true};
+    if (settled.shownCartHeldIt && settled.shownCartKeepsLines) {
+        message += u' ' + keptMeanwhileMessage;
+    }
+    co_return Outcome{{message, tone}, true};
+}
+
+OrderCartController::Settled OrderCartController::_settleStoring(const QString& writeId,
+                                                                 bool stored) {
+    ProviderContainer& c = *_container;
+    settleTableDraftsStoring(c, writeId, stored);
+    const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
+    const bool held = cart->settleStoring(writeId, stored);
+    return Settled{held, !cart->state().isEmpty()};
 }
 
 QCoro::Task<std::optional<OrderCartController::Outcome>>
@@ -202,7 +207,8 @@ OrderCartController::updateOrder(qint64 orderId) {
     const auto self = shared_from_this();
     ProviderContainer& c = *_container;
     setState(true);
-    const QList<CartItem> lines = c.read(cartProvider)->snapshot();
+    const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
+    const QList<CartItem> lines = cart->snapshot();
     const std::optional<RestaurantTable> table = c.read(selectedTableProvider);
     const std::shared_ptr<OrderService> service = c.read(orderServiceProvider);
     const std::optional<OrderData> editing = c.read(editingOrderProvider);
@@ -210,6 +216,8 @@ OrderCartController::updateOrder(qint64 orderId) {
     if (table) {
         tableId = table->id;
     }
+    const QString writeId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    cart->markStoring(writeId);
     std::optional<bool> updated;
     QString failure;
     try {
@@ -222,30 +230,78 @@ OrderCartController::updateOrder(qint64 orderId) {
         setState(false);
         co_return std::nullopt;
     }
-    if (!updated) {
+    if (!updated || !*updated) {
+        _settleStoring(writeId, false);
         setState(false);
-        co_return Outcome{
-            {QStringLiteral("Failed to update order: ") + failure, MessageTone::error}, false};
+        co_return Outcome{updated
+                              ? ScreenMessage{updateFailedMessage, MessageTone::error}
+                              : ScreenMessage{QStringLiteral("Failed to update order: ") + failure,
+                                              MessageTone::error},
+                          false};
     }
-    if (!*updated) {
-        setState(false);
-        co_return Outcome{{updateFailedMessage, MessageTone::error}, false};
+    // A saved cart of the table is not kept beside its order's edit: the edit carried it.
+    if (table && c.read(tableCartDraftsProvider).contains(table->id)) {
+        storeTableDraft(c, table->id, {});
     }
-    if (table) {
-        co_await _dropTableDraft(table->id);
-        if (!_alive()) {
-            setState(false);
-            co_return std::nullopt;
+    const Settled settled = _settleStoring(writeId, true);
+    bool keptAdded = false;
+    const std::optional<OrderData> nowEditing = c.read(editingOrderProvider);
+    if (nowEditing && nowEditing->id == orderId) {
+        if (settled.shownCartKeepsLines) {
+            // Lines added meanwhile are added to the order as it is stored now.
+            keptAdded = co_await _editStoredOrder(orderId);
+            if (!_alive()) {
+                setState(false);
+                co_return std::nullopt;
+            }
+        } else {
+            // The order is still being edited here, so clearing files no draft.
+            cart->clearCart();
+            editingOrderProvider.set(c, std::nullopt);
         }
     }
-    // The order is still being edited here, so clearing files no draft.
-    c.read(cartProvider)->clearCart();
-    editingOrderProvider.set(c, std::nullopt);
     c.invalidate(tablesProvider);
     c.invalidate(orderHistoryProvider);
     c.invalidate(orderDetailProvider(orderId));
     setState(false);
-    co_return Outcome{{updatedMessage, MessageTone::info}, true};
+    co_return Outcome{{keptAdded ? updatedMessage + u' ' + keptMeanwhileMessage : updatedMessage,
+                       MessageTone::info},
+                      true};
+}
+
+QCoro::Task<bool> OrderCartController::_editStoredOrder(qint64 orderId) {
+    const auto self = shared_from_this();
+    std::optional<OrderData> stored;
+    try {
+        auto reading = _container->read(orderServiceProvider)->fetchOrderDetail(orderId);
+        stored = co_await std::move(reading);
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "Edited Order Reload Error:" << e.what();
+    }
+    if (!_alive()) {
+        co_return false;
+    }
+    ProviderContainer& c = *_container;
+    const std::optional<OrderData> editing = c.read(editingOrderProvider);
+    if (!editing || editing->id != orderId) {
+        co_return false; // the operator moved on meanwhile
+    }
+    const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
+    QList<CartItem> added;
+    for (const CartItem& line : cart->state()) {
+        if (!line.sourceOrderItemId) {
+            added << line;
+        }
+    }
+    if (stored && !PartialOrder::editRefusal(*stored)) {
+        editingOrderProvider.set(c, stored);
+        cart->loadOrderIntoCart(*stored, added);
+    } else {
+        // Without the stored order the additions stay as the table's new cart.
+        editingOrderProvider.set(c, std::nullopt);
+        cart->replaceCart(added);
+    }
+    co_return !added.isEmpty();
 }
 
 void OrderCartController::cancelEditing() {
@@ -253,6 +309,9 @@ void OrderCartController::cancelEditing() {
         return;
     }
     ProviderContainer& c = *_container;
+    if (anyStoring(c.read(cartProvider)->state())) {
+        return; // the edit is being stored: it can no longer be dropped
+    }
     if (const std::optional<RestaurantTable> table = c.read(selectedTableProvider)) {
         storeTableDraft(c, table->id, {}); // saved without waiting
     }

@@ -13,7 +13,10 @@
 // The cart panel's actions: placing the cart as a new order, writing it back into the order
 // being edited, cancelling an edit and switching the order type. One per container, so the
 // steps after a request finish whether or not a panel is still shown, and the busy state
-// (the notifier's state) is the same in every panel: one request at a time. After any order
+// (the notifier's state) is the same in every panel: one request at a time. The window stays
+// live while a request runs: the lines it stores are marked where they lie (the cart, a table's
+// draft), its end takes from them exactly what was stored, and everything else (lines added
+// meanwhile, another table's cart) stays as it is. After any order
 // write (the order history's tick) it looks up the edited order's state, once per write, and
 // ends the edit when the order was paid, completed or cancelled elsewhere. UI thread only.
 class OrderCartController final : public Notifier<bool>,
@@ -37,7 +40,8 @@ public:
     QCoro::Task<std::optional<Outcome>> updateOrder(qint64 orderId);
 
     // Ends editing: drops the selected table's draft (saved without waiting), clears the
-    // edited order and the cart, and deselects the table.
+    // edited order and the cart, and deselects the table. Does nothing while the cart's lines
+    // are being stored.
     void cancelEditing();
     // "Dine-in" or "Takeaway"; "Takeaway" deselects the table.
     void setOrderType(const QString& orderType);
@@ -52,6 +56,8 @@ public:
         QStringLiteral("Please select a table first!");
     static inline const QString updatedMessage = QStringLiteral("Order updated successfully! 🔄");
     static inline const QString updateFailedMessage = QStringLiteral("Failed to update order.");
+    static inline const QString keptMeanwhileMessage =
+        QStringLiteral("Items added while it was being saved are still in the cart.");
     static inline const QString kitchenTicketSkippedMessage =
         QStringLiteral("Printer not connected: no kitchen ticket was printed.");
 
@@ -62,9 +68,18 @@ Q_SIGNALS:
 
 private:
     bool _alive() const;
-    // Removes the table's draft and waits for the save; a failed save is only logged, since
-    // the order itself is already stored.
-    QCoro::Task<> _dropTableDraft(qint64 tableId);
+    // What the end of a write did to the cart shown.
+    struct Settled {
+        bool shownCartHeldIt = false;     // it held lines of the write
+        bool shownCartKeepsLines = false; // it is not empty afterwards
+    };
+    // Ends the write's marks in the drafts and the cart: when stored, each loses what the write
+    // took (CartNotifier::settleStoring).
+    Settled _settleStoring(const QString& writeId, bool stored);
+    // Edits the order as stored now, with the cart's lines that are no order line added to it;
+    // when it cannot be read, those lines stay as a new cart. Nothing when the operator has
+    // moved on meanwhile. True when lines were added.
+    QCoro::Task<bool> _editStoredOrder(qint64 orderId);
     // Looks up the edited order after a write; one look-up at a time, and one more when writes
     // came meanwhile. Waits while a request of the panel runs: its answer comes first.
     void _checkEditedOrder();

@@ -78,7 +78,8 @@ QCoro::Task<std::optional<ScreenMessage>> TableTapController::_runTap(Restaurant
         const TableCartDrafts drafts =
             withTableDraft(c.read(tableCartDraftsProvider), previous->id, lines);
         tableCartDraftsProvider.set(c, drafts);
-        co_await persistTableDrafts(c, drafts);
+        auto saving = persistTableDrafts(c, drafts, QList<qint64>{previous->id});
+        co_await std::move(saving);
         if (!_alive()) {
             co_return std::nullopt;
         }

@@ -46,3 +46,41 @@ double cartValue(const QList<CartItem>& lines) {
     }
     return value;
 }
+
+bool anyStoring(const QList<CartItem>& lines) {
+    return std::any_of(lines.begin(), lines.end(), [](const CartItem& l) { return l.storing; });
+}
+
+QList<CartItem> markedStoring(QList<CartItem> lines, const QString& writeId) {
+    for (CartItem& line : lines) {
+        line.storing = CartLineStoring{writeId, line.quantity};
+    }
+    return lines;
+}
+
+std::optional<QList<CartItem>> settledStoring(const QList<CartItem>& lines, const QString& writeId,
+                                              bool stored) {
+    const auto marked = [&writeId](const CartItem& line) {
+        return line.storing && line.storing->writeId == writeId;
+    };
+    if (std::none_of(lines.begin(), lines.end(), marked)) {
+        return std::nullopt;
+    }
+    QList<CartItem> left;
+    left.reserve(lines.size());
+    for (const CartItem& line : lines) {
+        if (!marked(line)) {
+            left.append(line);
+            continue;
+        }
+        CartItem kept = line;
+        if (stored) {
+            kept.quantity -= line.storing->quantity;
+        }
+        kept.storing.reset();
+        if (kept.quantity > 0) {
+            left.append(std::move(kept));
+        }
+    }
+    return left;
+}

@@ -22,6 +22,14 @@ struct CartAddon {
     bool operator==(const CartAddon&) const = default;
 };
 
+// The units of a cart line that an order write on its way is storing, and that write: the order's
+// identity for a placement.
+struct CartLineStoring {
+    QString writeId;
+    int quantity = 0;
+    bool operator==(const CartLineStoring&) const = default;
+};
+
 // One cart line, keyed by a stable line id built from its content.
 struct CartItem {
     QString lineId;
@@ -35,7 +43,15 @@ struct CartItem {
     std::optional<int> sourceRound;          // kitchen round; none outside an order edit
     bool isLocked = false;
     int quantity = 0;
+    // While a write stores this line: the units it took. They leave the line once stored, so
+    // they can be neither stepped down nor removed meanwhile; units added meanwhile stay.
+    std::optional<CartLineStoring> storing;
 
+    // The fewest units the line may be stepped down to.
+    int lowestQuantity() const { return storing ? storing->quantity : 0; }
+    bool canStepUp() const { return !isLocked; }
+    bool canStepDown() const { return !isLocked && quantity > lowestQuantity(); }
+    bool canRemove() const { return !isLocked && !storing; }
     // "Name" or "Name (Variation)".
     QString displayName() const;
     bool operator==(const CartItem&) const = default;
@@ -54,3 +70,13 @@ QString buildExistingOrderLineId(qint64 orderItemId);
 
 // The cart's value: the sum of unit price times quantity over the lines, unrounded.
 double cartValue(const QList<CartItem>& lines);
+
+// Whether a write is storing any of `lines`.
+bool anyStoring(const QList<CartItem>& lines);
+// `lines` with the whole quantity of each line marked as stored by the write `writeId`.
+QList<CartItem> markedStoring(QList<CartItem> lines, const QString& writeId);
+// What the end of the write `writeId` leaves of `lines`: when it was stored, each line it marked
+// loses the units it took (and goes at 0); either way its marks go. None when no line carries a
+// mark of that write.
+std::optional<QList<CartItem>> settledStoring(const QList<CartItem>& lines, const QString& writeId,
+                                              bool stored);

@@ -196,7 +196,8 @@ void CartNotifier::updateQuantity(const QString& lineId, int change) {
     for (CartItem line : state()) {
         if (line.lineId == lineId && !line.isLocked) {
             const qint64 next = qint64(line.quantity) + change;
-            line.quantity = int(std::clamp<qint64>(next, 0, kMaxLineQuantity));
+            line.quantity = int(std::clamp<qint64>(
+                next, line.lowestQuantity(), std::max(kMaxLineQuantity, line.lowestQuantity())));
         }
         if (line.quantity > 0) {
             lines.append(line);
@@ -208,7 +209,7 @@ void CartNotifier::updateQuantity(const QString& lineId, int change) {
 void CartNotifier::removeItem(const QString& lineId) {
     QList<CartItem> lines;
     for (const CartItem& line : state()) {
-        if (line.isLocked || line.lineId != lineId) {
+        if (line.isLocked || line.storing || line.lineId != lineId) {
             lines.append(line);
         }
     }
@@ -223,6 +224,23 @@ void CartNotifier::clearCart() {
 void CartNotifier::replaceCart(const QList<CartItem>& items) {
     _setZoneAdjustment(std::nullopt, std::nullopt);
     _setLines(items);
+}
+
+void CartNotifier::markStoring(const QString& writeId) {
+    setState(markedStoring(state(), writeId));
+}
+
+bool CartNotifier::settleStoring(const QString& writeId, bool stored) {
+    std::optional<QList<CartItem>> left = settledStoring(state(), writeId, stored);
+    if (!left) {
+        return false;
+    }
+    if (stored) {
+        // The figures measured the cart as it was; lines have left it.
+        _setZoneAdjustment(std::nullopt, std::nullopt);
+    }
+    setState(std::move(*left));
+    return true;
 }
 
 void CartNotifier::loadOrderIntoCart(const OrderData& order,
@@ -379,6 +397,7 @@ void CartNotifier::_addDraftLineFromExistingItem(const CartItem& line, int count
         added.sourceOrderItemId = std::nullopt;
         added.sourceRound = _draftRoundForNewEditItems();
         added.isLocked = false;
+        added.storing.reset();
         added.quantity = count;
         lines.append(added);
     }

@@ -25,10 +25,11 @@ public:
     void addToCart(const MenuItem& item,
                    const std::optional<MenuItemVariation>& variation = std::nullopt,
                    const QList<CartAddon>& addons = {});
-    // Changes the quantity of the unlocked lines with that id (clamped to 0..99; a line at 0
-    // goes). A raise of an editable order line adds a new line in the draft round instead.
+    // Changes the quantity of the unlocked lines with that id (clamped to 0..99, and never below
+    // the units a write is storing; a line at 0 goes). A raise of an editable order line adds a
+    // new line in the draft round instead.
     void updateQuantity(const QString& lineId, int change);
-    // Removes the unlocked lines with that id.
+    // Removes the unlocked lines with that id that no write is storing.
     void removeItem(const QString& lineId);
     // Empties the cart; clears the zone adjustments.
     void clearCart();
@@ -36,6 +37,13 @@ public:
     void replaceCart(const QList<CartItem>& items);
     // A copy of the lines.
     QList<CartItem> snapshot() const { return state(); }
+    // Marks every line as stored by the write `writeId` (see CartLineStoring). Files no draft:
+    // the caller marks the table's draft alike.
+    void markStoring(const QString& writeId);
+    // Ends the marks of the write `writeId` (settledStoring): the cart keeps what was added
+    // meanwhile, or everything when nothing was stored. Files no draft: the caller settles the
+    // drafts alike. False when no line carried a mark of that write.
+    bool settleStoring(const QString& writeId, bool stored);
     // The cart becomes the order's lines (lines without a menu item record are left out),
     // followed by the pre-selected lines that come from no order line, in the next round.
     // Clears the zone adjustments. Set editingOrderProvider before calling it.

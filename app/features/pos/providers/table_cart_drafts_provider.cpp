@@ -35,6 +35,28 @@ const QString& orderUuidKey() {
     return key;
 }
 
+QString encodeDraft(const TableDraft& draft) {
+    QJsonArray lines;
+    for (const CartItem& item : draft.lines) {
+        QJsonObject line = cartItemToJson(item);
+        if (!draft.orderUuid.isEmpty()) {
+            line.insert(orderUuidKey(), draft.orderUuid);
+        }
+        lines.append(line);
+    }
+    return QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact));
+}
+
+// Beside a line that a write is storing: that write's order identity and the units it took.
+const QString& storingOrderUuidKey() {
+    static const QString key = QStringLiteral("storing_order_uuid");
+    return key;
+}
+const QString& storingQuantityKey() {
+    static const QString key = QStringLiteral("storing_quantity");
+    return key;
+}
+
 TableDraft decodeDraft(const QString& text) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
@@ -76,34 +98,54 @@ void storeTableDraft(ProviderContainer& container, qint64 tableId, const QList<C
     TableCartDrafts drafts =
         withTableDraft(container.read(tableCartDraftsProvider), tableId, lines);
     tableCartDraftsProvider.set(container, drafts);
-    persistInBackground(persistTableDrafts(container, std::move(drafts)));
+    persistInBackground(persistTableDrafts(container, std::move(drafts), {tableId}));
 }
 
-QCoro::Task<> persistTableDrafts(ProviderContainer& container, TableCartDrafts drafts) {
+QCoro::Task<> persistTableDrafts(ProviderContainer& container, TableCartDrafts drafts,
+                                 QList<qint64> tableIds) {
     if (!container.read(authStateProvider)) {
         co_return;
     }
     const qint64 branchId = draftBranchId(container);
-    QMap<qint64, QString> texts;
-    for (auto it = drafts.cbegin(); it != drafts.cend(); ++it) {
-        if (it->lines.isEmpty()) {
-            continue;
-        }
-        QJsonArray lines;
-        for (const CartItem& item : it->lines) {
-            QJsonObject line = cartItemToJson(item);
-            if (!it->orderUuid.isEmpty()) {
-                line.insert(orderUuidKey(), it->orderUuid);
-            }
-            lines.append(line);
-        }
-        texts.insert(it.key(),
-                     QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact)));
+    QMap<qint64, std::optional<QString>> rows;
+    for (const qint64 tableId : tableIds) {
+        const auto draft = drafts.constFind(tableId);
+        rows.insert(tableId, draft == drafts.cend() || draft->lines.isEmpty()
+                                 ? std::nullopt
+                                 : std::optional<QString>(encodeDraft(*draft)));
     }
     const std::shared_ptr<TableCartDraftStore> store = container.read(tableCartDraftStoreProvider);
     auto saving = heldWrite(QStringLiteral("save the table's cart"),
-                            store->saveTableDrafts(branchId, std::move(texts)));
+                            store->saveTableDraftRows(branchId, std::move(rows)));
     co_await saving;
+}
+
+void markTableDraftStoring(ProviderContainer& container, qint64 tableId, const QString& orderUuid) {
+    TableCartDrafts drafts = container.read(tableCartDraftsProvider);
+    const auto draft = drafts.find(tableId);
+    if (draft == drafts.end()) {
+        return;
+    }
+    draft->lines = markedStoring(draft->lines, orderUuid);
+    draft->orderUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    tableCartDraftsProvider.set(container, std::move(drafts));
+}
+
+void settleTableDraftsStoring(ProviderContainer& container, const QString& writeId, bool stored) {
+    TableCartDrafts drafts = container.read(tableCartDraftsProvider);
+    QList<qint64> changed;
+    for (auto it = drafts.begin(); it != drafts.end(); ++it) {
+        if (std::optional<QList<CartItem>> left = settledStoring(it->lines, writeId, stored)) {
+            it->lines = std::move(*left);
+            changed << it.key();
+        }
+    }
+    if (changed.isEmpty()) {
+        return;
+    }
+    drafts.removeIf([](const TableCartDrafts::iterator& it) { return it->lines.isEmpty(); });
+    tableCartDraftsProvider.set(container, drafts);
+    persistInBackground(persistTableDrafts(container, std::move(drafts), std::move(changed)));
 }
 
 QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
@@ -116,17 +158,23 @@ QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
     const QMap<qint64, QString> texts = co_await store->getTableDrafts(branchId);
 
     TableCartDrafts drafts;
-    QStringList orderUuids;
+    QSet<QString> orderUuids;
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         // One bad row must not keep the other tables' drafts (or the program) from loading.
         try {
             TableDraft draft = decodeDraft(it.value());
-            if (!draft.lines.isEmpty()) {
-                if (!draft.orderUuid.isEmpty()) {
-                    orderUuids << draft.orderUuid;
-                }
-                drafts.insert(it.key(), std::move(draft));
+            if (draft.lines.isEmpty()) {
+                continue;
             }
+            if (!draft.orderUuid.isEmpty()) {
+                orderUuids << draft.orderUuid;
+            }
+            for (const CartItem& line : std::as_const(draft.lines)) {
+                if (line.storing) {
+                    orderUuids << line.storing->writeId;
+                }
+            }
+            drafts.insert(it.key(), std::move(draft));
         } catch (const std::exception& e) {
             qDebug().noquote() << "Load Table Drafts Error: table" << it.key() << e.what();
         }
@@ -135,15 +183,24 @@ QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
         co_return;
     }
     if (!orderUuids.isEmpty()) {
-        // A cart whose order is stored was placed, though its removal never reached the file.
+        // A cart whose order is stored was placed, though its removal never reached the file;
+        // of a cart that grew while its order was stored, that order's units were placed.
         const std::shared_ptr<OrderService> orders = guard->read(orderServiceProvider);
-        auto checking = orders->storedOrderUuids(std::move(orderUuids));
+        auto checking = orders->storedOrderUuids(QStringList(orderUuids.begin(), orderUuids.end()));
         const QSet<QString> placed = co_await std::move(checking);
         if (!guard || guard->isDisposed()) {
             co_return;
         }
+        for (TableDraft& draft : drafts) {
+            for (const QString& writeId : orderUuids) {
+                if (std::optional<QList<CartItem>> left =
+                        settledStoring(draft.lines, writeId, placed.contains(writeId))) {
+                    draft.lines = std::move(*left);
+                }
+            }
+        }
         drafts.removeIf([&placed](const TableCartDrafts::iterator& it) {
-            return placed.contains(it->orderUuid);
+            return it->lines.isEmpty() || placed.contains(it->orderUuid);
         });
     }
     try {
@@ -161,7 +218,7 @@ QJsonObject cartItemToJson(const CartItem& item) {
                                   {QStringLiteral("price"), addon.price},
                                   {QStringLiteral("quantity"), addon.quantity}});
     }
-    return QJsonObject{
+    QJsonObject json{
         {QStringLiteral("line_id"), item.lineId},
         {QStringLiteral("menu_item"), item.menuItem.toJson()},
         {QStringLiteral("variation_id"), json_values::orNull(item.variationId)},
@@ -175,6 +232,11 @@ QJsonObject cartItemToJson(const CartItem& item) {
          item.sourceRound ? QJsonValue(*item.sourceRound) : QJsonValue(QJsonValue::Null)},
         {QStringLiteral("is_locked"), item.isLocked},
         {QStringLiteral("addons"), addons}};
+    if (item.storing) {
+        json.insert(storingOrderUuidKey(), item.storing->writeId);
+        json.insert(storingQuantityKey(), item.storing->quantity);
+    }
+    return json;
 }
 
 CartItem cartItemFromJson(const QJsonObject& json) {
@@ -202,6 +264,11 @@ CartItem cartItemFromJson(const QJsonObject& json) {
                         ? 1
                         : requireInt(quantity, QStringLiteral("quantity"));
     item.isLocked = isTrue(field("is_locked"));
+    if (const std::optional<QString> writeId =
+            optionalText(json.value(storingOrderUuidKey()), storingOrderUuidKey())) {
+        item.storing = CartLineStoring{
+            *writeId, requireInt(json.value(storingQuantityKey()), storingQuantityKey())};
+    }
     for (const QJsonObject& addon : objectList(field("addons"), QStringLiteral("addons"))) {
         item.addons.append(CartAddon{
             requireInteger(addon.value(QLatin1String("id")), QStringLiteral("addons.id")),

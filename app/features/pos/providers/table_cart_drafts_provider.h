@@ -29,20 +29,33 @@ extern const StateProvider<TableCartDrafts> tableCartDraftsProvider;
 TableCartDrafts withTableDraft(TableCartDrafts drafts, qint64 tableId,
                                const QList<CartItem>& lines);
 
-// Sets the table's entry (see withTableDraft) in tableCartDraftsProvider and starts saving the
-// new map without waiting; a failed save is logged and the drafts in memory stay as set.
+// Sets the table's entry (see withTableDraft) in tableCartDraftsProvider and starts saving it
+// without waiting; a failed save is logged and the drafts in memory stay as set.
 void storeTableDraft(ProviderContainer& container, qint64 tableId, const QList<CartItem>& lines);
 
-// Saves every non-empty draft for the current branch (1 without one), replacing what the
-// branch had stored. Each stored line also carries its draft's order identity
-// ("client_order_uuid"), which older readers pass over. Does nothing while nobody is signed in.
-// Hands the drafts to the store before its first suspension, so saves reach the store in the
-// order they were started; the container is not touched after that. A store failure reaches
-// the caller.
-QCoro::Task<> persistTableDrafts(ProviderContainer& container, TableCartDrafts drafts);
+// Saves the entries of `tableIds` in `drafts` for the current branch (1 without one): each
+// table's stored draft becomes its entry, or goes when it has none; other tables' drafts stay.
+// Each stored line also carries its draft's order identity ("client_order_uuid"), which older
+// readers pass over, and a line that a write is storing carries that write's identity and units.
+// Does nothing while nobody is signed in. Hands the drafts to the store before its first
+// suspension, so saves reach the store in the order they were started; the container is not
+// touched after that. A store failure reaches the caller.
+QCoro::Task<> persistTableDrafts(ProviderContainer& container, TableCartDrafts drafts,
+                                 QList<qint64> tableIds);
+
+// Marks the lines of the table's draft as stored by the order whose identity is `orderUuid` (the
+// draft's own identity until now), and gives the draft a new identity for what is added meanwhile.
+// In memory only: the next save carries both, so that a program that stops after the order's
+// write takes from the stored cart exactly what the order stored.
+void markTableDraftStoring(ProviderContainer& container, qint64 tableId, const QString& orderUuid);
+
+// Ends the marks of the write `writeId` in every draft (settledStoring), and starts saving the
+// drafts that changed, without waiting.
+void settleTableDraftsStoring(ProviderContainer& container, const QString& writeId, bool stored);
 
 // Reads the current branch's stored drafts into tableCartDraftsProvider, replacing its map.
-// A draft whose order the order service has stored was placed and is left out; one that does
+// A draft whose order the order service has stored was placed and is left out; of a line that
+// a write was storing, the units it took go when that write's order is stored. A draft that does
 // not decode is logged and skipped. A failure of the store or of the order service reaches the
 // caller and leaves the map as it was. Does nothing while nobody is signed in.
 QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container);

@@ -235,12 +235,12 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         x += int(image.deviceIndependentSize().width()) + kPillGap;
     }
 
-    const bool locked = line.isLocked;
     const CartLinesView::HoveredStepper hovered = _view->hoveredStepper();
     for (const Stepper stepper : {Stepper::minus, Stepper::plus}) {
         const QRect box = stepperRect(row, true, stepper);
         const bool over = hovered.row == index && hovered.stepper == stepper;
-        painter->drawPixmap(box.topLeft(), _stepperStamp(stepper, !locked, over));
+        const bool enabled = stepper == Stepper::plus ? line.canStepUp() : line.canStepDown();
+        painter->drawPixmap(box.topLeft(), _stepperStamp(stepper, enabled, over));
     }
     const QRect minus = stepperRect(row, true, Stepper::minus);
     painter->setPen(AppTheme::textPrimary());

@@ -37,8 +37,17 @@ QRect CartLinesView::stepperRect(int row, Stepper stepper) const {
     return CartLineDelegate::stepperRect(visualRect(index), row == 0, stepper);
 }
 
-bool CartLinesView::_locked(const QModelIndex& row) const {
-    return row.data(CartLinesModel::LockedRole).toBool();
+bool CartLinesView::_allows(const QModelIndex& row, Stepper stepper) const {
+    if (!row.isValid()) {
+        return false;
+    }
+    const CartItem& line = static_cast<const CartLinesModel*>(model())->line(row.row());
+    return stepper == Stepper::plus ? line.canStepUp() : line.canStepDown();
+}
+
+bool CartLinesView::_removable(const QModelIndex& row) const {
+    return row.isValid() &&
+           static_cast<const CartLinesModel*>(model())->line(row.row()).canRemove();
 }
 
 void CartLinesView::_updateRow(const QModelIndex& row) {
@@ -49,11 +58,8 @@ void CartLinesView::_updateRow(const QModelIndex& row) {
 
 CartLinesView::HoveredStepper CartLinesView::_stepperAt(const QPoint& point) const {
     const QModelIndex row = indexAt(point);
-    if (!row.isValid() || _locked(row)) {
-        return {};
-    }
     for (const Stepper stepper : {Stepper::minus, Stepper::plus}) {
-        if (stepperRect(row.row(), stepper).contains(point)) {
+        if (_allows(row, stepper) && stepperRect(row.row(), stepper).contains(point)) {
             return {QPersistentModelIndex(row), stepper};
         }
     }
@@ -89,7 +95,7 @@ void CartLinesView::mousePressEvent(QMouseEvent* event) {
         setCurrentIndex(row);
     }
     _pressed = _stepperAt(point);
-    if (!_pressed.row.isValid() && row.isValid() && !_locked(row)) {
+    if (!_pressed.row.isValid() && _removable(row)) {
         _swipe.press(row, point.x());
     }
     event->accept();
@@ -136,23 +142,24 @@ void CartLinesView::mouseDoubleClickEvent(QMouseEvent* event) {
 
 void CartLinesView::keyPressEvent(QKeyEvent* event) {
     const QModelIndex row = currentIndex();
-    const bool editable = row.isValid() && !_locked(row);
     const QString lineId = row.data(CartLinesModel::LineIdRole).toString();
     switch (event->key()) {
     case Qt::Key_Delete:
     case Qt::Key_Backspace:
-        if (editable) {
+        if (_removable(row)) {
             Q_EMIT removeRequested(lineId);
         }
         event->accept();
         return;
     case Qt::Key_Plus:
-    case Qt::Key_Minus:
-        if (editable) {
-            Q_EMIT stepRequested(lineId, event->key() == Qt::Key_Plus ? 1 : -1);
+    case Qt::Key_Minus: {
+        const Stepper stepper = event->key() == Qt::Key_Plus ? Stepper::plus : Stepper::minus;
+        if (_allows(row, stepper)) {
+            Q_EMIT stepRequested(lineId, stepper == Stepper::plus ? 1 : -1);
         }
         event->accept();
         return;
+    }
     default:
         QListView::keyPressEvent(event);
     }

@@ -11,7 +11,8 @@ class CartLinesModel;
 // The cart panel's list of lines (CartLinesModel drawn by CartLineDelegate). A click on a
 // stepper asks for one more or one fewer; an unlocked line swiped away, or Delete or Backspace
 // on the current line, asks for its removal; "+" and "-" step the current line. Locked lines
-// neither step nor go. The list only asks: the cart decides.
+// neither step nor go; a line being stored steps up but neither goes nor steps below what is
+// being stored. The list only asks: the cart decides.
 class CartLinesView final : public QListView {
     Q_OBJECT
 public:
@@ -49,7 +50,9 @@ protected:
 private:
     HoveredStepper _stepperAt(const QPoint& point) const;
     void _setHovered(const HoveredStepper& hovered);
-    bool _locked(const QModelIndex& row) const;
+    // What the row's line allows (CartItem::canStepUp and the like); nothing for no row.
+    bool _allows(const QModelIndex& row, CartLineDelegate::Stepper stepper) const;
+    bool _removable(const QModelIndex& row) const;
     void _updateRow(const QModelIndex& row);
 
     SwipeToDelete _swipe;

@@ -181,11 +181,11 @@ QWidget* OrderCartView::_buildEditingBanner() {
     setTextStyle(subtitle, TextStyle::regular12, Tone::secondary);
     texts->addWidget(subtitle);
     layout->addLayout(texts, 1);
-    auto* cancel = iconButton(QStringLiteral("close"), ScreenColors::red(),
-                              QStringLiteral("cancelEditingButton"), _editingBanner);
-    connect(cancel, &QToolButton::clicked, this,
+    _cancelEditing = iconButton(QStringLiteral("close"), ScreenColors::red(),
+                                QStringLiteral("cancelEditingButton"), _editingBanner);
+    connect(_cancelEditing, &QToolButton::clicked, this,
             [this] { _container.read(orderCartControllerProvider)->cancelEditing(); });
-    layout->addWidget(cancel);
+    layout->addWidget(_cancelEditing);
     return _editingBanner;
 }
 
@@ -340,6 +340,8 @@ void OrderCartView::_refresh() {
     _editingBanner->setVisible(editing.has_value());
     if (editing) {
         _editingTitle->setText(QStringLiteral("Editing Order #%1").arg(editing->id));
+        // An edit on its way to the file can no longer be dropped.
+        _cancelEditing->setEnabled(!anyStoring(lines));
     }
 
     _showOrderType();

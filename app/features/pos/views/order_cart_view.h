@@ -56,6 +56,7 @@ private:
     QLabel* _pendingText = nullptr;
     QWidget* _editingBanner = nullptr;
     QLabel* _editingTitle = nullptr;
+    QToolButton* _cancelEditing = nullptr;
     SegmentGroup* _orderTypes = nullptr;
     QPushButton* _dineIn = nullptr;
     QPushButton* _takeaway = nullptr;

@@ -1,0 +1,331 @@
+// What the operator does while an order is being placed or updated ("Processing..."): a dish
+// tapped, a "+" or a "-", another table picked, Takeaway chosen. The write is held on the
+// background pool (a cart of 400 lines is worked out there), so everything the test does lands
+// before the write ends; then the stored order, the cart on screen and the saved-carts file are
+// each what the screen showed.
+#include "local_db/local_db_fixture.h"
+#include "pos_views_fixture.h"
+#include "support/background_pool_gate.h"
+#include "support/offline_test_setup.h"
+#include "support/task_runner.h"
+#include "support/test_environment.h"
+#include "support/width_theme_rows.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include "features/admin/providers/branch_provider.h"
+#include "features/auth/providers/auth_provider.h"
+#include "features/offline_desktop/providers/offline_desktop_provider_overrides.h"
+#include "features/offline_desktop/providers/offline_desktop_session.h"
+#include "features/pos/controllers/cart_lines_model.h"
+#include "features/pos/controllers/order_cart_controller.h"
+#include "features/pos/controllers/table_tap_controller.h"
+#include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/selected_table_provider.h"
+#include "features/pos/providers/table_cart_drafts_provider.h"
+#include "features/pos/views/cart_lines_view.h"
+#include "features/pos/views/order_cart_view.h"
+#include "platform/sql/accepted_writes.h"
+
+namespace {
+
+// Units by dish name.
+using Units = QMap<QString, int>;
+
+Units unitsOf(const QList<CartItem>& lines) {
+    Units units;
+    for (const CartItem& line : lines) {
+        units[line.menuItem.name] += line.quantity;
+    }
+    return units;
+}
+
+// The lines that are not yet lines of a stored order ("New").
+QList<CartItem> newLines(const QList<CartItem>& lines) {
+    QList<CartItem> added;
+    for (const CartItem& line : lines) {
+        if (!line.sourceOrderItemId) {
+            added << line;
+        }
+    }
+    return added;
+}
+
+Units plus(Units units, const Units& more) {
+    for (auto it = more.cbegin(); it != more.cend(); ++it) {
+        units[it.key()] += it.value();
+    }
+    return units;
+}
+
+// A banquet of 400 dishes: worked out on the background pool when stored.
+constexpr int kBanquet = 400;
+const QString kFirstDish = QStringLiteral("Banquet dish 1");
+const QString kTea = QStringLiteral("Masala Tea");
+const QString kDal = QStringLiteral("Dal");
+
+Units banquet() {
+    return unitsOf(banquetLines(kBanquet));
+}
+
+} // namespace
+
+class TestCartWhileStoring : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<LocalDbFixture> _local;
+    QTemporaryDir _storeDir;
+    std::unique_ptr<ProviderContainer> _container;
+    std::unique_ptr<OrderCartView> _panel;
+    const MenuItem _tea = testMenuItem(900, kTea, 20);
+    const MenuItem _dal = testMenuItem(901, kDal, 150);
+
+    ProviderContainer& c() { return *_container; }
+    std::shared_ptr<CartNotifier> cart() { return c().read(cartProvider); }
+    std::shared_ptr<OrderCartController> controller() {
+        return c().read(orderCartControllerProvider);
+    }
+
+    RestaurantTable table(const QString& number) {
+        for (const RestaurantTable& t : runTask(_local->repository.getTables())) {
+            if (t.tableNumber == number) {
+                return t;
+            }
+        }
+        return {};
+    }
+    void tapTable(const QString& number) {
+        runTask(c().read(tableTapControllerProvider)->handleTableTap(table(number)));
+    }
+    // What the panel's list shows.
+    const CartLinesModel& shown() {
+        return *static_cast<const CartLinesModel*>(
+            _panel->findChild<CartLinesView*>(QStringLiteral("cartLines"))->model());
+    }
+    qsizetype shownLineOf(const QString& dish) {
+        const QList<CartItem>& lines = shown().lines();
+        for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+            if (lines.at(i).menuItem.name == dish) {
+                return i;
+            }
+        }
+        return -1;
+    }
+    // The table's saved cart as the file holds it, once every save on its way has landed.
+    Units savedCart(const QString& number) {
+        [] { QVERIFY(AcceptedWrites::finish(std::chrono::seconds(20))); }();
+        const QMap<qint64, QString> rows =
+            runTask(c().read(offlineOrderStoreProvider)->getTableDrafts(1));
+        Units units;
+        for (const QJsonValue line :
+             QJsonDocument::fromJson(rows.value(table(number).id).toUtf8()).array()) {
+            units[line[QLatin1String("menu_item")][QLatin1String("name")].toString()] +=
+                line[QLatin1String("quantity")].toInt();
+        }
+        return units;
+    }
+    // The lines of T1's order as stored.
+    Units storedOrder() {
+        const QVariant id =
+            _local->scalar(QStringLiteral("SELECT id FROM local_orders WHERE table_number = 'T1'"));
+        Units units;
+        if (const std::optional<OrderData> order =
+                runTask(_local->repository.getOrderDetail(id.toLongLong()))) {
+            for (const OrderItemData& item : order->items) {
+                units[item.name] += item.quantity;
+            }
+        }
+        return units;
+    }
+
+    // T2 holds a saved cart of four Dal; T1 is chosen and holds the banquet.
+    void setTheTables() {
+        tapTable(QStringLiteral("T2"));
+        for (int i = 0; i < 4; ++i) {
+            cart()->addToCart(_dal);
+        }
+        tapTable(QStringLiteral("T1"));
+        cart()->replaceCart(banquetLines(kBanquet));
+        QCOMPARE(savedCart(QStringLiteral("T2")), (Units{{kDal, 4}}));
+    }
+
+    // Runs `action` while the order action (place or update) is held on its way; the action's
+    // outcome once the write was let go.
+    OrderCartController::Outcome whileStoring(const std::function<void()>& action) {
+        std::optional<OrderCartController::Outcome> outcome;
+        {
+            BackgroundPoolGate gate;
+            auto writing = controller()->handleOrderAction();
+            [&] { QVERIFY(controller()->isProcessing()); }();
+            action();
+            [&] { QVERIFY(controller()->isProcessing()); }(); // the write was indeed held
+            gate.open();
+            outcome = runTask(std::move(writing));
+        }
+        [&] { QVERIFY(outcome); }();
+        return outcome.value_or(OrderCartController::Outcome{});
+    }
+
+    // The operator's actions during a write; true when it was a table or type switch.
+    static void addActionRows() {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("a dish tapped") << "tap";
+        QTest::newRow("+ on a line being stored") << "plus";
+        QTest::newRow("- on a line being stored") << "minus";
+        QTest::newRow("another table picked") << "table";
+        QTest::newRow("another table picked, a dish tapped there") << "table and tap";
+        QTest::newRow("Takeaway chosen") << "takeaway";
+    }
+    // Does the row's action; `line` is the dish stepped.
+    void act(const QString& action, const QString& line) {
+        if (action == u"tap") {
+            cart()->addToCart(_tea);
+        } else if (action == u"plus") {
+            cart()->updateQuantity(shown().line(int(shownLineOf(line))).lineId, 1);
+        } else if (action == u"minus") {
+            const int row = int(shownLineOf(line));
+            const CartItem before = shown().line(row);
+            cart()->updateQuantity(before.lineId, -1);
+            cart()->removeItem(before.lineId);
+            // Refused, and the screen says so: the stepper is greyed.
+            QCOMPARE(shown().line(row), before);
+            QVERIFY(!before.canStepDown() && !before.canRemove());
+        } else if (action.startsWith(u"table")) {
+            tapTable(QStringLiteral("T2"));
+            if (action.endsWith(u"tap")) {
+                cart()->addToCart(_tea);
+            }
+        } else {
+            controller()->setOrderType(OrderCartController::takeaway);
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() { applyPosTheme(ThemeMode::light); }
+
+    void init() {
+        _local = std::make_unique<LocalDbFixture>();
+        runTask(_local->repository.createTax(
+            QJsonObject{{"name", "GST"}, {"rate", 5}, {"is_active", 1}}));
+        for (const char* number : {"T1", "T2"}) {
+            runTask(_local->repository.createTable(
+                QJsonObject{{"table_number", number}, {"capacity", 4}}));
+        }
+        auto overrides = offlineDesktopProviderOverrides();
+        overrides.push_back(offlineDesktopDatabaseProvider.overrideWithValue(_local->holder));
+        for (auto& o : offlineTestOverrides(_storeDir.filePath("vandrell_offline.db"))) {
+            overrides.push_back(std::move(o));
+        }
+        _container = std::make_unique<ProviderContainer>(overrides);
+        authStateProvider.set(c(), offlineDesktopSeedUser());
+        isAuthenticatedProvider.set(c(), true);
+        currentBranchProvider.set(c(), offlineDesktopDefaultBranch());
+        _panel = std::make_unique<OrderCartView>(c(), true);
+        _panel->resize(440, 800);
+        _panel->show();
+    }
+    void cleanup() {
+        _panel.reset();
+        QVERIFY(AcceptedWrites::finish(std::chrono::seconds(20)));
+        _container->dispose();
+        _container.reset();
+        _local.reset();
+    }
+
+    // The order stores the cart as it was when Place Order was pressed; T1 keeps, on screen
+    // and in its saved cart, exactly what was added to it meanwhile; T2's cart is untouched.
+    void duringAPlace_data() { addActionRows(); }
+    void duringAPlace() {
+        QFETCH(QString, action);
+        setTheTables();
+        const OrderCartController::Outcome outcome = whileStoring([&] { act(action, kFirstDish); });
+        QVERIFY(outcome.succeeded);
+        QCOMPARE(storedOrder(), banquet());
+
+        const Units keptAtT1 = action == u"tap"    ? Units{{kTea, 1}}
+                               : action == u"plus" ? Units{{kFirstDish, 1}}
+                                                   : Units{};
+        const Units atT2 =
+            action == u"table and tap" ? Units{{kDal, 4}, {kTea, 1}} : Units{{kDal, 4}};
+        QCOMPARE(savedCart(QStringLiteral("T1")), keptAtT1);
+        QCOMPARE(savedCart(QStringLiteral("T2")), atT2);
+        const Units shownAfter = action.startsWith(u"table") ? atT2
+                                 : action == u"takeaway"     ? Units{}
+                                                             : keptAtT1;
+        QCOMPARE(unitsOf(shown().lines()), shownAfter);
+        QVERIFY(!anyStoring(shown().lines()));
+        QCOMPARE(outcome.message.text.endsWith(OrderCartController::keptMeanwhileMessage),
+                 !keptAtT1.isEmpty());
+        // The order type goes back to Dine-in with the cart that was placed.
+        QCOMPARE(c().read(orderTypeProvider), OrderCartController::dineIn);
+    }
+
+    // The update stores the edit as it was when Update Order was pressed; what was added to
+    // the edit meanwhile is added to the order as stored, as New, and the edit goes on; T2's
+    // cart is untouched.
+    void duringAnUpdate_data() { addActionRows(); }
+    void duringAnUpdate() {
+        QFETCH(QString, action);
+        setTheTables();
+        QVERIFY(runTask(controller()->placeOrder())->succeeded);
+        tapTable(QStringLiteral("T1")); // occupied now: its order is loaded for editing
+        const qint64 orderId = c().read(editingOrderProvider).value().id;
+        cart()->addToCart(_dal);
+
+        const OrderCartController::Outcome outcome = whileStoring([&] { act(action, kDal); });
+        QVERIFY(outcome.succeeded);
+        const Units edit = plus(banquet(), {{kDal, 1}});
+        QCOMPARE(storedOrder(), edit);
+
+        const Units added = action == u"tap"    ? Units{{kTea, 1}}
+                            : action == u"plus" ? Units{{kDal, 1}}
+                                                : Units{};
+        const std::optional<OrderData> editing = c().read(editingOrderProvider);
+        QCOMPARE(editing.has_value(), !added.isEmpty());
+        if (editing) {
+            QCOMPARE(editing->id, orderId);
+            QCOMPARE(editing->items.size(), kBanquet + 1); // as stored by the update
+            QCOMPARE(unitsOf(shown().lines()), plus(edit, added));
+            QCOMPARE(unitsOf(newLines(shown().lines())), added);
+        }
+        const Units atT2 =
+            action == u"table and tap" ? Units{{kDal, 4}, {kTea, 1}} : Units{{kDal, 4}};
+        QCOMPARE(savedCart(QStringLiteral("T2")), atT2);
+        QCOMPARE(savedCart(QStringLiteral("T1")), Units{}); // an edit keeps no saved cart
+        if (action.startsWith(u"table")) {
+            QCOMPARE(unitsOf(shown().lines()), atT2);
+        } else if (added.isEmpty()) {
+            QVERIFY(shown().lines().isEmpty());
+        }
+        QVERIFY(!anyStoring(shown().lines()));
+        QCOMPARE(outcome.message.text.endsWith(OrderCartController::keptMeanwhileMessage),
+                 !added.isEmpty());
+    }
+
+    // The panel while the banquet is placed, a dish tapped and a line raised meanwhile: the
+    // lines being stored show a greyed "-", the others take both steps.
+    void screenWhileStoring_data() { addThemeRows(); }
+    void screenWhileStoring() {
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        setTheTables();
+        const OrderCartController::Outcome outcome = whileStoring([&] {
+            cart()->updateQuantity(shown().line(0).lineId, 1);
+            cart()->addToCart(_tea);
+            QVERIFY(shown().line(0).canStepDown());
+            QVERIFY(!shown().line(1).canStepDown() && shown().line(1).canStepUp());
+            QVERIFY(shown().line(int(shownLineOf(kTea))).canRemove());
+            QVERIFY(savePosScreenshot(*_panel, QStringLiteral("cart-while-storing-") +
+                                                   QString::fromLatin1(QTest::currentDataTag())));
+        });
+        QVERIFY(outcome.succeeded);
+        QVERIFY(savePosScreenshot(*_panel, QStringLiteral("cart-after-storing-") +
+                                               QString::fromLatin1(QTest::currentDataTag())));
+        applyPosTheme(ThemeMode::light);
+    }
+};
+
+VANDRELL_TEST_MAIN(TestCartWhileStoring)
+#include "tst_cart_while_storing.moc"
