@@ -413,7 +413,8 @@ private Q_SLOTS:
             gate.reset();
         });
         QCOMPARE(QApplication::exec(), 0);
-        QCOMPARE(second.readAllStandardOutput(), QByteArray("held elsewhere\n"));
+        // (After "waiting for an answer" when the answer took long.)
+        QVERIFY(second.readAllStandardOutput().endsWith("held elsewhere\n"));
         QVERIFY(seen.finishing);
         QVERIFY(!seen.mainWindowShown);
     }
