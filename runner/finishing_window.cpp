@@ -7,65 +7,35 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/config/app_flavor_config.h"
 #include "core/widgets/widget_style.h"
 #include "platform/sql/accepted_writes.h"
 #include "platform/widgets/circular_progress_indicator.h"
 
-namespace {
-
-QLabel* wrappedLabel(const QString& objectName, QWidget* parent) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(objectName);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-} // namespace
-
 FinishingWindow::FinishingWindow(std::chrono::milliseconds limit, QWidget* parent)
-    : QWidget(parent, Qt::Window)
-    , _spinner(new CircularProgressIndicator(this))
-    , _title(wrappedLabel(QStringLiteral("finishingTitle"), this))
-    , _message(wrappedLabel(QStringLiteral("finishingMessage"), this))
-    , _failures(wrappedLabel(QStringLiteral("finishingFailures"), this))
+    : NoticeWindow(QStringLiteral("finishing"), parent)
+    , _failures(noticeLabel(QStringLiteral("finishingFailures"), this))
     , _closeButton(new QPushButton(QStringLiteral("Close"), this))
     , _closeAnywayButton(new QPushButton(QStringLiteral("Close Anyway"), this))
     , _limit(new QTimer(this)) {
-    setObjectName(QStringLiteral("finishingWindow"));
-    setWindowTitle(AppFlavorConfig::appTitle());
-    setFixedWidth(460);
-
-    _spinner->setDiameter(28);
-    _spinner->setStrokeWidth(3);
-    setTextStyle(_title, TextStyle::titleLarge);
-    setTextStyle(_message, TextStyle::bodyMedium, Tone::secondary);
     setTextStyle(_failures, TextStyle::semibold14, Tone::red);
     _closeButton->setObjectName(QStringLiteral("finishingCloseButton"));
     _closeAnywayButton->setObjectName(QStringLiteral("finishingCloseAnywayButton"));
     _closeAnywayButton->setProperty("variant", QStringLiteral("text"));
     setTextTone(_closeAnywayButton, Tone::red);
+    // Enter presses the Close that has focus, as Space does; Close Anyway, which may lose
+    // writes, only takes Space.
+    _closeButton->setAutoDefault(true);
+    _closeAnywayButton->setAutoDefault(false);
     for (QPushButton* button : {_closeButton, _closeAnywayButton}) {
-        button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, &QWidget::close);
     }
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 22, 24, 18);
-    layout->setSpacing(12);
-    auto* head = new QHBoxLayout;
-    head->setSpacing(12);
-    head->addWidget(_spinner, 0, Qt::AlignVCenter);
-    head->addWidget(_title, 1);
-    layout->addLayout(head);
-    layout->addWidget(_message);
-    layout->addWidget(_failures);
+    _layout->addWidget(_failures);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(_closeAnywayButton);
     buttons->addWidget(_closeButton);
-    layout->addLayout(buttons);
+    _layout->addLayout(buttons);
 
     AcceptedWrites& writes = AcceptedWrites::instance();
     connect(&writes, &AcceptedWrites::failed, this, [this](const QString& text) {
@@ -89,7 +59,11 @@ void FinishingWindow::_update() {
         _closing = true;
         QTimer::singleShot(0, this, [this] {
             _closing = false;
-            close(); // refused if a write began meanwhile; its end comes back here
+            // A write may have begun meanwhile (its end comes back here), or failed already:
+            // then the window stays.
+            if (AcceptedWrites::count() == 0 && _failed.isEmpty()) {
+                close();
+            }
         });
     }
     _spinner->setVisible(working);

@@ -3,10 +3,9 @@
 #include <chrono>
 
 #include <QStringList>
-#include <QWidget>
 
-class CircularProgressIndicator;
-class QLabel;
+#include "runner/notice_window.h"
+
 class QPushButton;
 class QTimer;
 
@@ -15,7 +14,7 @@ class QTimer;
 // when every write is stored, which ends the program. A write that fails meanwhile is listed, and
 // the window then stays until the operator closes it. Past `limit` it says the writes are late
 // and may be closed, losing them. Main thread.
-class FinishingWindow final : public QWidget {
+class FinishingWindow final : public NoticeWindow {
     Q_OBJECT
 public:
     explicit FinishingWindow(std::chrono::milliseconds limit, QWidget* parent = nullptr);
@@ -29,9 +28,6 @@ protected:
 private:
     void _update();
 
-    CircularProgressIndicator* _spinner;
-    QLabel* _title;
-    QLabel* _message;
     QLabel* _failures;
     QPushButton* _closeButton;       // when everything left has ended
     QPushButton* _closeAnywayButton; // when writes are late

@@ -2,6 +2,7 @@
 #include "runner/main_window.h"
 #include "runner/profile_lock.h"
 #include "runner/runner_app.h"
+#include "runner/start_wait_window.h"
 
 #include <cstdio>
 
@@ -10,6 +11,25 @@
 #include <QStandardPaths>
 
 #include "core/config/app_flavor_config.h"
+#include "features/offline_desktop/providers/offline_desktop_theme_mode_provider.h"
+#include "features/offline_desktop/views/offline_desktop_app.h"
+#include "platform/preferences/preferences.h"
+
+namespace {
+
+// A refused start's windows look like the program, in its stored theme; the program applies
+// its theme itself when it runs.
+void applyStoredTheme() {
+    static bool applied = false;
+    if (!applied) {
+        applied = true;
+        const std::optional<QString> stored =
+            Preferences::instance().getString(QString::fromLatin1(offlineDesktopThemeModeKey));
+        OfflineDesktopApp::applyThemeMode(themeModeFromStored(stored.value_or(QString())));
+    }
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -17,14 +37,18 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("vandrell_mobile"));
 
     ProfileLock profile(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    const ProfileLock::Outcome outcome = profile.acquire();
-    if (outcome == ProfileLock::Outcome::heldElsewhere ||
-        outcome == ProfileLock::Outcome::heldWithoutWindow) {
-        const QString& message = outcome == ProfileLock::Outcome::heldElsewhere
-                                     ? ProfileLock::alreadyRunningMessage
-                                     : ProfileLock::noWindowMessage;
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-        QMessageBox::information(nullptr, AppFlavorConfig::appTitle(), message);
+    ProfileLock::Outcome outcome = ProfileLock::Outcome::unavailable;
+    {
+        // Themed before the window shows itself.
+        QObject::connect(&profile, &ProfileLock::waiting, &app, [] { applyStoredTheme(); });
+        const StartWaitWindow waiting(profile);
+        outcome = profile.acquire();
+    }
+    const QString refusal = ProfileLock::refusalMessage(outcome);
+    if (!refusal.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(refusal));
+        applyStoredTheme();
+        QMessageBox::information(nullptr, AppFlavorConfig::appTitle(), refusal);
         return 1;
     }
     RunnerApp runner(DesktopPrinterSystem::platform());

@@ -1,8 +1,11 @@
 // Takes the profile of a data folder as the program does at its start and keeps it until it is
-// killed. Prints "acquired", "held elsewhere", "held without window" or "unavailable", then
-// "forward" each time a refused start asks for its window. With "no-window" it answers that it
-// has none, as a program whose windows are closed; with "ending" it also ends just after.
-//   helper_profile_holder <data folder> [no-window|ending]
+// killed. Prints "acquired", "held elsewhere", "held without window", "not answering" or
+// "unavailable", then "forward" each time a refused start asks for its window. While it waits on
+// another holder it prints "waiting for an answer" or "waiting for the end". With "no-window" it
+// answers that it has none, as a program whose windows are closed; with "ending" it also ends
+// just after; with "slow-start" it starts answering only once a line comes on its input, as a
+// program whose start takes long, and prints "answering" then.
+//   helper_profile_holder <data folder> [no-window|ending|slow-start]
 #include <cstdio>
 
 #include <QCoreApplication>
@@ -21,6 +24,9 @@ int main(int argc, char* argv[]) {
         std::printf("%s\n", line);
         std::fflush(stdout);
     };
+    QObject::connect(&profile, &ProfileLock::waiting, &app, [&say](ProfileLock::Wait wait) {
+        say(wait == ProfileLock::Wait::answer ? "waiting for an answer" : "waiting for the end");
+    });
     switch (profile.acquire()) {
     case ProfileLock::Outcome::acquired:
         break;
@@ -30,18 +36,34 @@ int main(int argc, char* argv[]) {
     case ProfileLock::Outcome::heldWithoutWindow:
         say("held without window");
         return 1;
+    case ProfileLock::Outcome::notAnswering:
+        say("not answering");
+        return 1;
     case ProfileLock::Outcome::unavailable:
         say("unavailable");
         return 3;
     }
     const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray();
-    profile.setComeForward([&say, mode] {
-        say("forward");
-        if (mode == "ending") {
-            QTimer::singleShot(300, qApp, &QCoreApplication::quit);
+    const auto answer = [&] {
+        profile.setComeForward([&say, mode] {
+            say("forward");
+            if (mode == "ending") {
+                QTimer::singleShot(300, qApp, &QCoreApplication::quit);
+            }
+            return mode.isEmpty() || mode == "slow-start";
+        });
+    };
+    if (mode == "slow-start") {
+        say("acquired");
+        char line[16];
+        if (!std::fgets(line, sizeof line, stdin)) {
+            return 4;
         }
-        return mode.isEmpty();
-    });
-    say("acquired");
+        answer();
+        say("answering");
+    } else {
+        answer();
+        say("acquired");
+    }
     return QCoreApplication::exec();
 }

@@ -1,19 +1,30 @@
 // One program per profile, with real processes: a second start on the same data folder is
-// refused and asks the running program to come forward; a run that was killed leaves no lock
-// that keeps the next start out; another folder is another profile.
+// refused and asks the running program to come forward, asking again while that program is not
+// listening yet and saying so while it waits; a run that was killed leaves no lock that keeps
+// the next start out; another folder is another profile.
+#include "pos_views/pos_views_fixture.h"
 #include "runner/profile_lock.h"
+#include "runner/start_wait_window.h"
 #include "support/test_environment.h"
+#include "support/width_theme_rows.h"
+
+#include <csignal>
+#include <optional>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace std::chrono_literals;
+
 namespace {
 
-// A program holding the folder's profile, as far as its first line says.
+// A program holding the folder's profile, as far as its output says (its log included).
 class Holder {
 public:
     explicit Holder(const QString& folder, const QString& mode = {}) {
@@ -21,6 +32,7 @@ public:
         if (!mode.isEmpty()) {
             arguments << mode;
         }
+        _process.setProcessChannelMode(QProcess::MergedChannels);
         _process.start(QDir(QCoreApplication::applicationDirPath())
                            .filePath(QStringLiteral("helper_profile_holder")),
                        arguments);
@@ -32,7 +44,7 @@ public:
     // Waits until the output holds `line` (up to 10 s), answering this process's own socket
     // meanwhile.
     bool says(const QByteArray& line) {
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(10000 * kBuildSlowdown);
         while (!_output.contains(line) && !deadline.hasExpired()) {
             QCoreApplication::processEvents();
             _process.waitForReadyRead(20);
@@ -40,10 +52,23 @@ public:
         }
         return _output.contains(line);
     }
+    // How many times it has said `line` so far.
+    qsizetype times(const QByteArray& line) {
+        _output += _process.readAllStandardOutput();
+        return _output.count(line + '\n');
+    }
     // Ends it as a crash or a kill would: nothing is cleaned up.
     void kill() {
         _process.kill();
         _process.waitForFinished();
+    }
+    // Stops it where it is, as SIGSTOP does, and lets it go on.
+    bool stop() { return ::kill(pid_t(_process.processId()), SIGSTOP) == 0; }
+    bool resume() { return ::kill(pid_t(_process.processId()), SIGCONT) == 0; }
+    // Ends the slow start of a "slow-start" holder.
+    void endStart() {
+        _process.write("go\n");
+        _process.waitForBytesWritten();
     }
     QProcess& process() { return _process; }
 
@@ -121,10 +146,104 @@ private Q_SLOTS:
             Holder stuck(home.filePath(QStringLiteral("other")), QStringLiteral("no-window"));
             QVERIFY(stuck.says("acquired"));
             ProfileLock refused(home.filePath(QStringLiteral("other")));
-            QCOMPARE(refused.acquire(std::chrono::milliseconds(300)),
-                     ProfileLock::Outcome::heldWithoutWindow);
+            QCOMPARE(refused.acquire({.end = 300ms}), ProfileLock::Outcome::heldWithoutWindow);
             QVERIFY(stuck.says("forward"));
         }
+    }
+    // The running program cannot answer at first: it is still starting (not listening yet), or
+    // stopped for a moment. The second start asks again, shows its waiting window within
+    // moments, and hears the answer once the first can give it; the first comes forward once.
+    void aSecondStartWaitsForTheFirstToAnswer_data() {
+        QTest::addColumn<QString>("mode");
+        QTest::newRow("first still starting") << QStringLiteral("slow-start");
+        QTest::newRow("first stopped") << QString();
+    }
+    void aSecondStartWaitsForTheFirstToAnswer() {
+        QFETCH(QString, mode);
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("profile"));
+        Holder first(folder, mode);
+        QVERIFY(first.says("acquired"));
+        const bool stopped = mode.isEmpty();
+        if (stopped) {
+            QVERIFY(first.stop());
+        }
+        const auto resume = qScopeGuard([&first] { first.resume(); });
+
+        ProfileLock second(folder);
+        StartWaitWindow window(second);
+        QElapsedTimer clock;
+        std::optional<qint64> shownAfter;
+        QList<ProfileLock::Wait> waits;
+        QObject::connect(&second, &ProfileLock::waiting, &window, [&](ProfileLock::Wait wait) {
+            waits << wait;
+            if (window.isVisible()) {
+                shownAfter = clock.elapsed();
+            }
+            // The first has been asked at least once and has not answered.
+            if (stopped) {
+                first.resume();
+            } else {
+                first.endStart();
+            }
+        });
+        clock.start();
+        QCOMPARE(second.acquire(), ProfileLock::Outcome::heldElsewhere);
+        QCOMPARE(waits, QList<ProfileLock::Wait>{ProfileLock::Wait::answer});
+        QVERIFY(shownAfter);
+        QVERIFY2(*shownAfter < 2000 * kBuildSlowdown, qPrintable(QString::number(*shownAfter)));
+        QVERIFY(first.says("forward"));
+        QCOMPARE(first.times("forward"), 1);
+    }
+
+    // A running program that does not answer in time is said to, not to be closing; when it goes
+    // on, it does not answer the start that stopped waiting (it would write to a closed socket
+    // and bring its window up behind that start's message), and answers the next start.
+    void aProgramThatDoesNotAnswerIsSaidSo() {
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("profile"));
+        Holder first(folder);
+        QVERIFY(first.says("acquired"));
+        QVERIFY(first.stop());
+        const auto resume = qScopeGuard([&first] { first.resume(); });
+
+        ProfileLock second(folder);
+        QList<ProfileLock::Wait> waits;
+        QObject::connect(&second, &ProfileLock::waiting, &second,
+                         [&waits](ProfileLock::Wait wait) { waits << wait; });
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(second.acquire({.answer = 1500ms}), ProfileLock::Outcome::notAnswering);
+        QVERIFY(clock.elapsed() >= 1500);
+        QCOMPARE(waits, QList<ProfileLock::Wait>{ProfileLock::Wait::answer});
+        QCOMPARE(ProfileLock::refusalMessage(ProfileLock::Outcome::notAnswering),
+                 ProfileLock::notAnsweringMessage);
+
+        QVERIFY(first.resume());
+        QVERIFY(first.says("has stopped waiting"));
+        ProfileLock third(folder);
+        QCOMPARE(third.acquire(), ProfileLock::Outcome::heldElsewhere);
+        QVERIFY(first.says("forward"));
+        QCOMPARE(first.times("forward"), 1);
+    }
+
+    // The window a refused start shows while it waits, in both themes.
+    void theWaitingWindowIsShown_data() { addThemeRows(); }
+    void theWaitingWindowIsShown() {
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const auto light = qScopeGuard([] { applyPosTheme(ThemeMode::light); });
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        ProfileLock profile(QDir::tempPath());
+        StartWaitWindow window(profile);
+        window.say(ProfileLock::Wait::answer);
+        QVERIFY(window.isVisible());
+        QVERIFY(savePosScreenshot(window, QStringLiteral("start-wait-answer-") + tag));
+        window.say(ProfileLock::Wait::end);
+        QVERIFY(savePosScreenshot(window, QStringLiteral("start-wait-end-") + tag));
+        // The wait is bounded and its outcome told: the window stays until then.
+        window.close();
+        QVERIFY(window.isVisible());
     }
 };
 

@@ -310,6 +310,84 @@ private Q_SLOTS:
         QCOMPARE(AcceptedWrites::count(), 0);
     }
 
+    // An order's update and its status change answer false, storing nothing, when the order is
+    // no longer there. Confirmed before the main window closed and refused after, they are listed
+    // as not stored, and the window stays.
+    void refusedOrderWritesAreListedWhileFinishing() {
+        FakeCupsTools tools;
+        RunnerApp runner(tools.system(std::make_shared<FakeQueues>()));
+        showReady(runner);
+        auto& container = runner.application().container();
+        const auto orders = container.read(orderServiceProvider);
+        const auto db = runTask(container.read(offlineDesktopDatabaseProvider)->database());
+        constexpr qint64 kGone = 987654;
+
+        // Held by another program until the main window has closed, so that both are refused
+        // only then.
+        std::optional<FileWriteHold> hold(std::in_place, db->path());
+        auto changing = orders->updateOrderStatus(kGone, QStringLiteral("Served"));
+        auto updating = orders->updateOrder(std::nullopt, {testLine(1, "Chai", 2, 20)}, kGone, {});
+        Seen failed;
+        closeMainWindowThen(runner, [&] { hold.reset(); });
+        const auto lookThenClose = [&] {
+            if (failed.finishing || !runner.finishingWindow()) {
+                return;
+            }
+            failed = Seen::of(runner);
+            runner.finishingWindow()->close();
+        };
+        QObject::connect(&AcceptedWrites::instance(), &AcceptedWrites::countChanged, qApp, [&] {
+            if (AcceptedWrites::count() == 0) {
+                QTimer::singleShot(0, qApp, lookThenClose);
+            }
+        });
+        QCOMPARE(QApplication::exec(), 0);
+        QObject::disconnect(&AcceptedWrites::instance(), nullptr, qApp, nullptr);
+        QVERIFY(failed.finishing);
+        QCOMPARE(failed.title, QStringLiteral("Not everything was stored"));
+        QStringList listed = failed.failures.split(u'\n');
+        listed.sort();
+        QCOMPARE(listed, QStringList({QStringLiteral("Could not change the order's status: Order "
+                                                     "not found."),
+                                      QStringLiteral("Could not update the order: Order not "
+                                                     "found.")}));
+    }
+
+    // The last write ends, and as the window is about to close by itself another begins and
+    // fails at once: the failure is listed and the window stays; Enter then presses its Close.
+    void aWriteFailingAsTheWindowClosesKeepsItOpen() {
+        std::optional<AcceptedWrites::Hold> write(std::in_place);
+        FinishingWindow window(60s);
+        window.show();
+        QCoreApplication::sendPostedEvents(); // the start of the write has been heard
+        int heard = 0;
+        // After the window's own, which plans its close.
+        QObject::connect(&AcceptedWrites::instance(), &AcceptedWrites::countChanged, &window, [&] {
+            if (++heard == 1) {
+                const AcceptedWrites::Hold next;
+                next.fail(QStringLiteral("Could not save the table: the database is busy. Please "
+                                         "try again."));
+            }
+        });
+        write.reset();
+        // The end of the first write, then the start and the end of the next: the planned close
+        // came before the last of them.
+        QTRY_COMPARE(heard, 3);
+        QVERIFY(window.isVisible());
+        auto* failures = window.findChild<QLabel*>(QStringLiteral("finishingFailures"));
+        QVERIFY(failures && failures->isVisible());
+        QVERIFY(failures->text().contains(QStringLiteral("Could not save the table")));
+
+        auto* close = window.findChild<QPushButton*>(QStringLiteral("finishingCloseButton"));
+        QVERIFY(close && close->isVisible());
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            window.show();
+            close->setFocus();
+            QTest::keyClick(close, key);
+            QVERIFY2(!window.isVisible(), qPrintable(QString::number(key, 16)));
+        }
+    }
+
     // A second start while the program finishes brings the finishing window forward, as its
     // message says, and never the closed main window.
     void aSecondStartWhileFinishingBringsThatWindowForward() {
@@ -335,7 +413,8 @@ private Q_SLOTS:
             gate.reset();
         });
         QCOMPARE(QApplication::exec(), 0);
-        QCOMPARE(second.readAllStandardOutput(), QByteArray("held elsewhere\n"));
+        // (After "waiting for an answer" when the answer took long.)
+        QVERIFY(second.readAllStandardOutput().endsWith("held elsewhere\n"));
         QVERIFY(seen.finishing);
         QVERIFY(!seen.mainWindowShown);
     }

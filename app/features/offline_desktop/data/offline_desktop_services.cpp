@@ -270,6 +270,21 @@ QCoro::Task<ZoneItemPrices> OfflineDesktopPricingZonesService::getZoneItemPrices
 
 // ---- Orders ----
 
+namespace {
+
+// An order write answers false when the order is no longer stored: nothing was written, which
+// the operator hears of too, even once the screen that asked is closed.
+std::function<std::optional<QString>(const bool&)> orderNotFoundRefusal() {
+    return [](const bool& stored) -> std::optional<QString> {
+        if (stored) {
+            return std::nullopt;
+        }
+        return QStringLiteral("Order not found.");
+    };
+}
+
+} // namespace
+
 void OfflineDesktopOrderService::_refreshOrderViews() {
     if (!_ref.mounted()) {
         return;
@@ -335,7 +350,8 @@ QCoro::Task<bool> OfflineDesktopOrderService::updateOrder(std::optional<OrderDat
         auto updating = heldWrite(
             QStringLiteral("update the order"),
             repository->updateOrderFromCart(orderId, std::move(items), std::move(tableNumber),
-                                            std::move(guestName), std::move(guestPhone)));
+                                            std::move(guestName), std::move(guestPhone)),
+            orderNotFoundRefusal());
         updated = co_await updating;
     } catch (const SettledOrderError&) {
         // The screen that asked showed the order as it was before it was settled.
@@ -380,7 +396,8 @@ QCoro::Task<bool> OfflineDesktopOrderService::updateOrderStatus(qint64 orderId, 
     auto keepAlive = weak_from_this().lock();
     const auto repository = _repository;
     auto changing = heldWrite(QStringLiteral("change the order's status"),
-                              repository->updateOrderStatus(orderId, std::move(status)));
+                              repository->updateOrderStatus(orderId, std::move(status)),
+                              orderNotFoundRefusal());
     const bool updated = co_await changing;
     _refreshOrderViews();
     co_return updated;
