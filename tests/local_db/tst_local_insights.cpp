@@ -390,6 +390,9 @@ private Q_SLOTS:
         row("a list", "'[1, 2]'", 0, "Other");
         row("not JSON", "'{\"items\": [oops'", 0, "Other");
         row("a blob", "CAST(payload_json AS BLOB)", 3, "UPI");
+        row("after a byte-order mark", "char(65279) || payload_json", 3, "UPI");
+        row("spaces and marks around", "char(65279, 10) || payload_json || char(11, 32)", 3, "UPI");
+        row("not JSON after a mark", "char(65279) || '{\"items\": [oops'", 0, "Other");
     }
 
     void anyPayloadShapeIsReadWithoutFailing() {

@@ -1165,6 +1165,11 @@ private Q_SLOTS:
             << "json_set(payload_json, '$.bill_splits', json('{}'))" << true << 2;
         QTest::newRow("payment method a number")
             << "json_set(payload_json, '$.offline_payment_method', 5)" << true << 2;
+        // Another tool's byte-order mark in front changes none of it.
+        QTest::newRow("no JSON after a mark") << "char(65279) || 'not json {'" << false << 0;
+        QTest::newRow("empty object after a mark") << "char(65279) || '{}'" << false << 0;
+        QTest::newRow("items a text after a mark")
+            << "char(65279) || json_set(payload_json, '$.items', 'oops')" << true << 0;
     }
     void aPayloadReadInPartIsNeverReplaced() {
         QFETCH(QString, damage);
@@ -1226,6 +1231,85 @@ private Q_SLOTS:
         for (const char* kept : {"items", "bill_splits"}) {
             QCOMPARE(after.value(QLatin1String(kept)), before.value(QLatin1String(kept)));
         }
+    }
+
+    // A payload another tool wrote with a byte-order mark (or spaces and marks) in front is an
+    // order as any other: read, listed, found by its lines, then served, paid or edited, each
+    // write keeping the lines it does not replace.
+    void aPayloadAfterAByteOrderMarkIsReadAndWritten_data() {
+        QTest::addColumn<QString>("write");
+        QTest::addColumn<QString>("mark"); // SQL of what is put in front of the payload
+        QTest::newRow("served") << "served"
+                                << "char(65279)";
+        QTest::newRow("paid") << "paid"
+                              << "char(65279)";
+        QTest::newRow("edited") << "edited"
+                                << "char(65279)";
+        QTest::newRow("paid, spaces and marks") << "paid"
+                                                << "char(32, 65279, 10, 65279, 32)";
+    }
+    void aPayloadAfterAByteOrderMarkIsReadAndWritten() {
+        QFETCH(QString, write);
+        QFETCH(QString, mark);
+        LocalDbFixture f;
+        const OrderData placed =
+            placeDamaged(f, QStringLiteral("payload_json = %1 || payload_json").arg(mark));
+        const QString marked =
+            f.scalar(QStringLiteral("SELECT payload_json FROM local_orders WHERE id = ?"),
+                     {placed.id})
+                .toString();
+        QVERIFY(marked.contains(QChar(0xFEFF)));
+        const auto found = [&](const QString& search) {
+            return ids(runTask(f.repository.getOrders({.search = search})).orders);
+        };
+
+        const OrderData read = *runTask(f.repository.getOrderDetail(placed.id));
+        QCOMPARE(read.items, placed.items);
+        QVERIFY(!read.readInPart);
+        QVERIFY(!read.linesReadInPart);
+        QCOMPARE(PartialOrder::editRefusal(read), std::nullopt);
+        QCOMPARE(runTask(f.repository.getOrders()).orders, QList<OrderData>{read});
+        QCOMPARE(found(QStringLiteral("thali")), QList<qint64>{placed.id});
+
+        QString table = QStringLiteral("Occupied");
+        if (write == u"served") {
+            QVERIFY(runTask(f.repository.updateOrderStatus(placed.id, QStringLiteral("Served"))));
+        } else if (write == u"paid") {
+            const QJsonObject result = runTask(
+                f.repository.completePayment(placed.id, QStringLiteral("cash"), 500.0, std::nullopt,
+                                             std::nullopt, std::nullopt, placed.totalPrice));
+            QVERIFY2(result.value(QStringLiteral("success")).toBool(),
+                     qPrintable(result.value(QStringLiteral("message")).toString()));
+            QCOMPARE(result.value(QStringLiteral("change")).toDouble(), 500 - placed.totalPrice);
+            table = QStringLiteral("Available");
+        } else {
+            QVERIFY(runTask(f.repository.updateOrderFromCart(
+                placed.id, {testLine(1, QStringLiteral("Thali"), 2, 200),
+                            testLine(3, QStringLiteral("Dal"), 1, 90)})));
+        }
+        const OrderData after = *runTask(f.repository.getOrderDetail(placed.id));
+        QCOMPARE(after.status, write == u"served" ? QStringLiteral("Served")
+                               : write == u"paid" ? QStringLiteral("Completed")
+                                                  : QStringLiteral("Pending"));
+        QCOMPARE(f.tableStatus(QStringLiteral("T1")), table);
+        verifyColumnsMatchPayload(f, placed.id);
+        if (write == u"edited") {
+            QCOMPARE(after.items.size(), 2);
+            QCOMPARE(after.items.last().name, QStringLiteral("Dal"));
+            QCOMPARE(found(QStringLiteral("dal")), QList<qint64>{placed.id});
+            return;
+        }
+        // The lines as stored, and the search still finds them.
+        QCOMPARE(after.items, placed.items);
+        const QString stored =
+            f.scalar(QStringLiteral("SELECT payload_json FROM local_orders WHERE id = ?"),
+                     {placed.id})
+                .toString();
+        QCOMPARE(QJsonDocument::fromJson(stored.toUtf8()).object().value(QStringLiteral("items")),
+                 QJsonDocument::fromJson(marked.mid(marked.indexOf(u'{')).toUtf8())
+                     .object()
+                     .value(QStringLiteral("items")));
+        QCOMPARE(found(QStringLiteral("thali")), QList<qint64>{placed.id});
     }
 
     // A figure of the payload that holds no number is its column's, as a payload that cannot be

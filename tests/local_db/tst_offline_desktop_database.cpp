@@ -1,4 +1,5 @@
 #include "core/local_db/offline_desktop_database.h"
+#include "core/local_db/order_payload_text.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 #include "local_db/local_db_fixture.h"
 #include "platform/sql/sql_database.h"
@@ -422,6 +423,37 @@ private Q_SLOTS:
         }
         QVERIFY2(details.contains(QStringLiteral("idx_local_orders_active_table")),
                  qPrintable(details));
+    }
+
+    // The program and SQL take the same JSON text from a stored order payload.
+    void anOrderPayloadsJsonIsTakenAlikeByTheProgramAndSql_data() {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QByteArray>("json");
+        const QByteArray bom("\xEF\xBB\xBF");
+        QTest::newRow("as written") << QByteArray("{\"a\": 1}") << QByteArray("{\"a\": 1}");
+        QTest::newRow("a mark") << bom + "{}" << QByteArray("{}");
+        QTest::newRow("spaces and marks")
+            << " \t" + bom + "\n" + bom + "\v\f\r{} \n\v" << QByteArray("{}");
+        QTest::newRow("a mark alone") << bom << QByteArray();
+        QTest::newRow("a mark after") << "{}" + bom << "{}" + bom;
+        QTest::newRow("a mark inside") << "{\"a\": \"" + bom + "\"}"
+                                       << "{\"a\": \"" + bom + "\"}";
+        QTest::newRow("half a mark") << QByteArray("\xEF\xBB{}") << QByteArray("\xEF\xBB{}");
+        QTest::newRow("a space of another kind")
+            << QByteArray("\xC2\xA0{}") << QByteArray("\xC2\xA0{}");
+        QTest::newRow("empty") << QByteArray() << QByteArray();
+    }
+    void anOrderPayloadsJsonIsTakenAlikeByTheProgramAndSql() {
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, json);
+        QCOMPARE(orderPayloadJson(stored), json);
+        LocalDbFixture fixture;
+        QCOMPARE(fixture
+                     .scalar(QStringLiteral("SELECT CAST(%1 AS BLOB)")
+                                 .arg(orderPayloadJsonSql(QStringLiteral("CAST(? AS TEXT)"))),
+                             {stored})
+                     .toByteArray(),
+                 json);
     }
 };
 

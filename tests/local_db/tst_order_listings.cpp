@@ -612,6 +612,45 @@ private Q_SLOTS:
                  QList<qint64>{tea.id});
     }
 
+    // A payload another tool wrote with a byte-order mark in front is read by its search text as
+    // the program reads it: the text holds its lines and is judged exact. A file whose earlier
+    // triggers left those lines out has that text made again when it opens.
+    void aPayloadAfterAByteOrderMarkIsSearchedByItsLines() {
+        LocalDbFixture f;
+        const OrderData tea = runTask(f.repository.createOrderFromCart(
+            {testLine(1, QStringLiteral("Masala Tea"), 1, 40)}, QStringLiteral("Takeaway"), {}));
+        const auto searchRow = [&] {
+            return f.rows(QStringLiteral("SELECT search_text, exact FROM local_order_search WHERE "
+                                         "order_id = ?"),
+                          {tea.id});
+        };
+        const auto found = [&] {
+            return ids(
+                runTask(f.repository.getOrders({.search = QStringLiteral("masala")})).orders);
+        };
+        const SqlRows exact{
+            {{"search_text", QStringLiteral("off-%1    masala tea").arg(tea.id)}, {"exact", 1}}};
+        runTask(f.db()->rawUpdate(
+            QStringLiteral("UPDATE local_orders SET payload_json = char(65279) || payload_json "
+                           "WHERE id = ?"),
+            {tea.id}));
+        runTask(f.holder->close());
+        QCOMPARE(found(), QList<qint64>{tea.id});
+        QCOMPARE(searchRow(), exact);
+
+        // The text an earlier release made and judged.
+        runTask(f.db()->execute(QStringLiteral("DROP TRIGGER local_orders_search_update")));
+        runTask(f.db()->execute(
+            QStringLiteral("CREATE TRIGGER local_orders_search_update AFTER UPDATE ON "
+                           "local_orders BEGIN SELECT 1; END")));
+        runTask(f.db()->rawUpdate(QStringLiteral("UPDATE local_order_search SET search_text = ?, "
+                                                 "exact = 0 WHERE order_id = ?"),
+                                  {QStringLiteral("off-%1   ").arg(tea.id), tea.id}));
+        runTask(f.holder->close());
+        QCOMPARE(found(), QList<qint64>{tea.id});
+        QCOMPARE(searchRow(), exact);
+    }
+
     // Searches that the trigram index and the verdicts on the search texts serve find what the
     // whole history's read finds: awkward texts of every kind, orders the program wrote, one
     // renamed since, one deleted, a field only the payload holds, searches short and long. The
@@ -769,16 +808,17 @@ private Q_SLOTS:
         runTask(f.holder->close());
 
         const auto found = [&](const QString& search, const std::optional<QString>& status = {}) {
-            return ids(runTask(f.repository.getOrders({.status = status, .search = search}))
-                           .orders);
+            return ids(
+                runTask(f.repository.getOrders({.status = status, .search = search})).orders);
         };
         QCOMPARE(found(QStringLiteral("dish 999")), QList<qint64>{banquet.id});
         QCOMPARE(found(QStringLiteral("banquet"), QStringLiteral("Pending")),
                  (QList<qint64>{chai.id, banquet.id}));
         QCOMPARE(found(QStringLiteral("dish 999"), QStringLiteral("Completed")), QList<qint64>{});
-        QTRY_COMPARE(f.scalar(QStringLiteral("SELECT COUNT(*) FROM temp.local_order_search_pending"))
-                         .toInt(),
-                     0);
+        QTRY_COMPARE(
+            f.scalar(QStringLiteral("SELECT COUNT(*) FROM temp.local_order_search_pending"))
+                .toInt(),
+            0);
         QCOMPARE(f.scalar(QStringLiteral("SELECT search_text || ' ' || exact FROM "
                                          "local_order_search WHERE order_id = ?"),
                           {banquet.id})
@@ -963,6 +1003,15 @@ private Q_SLOTS:
                                  << "" << true;
         QTest::newRow("nested lists")
             << "{\"items\": [[{\"menu_item\": {\"name\": \"Tea\"}}]]}" << mark + " " << false;
+        // Another tool's byte-order marks and spaces around the payload. Each starts with a space:
+        // SQLite drops a mark that opens a text bound as UTF-16.
+        const QString bom(1, QChar(0xFEFF));
+        const QString dosa = QStringLiteral("{\"items\": [{\"menu_item\": {\"name\": \"Dosa\"}}]}");
+        QTest::newRow("names after a mark") << " " + bom + dosa << " dosa" << true;
+        QTest::newRow("names among spaces and marks") << " " + bom + "\n" + bom + dosa + "\v\f "
+                                                      << " dosa" << true;
+        QTest::newRow("a mark alone") << " " + bom << "" << true;
+        QTest::newRow("a mark after the object") << dosa + bom << "" << true;
     }
     void searchTextsReadEveryShapeOfLine() {
         QFETCH(QString, payload);

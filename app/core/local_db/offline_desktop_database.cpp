@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include "core/local_db/order_payload_text.h"
 #include "core/utils/detached_task.h"
 #include "platform/sql/sql_database.h"
 #include "platform/sql/sql_exception.h"
@@ -42,7 +43,7 @@ QCoro::Task<> judgeOpenFile(std::shared_ptr<SqlDatabase> database,
 // Looked up by its path in the whole payload instead, each line would parse the payload again:
 // an order's write would grow with the square of its lines.
 QStringList searchRowStatements(const QString& row, const QString& from, const QString& finished) {
-    const QString payload = row + QStringLiteral(".payload_json");
+    const QString payload = orderPayloadJsonSql(row + QStringLiteral(".payload_json"));
     const QString head =
         QStringLiteral("(CASE WHEN %1.is_offline = 1 THEN 'OFF-' ELSE '' END || %1.id || ' ' || "
                        "COALESCE(trim(%1.table_number), '') || ' ' || "
@@ -94,17 +95,18 @@ template <typename Steps> void inTransaction(SqlExecutor& executor, Steps steps)
 // Makes the trigger `name` as `definition` (what follows its name) says, inside a transaction.
 // A trigger of that name with another text, as an earlier release made it, is made again:
 // created only where missing, it would go on doing what that release did (writing an order's
-// search text by a lookup of each line in the whole payload, for one).
-void createTrigger(SqlExecutor& executor, const QString& name, const QString& definition) {
+// search text by a lookup of each line in the whole payload, for one). True when it was made.
+bool createTrigger(SqlExecutor& executor, const QString& name, const QString& definition) {
     const QString sql = QStringLiteral("CREATE TRIGGER %1 %2").arg(name, definition);
     const SqlRows stored = executor.rawQuery(
         QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?"),
         {name});
     if (!stored.isEmpty() && stored.first().value(QStringLiteral("sql")).toString() == sql) {
-        return;
+        return false;
     }
     executor.execute(QStringLiteral("DROP TRIGGER IF EXISTS %1").arg(name));
     executor.execute(sql);
+    return true;
 }
 
 bool tableExists(SqlExecutor& executor, const QString& name) {
@@ -208,20 +210,31 @@ void createOrderSearchTexts(SqlExecutor& executor) {
     const QString fresh = searchRowStatements(QStringLiteral("new"), QString(),
                                               QStringLiteral(" AND order_id = new.id"))
                               .join(QStringLiteral("; "));
-    // The texts an earlier release's triggers wrote are the same: only the triggers change.
+    // The texts an earlier release's triggers wrote are the same, but where they read a payload
+    // with a byte-order mark or spaces around it as no JSON and left its lines out: those texts,
+    // which the program's reading of the order never matched, are made again below.
     inTransaction(executor, [&] {
-        createTrigger(executor, QStringLiteral("local_orders_search_insert"),
-                      QStringLiteral("AFTER INSERT ON local_orders BEGIN DELETE FROM %1 WHERE "
-                                     "order_id = new.id; %2; END")
-                          .arg(table, fresh));
-        createTrigger(executor, QStringLiteral("local_orders_search_update"),
-                      QStringLiteral("AFTER UPDATE ON local_orders BEGIN DELETE FROM %1 WHERE "
-                                     "order_id IN (old.id, new.id); %2; END")
-                          .arg(table, fresh));
+        bool madeAnew =
+            createTrigger(executor, QStringLiteral("local_orders_search_insert"),
+                          QStringLiteral("AFTER INSERT ON local_orders BEGIN DELETE FROM %1 WHERE "
+                                         "order_id = new.id; %2; END")
+                              .arg(table, fresh));
+        madeAnew = createTrigger(executor, QStringLiteral("local_orders_search_update"),
+                                 QStringLiteral("AFTER UPDATE ON local_orders BEGIN DELETE FROM "
+                                                "%1 WHERE order_id IN (old.id, new.id); %2; END")
+                                     .arg(table, fresh)) ||
+                   madeAnew;
         createTrigger(executor, QStringLiteral("local_orders_search_delete"),
                       QStringLiteral("AFTER DELETE ON local_orders BEGIN DELETE FROM %1 WHERE "
                                      "order_id = old.id; END")
                           .arg(table));
+        if (madeAnew) {
+            executor.execute(
+                QStringLiteral("DELETE FROM %1 WHERE exact IS NOT 1 AND EXISTS (SELECT 1 FROM "
+                               "local_orders AS o WHERE o.id = %1.order_id AND "
+                               "CAST(o.payload_json AS BLOB) IS NOT CAST(%2 AS BLOB))")
+                    .arg(table, orderPayloadJsonSql(QStringLiteral("o.payload_json"))));
+        }
     });
     executor.execute(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (order_id INTEGER PRIMARY KEY)")
                          .arg(OfflineDesktopDatabase::kPendingOrderSearchTable));

@@ -6,6 +6,7 @@
 #include <QDebug>
 #include <QJsonDocument>
 
+#include "core/local_db/order_payload_text.h"
 #include "core/utils/iso_date_time.h"
 #include "features/offline_desktop/data/json_members.h"
 #include "features/offline_desktop/data/local_value_readers.h"
@@ -84,9 +85,8 @@ StoredOrder readStoredOrder(const SqlRow& row) {
     // Bytes where the query reads them so: a large payload then skips a round trip through
     // UTF-16.
     const QVariant value = row.value(QStringLiteral("payload_json"));
-    const QByteArray payload =
-        (value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8())
-            .trimmed();
+    const QByteArray payload = orderPayloadJson(
+        value.typeId() == QMetaType::QByteArray ? value.toByteArray() : value.toString().toUtf8());
     if (payload.isEmpty() || payload == "{}") {
         return fromColumnsAlone(row);
     }

@@ -37,9 +37,10 @@ struct StoredOrder {
     OrderData order;
     // The payload is a JSON object; without one, writes change the columns alone.
     bool payloadIsObject = false;
-    // The payload's text as stored, while it is a JSON object (empty for an order not yet
-    // stored): a write replaces the members it changes and keeps every other one byte for byte,
-    // whether it could be read or not.
+    // The payload's JSON text as read (orderPayloadJson: without a byte-order mark or spaces
+    // around it), while it is a JSON object (empty for an order not yet stored): a write
+    // replaces the members it changes and keeps every other one byte for byte, whether it could
+    // be read or not.
     QByteArray payloadText;
     // Payload members that were missing or unreadable where the columns hold the value: the
     // next write puts them back from the columns, so payload and columns agree again.

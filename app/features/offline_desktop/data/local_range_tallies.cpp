@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 
 #include "core/local_db/offline_desktop_database.h"
+#include "core/local_db/order_payload_text.h"
 #include "core/utils/bounded_number.h"
 #include "core/utils/iso_date_time.h"
 #include "features/offline_desktop/data/local_value_readers.h"
@@ -76,17 +77,15 @@ QString stampOf(SqlExecutor& executor) {
 // each payload twice.
 void forEachPayloadRow(SqlExecutor& executor, const SqlStatement& statement,
                        const std::function<void(const SqlRow&)>& onRow) {
+    const QString payload = orderPayloadJsonSql(QStringLiteral("o.payload_json"));
     SqlRows rows;
     try {
-        rows = executor.rawQuery(
-            QString(statement.sql).replace(kPayload, QStringLiteral("o.payload_json")),
-            statement.args);
+        rows = executor.rawQuery(QString(statement.sql).replace(kPayload, payload), statement.args);
     } catch (const SqlException&) {
         rows = executor.rawQuery(
             QString(statement.sql)
                 .replace(kPayload,
-                         QStringLiteral(
-                             "(CASE WHEN json_valid(o.payload_json) THEN o.payload_json END)")),
+                         QStringLiteral("(CASE WHEN json_valid(%1) THEN %1 END)").arg(payload)),
             statement.args);
     }
     for (const SqlRow& row : rows) {
