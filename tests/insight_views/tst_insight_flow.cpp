@@ -136,15 +136,8 @@ private Q_SLOTS:
         sale({{"Veg Biryani", 3}, {"Sweet Lassi", 1}}, QStringLiteral("Card"), 0,
              QStringLiteral("Takeaway"));
 
-        auto overrides = offlineDesktopProviderOverrides();
-        overrides.push_back(offlineDesktopDatabaseProvider.overrideWithValue(_local->holder));
-        for (auto& o : offlineTestOverrides(_storeDir.filePath("vandrell_offline.db"))) {
-            overrides.push_back(std::move(o));
-        }
-        _container = std::make_unique<ProviderContainer>(overrides);
-        authStateProvider.set(c(), offlineDesktopSeedUser());
-        isAuthenticatedProvider.set(c(), true);
-        currentBranchProvider.set(c(), offlineDesktopDefaultBranch());
+        _container =
+            signedInDesktopContainer(_local->holder, _storeDir.filePath("vandrell_offline.db"));
     }
     void cleanup() { _shell.reset(); }
     void cleanupTestCase() {

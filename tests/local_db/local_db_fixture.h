@@ -53,6 +53,16 @@ struct LocalDbFixture {
                                 {text, text, orderId}));
     }
 
+    // The table of that number as the repository lists it; an empty record when none has it.
+    RestaurantTable table(const QString& number) {
+        for (const RestaurantTable& t : runTask(repository.getTables())) {
+            if (t.tableNumber == number) {
+                return t;
+            }
+        }
+        return {};
+    }
+
     QString tableStatus(const QString& number) {
         return scalar(QStringLiteral("SELECT status FROM restaurant_tables WHERE table_number = ?"),
                       {number})

@@ -68,14 +68,7 @@ struct OrdersFixture {
         local.reset();
     }
 
-    RestaurantTable table(const QString& number) {
-        for (const RestaurantTable& t : runTask(local->repository.getTables())) {
-            if (t.tableNumber == number) {
-                return t;
-            }
-        }
-        return {};
-    }
+    RestaurantTable table(const QString& number) { return local->table(number); }
 
     // An order placed at `table` (none: takeaway): two thalis at 200 and a lassi at 60 with an
     // add-on, so 460 + 5 % = 483.

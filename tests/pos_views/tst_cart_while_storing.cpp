@@ -15,10 +15,6 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
-#include "features/admin/providers/branch_provider.h"
-#include "features/auth/providers/auth_provider.h"
-#include "features/offline_desktop/providers/offline_desktop_provider_overrides.h"
-#include "features/offline_desktop/providers/offline_desktop_session.h"
 #include "features/pos/controllers/cart_lines_model.h"
 #include "features/pos/controllers/order_cart_controller.h"
 #include "features/pos/controllers/table_tap_controller.h"
@@ -88,14 +84,7 @@ class TestCartWhileStoring : public QObject {
         return c().read(orderCartControllerProvider);
     }
 
-    RestaurantTable table(const QString& number) {
-        for (const RestaurantTable& t : runTask(_local->repository.getTables())) {
-            if (t.tableNumber == number) {
-                return t;
-            }
-        }
-        return {};
-    }
+    RestaurantTable table(const QString& number) { return _local->table(number); }
     void tapTable(const QString& number) {
         runTask(c().read(tableTapControllerProvider)->handleTableTap(table(number)));
     }
@@ -213,15 +202,8 @@ private Q_SLOTS:
             runTask(_local->repository.createTable(
                 QJsonObject{{"table_number", number}, {"capacity", 4}}));
         }
-        auto overrides = offlineDesktopProviderOverrides();
-        overrides.push_back(offlineDesktopDatabaseProvider.overrideWithValue(_local->holder));
-        for (auto& o : offlineTestOverrides(_storeDir.filePath("vandrell_offline.db"))) {
-            overrides.push_back(std::move(o));
-        }
-        _container = std::make_unique<ProviderContainer>(overrides);
-        authStateProvider.set(c(), offlineDesktopSeedUser());
-        isAuthenticatedProvider.set(c(), true);
-        currentBranchProvider.set(c(), offlineDesktopDefaultBranch());
+        _container =
+            signedInDesktopContainer(_local->holder, _storeDir.filePath("vandrell_offline.db"));
         _panel = std::make_unique<OrderCartView>(c(), true);
         _panel->resize(440, 800);
         _panel->show();

@@ -56,14 +56,7 @@ class TestPosOrderFlow : public QObject, public ScreenDriver {
         const auto& current = SnackBarHost::of(_shell.get())->current();
         return current ? current->message : QString();
     }
-    RestaurantTable table(const QString& number) {
-        for (const RestaurantTable& t : runTask(_local->repository.getTables())) {
-            if (t.tableNumber == number) {
-                return t;
-            }
-        }
-        return {};
-    }
+    RestaurantTable table(const QString& number) { return _local->table(number); }
     qint64 menuItemId(const QString& name) {
         return _local->scalar(QStringLiteral("SELECT id FROM menu_items WHERE name = ?"), {name})
             .toLongLong();
@@ -109,15 +102,8 @@ private Q_SLOTS:
             _local->repository.createTable(QJsonObject{{"table_number", "T2"}, {"capacity", 2}}));
         runTask(_local->repository.importMenuItemsFromJson(QString::fromUtf8(kMenu)));
 
-        auto overrides = offlineDesktopProviderOverrides();
-        overrides.push_back(offlineDesktopDatabaseProvider.overrideWithValue(_local->holder));
-        for (auto& o : offlineTestOverrides(_storeDir.filePath("vandrell_offline.db"))) {
-            overrides.push_back(std::move(o));
-        }
-        _container = std::make_unique<ProviderContainer>(overrides);
-        authStateProvider.set(c(), offlineDesktopSeedUser());
-        isAuthenticatedProvider.set(c(), true);
-        currentBranchProvider.set(c(), offlineDesktopDefaultBranch());
+        _container =
+            signedInDesktopContainer(_local->holder, _storeDir.filePath("vandrell_offline.db"));
         _shell = std::make_unique<OfflineDesktopShell>(c());
         _shell->resize(1280, 800);
         _shell->show();
