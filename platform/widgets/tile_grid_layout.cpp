@@ -26,6 +26,14 @@ void TileGridLayout::setMaxTileWidth(int maxWidth) {
     invalidate();
 }
 
+void TileGridLayout::setMinTileWidth(int minWidth) {
+    minWidth = std::max(0, minWidth);
+    if (minWidth != _minTileWidth) {
+        _minTileWidth = minWidth;
+        invalidate();
+    }
+}
+
 void TileGridLayout::setTileHeight(int height) {
     _tileHeight = std::max(1, height);
     invalidate();
@@ -48,13 +56,26 @@ int TileGridLayout::columnsFor(int width) const {
         return _columns;
     }
     // n tiles fit at most max wide when n * max + (n - 1) * spacing >= width.
-    return std::max(1,
-                    int(std::ceil(double(width + _hSpacing) / double(_maxTileWidth + _hSpacing))));
+    int columns =
+        std::max(1, int(std::ceil(double(width + _hSpacing) / double(_maxTileWidth + _hSpacing))));
+    if (_minTileWidth > 0) {
+        // and at least min wide when n * min + (n - 1) * spacing <= width.
+        columns = std::min(columns, std::max(1, (width + _hSpacing) / (_minTileWidth + _hSpacing)));
+    }
+    return columns;
+}
+
+double TileGridLayout::_tileWidthFor(int width, int columns) const {
+    const double shared = std::max(0.0, double(width - _hSpacing * (columns - 1)) / columns);
+    if (_maxTileWidth > 0 && _minTileWidth > 0) {
+        return std::min(shared, double(std::max(_maxTileWidth, _minTileWidth)));
+    }
+    return shared;
 }
 
 QSize TileGridLayout::tileSizeFor(int width) const {
     const int columns = columnsFor(width);
-    const double tileWidth = std::max(0.0, double(width - _hSpacing * (columns - 1)) / columns);
+    const double tileWidth = _tileWidthFor(width, columns);
     const double tileHeight = _tileHeight > 0 ? _tileHeight : tileWidth / _aspectRatio;
     return {int(tileWidth), int(std::round(tileHeight))};
 }
@@ -97,15 +118,15 @@ QSize TileGridLayout::sizeHint() const {
 
 QSize TileGridLayout::minimumSize() const {
     const QMargins m = contentsMargins();
-    return {m.left() + m.right(), m.top() + m.bottom()};
+    const int tile = _maxTileWidth > 0 ? _minTileWidth : 0;
+    return {tile + m.left() + m.right(), m.top() + m.bottom()};
 }
 
 void TileGridLayout::setGeometry(const QRect& rect) {
     QLayout::setGeometry(rect);
     const QRect area = rect.marginsRemoved(contentsMargins());
     const int columns = columnsFor(area.width());
-    const double tileWidth =
-        std::max(0.0, double(area.width() - _hSpacing * (columns - 1)) / columns);
+    const double tileWidth = _tileWidthFor(area.width(), columns);
     const int tileHeight = tileSizeFor(area.width()).height();
     for (int i = 0; i < _items.size(); ++i) {
         const int row = i / columns;

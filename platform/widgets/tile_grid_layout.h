@@ -18,6 +18,10 @@ public:
     void setTileHeight(int height);     // fixed height
     void setAspectRatio(double ratio);  // height = width / ratio instead
     void setSpacings(int horizontal, int vertical);
+    // With a maximum: no tile narrower than `minWidth` (0: no minimum). Where the maximum would
+    // make them narrower the row has fewer columns, each no wider than the larger of the two,
+    // and the room left over stays at the row's end.
+    void setMinTileWidth(int minWidth);
 
     int columnCount() const { return _columns; }
     double aspectRatio() const { return _aspectRatio; }
@@ -38,6 +42,7 @@ public:
 
 private:
     int _contentHeight(int width) const;
+    double _tileWidthFor(int width, int columns) const;
 
     QList<QLayoutItem*> _items;
     int _columns = 1;
@@ -46,4 +51,5 @@ private:
     double _aspectRatio = 1.0;
     int _hSpacing = 12;
     int _vSpacing = 12;
+    int _minTileWidth = 0;
 };

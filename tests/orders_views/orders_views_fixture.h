@@ -21,6 +21,7 @@
 #include "platform/widgets/snack_bar.h"
 #include "support/loopback_http_server.h"
 #include "support/offline_test_setup.h"
+#include "support/page_window.h"
 #include "support/task_runner.h"
 
 struct OrdersFixture {
@@ -81,16 +82,3 @@ struct OrdersFixture {
     }
     OrderData stored(qint64 id) { return *runTask(local->repository.getOrderDetail(id)); }
 };
-
-// A plain page to hold a screen, filling the window like the shell's pages.
-inline QWidget* pageWindow(QWidget* content, QSize size) {
-    auto* window = new QWidget;
-    window->setProperty("page", true);
-    window->setAttribute(Qt::WA_StyledBackground);
-    auto* layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(content);
-    window->resize(size);
-    window->show();
-    return window;
-}

@@ -670,10 +670,10 @@ private Q_SLOTS:
             QVERIFY(!find(QStringLiteral("paymentDiscountValue")));
         }
         click(QStringLiteral("paymentConfirmButton"));
-        QTRY_COMPARE(snack(), QStringLiteral("Enter a valid discount value."));
+        QTRY_COMPARE(text(QStringLiteral("paymentRefusalText")),
+                     QStringLiteral("Enter a valid discount value."));
         QCOMPARE(_f->stored(order.id).paymentStatus,
                  std::optional<QString>(QStringLiteral("Unpaid")));
-        dismissSnacks();
 
         type(QStringLiteral("paymentDiscountField"), QStringLiteral("10"));
         QCOMPARE(text(QStringLiteral("paymentDiscountValue")), QStringLiteral("-₹48.30"));
@@ -681,8 +681,8 @@ private Q_SLOTS:
         type(QStringLiteral("paymentTenderedField"), QStringLiteral("400"));
         QVERIFY(!find(QStringLiteral("paymentChangeBox")));
         click(QStringLiteral("paymentConfirmButton"));
-        QTRY_COMPARE(snack(), QStringLiteral("Tendered amount is less than remaining amount"));
-        dismissSnacks();
+        QTRY_COMPARE(text(QStringLiteral("paymentRefusalText")),
+                     QStringLiteral("Tendered amount is less than remaining amount"));
         click(QStringLiteral("quickTender_500"));
         QCOMPARE(find<QLineEdit>(QStringLiteral("paymentTenderedField"))->text(),
                  QStringLiteral("500"));
@@ -833,6 +833,61 @@ private Q_SLOTS:
                  QStringLiteral("Fixed discount cannot exceed the remaining amount."));
         QCOMPARE(find<QLineEdit>(QStringLiteral("paymentTenderedField"))->text(), QString());
         QCOMPARE(text(QStringLiteral("paymentPayableValue")), QStringLiteral("₹115.50"));
+    }
+
+    // A confirm the form refuses says why in the sheet, under the fields it is about and above
+    // Confirm, with the title and the figures in view and nothing over them; the next edit takes
+    // the message away. A refused tender under Cash, a refused discount under Card.
+    void aRefusalLeavesTheFiguresInView_data() { addWidthThemeRows('_', {850, 1280}); }
+    void aRefusalLeavesTheFiguresInView() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const OrderData order = _f->place(QStringLiteral("T1"));
+        showOrders(QSize(width, 800));
+        PaymentSheet::open(_window.get(), c(), order);
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        const auto refusedInView = [&](const QString& message, const char* shot) {
+            click(QStringLiteral("paymentConfirmButton"));
+            QTRY_COMPARE(text(QStringLiteral("paymentRefusalText")), message);
+            QTest::qWait(100); // a bar would have found its place
+            QVERIFY(savePosScreenshot(
+                *_window, QStringLiteral("payment_refused_%1_").arg(QLatin1String(shot)) +
+                              QString::fromLatin1(QTest::currentDataTag())));
+            const auto at = [this](const QString& name) {
+                QWidget* w = find(name);
+                return w ? QRect(w->mapTo(_window.get(), QPoint()), w->size()) : QRect();
+            };
+            QFrame* bar = SnackBarHost::of(_window.get())->currentBar();
+            QWidget* viewport = find<QScrollArea>(QStringLiteral("paymentContent"))->viewport();
+            const QRect visible(viewport->mapTo(_window.get(), QPoint()), viewport->size());
+            const QRect refusal = at(QStringLiteral("paymentRefusal"));
+            QVERIFY(visible.contains(refusal));
+            QVERIFY(refusal.bottom() < at(QStringLiteral("paymentConfirmButton")).top());
+            for (const char* name : {"paymentTitle", "paymentPayablePill", "paymentPayableValue",
+                                     "paymentTenderedField", "paymentReferenceField",
+                                     "paymentDiscountField", "paymentConfirmButton"}) {
+                const QRect place = at(QString::fromLatin1(name));
+                if (place.isNull()) {
+                    continue; // the tender or the reference, whichever is not shown
+                }
+                QVERIFY2(visible.contains(place) || QByteArray(name) == "paymentConfirmButton",
+                         name);
+                QVERIFY2(!place.intersects(refusal), name);
+                QVERIFY2(!bar || !bar->isVisible() || !bar->geometry().intersects(place), name);
+            }
+        };
+        type(QStringLiteral("paymentTenderedField"), QStringLiteral("400"));
+        refusedInView(QStringLiteral("Tendered amount is less than remaining amount"), "tender");
+        type(QStringLiteral("paymentTenderedField"), QStringLiteral("500"));
+        QVERIFY(!find(QStringLiteral("paymentRefusal")));
+        QCOMPARE(text(QStringLiteral("paymentChangeValue")), QStringLiteral("₹17.00"));
+
+        tap(QStringLiteral("paymentMethod_Card"));
+        type(QStringLiteral("paymentDiscountField"), QStringLiteral("-5"));
+        refusedInView(QStringLiteral("Enter a valid discount value."), "discount");
+        QCOMPARE(_f->stored(order.id).paymentStatus,
+                 std::optional<QString>(QStringLiteral("Unpaid")));
     }
 
     // Whatever the operator types or picks, the controls above the footer keep their places:

@@ -435,6 +435,20 @@ private Q_SLOTS:
         QCOMPARE(grid.columnsFor(109), 2);
         QVERIFY(grid.tileSizeFor(600).width() <= 108);
         QCOMPARE(grid.tileSizeFor(600).height(), 88);
+        // No tile under 85 either: fewer columns where 108 would give narrower ones, each at
+        // most 108 wide, the rest of the row left at its end.
+        grid.setMinTileWidth(85);
+        QCOMPARE(grid.columnsFor(600), 6); // 94 wide
+        QCOMPARE(grid.columnsFor(229), 2); // not three of 68
+        QCOMPARE(grid.tileSizeFor(229).width(), 108);
+        QCOMPARE(grid.columnsFor(165), 1); // not two of 76
+        QCOMPARE(grid.tileSizeFor(165).width(), 108);
+        QCOMPARE(grid.minimumSize().width(), 85);
+        grid.setMinTileWidth(120); // wider than the maximum: the minimum wins
+        QCOMPARE(grid.columnsFor(600), 4);
+        QCOMPARE(grid.tileSizeFor(600).width(), 120);
+        grid.setMinTileWidth(0);
+        QCOMPARE(grid.columnsFor(229), 3);
         grid.setColumnCount(4);
         grid.setAspectRatio(0.8);
         QCOMPARE(grid.tileSizeFor(436), QSize(100, 125));

@@ -85,3 +85,13 @@ inline RestaurantTable posTable(qint64 id, const QString& number, const QString&
     table.capacity = capacity;
     return table;
 }
+
+// A name of 300 characters: `first`, then `word` again and again, cut at 300.
+inline QString posLongName(const QString& first, const QString& word) {
+    QString name = first;
+    while (name.size() < 300) {
+        name += u' ' + word;
+    }
+    name.truncate(300);
+    return name;
+}

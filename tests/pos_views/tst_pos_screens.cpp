@@ -2,8 +2,10 @@
 // (tests/screenshots/) so that a person can look at what the operator sees.
 #include "local_db/local_db_fixture.h"
 #include "pos_catalogue_fixture.h"
+#include "support/drawn_texts.h"
 #include "support/figure_checks.h"
 #include "support/offline_test_setup.h"
+#include "support/page_window.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
 #include "support/widget_places.h"
@@ -13,9 +15,11 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include "core/theme/app_fonts.h"
 #include "core/widgets/elided_label.h"
 #include "core/widgets/figure_label.h"
 #include "features/admin/providers/branch_provider.h"
@@ -42,41 +46,46 @@
 
 namespace {
 
-// Table 2's order: a kitchen-sent first round (locked) and an open second round.
-OrderData tableTwoOrder(const PosCatalogue& catalogue) {
+// A line of an order as stored: `quantity` of `item` at its menu price.
+OrderItemData storedLine(qint64 id, const MenuItem& item, int quantity) {
+    OrderItemData line;
+    line.id = id;
+    line.menuItemId = item.id;
+    line.menuItem = item;
+    line.name = item.name;
+    line.quantity = quantity;
+    line.price = item.price;
+    line.lineSubtotal = item.price * quantity;
+    line.sourceOrderItemId = id;
+    return line;
+}
+
+// Table 2's order, of `items`, in the kitchen.
+OrderData tableTwoOrderOf(QList<OrderItemData> items) {
     OrderData order;
     order.id = 42;
     order.isOffline = true;
     order.tableNumber = QStringLiteral("2");
     order.status = QStringLiteral("Preparing");
     order.createdAt = QDateTime::currentDateTime();
-    OrderItemData tikka;
-    tikka.id = 1;
-    tikka.menuItemId = 1;
-    tikka.menuItem = catalogue.menu.at(0);
-    tikka.name = tikka.menuItem->name;
-    tikka.quantity = 2;
-    tikka.price = 220;
-    tikka.lineSubtotal = 440;
-    tikka.sourceOrderItemId = 1;
+    order.items = std::move(items);
+    return order;
+}
+
+// Table 2's order: a kitchen-sent first round (locked) and an open second round.
+OrderData tableTwoOrder(const PosCatalogue& catalogue) {
+    OrderItemData tikka = storedLine(1, catalogue.menu.at(0), 2);
     tikka.isLocked = true;
-    OrderItemData biryani;
-    biryani.id = 2;
-    biryani.menuItemId = 4;
-    biryani.menuItem = catalogue.menu.at(3);
-    biryani.name = biryani.menuItem->name;
+    OrderItemData biryani = storedLine(2, catalogue.menu.at(3), 1);
     biryani.variationName = QStringLiteral("Full");
     biryani.menuItemVariationId = 52;
-    biryani.quantity = 1;
     biryani.price = 500;
     biryani.lineSubtotal = 500;
     biryani.addons = {QJsonObject{{QStringLiteral("name"), QStringLiteral("Raita")},
                                   {QStringLiteral("price"), 20},
                                   {QStringLiteral("quantity"), 1}}};
     biryani.round = 2;
-    biryani.sourceOrderItemId = 2;
-    order.items = {tikka, biryani};
-    return order;
+    return tableTwoOrderOf({tikka, biryani});
 }
 
 // A menu with long names, both badges, an unavailable dish and a four-digit price.
@@ -215,6 +224,77 @@ private Q_SLOTS:
         cartZoneAdjustmentPercentProvider.set(container, 8.0);
         QTest::qWait(50);
         QVERIFY(savePosScreenshot(window, QStringLiteral("pos-menu-%1").arg(tag())));
+    }
+
+    // An order reopened for editing beside the menu at 850 and 1280: each line's unit price and
+    // amount are drawn whole left of its stepper, up to the largest amount an order takes and
+    // beside a name of 300 characters; the price line wraps between its figures instead of
+    // cutting one.
+    void cartAmountsStayWholeWhenEditing_data() { addWidthThemeRows('-', {850, 1280}); }
+    void cartAmountsStayWholeWhenEditing() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const QString longName =
+            posLongName(QStringLiteral("Chef's"), QStringLiteral("Special Saffron Platter"));
+        PosCatalogue catalogue;
+        // The menu's prices are the order's, so the cart keeps them.
+        MenuItem& feast = catalogue.menu[0];
+        feast.name = longName;
+        feast.price = 10000000;
+        MenuItem& lassi = catalogue.menu[5];
+        lassi.price = 3333333.33;
+        lassi.addons.clear();
+        MenuItem& soup = catalogue.menu[1];
+        soup.price = 1234567.5;
+        ProviderContainer container(catalogue.overrides());
+        selectedTableProvider.set(container, catalogue.tables.at(1));
+        OrderItemData locked = storedLine(1, feast, 1);
+        locked.round = 1;
+        locked.isLocked = true;
+        OrderItemData open = storedLine(2, lassi, 3);
+        open.round = 2;
+        const OrderData order = tableTwoOrderOf({locked, open});
+        editingOrderProvider.set(container, order);
+        CartItem fresh;
+        fresh.lineId = buildLineId(soup.id, {}, std::nullopt);
+        fresh.menuItem = soup;
+        fresh.unitPrice = fresh.basePrice = soup.price;
+        fresh.quantity = 8;
+        container.read(cartProvider)->loadOrderIntoCart(order, {fresh});
+
+        const std::unique_ptr<QWidget> window(
+            pageWindow(new MenuGridView(container), QSize(width, 800)));
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::qWait(100);
+        auto* lines = window->findChild<CartLinesView*>(QStringLiteral("cartLines"));
+        QVERIFY(lines && lines->isVisible());
+        QCOMPARE(lines->model()->rowCount(), 3);
+        const QFontMetrics price(AppFonts::sized(lines->font(), 13, QFont::DemiBold));
+        const QList<QStringList> figures{
+            {"₹10000000.00"}, {"₹3333333.33", "₹9999999.99"}, {"₹1234567.50", "₹9876540.00"}};
+        for (int row = 0; row < 3; ++row) {
+            // The row's foot, where its price line and pills are, in view.
+            lines->scrollTo(lines->model()->index(row, 0), QAbstractItemView::PositionAtBottom);
+            QTest::qWait(20);
+            const int stepper = lines->stepperRect(row, CartLineDelegate::Stepper::minus).left();
+            QStringList drawn;
+            for (const DrawnText& text : drawnTexts(lines->viewport())) {
+                if (text.at.x() < stepper) {
+                    QVERIFY2(!text.text.contains(u'…'), qPrintable(text.text));
+                    QVERIFY2(!text.text.contains(u'₹') ||
+                                 text.at.x() + price.horizontalAdvance(text.text) <= stepper,
+                             qPrintable(text.text));
+                    drawn << text.text;
+                }
+            }
+            for (const QString& figure : figures.at(row)) {
+                QVERIFY2(drawn.join(u'|').contains(figure),
+                         qPrintable(figure + u' ' + drawn.join(u'|')));
+            }
+            QVERIFY(savePosScreenshot(
+                *window, QStringLiteral("pos-cart-amounts-%1-row%2").arg(tag()).arg(row)));
+        }
     }
 
     // The cart panel alone, as wide as beside the grid and as in its sheet: empty, a new order
@@ -420,11 +500,8 @@ private Q_SLOTS:
         QFETCH(bool, picture);
         applyPosTheme(mode);
         // 300 characters of words, with mark-up that must show as typed.
-        QString longName = QStringLiteral("<b>Chef's</b>");
-        while (longName.size() < 300) {
-            longName += QStringLiteral(" Special Saffron Platter");
-        }
-        longName.truncate(300);
+        const QString longName =
+            posLongName(QStringLiteral("<b>Chef's</b>"), QStringLiteral("Special Saffron Platter"));
         const QString number = longNames ? longName : QStringLiteral("T1");
         const QString dish =
             longNames ? longName
@@ -545,6 +622,101 @@ private Q_SLOTS:
         QTest::qWait(20);
         if (picture) {
             QVERIFY(savePosScreenshot(shell, QStringLiteral("pos-table-panel-%1").arg(tag())));
+        }
+    }
+
+    // Running totals of seven digits and the largest amount an order takes (eight) read whole
+    // on their cards at every width of the shell from 850, with the panel closed and open: the
+    // floor has fewer columns rather than a card too narrow for its total. A table named in 300
+    // characters gives way in its badge.
+    void floorTotalsStayWhole_data() { addThemeRows(); }
+    void floorTotalsStayWhole() {
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        const QString longName =
+            posLongName(QStringLiteral("Chef's"), QStringLiteral("Special Saffron Terrace"));
+        ShellOverLocalDb f;
+        const QList<std::pair<QString, double>> occupied{{QStringLiteral("T1"), 10000000},
+                                                         {longName, 8888888.5},
+                                                         {QStringLiteral("T3"), 9006510}};
+        for (const auto& [number, price] : occupied) {
+            runTask(f.local.repository.createTable(
+                QJsonObject{{"table_number", number}, {"capacity", 4}}));
+        }
+        runTask(
+            f.local.repository.createTable(QJsonObject{{"table_number", "T4"}, {"capacity", 2}}));
+        for (const auto& [number, price] : occupied) {
+            const QJsonObject menu{
+                {"categories", QJsonArray{QJsonObject{
+                                   {"name", "Mains"},
+                                   {"items", QJsonArray{QJsonObject{{"name", "Feast " + number},
+                                                                    {"price", price}}}}}}}};
+            runTask(f.local.repository.importMenuItemsFromJson(
+                QString::fromUtf8(QJsonDocument(menu).toJson())));
+        }
+        for (const MenuItem& item : runTask(f.local.repository.getMenuItems(std::nullopt))) {
+            CartItem line;
+            line.menuItem = item;
+            line.unitPrice = line.basePrice = item.price;
+            line.quantity = 1;
+            line.lineId = buildLineId(item.id, {}, std::nullopt);
+            runTask(f.local.repository.createOrderFromCart({line}, QStringLiteral("Dine-in"),
+                                                           item.name.mid(6)));
+        }
+        ProviderContainer& container = f.signIn();
+        offlineDesktopShellIndexProvider.set(container, ShellPage::tablePos);
+        OfflineDesktopShell& shell = f.open(850);
+        QVERIFY(QTest::qWaitForWindowExposed(&shell));
+        QTRY_COMPARE(shell.findChildren<Pill*>(QStringLiteral("tableCardTotal")).size(), 3);
+
+        // Each total whole inside its card, and the card inside the floor's width.
+        const auto totalsAt = [&shell](int width) {
+            shell.resize(width, 800);
+            // Laid out, not painted: the geometry is what counts, and it is quick. A scroll bar
+            // that comes or goes asks for another pass.
+            for (int pass = 0; pass < 3; ++pass) {
+                QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            }
+            QStringList totals;
+            auto* floor = visibleChild<QScrollArea>(&shell, QStringLiteral("tableFloor"));
+            for (Pill* pill : shell.findChildren<Pill*>(QStringLiteral("tableCardTotal"))) {
+                QWidget* card = pill->parentWidget();
+                const QRect inCard(pill->mapTo(card, QPoint()), pill->size());
+                const int left = card->mapTo(floor->viewport(), QPoint()).x();
+                if (pill->shownText() != pill->text() || !card->rect().contains(inCard) ||
+                    left < 0 || left + card->width() > floor->viewport()->width()) {
+                    return QStringLiteral("%1 at %2: %3 in a card %4 wide")
+                        .arg(pill->text())
+                        .arg(width)
+                        .arg(pill->shownText())
+                        .arg(card->width());
+                }
+                totals << pill->text();
+            }
+            totals.sort();
+            return totals.join(u' ');
+        };
+        const QString whole = QStringLiteral("₹10000000 ₹8888889 ₹9006510");
+        const QString tag = QString::fromLatin1(QTest::currentDataTag());
+        for (const bool panel : {false, true}) {
+            for (int width = 850; width <= 1600; ++width) {
+                QCOMPARE(totalsAt(width), whole);
+            }
+            for (const int width : {850, 1280}) {
+                QCOMPARE(totalsAt(width), whole);
+                QTest::qWait(50);
+                QVERIFY(savePosScreenshot(shell, QStringLiteral("pos-floor-totals-%1-%2-%3")
+                                                     .arg(panel ? "panel" : "floor")
+                                                     .arg(width)
+                                                     .arg(tag)));
+            }
+            if (!panel) {
+                const RestaurantTable first = runTask(f.local.repository.getTables()).first();
+                QTest::mouseClick(
+                    visibleChild(&shell, QStringLiteral("tableCard_%1").arg(first.id)),
+                    Qt::LeftButton);
+                QTRY_VERIFY(visibleChild(&shell, QStringLiteral("inspectorPanel")));
+            }
         }
     }
 

@@ -7,6 +7,8 @@
 #include "support/test_environment.h"
 #include "support/width_theme_rows.h"
 
+#include <climits>
+
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
@@ -183,6 +185,54 @@ private Q_SLOTS:
         QVERIFY(savePosScreenshot(*_window, QStringLiteral("pos-table-numbers-") +
                                                 QString::fromLatin1(QTest::currentDataTag())));
         applyPosTheme(ThemeMode::light);
+    }
+
+    // The largest amount an order takes and a seven-digit total read whole on their cards at
+    // every width of the floor, as narrow as beside the shell's menu and the open panel and as
+    // wide as a desktop's: the floor has fewer columns, never a card too narrow for its total,
+    // in every zone alike. A table named in 300 characters gives way in its badge.
+    void cardTotalsStayWholeAtEveryWidth() {
+        const QString longName =
+            posLongName(QStringLiteral("Chef's"), QStringLiteral("Special Saffron Terrace"));
+        _catalogue.tables[1].activeOrderTotal = 10000000;  // table 2, Main Hall
+        _catalogue.tables[3].activeOrderTotal = 8888888.5; // P1, patio
+        _catalogue.tables[3].tableNumber = longName;
+        make(200, true);
+        QTRY_VERIFY(find(QStringLiteral("tableCard_21")));
+        auto* floor = find<QScrollArea>(QStringLiteral("tableFloor"));
+        for (int width = 160; width <= 1400; ++width) {
+            _window->resize(width, 700);
+            // Laid out, not painted: the geometry is what counts, and it is quick. A scroll bar
+            // that comes or goes asks for another pass.
+            for (int pass = 0; pass < 3; ++pass) {
+                QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            }
+            QStringList totals;
+            int narrowest = INT_MAX;
+            int widest = 0;
+            for (const qint64 id : {2, 10, 21, 22}) {
+                QWidget* card = find(QStringLiteral("tableCard_%1").arg(id));
+                narrowest = std::min(narrowest, card->width());
+                widest = std::max(widest, card->width());
+                const int left = card->mapTo(floor->viewport(), QPoint()).x();
+                QVERIFY2(left >= 0 && left + card->width() <= floor->viewport()->width(),
+                         qPrintable(QStringLiteral("card %1 at %2").arg(id).arg(width)));
+                auto* total = card->findChild<Pill*>(QStringLiteral("tableCardTotal"));
+                if (!total) {
+                    continue;
+                }
+                QVERIFY2(
+                    total->shownText() == total->text() &&
+                        card->rect().contains(QRect(total->mapTo(card, QPoint()), total->size())),
+                    qPrintable(QStringLiteral("%1 at %2 in a card %3 wide")
+                                   .arg(total->shownText())
+                                   .arg(width)
+                                   .arg(card->width())));
+                totals << total->text();
+            }
+            QCOMPARE(totals, (QStringList{"₹10000000", "₹8888889"}));
+            QVERIFY2(widest - narrowest <= 1, qPrintable(QString::number(width))); // rounding
+        }
     }
 
     void tapByWidthAndMode_data() {

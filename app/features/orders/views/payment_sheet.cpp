@@ -1,5 +1,6 @@
 #include "features/orders/views/payment_sheet.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +22,6 @@
 #include "platform/providers/provider_container.h"
 #include "platform/widgets/bottom_sheet.h"
 #include "platform/widgets/chip.h"
-#include "platform/widgets/snack_bar.h"
 
 namespace {
 
@@ -71,6 +71,7 @@ PaymentSheet::PaymentSheet(ProviderContainer& container, OrderData order, QWidge
     auto* titleBlock = new QVBoxLayout;
     auto* titleRow = new QHBoxLayout;
     auto* title = new QLabel(QStringLiteral("Record Payment"), body);
+    title->setObjectName(QStringLiteral("paymentTitle"));
     setTextStyle(title, TextStyle::extraBold20);
     titleRow->addWidget(title);
     titleRow->addStretch(1);
@@ -236,10 +237,15 @@ QWidget* PaymentSheet::_buildDiscount() {
 }
 
 QWidget* PaymentSheet::_buildTender() {
+    auto* section = new QWidget;
+    auto* sectionLayout = new QVBoxLayout(section);
+    sectionLayout->setContentsMargins(0, 0, 0, 0);
+    sectionLayout->setSpacing(8);
     // The tender and the reference take turns in the room of the taller, so that choosing a
     // method moves nothing.
-    auto* holder = new QWidget;
+    auto* holder = new QWidget(section);
     _tenderOrReference = new QStackedLayout(holder);
+    sectionLayout->addWidget(holder);
 
     _tenderSection = new QWidget(holder);
     auto* layout = new QVBoxLayout(_tenderSection);
@@ -279,21 +285,6 @@ QWidget* PaymentSheet::_buildTender() {
     chipsScroll->setWidget(chips);
     chips->setAutoFillBackground(false);
     layout->addWidget(chipsScroll);
-    _changeBox = new QFrame(_tenderSection);
-    _changeBox->setObjectName(QStringLiteral("paymentChangeBox"));
-    setTint(_changeBox, "result", Tone::green);
-    auto* changeLayout = new QHBoxLayout(_changeBox);
-    changeLayout->setContentsMargins(14, 10, 14, 10);
-    auto* changeLabel = new QLabel(QStringLiteral("Change to Return"), _changeBox);
-    setTextStyle(changeLabel, TextStyle::bold14, Tone::darkGreen);
-    changeLayout->addWidget(changeLabel);
-    changeLayout->addStretch(1);
-    _changeValue = new QLabel(_changeBox);
-    _changeValue->setObjectName(QStringLiteral("paymentChangeValue"));
-    setTextStyle(_changeValue, TextStyle::black17, Tone::darkGreen);
-    changeLayout->addWidget(_changeValue);
-    keepRoomWhenHidden(_changeBox);
-    layout->addWidget(_changeBox);
     layout->addStretch(1);
     _tenderOrReference->addWidget(_tenderSection);
 
@@ -310,11 +301,55 @@ QWidget* PaymentSheet::_buildTender() {
     referenceLayout->addStretch(1);
     _tenderOrReference->addWidget(_referenceSection);
 
+    // Under the fields, above Confirm: the change, or why Confirm was refused, in one room; the
+    // title and the figures above stay in view.
+    auto* verdict = new QWidget(section);
+    auto* verdictLayout = new QGridLayout(verdict);
+    verdictLayout->setContentsMargins(0, 0, 0, 0);
+    _changeBox = new QFrame(verdict);
+    _changeBox->setObjectName(QStringLiteral("paymentChangeBox"));
+    setTint(_changeBox, "result", Tone::green);
+    auto* changeLayout = new QHBoxLayout(_changeBox);
+    changeLayout->setContentsMargins(14, 10, 14, 10);
+    auto* changeLabel = new QLabel(QStringLiteral("Change to Return"), _changeBox);
+    setTextStyle(changeLabel, TextStyle::bold14, Tone::darkGreen);
+    changeLayout->addWidget(changeLabel);
+    changeLayout->addStretch(1);
+    _changeValue = new QLabel(_changeBox);
+    _changeValue->setObjectName(QStringLiteral("paymentChangeValue"));
+    setTextStyle(_changeValue, TextStyle::black17, Tone::darkGreen);
+    changeLayout->addWidget(_changeValue);
+    keepRoomWhenHidden(_changeBox);
+    verdictLayout->addWidget(_changeBox, 0, 0);
+    _refusal = new QFrame(verdict);
+    _refusal->setObjectName(QStringLiteral("paymentRefusal"));
+    setTint(_refusal, "check", Tone::red);
+    auto* refusalLayout = new QHBoxLayout(_refusal);
+    refusalLayout->setContentsMargins(14, 10, 14, 10);
+    _refusalText = new QLabel(_refusal);
+    _refusalText->setObjectName(QStringLiteral("paymentRefusalText"));
+    _refusalText->setTextFormat(Qt::PlainText);
+    _refusalText->setWordWrap(true);
+    setTextStyle(_refusalText, TextStyle::bold14, Tone::red);
+    refusalLayout->addWidget(_refusalText);
+    _refusal->hide();
+    verdictLayout->addWidget(_refusal, 0, 0);
+    sectionLayout->addWidget(verdict);
+
     connect(_tenderedField, &QLineEdit::textChanged, this,
             [this](const QString& text) { _controller->setTenderedText(text); });
     connect(_referenceField, &QLineEdit::textChanged, this,
             [this](const QString& text) { _controller->setReferenceText(text); });
-    return holder;
+    return section;
+}
+
+void PaymentSheet::_showRefusal(const QString& message) {
+    _refusalText->setText(message);
+    _refusal->show();
+    _changeBox->hide();
+    if (auto* scroll = findChild<QScrollArea*>(QStringLiteral("paymentContent"))) {
+        scroll->ensureWidgetVisible(_refusal, 0, 0);
+    }
 }
 
 bool PaymentSheet::eventFilter(QObject* watched, QEvent* event) {
@@ -368,6 +403,8 @@ void PaymentSheet::_refresh() {
     if (figures.showsTender && !tenderWasShown && isVisible() && !_typingDiscount) {
         _tenderedField->setFocus();
     }
+    // A refusal speaks of the form as it was at Confirm: any edit takes it away.
+    _refusal->hide();
     _changeBox->setVisible(figures.change.has_value());
     _changeValue->setText(formatRupees(figures.change.value_or(0)));
     const bool busy = _controller->isProcessing();
@@ -397,8 +434,7 @@ QCoro::Task<> PaymentSheet::_finishPayment(QPointer<PaymentSheet> sheet,
     }
     switch (outcome.kind) {
     case PaymentOutcome::Kind::invalid:
-        showSnackBar(sheet, SnackBarRequest{outcome.message.text, SnackBarTone::plain,
-                                            SnackBarBehavior::fixed});
+        sheet->_showRefusal(outcome.message.text);
         break;
     case PaymentOutcome::Kind::failed:
         showScreenMessage(sheet, outcome.message);

@@ -65,6 +65,8 @@ private:
                                std::function<void(const QString&)> choose);
     static void _styleTile(const ChoiceTile& tile, bool selected);
     void _refresh();
+    // Why Confirm was refused, where the change would show; gone with the next edit.
+    void _showRefusal(const QString& message);
     void _confirmPayment();
     void _openSplit();
     static QCoro::Task<> _finishPayment(QPointer<PaymentSheet> sheet,
@@ -93,6 +95,8 @@ private:
     QLineEdit* _tenderedField = nullptr;
     QFrame* _changeBox = nullptr;
     QLabel* _changeValue = nullptr;
+    QFrame* _refusal = nullptr;
+    QLabel* _refusalText = nullptr;
     QWidget* _referenceSection = nullptr;
     QLineEdit* _referenceField = nullptr;
     BusyButton* _confirmButton = nullptr;

@@ -77,7 +77,7 @@ struct CartLineDelegate::Fonts {
 struct CartLineDelegate::Texts {
     QStringList name;
     QStringList addons;
-    QString price;
+    QStringList price; // the figures whole: the line wraps between words rather than cut one
     QList<CartLinePill> pills;
     int height = 0;
 };
@@ -124,14 +124,14 @@ CartLineDelegate::Texts CartLineDelegate::_texts(const CartItem& line, int width
     if (!line.addons.isEmpty()) {
         texts.addons = wrapped(cartLineAddonsText(line), fonts.small, width);
     }
-    texts.price = cartLinePriceText(line);
+    texts.price = wrapped(cartLinePriceText(line), fonts.price, width);
     texts.pills = cartLinePills(line);
 
     int height = fonts.nameLine * int(texts.name.size());
     if (!texts.addons.isEmpty()) {
         height += kTextGap + fonts.smallLine * int(texts.addons.size());
     }
-    height += kTextGap + fonts.priceLine;
+    height += kTextGap + fonts.priceLine * int(texts.price.size());
     if (!texts.pills.isEmpty()) {
         height += kTextGap + fonts.pillHeight;
     }
@@ -224,10 +224,8 @@ void CartLineDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     }
     painter->setPen(ScreenColors::accent());
     painter->setFont(fonts.price);
-    painter->drawText(QRect(left, y + kTextGap, width, fonts.priceLine),
-                      Qt::AlignLeft | Qt::AlignTop,
-                      QFontMetrics(fonts.price).elidedText(texts.price, Qt::ElideRight, width));
-    y += kTextGap + fonts.priceLine;
+    drawLines(painter, texts.price, QRect(left, y + kTextGap, width, 0), fonts.priceLine);
+    y += kTextGap + fonts.priceLine * int(texts.price.size());
     int x = left;
     for (const CartLinePill& pill : texts.pills) {
         const QPixmap image = _pillStamp(pill.text, int(pill.kind));

@@ -388,6 +388,7 @@ void TableSelectionView::_buildFloor() {
     KeptFocus focus(_floor, this);
     clearLayout(_floorLayout);
     _cards.clear();
+    _cardGrids.clear();
     for (const TableZoneGroup& group : _floorModel->groups()) {
         auto* section = new QWidget(_floor);
         section->setObjectName(QStringLiteral("zoneSection"));
@@ -403,12 +404,14 @@ void TableSelectionView::_buildFloor() {
         for (qsizetype i = 0; i < group.tables.size(); ++i) {
             tiles->addWidget(_buildTableCard(int(_cards.size()), grid));
         }
+        _cardGrids.append(tiles);
         sectionLayout->addWidget(grid);
         _floorLayout->addWidget(section);
         // Shown now rather than on the layout's later pass, so no frame goes without the floor.
         section->show();
     }
     _floorLayout->addStretch(1);
+    _fitCardWidths();
     focus.restore();
 }
 
@@ -426,6 +429,18 @@ TableCard* TableSelectionView::_buildTableCard(int row, QWidget* parent) {
 void TableSelectionView::_bindCards(int first, int last) {
     for (int row = first; row <= last && row < _cards.size(); ++row) {
         _cards[row]->bind(_floorModel->table(row), _floorModel->isSelected(row));
+    }
+    _fitCardWidths();
+}
+
+void TableSelectionView::_fitCardWidths() {
+    int widest = 0;
+    for (const TableCard* card : std::as_const(_cards)) {
+        widest = std::max(widest, card->minimumSizeHint().width());
+    }
+    // The same for every zone, so that the cards line up from one zone to the next.
+    for (TileGridLayout* grid : std::as_const(_cardGrids)) {
+        grid->setMinTileWidth(widest);
     }
 }
 

@@ -18,6 +18,7 @@ class QStackedWidget;
 class QToolButton;
 class QVBoxLayout;
 class TableInspectorController;
+class TileGridLayout;
 struct TableActionItem;
 enum class TableAction;
 class TableCard;
@@ -48,6 +49,8 @@ private:
     TableCard* _buildTableCard(int row, QWidget* parent);
     // Draws the cards of rows first to last again after their table or selection changed.
     void _bindCards(int first, int last);
+    // Keeps every card of the floor as wide as the widest needs, so that no total is cut.
+    void _fitCardWidths();
     void _refreshInspector();
     QWidget* _buildInspectorSidebar(const RestaurantTable& table);
     QHBoxLayout* _inspectorHeader(const RestaurantTable& table, QWidget* panel);
@@ -81,6 +84,8 @@ private:
     QVBoxLayout* _floorLayout = nullptr;
     TableFloorModel* _floorModel = nullptr;
     QList<TableCard*> _cards; // by row of the model
+    // One a zone.
+    QList<TileGridLayout*> _cardGrids;
     QFrame* _inspectorHolder = nullptr;
     QPointer<QWidget> _inspectorPanel;
 };
