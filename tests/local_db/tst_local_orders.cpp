@@ -250,6 +250,9 @@ private Q_SLOTS:
         QCOMPARE(quote.total, total);
         QCOMPARE(quote.discountTotal, 0.0);
         QCOMPARE(quote.subtotal, cartValue(lines) > 0 ? cartValue(lines) : 0.0);
+        // A quote of other lines prices these by the rules it kept, as the order was stored.
+        const PricingQuote other = runTask(pricing.quote({testLine(9, "Other", 1, 1)}));
+        QCOMPARE(other.forLines(lines), std::optional(quote));
     }
 
     void taxRowsAreReadByTheirColumnRules_data() {

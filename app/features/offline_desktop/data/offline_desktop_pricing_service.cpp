@@ -16,15 +16,11 @@ QCoro::Task<PricingQuote> OfflineDesktopPricingService::quote(QList<CartItem> it
         co_return PricingQuote::fallback(0);
     }
     const QList<QJsonObject> taxes = co_await _repository->getActiveTaxes();
-    if (taxes.isEmpty()) {
-        co_return PricingQuote::fallback(subtotal);
-    }
     if (const auto tax = OfflineDesktopLocalRepository::taxOutOfRange(taxes)) {
         co_return PricingQuote::withTaxOutOfRange(subtotal, tax->name);
     }
-    const TaxTotals totals = OfflineDesktopLocalRepository::cartTaxTotals(subtotal, taxes);
-    const PricingQuote quote{subtotal, 0, totals.taxAmount, totals.total};
-    co_return quote;
+    // The rules the stored order is priced by (cartTaxTotals), kept with the quote.
+    co_return PricingQuote::ofLines(items, OfflineDesktopLocalRepository::taxRulesFromRows(taxes));
 }
 
 const ServiceProvider<OfflineDesktopPricingService> offlineDesktopPricingServiceProvider{

@@ -97,11 +97,14 @@ QCoro::Task<QList<MenuItem>> localAllMenuItems(Ref ref) {
 // matters.
 QCoro::Task<PricingQuote> localPricingQuote(Ref ref) {
     const QList<CartItem> lines = ref.watch(cartProvider)->snapshot();
-    if (lines.isEmpty()) {
-        co_return PricingQuote::fallback(0);
+    PricingQuote quote = PricingQuote::fallback(0);
+    if (!lines.isEmpty()) {
+        const auto pricing = ref.read(offlineDesktopPricingServiceProvider);
+        auto quoting = pricing->quote(lines);
+        quote = co_await std::move(quoting);
     }
-    const auto pricing = ref.read(offlineDesktopPricingServiceProvider);
-    co_return co_await pricing->quote(lines);
+    quote.pricedLines = lines;
+    co_return quote;
 }
 
 // Not per branch.
