@@ -298,6 +298,26 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(SqlException, runTask(pricing.quote({testLine(1, "Tea", 1, 10)})));
     }
 
+    // A quote of lines worth nothing reads no taxes: it carries the rules of the last quote
+    // priced, so that the first dish of the next order is priced at once by them. None before
+    // any quote, nor after one that met a tax out of range.
+    void theQuoteOfNothingCarriesTheLastRules() {
+        LocalDbFixture f;
+        addTax(f, QJsonObject{{"name", "GST"}, {"rate", 5}, {"is_active", 1}});
+        OfflineDesktopPricingService pricing(
+            std::make_shared<OfflineDesktopLocalRepository>(f.holder));
+        const QList<CartItem> lines{testLine(1, "Tea", 2, 10)};
+        QVERIFY(!runTask(pricing.quote({})).taxRules);
+        const PricingQuote priced = runTask(pricing.quote(lines));
+        const PricingQuote nothing = runTask(pricing.quote({}));
+        QCOMPARE(nothing, PricingQuote::fallback(0));
+        QCOMPARE(nothing.taxRules, priced.taxRules);
+
+        f.insert(QStringLiteral("taxes"), {{"name", "Old"}, {"rate", 1e308}, {"is_active", 1}});
+        QVERIFY(runTask(pricing.quote(lines)).taxOutOfRange);
+        QVERIFY(!runTask(pricing.quote({})).taxRules);
+    }
+
     void updatesRewriteTheOrderAndRecomputeBothTables() {
         LocalDbFixture f;
         addTables(f, {"T1", "T2", "t3"});

@@ -228,17 +228,28 @@ private Q_SLOTS:
     // The SQL worker is held, as by a long write: a quote that has to read the taxes waits for
     // it. A dish tapped meanwhile shows the figures of the lines on screen at once, never those
     // of the lines the last quote priced, and the quote that follows stands by them. The taxes
-    // were read before, or a tax saved on the Taxes page meanwhile waits for the worker too.
+    // were read before, or a tax saved on the Taxes page meanwhile waits for the worker too; an
+    // order placed before emptied the cart, whose quote read nothing.
     void totalsFollowTheLinesWhileTheDatabaseIsBusy_data() {
+        QTest::addColumn<bool>("placedBefore");
         QTest::addColumn<bool>("placing");
         QTest::addColumn<bool>("taxSaved");
-        QTest::newRow("an order being stored") << true << false;
-        QTest::newRow("a tax being saved") << false << true;
-        QTest::newRow("both") << true << true;
+        QTest::addColumn<QStringList>("footer"); // subtotal, tax, total
+        const QStringList twoTeas{QStringLiteral("₹40.00"), QStringLiteral("₹2.00"),
+                                  QStringLiteral("₹42.00")};
+        QTest::newRow("an order being stored") << false << true << false << twoTeas;
+        QTest::newRow("a tax being saved") << false << false << true << twoTeas;
+        QTest::newRow("both") << false << true << true << twoTeas;
+        QTest::newRow("the first dish after an order")
+            << true << false << false
+            << QStringList{QStringLiteral("₹20.00"), QStringLiteral("₹1.00"),
+                           QStringLiteral("₹21.00")};
     }
     void totalsFollowTheLinesWhileTheDatabaseIsBusy() {
+        QFETCH(bool, placedBefore);
         QFETCH(bool, placing);
         QFETCH(bool, taxSaved);
+        QFETCH(QStringList, footer);
         const RestaurantTable t1 = table(QStringLiteral("T1"));
         const QString tea =
             QStringLiteral("menuItemCard_%1").arg(menuItemId(QStringLiteral("Masala Tea")));
@@ -248,7 +259,19 @@ private Q_SLOTS:
         QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::pos);
         tap(tea);
         QTRY_COMPARE(text(QStringLiteral("totalValue")), QStringLiteral("₹21.00"));
+        if (placedBefore) {
+            click(QStringLiteral("placeOrderButton"));
+            QTRY_COMPARE(snack(), QStringLiteral("Order saved locally."));
+            SnackBarHost::of(_shell.get())->dismissCurrent();
+            QTRY_VERIFY(!c().read(pricingQuoteProvider).isLoading());
+            QCOMPARE(text(QStringLiteral("totalValue")), QStringLiteral("₹0.00"));
+        }
         const QJsonObject gst = runTask(_local->repository.getTaxes()).first();
+        const auto shown = [this] {
+            return QStringList{text(QStringLiteral("subtotalValue")),
+                               text(QStringLiteral("taxValue")),
+                               text(QStringLiteral("totalValue"))};
+        };
 
         SqlWorkerGate worker;
         QVERIFY(worker.held());
@@ -261,18 +284,12 @@ private Q_SLOTS:
             saving.emplace(tax_management::saveTax(c(), tax_management::TaxForm::forExisting(gst)));
         }
         tap(tea);
-        QCOMPARE(c().read(cartProvider)->state().first().quantity, 2);
-        const auto footer = [this] {
-            return QStringList{text(QStringLiteral("subtotalValue")),
-                               text(QStringLiteral("taxValue")),
-                               text(QStringLiteral("totalValue"))};
-        };
-        const QStringList twoTeas{QStringLiteral("₹40.00"), QStringLiteral("₹2.00"),
-                                  QStringLiteral("₹42.00")};
-        QCOMPARE(footer(), twoTeas);
+        QCOMPARE(c().read(cartProvider)->state().first().quantity, placedBefore ? 1 : 2);
+        QCOMPARE(shown(), footer);
         QVERIFY(!find(QStringLiteral("calculatingPricingRow")));
         QTest::qWait(50);
-        QCOMPARE(footer(), twoTeas);
+        QCOMPARE(shown(), footer);
+        const double shownValue = cartValue(c().read(cartProvider)->state());
 
         worker.open();
         if (saving) {
@@ -282,7 +299,7 @@ private Q_SLOTS:
         QTRY_VERIFY(!c().read(pricingQuoteProvider).isLoading());
         // The quote of the lines the cart keeps (an order stored takes the lines it stored).
         const double value = cartValue(c().read(cartProvider)->state());
-        QVERIFY(placing || value == 40);
+        QVERIFY(placing || value == shownValue);
         QCOMPARE(text(QStringLiteral("subtotalValue")), formatRupees(value));
         QCOMPARE(text(QStringLiteral("totalValue")), formatRupees(roundMoney(value * 1.05)));
         QVERIFY(!find(QStringLiteral("calculatingPricingRow")));

@@ -97,12 +97,10 @@ QCoro::Task<QList<MenuItem>> localAllMenuItems(Ref ref) {
 // matters.
 QCoro::Task<PricingQuote> localPricingQuote(Ref ref) {
     const QList<CartItem> lines = ref.watch(cartProvider)->snapshot();
-    PricingQuote quote = PricingQuote::fallback(0);
-    if (!lines.isEmpty()) {
-        const auto pricing = ref.read(offlineDesktopPricingServiceProvider);
-        auto quoting = pricing->quote(lines);
-        quote = co_await std::move(quoting);
-    }
+    // Also for no lines, which the service prices without reading anything.
+    const auto pricing = ref.read(offlineDesktopPricingServiceProvider);
+    auto quoting = pricing->quote(lines);
+    PricingQuote quote = co_await std::move(quoting);
     quote.pricedLines = lines;
     co_return quote;
 }
