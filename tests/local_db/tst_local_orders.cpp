@@ -250,6 +250,9 @@ private Q_SLOTS:
         QCOMPARE(quote.total, total);
         QCOMPARE(quote.discountTotal, 0.0);
         QCOMPARE(quote.subtotal, cartValue(lines) > 0 ? cartValue(lines) : 0.0);
+        // A quote of other lines prices these by the rules it kept, as the order was stored.
+        const PricingQuote other = runTask(pricing.quote({testLine(9, "Other", 1, 1)}));
+        QCOMPARE(other.forLines(lines), std::optional(quote));
     }
 
     void taxRowsAreReadByTheirColumnRules_data() {
@@ -293,6 +296,26 @@ private Q_SLOTS:
         QCOMPARE(runTask(pricing.quote({})), PricingQuote::fallback(0));
         QCOMPARE(runTask(pricing.quote({testLine(1, "Free", 3, 0)})), PricingQuote::fallback(0));
         QVERIFY_THROWS_EXCEPTION(SqlException, runTask(pricing.quote({testLine(1, "Tea", 1, 10)})));
+    }
+
+    // A quote of lines worth nothing reads no taxes: it carries the rules of the last quote
+    // priced, so that the first dish of the next order is priced at once by them. None before
+    // any quote, nor after one that met a tax out of range.
+    void theQuoteOfNothingCarriesTheLastRules() {
+        LocalDbFixture f;
+        addTax(f, QJsonObject{{"name", "GST"}, {"rate", 5}, {"is_active", 1}});
+        OfflineDesktopPricingService pricing(
+            std::make_shared<OfflineDesktopLocalRepository>(f.holder));
+        const QList<CartItem> lines{testLine(1, "Tea", 2, 10)};
+        QVERIFY(!runTask(pricing.quote({})).taxRules);
+        const PricingQuote priced = runTask(pricing.quote(lines));
+        const PricingQuote nothing = runTask(pricing.quote({}));
+        QCOMPARE(nothing, PricingQuote::fallback(0));
+        QCOMPARE(nothing.taxRules, priced.taxRules);
+
+        f.insert(QStringLiteral("taxes"), {{"name", "Old"}, {"rate", 1e308}, {"is_active", 1}});
+        QVERIFY(runTask(pricing.quote(lines)).taxOutOfRange);
+        QVERIFY(!runTask(pricing.quote({})).taxRules);
     }
 
     void updatesRewriteTheOrderAndRecomputeBothTables() {

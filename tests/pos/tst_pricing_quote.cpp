@@ -238,17 +238,24 @@ private Q_SLOTS:
         auto backend = std::make_shared<FakeBackend>();
         backend->cachedTaxes = taxes(kFivePercent);
         backend->activeTaxes = taxes(R"([{"rate":50}])");
-        QCOMPARE(runTask(buildOfflinePricingQuote(cartOf(100, 2), backend)), kOfflineFivePercent);
+        const PricingQuote cached = runTask(buildOfflinePricingQuote(cartOf(100, 2), backend));
+        QCOMPARE(cached, kOfflineFivePercent);
         QCOMPARE(backend->taxCalls, 0);
+        // It keeps what it was priced by, so that other lines can be priced the same way.
+        QCOMPARE(cached.taxRules, std::optional(QList<TaxRule>{TaxRule{true, 5, true, false}}));
+        QCOMPARE(PricingQuote::ofLines(cartOf(100, 3), *cached.taxRules),
+                 (PricingQuote{300, 0, 15, 315}));
 
         backend->cachedTaxes.clear();
         QCOMPARE(runTask(buildOfflinePricingQuote(cartOf(100, 2), backend)),
                  (PricingQuote{200, 0, 100, 300}));
         QCOMPARE(backend->taxCalls, 1);
 
+        // Taxes that could not be read are not known to be none: nothing to price others by.
         backend->taxesThrow = true;
-        QCOMPARE(runTask(buildOfflinePricingQuote(cartOf(100, 2), backend)),
-                 PricingQuote::fallback(200));
+        const PricingQuote unread = runTask(buildOfflinePricingQuote(cartOf(100, 2), backend));
+        QCOMPARE(unread, PricingQuote::fallback(200));
+        QVERIFY(!unread.taxRules);
 
         backend->taxesThrow = false;
         backend->activeTaxes.clear();
@@ -350,8 +357,13 @@ private Q_SLOTS:
         auto cart = container.read(cartProvider);
         cart->addToCart(thali);
         cart->addToCart(thali);
-        QCOMPARE(runTask(pricingQuoteProvider.future(container)), kBackendQuote);
+        const PricingQuote backendQuote = runTask(pricingQuoteProvider.future(container));
+        QCOMPARE(backendQuote, kBackendQuote);
         QVERIFY(!backend->lastTableId);
+        // It names the lines it priced; the backend's figures price no others.
+        QCOMPARE(backendQuote.pricedLines, std::optional(cart->state()));
+        QVERIFY(!backendQuote.taxRules);
+        QVERIFY(!backendQuote.forLines({}));
 
         selectedTableProvider.set(container, RestaurantTable::fromJson({{"id", 7}}));
         runTask(pricingQuoteProvider.future(container));
@@ -362,8 +374,11 @@ private Q_SLOTS:
 
         const int calls = backend->quoteCalls;
         testStatusProvider.set(container, AppConnectivityStatus::offline);
-        QCOMPARE(runTask(pricingQuoteProvider.future(container)), kOfflineFivePercent);
+        const PricingQuote offline = runTask(pricingQuoteProvider.future(container));
+        QCOMPARE(offline, kOfflineFivePercent);
         QCOMPARE(backend->quoteCalls, calls);
+        QCOMPARE(offline.pricedLines, std::optional(cart->state()));
+        QVERIFY(offline.taxRules);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "pos_views_fixture.h"
 #include "support/offline_test_setup.h"
 #include "support/screen_driver.h"
+#include "support/sql_worker_gate.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
 
@@ -13,16 +14,20 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include "core/utils/money.h"
 #include "features/admin/providers/branch_provider.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/manager/controllers/table_management.h"
+#include "features/manager/controllers/tax_management.h"
 #include "features/offline_desktop/providers/offline_desktop_provider_overrides.h"
 #include "features/offline_desktop/providers/offline_desktop_session.h"
 #include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
 #include "features/offline_desktop/views/offline_desktop_shell.h"
+#include "features/pos/controllers/order_cart_controller.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
 #include "features/pos/providers/order_service.h"
+#include "features/pos/providers/pricing_quote_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
 #include "features/pos/views/customize_item_sheet.h"
@@ -204,6 +209,86 @@ private Q_SLOTS:
             return total ? total->text() : QString();
         };
         QTRY_COMPARE(cardTotal(), QStringLiteral("₹494"));
+    }
+
+    // The SQL worker is held, as by a long write: a quote that has to read the taxes waits for
+    // it. A dish tapped meanwhile shows the figures of the lines on screen at once, never those
+    // of the lines the last quote priced, and the quote that follows stands by them. The taxes
+    // were read before, or a tax saved on the Taxes page meanwhile waits for the worker too; an
+    // order placed before emptied the cart, whose quote read nothing.
+    void totalsFollowTheLinesWhileTheDatabaseIsBusy_data() {
+        QTest::addColumn<bool>("placedBefore");
+        QTest::addColumn<bool>("placing");
+        QTest::addColumn<bool>("taxSaved");
+        QTest::addColumn<QStringList>("footer"); // subtotal, tax, total
+        const QStringList twoTeas{QStringLiteral("₹40.00"), QStringLiteral("₹2.00"),
+                                  QStringLiteral("₹42.00")};
+        QTest::newRow("an order being stored") << false << true << false << twoTeas;
+        QTest::newRow("a tax being saved") << false << false << true << twoTeas;
+        QTest::newRow("both") << false << true << true << twoTeas;
+        QTest::newRow("the first dish after an order")
+            << true << false << false
+            << QStringList{QStringLiteral("₹20.00"), QStringLiteral("₹1.00"),
+                           QStringLiteral("₹21.00")};
+    }
+    void totalsFollowTheLinesWhileTheDatabaseIsBusy() {
+        QFETCH(bool, placedBefore);
+        QFETCH(bool, placing);
+        QFETCH(bool, taxSaved);
+        QFETCH(QStringList, footer);
+        const RestaurantTable t1 = table(QStringLiteral("T1"));
+        const QString tea =
+            QStringLiteral("menuItemCard_%1").arg(menuItemId(QStringLiteral("Masala Tea")));
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::tablePos);
+        tap(QStringLiteral("tableCard_%1").arg(t1.id));
+        click(QStringLiteral("inspectorOrderButton"));
+        QTRY_COMPARE(c().read(offlineDesktopShellIndexProvider), ShellPage::pos);
+        tap(tea);
+        QTRY_COMPARE(text(QStringLiteral("totalValue")), QStringLiteral("₹21.00"));
+        if (placedBefore) {
+            click(QStringLiteral("placeOrderButton"));
+            QTRY_COMPARE(snack(), QStringLiteral("Order saved locally."));
+            SnackBarHost::of(_shell.get())->dismissCurrent();
+            QTRY_VERIFY(!c().read(pricingQuoteProvider).isLoading());
+            QCOMPARE(text(QStringLiteral("totalValue")), QStringLiteral("₹0.00"));
+        }
+        const QJsonObject gst = runTask(_local->repository.getTaxes()).first();
+        const auto shown = [this] {
+            return QStringList{text(QStringLiteral("subtotalValue")),
+                               text(QStringLiteral("taxValue")),
+                               text(QStringLiteral("totalValue"))};
+        };
+
+        SqlWorkerGate worker;
+        QVERIFY(worker.held());
+        if (placing) {
+            click(QStringLiteral("placeOrderButton"));
+            QVERIFY(c().read(orderCartControllerProvider)->isProcessing());
+        }
+        std::optional<QCoro::Task<FormSaveOutcome>> saving;
+        if (taxSaved) {
+            saving.emplace(tax_management::saveTax(c(), tax_management::TaxForm::forExisting(gst)));
+        }
+        tap(tea);
+        QCOMPARE(c().read(cartProvider)->state().first().quantity, placedBefore ? 1 : 2);
+        QCOMPARE(shown(), footer);
+        QVERIFY(!find(QStringLiteral("calculatingPricingRow")));
+        QTest::qWait(50);
+        QCOMPARE(shown(), footer);
+        const double shownValue = cartValue(c().read(cartProvider)->state());
+
+        worker.open();
+        if (saving) {
+            QCOMPARE(runTask(std::move(*saving)).message, QStringLiteral("Tax setting saved!"));
+        }
+        QTRY_VERIFY(!c().read(orderCartControllerProvider)->isProcessing());
+        QTRY_VERIFY(!c().read(pricingQuoteProvider).isLoading());
+        // The quote of the lines the cart keeps (an order stored takes the lines it stored).
+        const double value = cartValue(c().read(cartProvider)->state());
+        QVERIFY(placing || value == shownValue);
+        QCOMPARE(text(QStringLiteral("subtotalValue")), formatRupees(value));
+        QCOMPARE(text(QStringLiteral("totalValue")), formatRupees(roundMoney(value * 1.05)));
+        QVERIFY(!find(QStringLiteral("calculatingPricingRow")));
     }
 
     // Editing an order from the Orders page after another was edited and updated: the cart takes

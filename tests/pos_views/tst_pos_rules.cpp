@@ -446,6 +446,58 @@ private Q_SLOTS:
                  (CartFooterFigures{150, 10, 7.5, 147.5, false}));
     }
 
+    // The last quote may be of lines the cart no longer shows (the next one waits, for the
+    // database say): the footer never shows its figures beside other lines. Its tax rules price
+    // the lines shown; a quote without them shows their sums, with the "Calculating pricing..."
+    // row while the next quote is on its way.
+    void footerFiguresOfAQuoteOfOtherLines() {
+        CartItem tea;
+        tea.unitPrice = 20;
+        tea.quantity = 1;
+        const QList<CartItem> one{tea};
+        tea.quantity = 2;
+        const QList<CartItem> two{tea};
+        const PricingQuote gst = PricingQuote::ofLines(one, {TaxRule{true, 5, true, false}});
+        PricingQuote discounted{20, 2, 0.9, 18.9}; // a backend's quote
+        discounted.pricedLines = one;
+        PricingQuote outOfRange = PricingQuote::withTaxOutOfRange(20, QStringLiteral("Old"));
+        outOfRange.pricedLines = one;
+        const PricingQuote untold{20, 0, 1, 21}; // does not say what it priced
+        const auto failed = AsyncValue<PricingQuote>::error(nullptr, QStringLiteral("x"));
+        struct Case {
+            const char* name;
+            PricingQuote quote;
+            QList<CartItem> shown;
+            bool failedSince; // else the next quote is being computed
+            CartFooterFigures figures;
+        };
+        const QList<Case> cases{
+            {"its own lines", gst, one, false, {20, 0, 1, 21, false}},
+            {"other lines", gst, two, false, {40, 0, 2, 42, false}},
+            {"other lines, the next quote failed", gst, two, true, {40, 0, 2, 42, false}},
+            {"the cart emptied", gst, {}, false, {0, 0, 0, 0, false}},
+            {"a discount, its own lines", discounted, one, false, {20, 2, 0.9, 18.9, false}},
+            {"a discount, other lines", discounted, two, false, {40, 0, 0, 40, true}},
+            {"a discount, the next quote failed", discounted, two, true, {40, 0, 0, 40, false}},
+            {"out of range, its own lines",
+             outOfRange,
+             one,
+             false,
+             {20, 0, 0, 20, false, QStringLiteral("Old")}},
+            {"out of range, other lines", outOfRange, two, false, {40, 0, 0, 40, true}},
+            {"untold", untold, two, false, {20, 0, 1, 21, false}},
+        };
+        for (const Case& c : cases) {
+            const auto last = AsyncValue<PricingQuote>::data(c.quote);
+            const CartFooterFigures figures = cartFooterFigures(
+                c.failedSince ? failed.withPreviousValue(last) : last.refreshing(), c.shown);
+            if (!(figures == c.figures)) {
+                qWarning("%s", c.name);
+            }
+            QCOMPARE(figures, c.figures);
+        }
+    }
+
     void zoneTexts_data() {
         QTest::addColumn<bool>("hasTable");
         QTest::addColumn<QVariant>("zone");

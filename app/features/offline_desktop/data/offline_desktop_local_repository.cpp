@@ -57,12 +57,16 @@ TaxTotals OfflineDesktopLocalRepository::cartTaxTotals(double subtotal,
     if (!(subtotal > 0)) {
         return TaxTotals{};
     }
+    return calculateTaxes(subtotal, taxRulesFromRows(taxRows));
+}
+
+QList<TaxRule> OfflineDesktopLocalRepository::taxRulesFromRows(const QList<QJsonObject>& taxRows) {
     QList<TaxRule> rules;
     rules.reserve(taxRows.size());
     for (const QJsonObject& row : taxRows) {
         rules << taxRuleFromRow(row);
     }
-    return calculateTaxes(subtotal, rules);
+    return rules;
 }
 
 QCoro::Task<QList<QJsonObject>> OfflineDesktopLocalRepository::getActiveTaxes() {

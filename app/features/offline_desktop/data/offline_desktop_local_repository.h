@@ -92,8 +92,9 @@ public:
     static QList<QJsonObject> _getActiveTaxes(SqlExecutor& executor);
     // A row of "taxes" as a tax rule: active and inclusive only for true or the number 1, the
     // rate as a number (0 when unreadable), a percentage only for the type "percentage" in any
-    // case (the default).
+    // case (the default). The rules of the rows, in their order.
     static TaxRule taxRuleFromRow(const QJsonObject& row);
+    static QList<TaxRule> taxRulesFromRows(const QList<QJsonObject>& taxRows);
     // The taxes of a cart value, the same for the stored order and the cart's quote. A value of
     // 0 or less carries no tax at all, so a quote of 0 is what an order of 0 stores.
     static TaxTotals cartTaxTotals(double subtotal, const QList<QJsonObject>& taxRows);

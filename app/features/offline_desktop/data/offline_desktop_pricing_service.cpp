@@ -13,17 +13,21 @@ double OfflineDesktopPricingService::_roundCurrency(double value) {
 QCoro::Task<PricingQuote> OfflineDesktopPricingService::quote(QList<CartItem> items) {
     const double subtotal = cartValue(items);
     if (!(subtotal > 0)) {
-        co_return PricingQuote::fallback(0);
+        // No taxes read: the last quote's rules go on to the lines that follow (the first dish
+        // of the next order), priced by them until their own quote arrives.
+        PricingQuote nothing = PricingQuote::fallback(0);
+        nothing.taxRules = _lastRules;
+        co_return nothing;
     }
     const QList<QJsonObject> taxes = co_await _repository->getActiveTaxes();
-    if (taxes.isEmpty()) {
-        co_return PricingQuote::fallback(subtotal);
-    }
     if (const auto tax = OfflineDesktopLocalRepository::taxOutOfRange(taxes)) {
+        _lastRules.reset();
         co_return PricingQuote::withTaxOutOfRange(subtotal, tax->name);
     }
-    const TaxTotals totals = OfflineDesktopLocalRepository::cartTaxTotals(subtotal, taxes);
-    const PricingQuote quote{subtotal, 0, totals.taxAmount, totals.total};
+    // The rules the stored order is priced by (cartTaxTotals), kept with the quote.
+    const PricingQuote quote =
+        PricingQuote::ofLines(items, OfflineDesktopLocalRepository::taxRulesFromRows(taxes));
+    _lastRules = quote.taxRules;
     co_return quote;
 }
 

@@ -97,11 +97,12 @@ QCoro::Task<QList<MenuItem>> localAllMenuItems(Ref ref) {
 // matters.
 QCoro::Task<PricingQuote> localPricingQuote(Ref ref) {
     const QList<CartItem> lines = ref.watch(cartProvider)->snapshot();
-    if (lines.isEmpty()) {
-        co_return PricingQuote::fallback(0);
-    }
+    // Also for no lines, which the service prices without reading anything.
     const auto pricing = ref.read(offlineDesktopPricingServiceProvider);
-    co_return co_await pricing->quote(lines);
+    auto quoting = pricing->quote(lines);
+    PricingQuote quote = co_await std::move(quoting);
+    quote.pricedLines = lines;
+    co_return quote;
 }
 
 // Not per branch.

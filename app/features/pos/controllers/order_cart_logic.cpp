@@ -20,12 +20,17 @@ CartFooterFigures localFigures(const QList<CartItem>& lines, bool calculating) {
 
 CartFooterFigures cartFooterFigures(const AsyncValue<PricingQuote>& quote,
                                     const QList<CartItem>& lines) {
-    if (quote.hasValue()) {
-        const PricingQuote& q = quote.value();
-        return CartFooterFigures{q.subtotal, q.discountTotal, q.taxAmount,
-                                 q.total,    false,           q.taxOutOfRange};
+    if (!quote.hasValue()) {
+        return localFigures(lines, !quote.hasError());
     }
-    return localFigures(lines, !quote.hasError());
+    // The last quote may be for lines the cart had before (its successor waits, say, for the
+    // database): never show its figures beside these lines.
+    const std::optional<PricingQuote> q = quote.value().forLines(lines);
+    if (!q) {
+        return localFigures(lines, quote.isLoading());
+    }
+    return CartFooterFigures{q->subtotal, q->discountTotal, q->taxAmount, q->total,
+                             false,       q->taxOutOfRange};
 }
 
 QString cartTaxText(const CartFooterFigures& figures) {

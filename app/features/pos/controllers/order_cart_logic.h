@@ -12,10 +12,12 @@
 
 // Texts and figures of the order cart panel. Pure functions.
 
-// The footer's four amounts. While the first quote is computed (none received yet) they are
-// the local sums with the "Calculating pricing..." row; after a failure without any earlier
-// quote, the local sums alone; otherwise the last quote received, also while a newer one is
-// being computed.
+// The footer's four amounts for the lines shown. While the first quote is computed (none
+// received yet) they are the local sums with the "Calculating pricing..." row; after a failure
+// without any earlier quote, the local sums alone; otherwise the last quote received, also while
+// a newer one is being computed. A last quote of other lines is not shown: its tax rules price
+// the lines shown, and one without them (a backend's, one naming a tax out of range) gives way to
+// the local sums, with the row while a newer quote is being computed.
 struct CartFooterFigures {
     CartFooterFigures() = default;
     CartFooterFigures(double subtotal, double discount, double tax, double total, bool calculating,

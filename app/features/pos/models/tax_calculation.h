@@ -13,6 +13,7 @@ struct TaxRule {
     double rate = 0;          // a percentage, or rupees for a fixed amount
     bool isPercentage = true; // any type but "percentage" is a fixed amount
     bool isInclusive = false; // already inside the prices
+    bool operator==(const TaxRule&) const = default;
 };
 
 struct TaxTotals {

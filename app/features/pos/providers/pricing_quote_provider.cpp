@@ -46,8 +46,7 @@ PricingQuote buildOfflinePricingQuoteFromTaxes(const QList<QJsonObject>& taxes, 
                 json_read::looseText(tax.value(QLatin1String("name"))).value_or(QString()));
         }
     }
-    const TaxTotals totals = calculateTaxes(subtotal, rules);
-    return PricingQuote{subtotal, 0, totals.taxAmount, totals.total};
+    return PricingQuote::taxed(subtotal, rules);
 }
 
 QCoro::Task<PricingQuote> buildOfflinePricingQuote(QList<CartItem> items,
@@ -114,7 +113,10 @@ QCoro::Task<PricingQuote> computePricingQuote(Ref ref) {
     if (table && table->id > 0) {
         tableId = table->id;
     }
-    co_return co_await quoteCart(std::move(items), tableId, status, std::move(backend));
+    auto quoting = quoteCart(items, tableId, status, std::move(backend));
+    PricingQuote quote = co_await std::move(quoting);
+    quote.pricedLines = std::move(items);
+    co_return quote;
 }
 
 const ServiceProvider<PricingQuoteBackend> pricingQuoteBackendProvider{
