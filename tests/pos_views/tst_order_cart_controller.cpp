@@ -14,21 +14,29 @@
 #include "features/pos/providers/table_cart_drafts_provider.h"
 
 #include <QCoro/QCoroSignal>
-#include <QTimer>
 
 namespace {
+
+// Holds what waits on it until opened.
+class Gate final : public QObject {
+    Q_OBJECT
+public:
+    void open() { Q_EMIT opened(); }
+Q_SIGNALS:
+    void opened();
+};
 
 class FailingDraftStore final : public InMemoryTableCartDraftStore {
 public:
     bool failing = false;
-    QTimer* gate = nullptr; // while set, saves land one after another once it times out
+    Gate* gate = nullptr; // while set, saves land one after another once it opens
     QCoro::Task<> saveTableDraftRows(qint64 branchId,
                                      QMap<qint64, std::optional<QString>> rows) override {
         if (failing) {
             throw std::runtime_error("disk full");
         }
         if (gate) {
-            co_await qCoro(gate, &QTimer::timeout);
+            co_await qCoro(gate, &Gate::opened);
         }
         co_await InMemoryTableCartDraftStore::saveTableDraftRows(branchId, std::move(rows));
     }
@@ -214,8 +222,7 @@ private Q_SLOTS:
         cart()->addToCart(tea);
         _service->placeDelay = std::chrono::milliseconds(1);
 
-        QTimer gate;
-        gate.setSingleShot(true);
+        Gate gate;
         _store->gate = &gate;
         auto placing = controller()->placeOrder();
         auto tapping = c().read(tableTapControllerProvider)->handleTableTap(other);
@@ -227,7 +234,8 @@ private Q_SLOTS:
         QVERIFY(cart()->state().isEmpty());
         QVERIFY(!c().read(tableCartDraftsProvider).contains(5));
 
-        gate.start(0);
+        gate.open();
+        _store->gate = nullptr;
         runTask(std::move(tapping));
         QCOMPARE(c().read(selectedTableProvider)->id, 6);
         QCOMPARE(cart()->state().size(), 1);
