@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -7,8 +8,11 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QNetworkProxy>
+#include <QObject>
 #include <QString>
+#include <QUrl>
 
 class QNetworkAccessManager;
 class QNetworkDiskCache;
@@ -26,6 +30,21 @@ private:
     bool _lasting;
 };
 
+namespace download_cache_detail {
+
+// One fetch on its way, and what it gave, for everyone who waits on it.
+class Fetch final : public QObject {
+    Q_OBJECT
+public:
+    bool done = false;
+    QByteArray body;
+    std::exception_ptr error;
+Q_SIGNALS:
+    void finished();
+};
+
+} // namespace download_cache_detail
+
 // Files fetched from web addresses and kept on disk under a key (normally the address), so that
 // pictures fetched while online also show offline. Use from the UI thread; the cache must
 // outlive the downloads it is awaiting.
@@ -40,15 +59,22 @@ public:
     DownloadCache(const DownloadCache&) = delete;
     DownloadCache& operator=(const DownloadCache&) = delete;
 
-    // Fetches `address` and keeps the answer under `cacheKey` (the address when empty),
-    // replacing an earlier copy. Throws DownloadFailure when the fetch fails, its status is not
-    // a success, or its body grows past `maxBytes` (when not negative; the transfer is then cut
-    // short); nothing is stored then.
-    QCoro::Task<void> download(QString address, QString cacheKey = {}, qint64 maxBytes = -1);
+    // Fetches `address`, keeps the answer under `cacheKey` (the address when empty), replacing
+    // an earlier copy, and gives its body. Throws DownloadFailure when the fetch fails, its
+    // status is not a success, or its body grows past `maxBytes` (when not negative; the
+    // transfer is then cut short); nothing is stored then. A call while the same fetch (address,
+    // key and cap) is on its way waits on that one and gets its answer: a screen of cards
+    // showing one address makes one request. A caller that stops waiting cancels nothing.
+    QCoro::Task<QByteArray> download(QString address, QString cacheKey = {}, qint64 maxBytes = -1);
     // The bytes kept under `cacheKey`, or none.
     std::optional<QByteArray> cached(const QString& cacheKey) const;
 
 private:
+    QCoro::Task<> _fetch(std::shared_ptr<download_cache_detail::Fetch> fetch, QString address,
+                         QUrl key, qint64 maxBytes);
+
     std::unique_ptr<QNetworkAccessManager> _network;
     std::unique_ptr<QNetworkDiskCache> _disk;
+    // By address, key and cap.
+    QHash<QString, std::shared_ptr<download_cache_detail::Fetch>> _fetches;
 };

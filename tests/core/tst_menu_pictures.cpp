@@ -2,7 +2,7 @@
 // size and from memory the next time; a progressive photo and a 16-bit PNG come too, one decode
 // at a time; a decompression bomb, a cut JPEG and a file that is no picture leave the
 // placeholder, without a memory jump; a web picture that failed is asked for again only when the
-// failure may pass.
+// failure may pass; cards showing one address share its request.
 #include "core/utils/scaled_picture.h"
 #include "core/widgets/menu_image.h"
 #include "core/widgets/shown_picture.h"
@@ -18,6 +18,7 @@
 #include <QImageWriter>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QTimer>
@@ -319,6 +320,77 @@ private Q_SLOTS:
         first->setPath(server.url(QStringLiteral("/other.png")).toString());
         QTRY_VERIFY_WITH_TIMEOUT(first->hasImage(), 20000);
         QCOMPARE(requests(), before);
+    }
+
+    // Sixty cards of a grid showing one address while its server stalls make one request,
+    // however often they are shown again meanwhile (for another picture and back, for none and
+    // back) and though some go away; another address is answered meanwhile. Once the stalled one
+    // answers, every card still there gets the answer, each picture at its card's size.
+    void cardsShowingOneAddressShareOneRequest_data() {
+        QTest::addColumn<int>("status");
+        QTest::newRow("picture") << 200;
+        QTest::newRow("server error") << 503;
+    }
+    void cardsShowingOneAddressShareOneRequest() {
+        QFETCH(int, status);
+        LoopbackHttpServer server;
+        const QByteArray picture = pngBytes(QSize(400, 300), Qt::darkGreen);
+        server.on(
+            "GET", "/stalled.png",
+            ScriptedResponse::text(status, status == 200 ? picture : "busy", "image/png").held());
+        server.on("GET", "/other.png", ScriptedResponse::text(200, picture, "image/png"));
+        const auto stalledRequests = [&server] {
+            return server.requests("GET", "/stalled.png").size();
+        };
+        QTemporaryDir cacheDir;
+        auto downloads = std::make_shared<DownloadCache>(cacheDir.path());
+        const QString stalled = server.url(QStringLiteral("/stalled.png")).toString();
+        const QString other = server.url(QStringLiteral("/other.png")).toString();
+
+        QWidget grid;
+        grid.resize(1000, 560);
+        std::vector<QPointer<MenuImage>> cards;
+        for (int i = 0; i < 60; ++i) {
+            auto* card = new MenuImage(downloads, std::nullopt, 8, &grid);
+            const QSize size = i % 2 == 0 ? QSize(96, 72) : QSize(72, 54); // two card sizes
+            card->setGeometry((i % 10) * 100, (i / 10) * 80, size.width(), size.height());
+            cards.emplace_back(card);
+        }
+        auto* otherCard = new MenuImage(downloads, std::nullopt, 8, &grid);
+        otherCard->setGeometry(0, 490, 96, 72);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+
+        for (const auto& card : cards) {
+            card->setPath(stalled);
+        }
+        QTRY_COMPARE(server.heldCount(), 1);
+        // Shown again as a recycling grid shows its cards while it scrolls.
+        for (std::size_t i = 0; i < cards.size(); ++i) {
+            cards[i]->setPath(i % 2 == 0 ? std::optional(other) : std::nullopt);
+            cards[i]->setPath(stalled);
+        }
+        for (std::size_t i = 0; i < 10; ++i) {
+            delete cards[i];
+        }
+        otherCard->setPath(other);
+        QTRY_VERIFY_WITH_TIMEOUT(otherCard->hasImage(), 10000);
+        QCOMPARE(stalledRequests(), 1);
+        for (std::size_t i = 10; i < cards.size(); ++i) {
+            QVERIFY(cards[i]->findChild<ShownPicture*>()->loading());
+        }
+
+        server.releaseHeld();
+        for (std::size_t i = 10; i < cards.size(); ++i) {
+            auto* shown = cards[i]->findChild<ShownPicture*>();
+            QTRY_VERIFY_WITH_TIMEOUT(!shown->loading(), 10000);
+            if (status == 200) {
+                QCOMPARE(shown->image().size(), cards[i]->size() * cards[i]->devicePixelRatioF());
+            } else {
+                QVERIFY(shown->image().isNull());
+            }
+        }
+        QCOMPARE(stalledRequests(), 1);
     }
 
     void unreadablePicturesLeaveThePlaceholder_data() {

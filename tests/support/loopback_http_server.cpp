@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -235,6 +236,11 @@ ScriptedResponse& ScriptedResponse::withDelay(std::chrono::milliseconds value) {
     return *this;
 }
 
+ScriptedResponse& ScriptedResponse::held() {
+    mode = Mode::Held;
+    return *this;
+}
+
 // --- One TCP connection -----------------------------------------------------------------------
 
 class LoopbackHttpConnection final : public QObject {
@@ -372,7 +378,8 @@ private:
                                (request.version != "HTTP/1.0" ||
                                 request.header("Connection").toLower() == "keep-alive");
         const bool headRequest = request.method == "HEAD";
-        const bool delayed = response.delay.count() > 0;
+        const bool held = response.mode == ScriptedResponse::Mode::Held;
+        const bool delayed = held || response.delay.count() > 0;
         auto send = [this, response, keepAlive, headRequest, delayed] {
             if (response.mode == ScriptedResponse::Mode::CloseConnection) {
                 _socket->disconnectFromHost();
@@ -406,7 +413,11 @@ private:
                 _process(); // requests that arrived while this one waited
             }
         };
-        if (delayed) {
+        if (held) {
+            _server->_held.append({QPointer<QObject>(this), [this, response, send] {
+                                       QTimer::singleShot(response.delay, this, send);
+                                   }});
+        } else if (delayed) {
             QTimer::singleShot(response.delay, this, send);
         } else {
             send();
@@ -483,6 +494,15 @@ RecordedRequest LoopbackHttpServer::lastRequest() const {
 bool LoopbackHttpServer::waitForRequests(int count, std::chrono::milliseconds timeout) {
     return QTest::qWaitFor([&] { return _requests.size() >= count; },
                            static_cast<int>(timeout.count()));
+}
+
+void LoopbackHttpServer::releaseHeld() {
+    const auto held = std::exchange(_held, {});
+    for (const auto& [connection, answer] : held) {
+        if (connection) {
+            answer();
+        }
+    }
 }
 
 void LoopbackHttpServer::closeAllConnections() {

@@ -54,6 +54,9 @@ struct ScriptedResponse {
         // Close the connection without an answer (after `delay`). QNetworkAccessManager may
         // resend the request once when this happens on a reused connection.
         CloseConnection,
+        // Send the response once the server's releaseHeld() is called (then after `delay`),
+        // for a server that stalls until the test says.
+        Held,
     };
 
     int status = 200;
@@ -71,6 +74,7 @@ struct ScriptedResponse {
 
     ScriptedResponse& withHeader(const QByteArray& name, const QByteArray& value);
     ScriptedResponse& withDelay(std::chrono::milliseconds value);
+    ScriptedResponse& held(); // Mode::Held
 };
 
 // An HTTP/1.1 server on 127.0.0.1 with a random port, answering scripted responses and
@@ -106,6 +110,10 @@ public:
     // Spins the event loop until `count` requests are recorded; false on time-out.
     bool waitForRequests(int count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
+    // Sends the answers held so far (Mode::Held), in the order they were held.
+    void releaseHeld();
+    int heldCount() const { return static_cast<int>(_held.size()); }
+
     int connectionCount() const { return _connectionCount; } // accepted so far
     void closeAllConnections();
 
@@ -125,4 +133,5 @@ private:
     QHash<QByteArray, Responder> _standing;
     QHash<QByteArray, QList<ScriptedResponse>> _queued;
     ScriptedResponse _fallback;
+    QList<std::pair<QPointer<QObject>, std::function<void()>>> _held; // connection, its answer
 };

@@ -192,12 +192,16 @@ QCoro::Task<> ShownPicture::_load(QPointer<ShownPicture> self, quint64 generatio
         decoded = co_await decoding;
     } else {
         const std::shared_ptr<DownloadCache> downloads = self->_downloads;
-        // What the cache holds first; when it holds nothing readable, a fresh download.
+        // What the cache holds first; when it holds nothing readable, a fresh download (shared
+        // with every picture that waits on the same address meanwhile).
         for (int attempt = 0; attempt < 2; ++attempt) {
-            if (attempt > 0) {
+            std::optional<QByteArray> bytes;
+            if (attempt == 0) {
+                bytes = downloads->cached(where);
+            } else {
                 try {
                     auto downloading = downloads->download(where, where, maxDownloadBytes);
-                    co_await downloading;
+                    bytes = co_await downloading;
                 } catch (const std::exception& e) {
                     qDebug().noquote() << "Picture download failed for" << where << e.what();
                     const auto* failure = dynamic_cast<const DownloadFailure*>(&e);
@@ -216,7 +220,7 @@ QCoro::Task<> ShownPicture::_load(QPointer<ShownPicture> self, quint64 generatio
                     co_return;
                 }
             }
-            if (std::optional<QByteArray> bytes = downloads->cached(where)) {
+            if (bytes) {
                 auto decoding = picture_jobs::decodeData(std::move(*bytes), box, fit, wanted);
                 decoded = co_await decoding;
                 if (!decoded || !decoded->image.isNull()) {

@@ -24,7 +24,9 @@ class DownloadCache;
 // client error such as not found, a body over the size cap, a picture that could not be read)
 // is not asked for again while the program runs; one that failed for a network reason (no
 // answer, a time-out, a server error) is asked for again when shown after networkRetryMs.
-// Decodes wait their turn for memory (picture_jobs). UI thread only.
+// Pictures that want an address while it is being fetched wait on that one request, each
+// decoding its answer at its own size. Decodes wait their turn for memory (picture_jobs). UI
+// thread only.
 class ShownPicture final : public QObject {
     Q_OBJECT
 public:
