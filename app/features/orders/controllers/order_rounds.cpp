@@ -50,12 +50,15 @@ namespace {
 // The add-ons' part of a merge key: their "id:quantity" texts, sorted as texts ("12:1" before
 // "3:1") and joined by "|".
 QString addonsKeyPart(const OrderItemData& line) {
-    if (line.addons.isEmpty()) {
-        return {};
+    const auto text = [](const QJsonObject& addon) {
+        return OrderRounds::addonIdText(addon) + u':' + OrderRounds::addonQuantityText(addon);
+    };
+    if (line.addons.size() < 2) {
+        return line.addons.isEmpty() ? QString() : text(line.addons.first());
     }
     QStringList addons;
     for (const QJsonObject& addon : line.addons) {
-        addons << OrderRounds::addonIdText(addon) + u':' + OrderRounds::addonQuantityText(addon);
+        addons << text(addon);
     }
     std::sort(addons.begin(), addons.end());
     return addons.join(u'|');
