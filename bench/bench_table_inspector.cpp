@@ -23,8 +23,8 @@
 //   the sheet's content was drawn again with them and the peak memory against the peak before.
 // - the detail of an order of 16,000 lines that all differ (a menu of as many dishes), opened on
 //   the Orders page and its scroll bar dragged to the end at once, where the total is: the
-//   longest the event loop waited from the drag on (under 100 ms), beside the same at 1,000
-//   lines, and whether the totals show at the end.
+//   longest the event loop waited while it opened and from the drag on (each under 100 ms),
+//   beside the same at 1,000 lines, and whether the totals show at the end.
 #include <cstdio>
 #include <map>
 
@@ -667,8 +667,7 @@ void printFigures(Reporter& r) {
          2 - child("detail16000", "totalsAtOnce") - child("detail1000", "totalsAtOnce"), 0, "");
     line("  ... and at the end once every line is measured",
          2 - child("detail16000", "totalsLater") - child("detail1000", "totalsLater"), 0, "");
-    figure("  longest wait opening the detail, 16,000 lines", child("detail16000", "openStallMs"),
-           "ms");
+    line("16,000-line detail opened: longest wait", child("detail16000", "openStallMs"), 100, "ms");
     figure("  ... 1,000 lines", child("detail1000", "openStallMs"), "ms");
 }
 

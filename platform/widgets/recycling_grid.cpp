@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -9,6 +10,7 @@
 #include <QAbstractItemModel>
 #include <QEasingCurve>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -230,6 +232,9 @@ bool RecyclingGrid::_askRows(int first, int last) {
 }
 
 void RecyclingGrid::_measureSome() {
+    if (!_shown) {
+        return; // taken up again when the grid shows
+    }
     while (_measured < _asked.size() && _asked.at(_measured)) {
         ++_measured; // asked already, when it came into view
     }
@@ -542,6 +547,13 @@ QWidget* RecyclingGrid::_takeCard() {
 }
 
 void RecyclingGrid::_modelReset() {
+    if (_waitsForShow()) {
+        _staleRows = true;
+        _releaseCards(0, std::numeric_limits<int>::max()); // none shows a row that may be gone
+        return;
+    }
+    _staleRows = false;
+    _staleLayout = false;
     _heights.clear();
     _tops.clear();
     _asked.clear();
@@ -550,6 +562,16 @@ void RecyclingGrid::_modelReset() {
 }
 
 void RecyclingGrid::_relayout() {
+    if (_waitsForShow()) {
+        _staleLayout = true;
+        return;
+    }
+    if (_staleRows) {
+        _measureBands();
+        _modelReset();
+        return;
+    }
+    _staleLayout = false;
     _measureBands();
     _updateScrollRange();
     _place(false);
@@ -573,6 +595,16 @@ void RecyclingGrid::_rowsInserted(int first) {
 }
 
 void RecyclingGrid::_dataChanged(int first, int last) {
+    if (_waitsForShow()) {
+        // Asked again, and shown again, once the grid shows.
+        if (!_staleRows && first >= 0 && last < _asked.size()) {
+            std::fill(_asked.begin() + first, _asked.begin() + last + 1, false);
+            _measured = std::min(_measured, first);
+            _releaseCards(first, last);
+            _staleLayout = true;
+        }
+        return;
+    }
     if (_ownHeights() && first >= 0 && last < _heights.size()) {
         // A changed row may ask for another height; rows not asked yet are asked later anyway.
         bool moved = false;
@@ -655,10 +687,54 @@ bool RecyclingGrid::isPlayingEntrance() const {
     return _entrancePending || _veilTimer->isActive();
 }
 
-void RecyclingGrid::scrollContentsBy(int, int) {
-    if (!_resetting) {
-        _place(false);
+void RecyclingGrid::_releaseCards(int first, int last) {
+    for (auto it = _bound.begin(); it != _bound.end();) {
+        if (it.key() >= first && it.key() <= last) {
+            it.value()->hide();
+            _spare << it.value();
+            it = _bound.erase(it);
+        } else {
+            ++it;
+        }
     }
+}
+
+void RecyclingGrid::scrollContentsBy(int, int) {
+    if (_resetting) {
+        return;
+    }
+    if (_waitsForShow()) {
+        _staleLayout = true; // the rows it reaches are asked when the grid shows
+        return;
+    }
+    _place(false);
+}
+
+void RecyclingGrid::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    _shown = true;
+    if (_staleRows || _staleLayout) {
+        _relayout();
+    } else if (_ownHeights() && _measured < _heights.size()) {
+        _measureTimer->start(); // the rows out of view, left while the grid was hidden
+    }
+}
+
+void RecyclingGrid::hideEvent(QHideEvent* event) {
+    QAbstractScrollArea::hideEvent(event);
+    _shown = false;
+}
+
+void RecyclingGrid::keyPressEvent(QKeyEvent* event) {
+    const bool plain = (event->modifiers() & ~Qt::ControlModifier) == Qt::NoModifier;
+    if (plain && (event->key() == Qt::Key_Home || event->key() == Qt::Key_End)) {
+        verticalScrollBar()->triggerAction(event->key() == Qt::Key_Home
+                                               ? QAbstractSlider::SliderToMinimum
+                                               : QAbstractSlider::SliderToMaximum);
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 bool RecyclingGrid::viewportEvent(QEvent* event) {

@@ -16,8 +16,8 @@ class QTimer;
 // list model, whose cards exist only for the tiles on screen: scrolling, filtering or reloading
 // the model binds the few cards in view to their rows again, and cards that leave the view are
 // kept for reuse. Its cost follows what is visible, not the length of the list. The cards are
-// the caller's widgets: the factory makes a blank card, the binder shows a row on it. UI thread
-// only.
+// the caller's widgets: the factory makes a blank card, the binder shows a row on it. Home and
+// End scroll to the first and the last tile. UI thread only.
 class RecyclingGrid final : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -43,7 +43,8 @@ public:
     // once and for the others while the window is idle; until then a row takes the mean height
     // of those asked. A far scroll asks the rows it reaches, not those it passes; rows asked
     // above the view later leave the tiles in view where they are. Then the column count,
-    // ratio and fixed height are not used.
+    // ratio and fixed height are not used. A grid that is not shown (its page or an ancestor
+    // hidden) asks no heights: what changes meanwhile is caught up when it shows again.
     void setRowHeight(RowHeight height);
     // How wide the header or the footer lies: centred at its size hint (a busy sign), or as wide
     // as the tiles at its height for that width (a block of content).
@@ -82,6 +83,9 @@ public:
 protected:
     void scrollContentsBy(int dx, int dy) override;
     bool viewportEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     class EntranceVeil;
@@ -105,6 +109,10 @@ private:
     void _rowsInserted(int first);
     QWidget* _takeCard();
     bool _ownHeights() const { return bool(_rowHeight); }
+    // Whether the grid asks heights but is not shown: its changes wait until it shows.
+    bool _waitsForShow() const { return _ownHeights() && !_shown; }
+    // Hides the cards of the rows from `first` to `last` and keeps them for reuse.
+    void _releaseCards(int first, int last);
     // Forgets the heights from row `first` on (of every row when the width changed): they are
     // guessed until asked again.
     void _measureFrom(int first);
@@ -162,5 +170,11 @@ private:
     bool _entrancePending = false;
     bool _resetting = false;
     bool _settlingBar = false; // the scroll bar comes or goes at once, the viewport resized
+    // Changes met while hidden: the rows were reset (every height asked again), or the rows'
+    // places and sizes are to be laid out again.
+    bool _staleRows = false;
+    bool _staleLayout = false;
+    // From the show event on, until hidden: the viewport and the scroll bar have their sizes.
+    bool _shown = false;
     QList<QMetaObject::Connection> _modelConnections;
 };

@@ -7,6 +7,7 @@
 #include "printer/escpos_describe.h"
 #include "printer/printer_test_support.h"
 #include "support/closed_port.h"
+#include "support/event_watch.h"
 #include "support/figure_checks.h"
 #include "support/focus_marks.h"
 #include "support/screen_driver.h"
@@ -19,6 +20,7 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -49,6 +51,7 @@
 #include "features/pos/controllers/order_cart_controller.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/offline_order_queue_provider.h"
 #include "features/pos/providers/order_provider.h"
 #include "features/pos/providers/order_service.h"
 #include "features/pos/providers/selected_table_provider.h"
@@ -1917,6 +1920,95 @@ private Q_SLOTS:
                                                 QString::fromLatin1(QTest::currentDataTag())));
         QVERIFY2(detail->findChildren<QWidget*>().size() < bound,
                  qPrintable(QString::number(detail->findChildren<QWidget*>().size())));
+    }
+
+    // End after a click on a line goes to the order's end, its last line and the totals; Home
+    // goes back to its first line.
+    void homeAndEndAfterAClickOnALine() {
+        const OrderData banquet = runTask(_f->local->repository.createOrderFromCart(
+            banquetLines(2000), QStringLiteral("Dine-in"), QStringLiteral("T1")));
+        showOrders(QSize(1280, 800));
+        tap(QStringLiteral("orderTile_%1").arg(banquet.id));
+        QTRY_VERIFY(find(QStringLiteral("orderDetailScroll")));
+        auto* lines = find<RecyclingGrid>(QStringLiteral("orderDetailScroll"));
+        QTRY_VERIFY(lines->cardForRow(2));
+        QTest::mouseClick(lines->cardForRow(2), Qt::LeftButton, {}, QPoint(20, 10));
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && (focus == lines || lines->isAncestorOf(focus)));
+        const auto nameOf = [lines](int row) {
+            QWidget* card = lines->cardForRow(row);
+            return card ? visibleChild<ElidedLabel>(card, QStringLiteral("orderItemName"))
+                              ->fullText()
+                        : QString();
+        };
+
+        QTest::keyClick(focus, Qt::Key_End);
+        QCOMPARE(nameOf(1999), QStringLiteral("Banquet dish 2000"));
+        const QWidget* totals = find(QStringLiteral("orderTotals"));
+        QVERIFY(totals && lines->viewport()->rect().contains(
+                              QRect(totals->mapTo(lines->viewport(), QPoint()), totals->size())));
+        QTest::keyClick(focus, Qt::Key_Home);
+        QCOMPARE(lines->verticalScrollBar()->value(), 0);
+        QCOMPARE(nameOf(0), QStringLiteral("Banquet dish 1"));
+    }
+
+    // The detail of an order of 16,000 lines on the Orders page while the POS page is shown
+    // does nothing as orders land and the order changes: nothing is built, no line is shown or
+    // measured. Shown again, it shows the order as it now is.
+    void aHiddenDetailWaitsUntilItShows() {
+        const OrderData banquet = runTask(_f->local->repository.createOrderFromCart(
+            banquetLines(16000), QStringLiteral("Dine-in"), QStringLiteral("T1")));
+        QVERIFY(showShell(QSize(1280, 800)));
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
+        tap(QStringLiteral("orderTile_%1").arg(banquet.id));
+        QTRY_VERIFY(find(QStringLiteral("orderDetailScroll")));
+        QWidget* panel = find(QStringLiteral("orderDetailPanel"));
+        QPointer<RecyclingGrid> lines = find<RecyclingGrid>(QStringLiteral("orderDetailScroll"));
+        QTRY_VERIFY(!lines->cards().isEmpty());
+        // Shown long before its 16,000 lines are all measured.
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::pos);
+        QTRY_VERIFY(!panel->isVisible());
+        const EventWatch built(panel, isWidgetAdded);
+        // Each line shown or measured is named on a card.
+        std::vector<std::unique_ptr<EventWatch>> named;
+        for (ElidedLabel* name :
+             panel->findChildren<ElidedLabel*>(QStringLiteral("orderItemName"))) {
+            named.push_back(std::make_unique<EventWatch>(
+                name, [](QEvent* event) { return event->type() == QEvent::ToolTipChange; }));
+        }
+        QVERIFY(named.size() > 1);
+
+        const std::shared_ptr<OrderService> orders = c().read(orderServiceProvider);
+        const auto landed = [this, &banquet](int tick) {
+            // The order's detail read again after each write.
+            QTRY_VERIFY(c().read(offlineOrderSyncTickProvider) > tick);
+            QTRY_VERIFY(!c().read(orderDetailProvider(banquet.id)).isLoading());
+        };
+        for (int i = 0; i < 2; ++i) {
+            const int tick = c().read(offlineOrderSyncTickProvider);
+            runTask(orders->placeOrder({testLine(1, QStringLiteral("Thali"), 1, 200)},
+                                       QStringLiteral("Takeaway"), std::nullopt, std::nullopt));
+            landed(tick);
+        }
+        const int tick = c().read(offlineOrderSyncTickProvider);
+        QVERIFY(runTask(orders->updateOrderStatus(banquet.id, QStringLiteral("Preparing"))));
+        landed(tick);
+        QCOMPARE(c().read(orderDetailProvider(banquet.id)).value()->status,
+                 QStringLiteral("Preparing"));
+        QTest::qWait(50);
+        QCOMPARE(built.count, 0);
+        QVERIFY(lines);
+        int lineNames = 0;
+        for (const auto& watch : named) {
+            lineNames += watch->count;
+        }
+        QCOMPARE(lineNames, 0);
+
+        offlineDesktopShellIndexProvider.set(c(), ShellPage::orders);
+        QTRY_COMPARE(statusIn(QStringLiteral("orderDetailPanel")), QStringLiteral("PREPARING"));
+        QTRY_VERIFY(find<RecyclingGrid>(QStringLiteral("orderDetailScroll")));
+        QCOMPARE(find<RecyclingGrid>(QStringLiteral("orderDetailScroll"))->model()->rowCount(),
+                 16000);
     }
 
     // The odd order as the operator sees it: a line whose price cannot be read, one whose

@@ -50,9 +50,11 @@ QWidget* content(int height) {
     return w;
 }
 
-// `grid` over `model` in a 300 x 200 window, one width throughout: a label for each row, as
-// tall as the number the row holds, 10 pixels apart; `asked` collects the rows asked.
-bool showRowsOfTheirHeights(RecyclingGrid& grid, QStringListModel& model, QSet<int>& asked) {
+// `grid` over `model` in a 300 x 200 window (the grid itself, or the `page` that holds it), one
+// width throughout: a label for each row, as tall as the number the row holds, 10 pixels apart;
+// `asked` collects the rows asked.
+bool showRowsOfTheirHeights(RecyclingGrid& grid, QStringListModel& model, QSet<int>& asked,
+                            QWidget* page = nullptr) {
     grid.setCardFactory([](QWidget* parent) { return new QLabel(parent); });
     grid.setCardBinder([&model](QWidget* card, int row) {
         static_cast<QLabel*>(card)->setText(model.index(row).data().toString());
@@ -64,9 +66,10 @@ bool showRowsOfTheirHeights(RecyclingGrid& grid, QStringListModel& model, QSet<i
     grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     grid.setSpacings(0, 10);
     grid.setModel(&model);
-    grid.resize(300, 200);
-    grid.show();
-    return QTest::qWaitForWindowExposed(&grid);
+    QWidget* window = page ? page : &grid;
+    window->resize(300, 200);
+    window->show();
+    return QTest::qWaitForWindowExposed(window);
 }
 
 } // namespace
@@ -1118,6 +1121,44 @@ private Q_SLOTS:
             }
         }
         QVERIFY(after.firstKey() < before.firstKey());
+    }
+
+    // A grid whose page is hidden asks no heights, whatever changes meanwhile (a new list, a
+    // row's new data, rows added, another width), and leaves the rows out of view for later.
+    // Shown again it asks the rows in view, shows the list as it now is, and asks the others
+    // while the window is idle.
+    void recyclingGridAsksNothingWhileHidden() {
+        QWidget page;
+        auto* grid = new RecyclingGrid(&page);
+        auto* layout = new QVBoxLayout(&page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(grid);
+        QStringListModel model;
+        QSet<int> asked;
+        QVERIFY(showRowsOfTheirHeights(*grid, model, asked, &page));
+        const auto rows = [](int count, int height) {
+            return QStringList(count, QString::number(height));
+        };
+        model.setStringList(rows(3000, 20));
+        QVERIFY(asked.size() < 30);
+        page.hide(); // before the window was idle: every row out of view is still to ask
+        asked.clear();
+        QTest::qWait(50);
+        model.setStringList(rows(3000, 30));
+        model.setData(model.index(1), QStringLiteral("45"));
+        model.insertRows(3000, 5);
+        page.resize(260, 200);
+        QTest::qWait(50);
+        QVERIFY2(asked.isEmpty(), qPrintable(QString::number(asked.size())));
+        QVERIFY(grid->cards().isEmpty());
+
+        page.show();
+        QVERIFY(asked.size() < 30);
+        QVERIFY(asked.contains(0) && asked.contains(1));
+        QCOMPARE(grid->tileRect(1), QRect(0, 40, grid->viewport()->width(), 45));
+        QCOMPARE(static_cast<QLabel*>(grid->cardForRow(1))->text(), QStringLiteral("45"));
+        QCOMPARE(grid->cardForRow(0)->width(), grid->viewport()->width());
+        QTRY_COMPARE(asked.size(), 3005);
     }
 };
 

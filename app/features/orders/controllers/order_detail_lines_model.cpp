@@ -9,18 +9,31 @@
 
 void OrderDetailLinesModel::setLines(const QList<OrderItemData>& lines) {
     beginResetModel();
-    _groups = OrderRounds::_groupOrderItemsByRound(lines);
+    _lines = lines;
+    _groups = OrderRounds::roundLines(lines);
+    _merged.clear();
     _rows.clear();
     for (int group = 0; group < _groups.size(); ++group) {
         // An order of a single round, whatever its number, shows no header.
         if (_groups.size() > 1) {
             _rows << Row{group, -1};
         }
-        for (int line = 0; line < _groups.at(group).items.size(); ++line) {
-            _rows << Row{group, line};
+        const QList<MergedLine>& merged = _groups.at(group).lines;
+        for (int line = 0; line < merged.size(); ++line) {
+            Row row{group, line};
+            if (merged.at(line).merged > 1) {
+                row.merged = int(_merged.size());
+                _merged << OrderRounds::mergedItem(_lines, merged.at(line));
+            }
+            _rows << row;
         }
     }
     endResetModel();
+}
+
+const OrderItemData& OrderDetailLinesModel::_line(const Row& row) const {
+    return row.merged >= 0 ? _merged.at(row.merged)
+                           : _lines.at(_groups.at(row.group).lines.at(row.line).first);
 }
 
 int OrderDetailLinesModel::rowCount(const QModelIndex& parent) const {
@@ -33,7 +46,7 @@ QVariant OrderDetailLinesModel::data(const QModelIndex& index, int role) const {
         return {};
     }
     const Row& row = *found;
-    const OrderRoundGroup& group = _groups.at(row.group);
+    const RoundLines& group = _groups.at(row.group);
     switch (role) {
     case RoundHeaderRole:
         return row.line < 0;
@@ -48,7 +61,7 @@ QVariant OrderDetailLinesModel::data(const QModelIndex& index, int role) const {
         return role == Qt::DisplayRole ? QVariant(QStringLiteral("Round %1").arg(group.round))
                                        : QVariant();
     }
-    const OrderItemData& line = group.items.at(row.line);
+    const OrderItemData& line = _line(row);
     switch (role) {
     case Qt::DisplayRole:
         return OrderRounds::lineTitle(line);

@@ -32,9 +32,16 @@ public:
 private:
     struct Row {
         int group = 0;
-        int line = -1; // -1 for the round's header
+        int line = -1;   // in the group's merged lines; -1 for the round's header
+        int merged = -1; // in _merged, for a line that stands for several
     };
 
-    QList<OrderRoundGroup> _groups;
+    const OrderItemData& _line(const Row& row) const;
+
+    // The order's lines, shared with the order: a row names its place in them, so that an order
+    // of thousands of lines is listed without a copy of each.
+    QList<OrderItemData> _lines;
+    QList<RoundLines> _groups;
+    QList<OrderItemData> _merged; // the lines that stand for several, with their sums
     QList<Row> _rows;
 };

@@ -14,11 +14,33 @@ struct OrderRoundGroup {
     bool operator==(const OrderRoundGroup&) const = default;
 };
 
+// A line of a round after merging, named by its place in the order's lines: the first line of
+// its key, with the quantity and subtotal of every line merged into it.
+struct MergedLine {
+    qsizetype first = 0;
+    int quantity = 0;
+    double lineSubtotal = 0;
+    int merged = 1; // the order's lines it stands for
+};
+
+// One kitchen round's merged lines as places in the order's lines: an order of thousands of
+// lines is grouped without a copy of each.
+struct RoundLines {
+    int round = 1;
+    bool isLatest = false;
+    QList<MergedLine> lines;
+};
+
 // An order's lines grouped by kitchen round, with identical lines of a round merged. Plain
 // functions: the order's own lines are never changed.
 class OrderRounds final {
 public:
     OrderRounds() = delete;
+
+    // The grouping of _groupOrderItemsByRound, as places in `lines`.
+    static QList<RoundLines> roundLines(const QList<OrderItemData>& lines);
+    // The line `merged` stands for: its first line with the summed figures.
+    static OrderItemData mergedItem(const QList<OrderItemData>& lines, const MergedLine& merged);
 
     // Rounds ascending; a round below 1 counts as round 1. No lines give no groups.
     static QList<OrderRoundGroup> _groupOrderItemsByRound(const QList<OrderItemData>& lines);

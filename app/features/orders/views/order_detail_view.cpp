@@ -19,7 +19,19 @@ void OrderDetailView::showOrderIn(QVBoxLayout* contentLayout) {
     _rebuild();
 }
 
+void OrderDetailView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (_stale) {
+        _rebuild();
+    }
+}
+
 void OrderDetailView::_rebuild() {
+    if (_content && !isVisible()) {
+        _stale = true; // every order placed reads the order again: a hidden detail waits
+        return;
+    }
+    _stale = false;
     const AsyncValue<std::optional<OrderData>> order =
         _container.read(orderDetailProvider(_orderId));
     if (_content && order.isLoading() && order.hasValue()) {
