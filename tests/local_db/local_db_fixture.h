@@ -53,6 +53,11 @@ struct LocalDbFixture {
                                 {text, text, orderId}));
     }
 
+    // An active tax "GST" of 5 %, the tax most order tests price with.
+    void addGst() {
+        runTask(repository.createTax(QJsonObject{{"name", "GST"}, {"rate", 5}, {"is_active", 1}}));
+    }
+
     // The table of that number as the repository lists it; an empty record when none has it.
     RestaurantTable table(const QString& number) {
         for (const RestaurantTable& t : runTask(repository.getTables())) {

@@ -869,8 +869,7 @@ private Q_SLOTS:
         QFETCH(QString, value);
         QFETCH(double, paidBefore);
         LocalDbFixture local;
-        runTask(local.repository.createTax(
-            QJsonObject{{"name", "GST"}, {"rate", 5}, {"is_active", 1}}));
+        local.addGst();
         OrderData placed = runTask(
             local.repository.createOrderFromCart({testLine(1, QStringLiteral("Thali"), 3, 157.5)},
                                                  QStringLiteral("Dine-in"), QStringLiteral("T1")));

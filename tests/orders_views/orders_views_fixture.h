@@ -34,8 +34,7 @@ struct OrdersFixture {
     // Tax 5 %, tables T1 to T3 and a reserved T4, a small menu; `extra` overrides the edition's
     // providers (a printer service the test connects).
     explicit OrdersFixture(std::vector<Override> extra = {}) {
-        runTask(local->repository.createTax(
-            QJsonObject{{"name", "GST"}, {"rate", 5}, {"is_active", 1}}));
+        local->addGst();
         for (const char* number : {"T1", "T2", "T3"}) {
             runTask(local->repository.createTable(
                 QJsonObject{{"table_number", number}, {"capacity", 4}}));

@@ -129,6 +129,19 @@ class TestOrdersScreens : public QObject, public ScreenDriver {
             host->dismissCurrent();
         }
     }
+    enum class Active { no, yes };
+    // Opens the order's payment sheet over the Orders page shown at `size`, the window made the
+    // active one first when `active` says so (for tests of the keyboard).
+    void openPaymentSheet(const OrderData& order, QSize size, Active active = Active::no) {
+        showOrders(size);
+        if (active == Active::yes) {
+            _window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+        }
+        PaymentSheet::open(_window.get(), c(), order);
+        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+    }
+
     OrderHistoryView* showOrders(QSize size) {
         auto* view = new OrderHistoryView(c());
         _window.reset(pageWindow(view, size));
@@ -790,11 +803,7 @@ private Q_SLOTS:
         const OrderData order = runTask(_f->local->repository.createOrderFromCart(
             {testLine(1, QStringLiteral("Thali"), 1, 110)}, QStringLiteral("Dine-in"),
             QStringLiteral("T1"))); // 115.50 with the tax
-        showOrders(QSize(1280, 800));
-        _window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
-        PaymentSheet::open(_window.get(), c(), order);
-        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        openPaymentSheet(order, QSize(1280, 800), Active::yes);
         const auto typeAtFocus = [](const QString& keys) {
             for (const QChar key : keys) {
                 QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
@@ -847,9 +856,7 @@ private Q_SLOTS:
         QFETCH(ThemeMode, mode);
         applyPosTheme(mode);
         const OrderData order = _f->place(QStringLiteral("T1"));
-        showOrders(QSize(width, 800));
-        PaymentSheet::open(_window.get(), c(), order);
-        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        openPaymentSheet(order, QSize(width, 800));
         const auto refusedInView = [&](const QString& message, const char* shot) {
             click(QStringLiteral("paymentConfirmButton"));
             QTRY_COMPARE(text(QStringLiteral("paymentRefusalText")), message);
@@ -906,9 +913,7 @@ private Q_SLOTS:
         const OrderData order = runTask(_f->local->repository.createOrderFromCart(
             {testLine(1, QStringLiteral("Thali"), 1, 110)}, QStringLiteral("Dine-in"),
             QStringLiteral("T1"))); // 115.50 with the tax
-        showOrders(QSize(width, 800));
-        PaymentSheet::open(_window.get(), c(), order);
-        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        openPaymentSheet(order, QSize(width, 800));
         QTest::qWait(30);
         const QStringList names{
             QStringLiteral("paymentOrderLine"),     QStringLiteral("paymentSummary"),
@@ -978,10 +983,7 @@ private Q_SLOTS:
         QFETCH(ThemeMode, mode);
         applyPosTheme(mode);
         const auto lightAgain = qScopeGuard([] { applyPosTheme(ThemeMode::light); });
-        const OrderData order = _f->place(QStringLiteral("T1"));
-        showOrders(size);
-        PaymentSheet::open(_window.get(), c(), order);
-        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        openPaymentSheet(_f->place(QStringLiteral("T1")), size);
         type(QStringLiteral("paymentDiscountField"), QStringLiteral("10"));
         click(QStringLiteral("quickTender_500"));
         QTRY_VERIFY(find(QStringLiteral("paymentChangeBox")));
@@ -1171,11 +1173,7 @@ private Q_SLOTS:
 
     // Escape closes the split sheet reached from the payment sheet, as it closes every sheet.
     void splitSheetClosesWithEscape() {
-        const OrderData order = _f->place(QStringLiteral("T1"));
-        showOrders(QSize(1280, 800));
-        _window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
-        PaymentSheet::open(_window.get(), c(), order);
+        openPaymentSheet(_f->place(QStringLiteral("T1")), QSize(1280, 800), Active::yes);
         click(QStringLiteral("paymentSplitButton"));
         QTRY_VERIFY(find(QStringLiteral("billSplitSheet")));
         QTRY_VERIFY(!_window->findChild<PaymentSheet*>());
@@ -2215,11 +2213,7 @@ private Q_SLOTS:
         QFETCH(int, width);
         QFETCH(ThemeMode, mode);
         applyPosTheme(mode);
-        const OrderData order = _f->place(QStringLiteral("T1"));
-        showOrders(QSize(width, 800));
-        QVERIFY(QTest::qWaitForWindowActive(_window.get()));
-        PaymentSheet::open(_window.get(), c(), order);
-        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        openPaymentSheet(_f->place(QStringLiteral("T1")), QSize(width, 800), Active::yes);
         QTRY_COMPARE(QApplication::focusWidget(), find(QStringLiteral("paymentTenderedField")));
         QWidget* sheet = find(QStringLiteral("paymentSheet"));
         const QList<QWidget*> stops = tabRound();
@@ -2255,10 +2249,7 @@ private Q_SLOTS:
         QFETCH(ThemeMode, mode);
         applyPosTheme(mode);
         const QString tag = QString::fromLatin1(QTest::currentDataTag());
-        const OrderData order = _f->place(QStringLiteral("T1"));
-        showOrders(QSize(width, 800));
-        PaymentSheet::open(_window.get(), c(), order);
-        QTRY_VERIFY(find(QStringLiteral("paymentSheet")));
+        openPaymentSheet(_f->place(QStringLiteral("T1")), QSize(width, 800));
         const auto shoot = [&](const char* state) {
             QTest::qWait(100); // the sheet has taken its new height
             QVERIFY(savePosScreenshot(

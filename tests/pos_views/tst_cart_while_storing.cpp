@@ -196,8 +196,7 @@ private Q_SLOTS:
 
     void init() {
         _local = std::make_unique<LocalDbFixture>();
-        runTask(_local->repository.createTax(
-            QJsonObject{{"name", "GST"}, {"rate", 5}, {"is_active", 1}}));
+        _local->addGst();
         for (const char* number : {"T1", "T2"}) {
             runTask(_local->repository.createTable(
                 QJsonObject{{"table_number", number}, {"capacity", 4}}));

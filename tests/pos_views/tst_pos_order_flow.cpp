@@ -99,8 +99,7 @@ private Q_SLOTS:
 
     void init() {
         _local = std::make_unique<LocalDbFixture>();
-        runTask(_local->repository.createTax(
-            QJsonObject{{"name", "GST"}, {"rate", 5}, {"is_active", 1}}));
+        _local->addGst();
         runTask(_local->repository.createTable(
             QJsonObject{{"table_number", "T1"}, {"capacity", 4}, {"zone", "Window"}}));
         runTask(

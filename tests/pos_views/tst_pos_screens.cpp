@@ -412,8 +412,7 @@ private Q_SLOTS:
         QFETCH(bool, picture);
         applyPosTheme(mode);
         ShellOverLocalDb f;
-        runTask(f.local.repository.createTax(
-            QJsonObject{{"name", "GST"}, {"rate", 5}, {"is_active", 1}}));
+        f.local.addGst();
         runTask(f.local.repository.createTable(
             QJsonObject{{"table_number", "T1"}, {"capacity", 4}, {"zone", "Window"}}));
         runTask(f.local.repository.importMenuItemsFromJson(QString::fromUtf8(kShellMenu)));
