@@ -313,10 +313,10 @@ public:
         Factory initial;
         std::optional<T> value;
 
-        void set(T next) {
+        void set(T next, bool compare = true) {
             ensureBuilt();
             if constexpr (std::equality_comparable<T>) {
-                if (*value == next) {
+                if (compare && *value == next) {
                     return;
                 }
             }
@@ -338,6 +338,11 @@ public:
     // Sets the value in `container`; listeners and dependants hear of it only when it changed.
     void set(ProviderContainer& container, T value) const {
         static_cast<Element&>(container.element(*this)).set(std::move(value));
+    }
+    // Sets a value the caller knows to differ, without comparing: for values whose comparison
+    // costs what they hold (carts of thousands of lines). Listeners and dependants hear of it.
+    void setChanged(ProviderContainer& container, T value) const {
+        static_cast<Element&>(container.element(*this)).set(std::move(value), false);
     }
     template <typename F> void update(ProviderContainer& container, F&& change) const {
         set(container, change(container.read(*this)));
@@ -473,6 +478,10 @@ protected:
                 return;
             }
         }
+        setChangedState(std::move(next));
+    }
+    // Sets a state the caller knows to differ, without comparing (see StateProvider::setChanged).
+    void setChangedState(S next) {
         _state = std::move(next);
         Q_EMIT changed();
     }

@@ -89,34 +89,41 @@ private Q_SLOTS:
         }
     }
 
-    // A measured height moves with its row, is forgotten when the row's texts change and
-    // when the width changes; rows still to measure are counted.
-    void measuredHeightsFollowTheirRows() {
+    // A measured height moves with its row; once the row shows another line (a figure too) or
+    // the width changes, it stays as the row's guess until measured again; a new row has none.
+    void heightsFollowTheirRows() {
         CartLinesModel model;
+        // "100" measured, "100?" a guess, "-" none.
+        const auto heights = [&model](int width) {
+            QStringList shown;
+            for (int row = 0; row < model.rowCount(); ++row) {
+                const CartLinesModel::RowHeight height = model.rowHeight(row, width);
+                shown << (height.height < 0
+                              ? QStringLiteral("-")
+                              : QString::number(height.height) + (height.measured ? "" : "?"));
+            }
+            return shown;
+        };
         model.setLines({line("a"), line("b"), line("c")});
-        QCOMPARE(model.unmeasuredRows(300), 3);
+        QCOMPARE(heights(300), (QStringList{"-", "-", "-"}));
         for (int row = 0; row < 3; ++row) {
-            QCOMPARE(model.measuredHeight(row, 300), -1);
             model.setMeasuredHeight(row, 300, 100 + row);
         }
-        QCOMPARE(model.unmeasuredRows(300), 0);
-        QCOMPARE(model.unmeasuredRows(280), 3);
+        QCOMPARE(heights(300), (QStringList{"100", "101", "102"}));
 
         model.setLines({line("a"), line("c")}); // b goes: c's height moves up
-        QCOMPARE(model.measuredHeight(1, 300), 102);
+        QCOMPARE(heights(300), (QStringList{"100", "102"}));
         model.setLines({line("x"), line("a"), line("c")});
-        QCOMPARE(model.measuredHeight(0, 300), -1);
-        QCOMPARE(model.measuredHeight(1, 300), 100);
-        QCOMPARE(model.unmeasuredRows(300), 1);
+        QCOMPARE(heights(300), (QStringList{"-", "100", "102"}));
         model.setLines({line("x"), line("a", 5), line("c", 1, "Chai")});
-        QCOMPARE(model.measuredHeight(1, 300), 100); // a quantity keeps the height
-        QCOMPARE(model.measuredHeight(2, 300), -1);  // a new name does not
-        QCOMPARE(model.unmeasuredRows(300), 2);
+        QCOMPARE(heights(300), (QStringList{"-", "100?", "102?"}));
 
-        QCOMPARE(model.measuredHeight(1, 280), -1);
-        QCOMPARE(model.unmeasuredRows(280), 3);
+        model.setMeasuredHeight(2, 300, 80);
+        QCOMPARE(heights(280), (QStringList{"-", "100?", "80?"}));
+        model.setMeasuredHeight(1, 280, 90);
+        QCOMPARE(heights(280), (QStringList{"-", "90", "80?"}));
         model.setLines({line("p"), line("q")});
-        QCOMPARE(model.unmeasuredRows(280), 2);
+        QCOMPARE(heights(280), (QStringList{"-", "-"}));
     }
 
     void rowTexts() {

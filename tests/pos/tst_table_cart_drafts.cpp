@@ -1,3 +1,4 @@
+#include "core/storage/offline_order_store.h"
 #include "core/storage/table_cart_draft_store.h"
 #include "core/utils/json_parse_error.h"
 #include "features/admin/providers/branch_provider.h"
@@ -13,6 +14,9 @@
 #include <QCoro/QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
+#include <QTemporaryDir>
+#include <QThread>
 
 namespace {
 
@@ -22,7 +26,7 @@ public:
     bool failSave = false;
     bool failLoad = false;
     std::chrono::milliseconds saveDelay{0};
-    using Rows = QMap<qint64, std::optional<QString>>;
+    using Rows = TableDraftRows;
     QList<Rows> savesStarted;
     QList<Rows> savesApplied;
     std::optional<QMap<qint64, QString>> injected; // returned by the next load as it is
@@ -50,6 +54,45 @@ public:
     QMap<qint64, QString> stored(qint64 branchId) {
         return runTask(InMemoryTableCartDraftStore::getTableDrafts(branchId));
     }
+};
+
+// The drafts' file, noting the threads on which the texts it stores are made.
+class ThreadNotingStore final : public TableCartDraftStore {
+public:
+    explicit ThreadNotingStore(std::shared_ptr<TableCartDraftStore> file)
+        : _file(std::move(file)), _threads(std::make_shared<Threads>()) {}
+    QSet<QThread*> madeOn() const {
+        const QMutexLocker lock(&_threads->mutex);
+        return _threads->seen;
+    }
+    QCoro::Task<> saveTableDraftRows(qint64 branchId, TableDraftRows rows) override {
+        for (std::optional<TableDraftText>& row : rows) {
+            if (row) {
+                row = [made = *row, threads = _threads] {
+                    {
+                        const QMutexLocker lock(&threads->mutex);
+                        threads->seen << QThread::currentThread();
+                    }
+                    return made();
+                };
+            }
+        }
+        co_await _file->saveTableDraftRows(branchId, std::move(rows));
+    }
+    QCoro::Task<> saveTableDrafts(qint64 branchId, QMap<qint64, QString> drafts) override {
+        co_await _file->saveTableDrafts(branchId, std::move(drafts));
+    }
+    QCoro::Task<QMap<qint64, QString>> getTableDrafts(qint64 branchId) override {
+        co_return co_await _file->getTableDrafts(branchId);
+    }
+
+private:
+    struct Threads {
+        QMutex mutex;
+        QSet<QThread*> seen;
+    };
+    std::shared_ptr<TableCartDraftStore> _file;
+    std::shared_ptr<Threads> _threads;
 };
 
 // Knows which orders are stored, by their client identity.
@@ -103,6 +146,35 @@ QJsonObject parse(const QByteArray& text) {
     return QJsonDocument::fromJson(text).object();
 }
 
+// A stored line of tea, as the program writes it.
+QJsonObject storedTea(const char* lineId, int quantity) {
+    CartItem line;
+    line.lineId = QString::fromLatin1(lineId);
+    line.menuItem.id = 1;
+    line.menuItem.name = QStringLiteral("Tea");
+    line.unitPrice = 20;
+    line.basePrice = 20;
+    line.quantity = quantity;
+    return cartItemToJson(line);
+}
+
+// The line "bad" of 3 units with `fields` set (a null value removes the field).
+QJsonValue damagedTea(const QJsonObject& fields) {
+    QJsonObject line = storedTea("bad", 3);
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (it.value().isNull()) {
+            line.remove(it.key());
+        } else {
+            line.insert(it.key(), it.value());
+        }
+    }
+    return line;
+}
+
+QString listText(const QJsonArray& lines) {
+    return QString::fromUtf8(QJsonDocument(lines).toJson(QJsonDocument::Compact));
+}
+
 } // namespace
 
 class TestTableCartDrafts : public QObject {
@@ -114,16 +186,24 @@ class TestTableCartDrafts : public QObject {
 
     TableCartDrafts drafts() const { return _container->read(tableCartDraftsProvider); }
     void signIn() { authStateProvider.set(*_container, operatorUser()); }
-
-private Q_SLOTS:
-    void init() {
-        _store = std::make_shared<TestStore>();
+    // A new container whose drafts go through `store`.
+    void useDraftStore(std::shared_ptr<TableCartDraftStore> store) {
+        _cart.reset();
         _container = std::make_unique<ProviderContainer>(std::vector<Override>{
-            tableCartDraftStoreProvider.overrideWithValue(_store),
+            tableCartDraftStoreProvider.overrideWithValue(std::move(store)),
             orderServiceProvider.overrideWith([](Ref ref) {
                 return std::shared_ptr<OrderService>(std::make_shared<KnownOrders>(ref));
             })});
         _cart = _container->read(cartProvider);
+    }
+    KnownOrders& orders() {
+        return *std::static_pointer_cast<KnownOrders>(_container->read(orderServiceProvider));
+    }
+
+private Q_SLOTS:
+    void init() {
+        _store = std::make_shared<TestStore>();
+        useDraftStore(_store);
     }
     void cleanup() {
         _cart.reset();
@@ -159,7 +239,8 @@ private Q_SLOTS:
         // A change of one table's cart writes that table's row alone.
         QCOMPARE(_store->savesStarted.last().keys(), QList<qint64>{5});
         _cart->clearCart();
-        QCOMPARE(_store->savesStarted.last(), (TestStore::Rows{{5, std::nullopt}}));
+        QCOMPARE(_store->savesStarted.last().keys(), QList<qint64>{5});
+        QVERIFY(!_store->savesStarted.last().first()); // the row goes
         QCOMPARE(drafts().keys(), QList<qint64>{3});
     }
 
@@ -186,8 +267,7 @@ private Q_SLOTS:
         QCOMPARE(_store->savesStarted.size(), savesBefore + 1);
 
         if (orderStored) {
-            std::static_pointer_cast<KnownOrders>(_container->read(orderServiceProvider))
-                ->stored.insert(placing);
+            orders().stored.insert(placing);
         }
         tableCartDraftsProvider.set(*_container, {}); // as a new start finds it
         runTask(loadPersistedTableDrafts(*_container));
@@ -389,6 +469,118 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(JsonParseError, cartItemFromJson(json));
         json.insert(drop, drop == u"line_id" ? QJsonValue(5) : QJsonValue(QStringLiteral("5")));
         QVERIFY_THROWS_EXCEPTION(JsonParseError, cartItemFromJson(json));
+    }
+
+    // Rows of the drafts' file with one damaged line beside a whole one, and another table's
+    // row, read back at start-up: the damaged line is read whole (a damaged storing mark is no
+    // mark), or passed over alone; the other lines and tables stay as they were stored.
+    void damagedLinesOfTheFile_data() {
+        QTest::addColumn<QJsonValue>("damaged");
+        QTest::addColumn<int>("quantity"); // of the damaged line as read; 0: passed over
+        const auto mark = [](const QJsonValue& order, const QJsonValue& units) {
+            return damagedTea({{"storing_order_uuid", order}, {"storing_quantity", units}});
+        };
+        const QString stored = QStringLiteral("placed-order");
+        QTest::newRow("a mark of -2") << mark(stored, -2) << 3;
+        QTest::newRow("a mark of -2147483000") << mark(stored, -2147483000.0) << 3;
+        QTest::newRow("a mark of 1e30") << mark(stored, 1e30) << 3;
+        QTest::newRow("a mark of 0") << mark(stored, 0) << 3;
+        QTest::newRow("a mark of 2.5") << mark(stored, 2.5) << 3;
+        QTest::newRow("a mark beyond the line") << mark(stored, 4) << 3;
+        QTest::newRow("a mark as text") << mark(stored, QStringLiteral("2")) << 3;
+        QTest::newRow("a mark without units") << mark(stored, QJsonValue()) << 3;
+        QTest::newRow("a mark naming a number") << mark(42, 2) << 3;
+        QTest::newRow("a mark naming nothing") << mark(QString(), 2) << 3;
+        QTest::newRow("a mark of an order never stored") << mark(QStringLiteral("lost"), 2) << 3;
+        QTest::newRow("a mark of 2 of a stored order") << mark(stored, 2) << 1;
+        QTest::newRow("a mark of all of a stored order") << mark(stored, 3) << 0;
+        QTest::newRow("quantity 0") << damagedTea({{"quantity", 0}}) << 0;
+        QTest::newRow("quantity -4") << damagedTea({{"quantity", -4}}) << 0;
+        QTest::newRow("quantity 2147483003") << damagedTea({{"quantity", 2147483003.0}}) << 0;
+        QTest::newRow("quantity 1e30") << damagedTea({{"quantity", 1e30}}) << 0;
+        QTest::newRow("quantity 2.5") << damagedTea({{"quantity", 2.5}}) << 0;
+        QTest::newRow("quantity as text") << damagedTea({{"quantity", "2"}}) << 0;
+        QTest::newRow("quantity 10,00,000") << damagedTea({{"quantity", 1000000}}) << 1000000;
+        QTest::newRow("quantity 10,00,001") << damagedTea({{"quantity", 1000001}}) << 0;
+        QTest::newRow("no line id") << damagedTea({{"line_id", QJsonValue()}}) << 0;
+        QTest::newRow("a menu item without a name")
+            << damagedTea({{"menu_item", QJsonObject{{"id", 1}}}}) << 0;
+        QTest::newRow("an add-on without a price")
+            << damagedTea({{"addons",
+                            QJsonArray{QJsonObject{{"id", 4}, {"name", "Mint"}, {"quantity", 1}}}}})
+            << 0;
+        QTest::newRow("a line that is no object") << QJsonValue(5) << 0;
+    }
+    void damagedLinesOfTheFile() {
+        QFETCH(QJsonValue, damaged);
+        QFETCH(int, quantity);
+        QTemporaryDir folder;
+        const auto file = std::make_shared<OfflineOrderStore>(folder.filePath("offline.db"));
+        useDraftStore(file);
+        orders().stored << QStringLiteral("placed-order");
+        signIn();
+        const QString otherTable = listText({storedTea("other", 1)});
+        runTask(file->saveTableDrafts(
+            1, {{5, listText({storedTea("keep", 2), damaged})}, {6, otherTable}}));
+
+        runTask(loadPersistedTableDrafts(*_container));
+        QCOMPARE(drafts().keys(), (QList<qint64>{5, 6}));
+        QStringList read;
+        for (const CartItem& line : drafts().value(5).lines) {
+            QVERIFY(!line.storing);
+            read << QStringLiteral("%1 %2").arg(line.lineId).arg(line.quantity);
+        }
+        QStringList expected{"keep 2"};
+        if (quantity > 0) {
+            expected << QStringLiteral("bad %1").arg(quantity);
+        }
+        QCOMPARE(read, expected);
+        QCOMPARE(drafts().value(6).lines.size(), 1);
+        QCOMPARE(drafts().value(6).lines.first().lineId, QStringLiteral("other"));
+        QCOMPARE(runTask(file->getTableDrafts(1)).value(6), otherTable);
+        _cart.reset();
+        _container.reset(); // lets the file go
+        runTask(file->close());
+    }
+
+    // The window's thread hands a cart to the drafts' file and goes on: the lines are turned
+    // into text on the thread that writes the file, as they were written before.
+    void aCartIsTurnedIntoTextOffTheWindowsThread() {
+        QTemporaryDir folder;
+        const auto file = std::make_shared<OfflineOrderStore>(folder.filePath("offline.db"));
+        const auto noting = std::make_shared<ThreadNotingStore>(file);
+        useDraftStore(noting);
+        signIn();
+        selectedTableProvider.set(*_container, table(5));
+        CartItem tea;
+        tea.lineId = QStringLiteral("1_base_no-addon");
+        tea.menuItem.id = 1;
+        tea.menuItem.name = QStringLiteral("Tea");
+        tea.unitPrice = 20;
+        tea.basePrice = 20;
+        tea.quantity = 2;
+        QList<CartItem> lines(2000, tea);
+        _cart->replaceCart(lines);
+        const QString order = drafts().value(5).orderUuid;
+        QTRY_VERIFY(runTask(file->getTableDrafts(1)).contains(5));
+        QVERIFY(!noting->madeOn().isEmpty());
+        QVERIFY(!noting->madeOn().contains(QThread::currentThread()));
+
+        const QString line =
+            QStringLiteral(
+                R"({"addons":[],"base_price":20,"client_order_uuid":"%1","is_locked":false,)"
+                R"("line_id":"1_base_no-addon","menu_item":{"addons":[],"category_id":0,)"
+                R"("description":"","has_variations":false,"id":1,"image_path":null,)"
+                R"("is_addon":false,"is_available":true,"name":"Tea","prep_time_minutes":null,)"
+                R"("price":0,"slug":null,"variation_type_id":null,"variations":[]},)"
+                R"("quantity":2,"source_order_item_id":null,"source_round":null,)"
+                R"("unit_price":20,"variation_id":null,"variation_name":null})")
+                .arg(order);
+        QStringList expected(2000, line);
+        QCOMPARE(runTask(file->getTableDrafts(1)).value(5), u'[' + expected.join(u',') + u']');
+        _cart.reset();
+        _container.reset(); // lets the file go
+        runTask(file->close());
     }
 
     void storedLineForm() {

@@ -30,8 +30,7 @@ class FailingDraftStore final : public InMemoryTableCartDraftStore {
 public:
     bool failing = false;
     Gate* gate = nullptr; // while set, saves land one after another once it opens
-    QCoro::Task<> saveTableDraftRows(qint64 branchId,
-                                     QMap<qint64, std::optional<QString>> rows) override {
+    QCoro::Task<> saveTableDraftRows(qint64 branchId, TableDraftRows rows) override {
         if (failing) {
             throw std::runtime_error("disk full");
         }

@@ -85,6 +85,27 @@ class TestOrderCartView : public QObject {
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, end);
     }
 
+    // The height a line's row takes in a list of its own whose rows are `width` wide.
+    static int exactHeight(const CartItem& line, int width) {
+        CartLinesModel model;
+        model.setLines({line});
+        CartLinesView view(&model);
+        view.show();
+        view.resize(width + view.width() - view.viewport()->width(), 400);
+        QCoreApplication::processEvents();
+        return view.visualRect(model.index(0, 0)).height();
+    }
+    static CartItem teaLine(int n, const QString& name, double price = 20) {
+        CartItem line;
+        line.lineId = QStringLiteral("tea-%1").arg(n);
+        line.menuItem.id = n;
+        line.menuItem.name = name;
+        line.unitPrice = price;
+        line.basePrice = price;
+        line.quantity = 1;
+        return line;
+    }
+
     void make(std::vector<Override> extra = {}, bool embedded = true) {
         std::vector<Override> overrides = _catalogue.overrides();
         overrides.push_back(scriptedOrderServiceOverride());
@@ -436,6 +457,81 @@ private Q_SLOTS:
         QTRY_COMPARE(snack(), QStringLiteral("Failed to place order: database is locked"));
         QCOMPARE(snackTone(), SnackBarTone::error);
         QCOMPARE(cart()->state().size(), 1);
+    }
+    // A cart of thousands of lines is laid out at once and measures only the rows it shows, each
+    // at the height its texts take: as the list opens, scrolls to its end (the last row shows
+    // whole there) and when a row in view changes (its price line may wrap anew).
+    void aLongCartMeasuresTheRowsItShows() {
+        make();
+        _window->resize(420, 800);
+        const QString longName =
+            QStringLiteral("Paneer tikka masala with butter naan, jeera rice and a cold lassi");
+        QList<CartItem> all;
+        for (int n = 0; n < 2000; ++n) {
+            all << teaLine(n, n % 10 == 9 ? longName : QStringLiteral("Tea %1").arg(n));
+        }
+        cart()->replaceCart(all);
+        QTRY_COMPARE(lines()->model()->rowCount(), 2000);
+        QCoreApplication::processEvents();
+        const auto* model = static_cast<const CartLinesModel*>(lines()->model());
+        const int width = lines()->viewport()->width();
+        const auto inView = [this](int row) {
+            const QRect rect = lines()->visualRect(lines()->model()->index(row, 0));
+            return rect.bottom() >= 0 && rect.top() < lines()->viewport()->height();
+        };
+        // Each row in view is measured at the height its texts take (the first row has no
+        // divider above it); of the others, only those shown before.
+        const auto checkRowsInView = [&](int measuredAtMost) {
+            int measured = 0;
+            for (int row = 0; row < 2000; ++row) {
+                measured += model->rowHeight(row, width).measured ? 1 : 0;
+                if (inView(row)) {
+                    QVERIFY(model->rowHeight(row, width).measured);
+                    QCOMPARE(lines()->visualRect(lines()->model()->index(row, 0)).height(),
+                             exactHeight(cart()->state().at(row), width) + (row > 0 ? 1 : 0));
+                }
+            }
+            QVERIFY(measured > 0 && measured <= measuredAtMost);
+        };
+        checkRowsInView(20);
+
+        lines()->scrollToBottom();
+        QCoreApplication::processEvents();
+        checkRowsInView(40);
+        const QRect last = lines()->visualRect(lines()->model()->index(1999, 0));
+        QVERIFY(last.top() >= 0 && last.bottom() < lines()->viewport()->height());
+
+        // A price that grows by a step wraps onto another line at some width: the row is
+        // measured again at once.
+        const int row = 1998;
+        QVERIFY(inView(row));
+        CartItem dear = teaLine(row, QStringLiteral("Tea"), 99999.99);
+        _window->resize(0, 800); // as narrow as the panel goes
+        QCoreApplication::processEvents();
+        const int narrowest = lines()->viewport()->width();
+        int wrapWidth = 0;
+        for (int w = narrowest; w < narrowest + 400 && !wrapWidth; w += 4) {
+            CartItem more = dear;
+            more.quantity = 99;
+            wrapWidth = exactHeight(dear, w) != exactHeight(more, w) ? w : 0;
+        }
+        QVERIFY(wrapWidth > 0);
+        _window->resize(_window->width() - narrowest + wrapWidth, 800);
+        QCoreApplication::processEvents();
+        QCOMPARE(lines()->viewport()->width(), wrapWidth);
+        QList<CartItem> stepped = cart()->state();
+        stepped[row] = dear;
+        cart()->replaceCart(stepped);
+        QCoreApplication::processEvents();
+        lines()->scrollToBottom();
+        QCoreApplication::processEvents();
+        const int before = lines()->visualRect(lines()->model()->index(row, 0)).height();
+        cart()->updateQuantity(dear.lineId, 98);
+        QCoreApplication::processEvents();
+        dear.quantity = 99;
+        QCOMPARE(lines()->visualRect(lines()->model()->index(row, 0)).height(),
+                 exactHeight(dear, wrapWidth) + 1);
+        QVERIFY(lines()->visualRect(lines()->model()->index(row, 0)).height() != before);
     }
 };
 

@@ -21,8 +21,7 @@ namespace {
 class SwitchableDraftStore final : public InMemoryTableCartDraftStore {
 public:
     bool failing = false;
-    QCoro::Task<> saveTableDraftRows(qint64 branchId,
-                                     QMap<qint64, std::optional<QString>> rows) override {
+    QCoro::Task<> saveTableDraftRows(qint64 branchId, TableDraftRows rows) override {
         if (failing) {
             throw std::runtime_error("disk full");
         }

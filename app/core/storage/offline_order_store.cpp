@@ -569,15 +569,14 @@ QCoro::Task<> OfflineOrderStore::saveTableDrafts(qint64 branchId, QMap<qint64, Q
     co_await saving;
 }
 
-QCoro::Task<> OfflineOrderStore::saveTableDraftRows(qint64 branchId,
-                                                    QMap<qint64, std::optional<QString>> rows) {
+QCoro::Task<> OfflineOrderStore::saveTableDraftRows(qint64 branchId, TableDraftRows rows) {
     const OfflineStoreUser user = _user();
     auto db = co_await database();
     const QString now = offlineStoreTimestamp();
     auto saving = db->transaction([user, branchId, rows, now](SqlExecutor& tx) {
         for (auto it = rows.begin(); it != rows.end(); ++it) {
             if (*it) {
-                insertTableDraft(tx, user, branchId, it.key(), **it, now);
+                insertTableDraft(tx, user, branchId, it.key(), (**it)(), now);
             } else {
                 tx.remove(tableDrafts,
                           QStringLiteral("user_id = ? AND branch_id = ? AND table_id = ?"),

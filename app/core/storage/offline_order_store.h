@@ -127,9 +127,8 @@ public:
     // Makes the branch's stored drafts equal to `drafts` in one transaction: all or nothing.
     QCoro::Task<> saveTableDrafts(qint64 branchId, QMap<qint64, QString> drafts) override;
     // Stores the drafts of the tables in `rows` alone (a row each, removed for none), in one
-    // transaction.
-    QCoro::Task<> saveTableDraftRows(qint64 branchId,
-                                     QMap<qint64, std::optional<QString>> rows) override;
+    // transaction; their texts are made inside it, on the SQL worker.
+    QCoro::Task<> saveTableDraftRows(qint64 branchId, TableDraftRows rows) override;
 
     // Resource cache.
     QCoro::Task<void> cacheBranchResource(qint64 branchId, QString payloadJson,

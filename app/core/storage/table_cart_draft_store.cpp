@@ -16,13 +16,12 @@ QCoro::Task<> InMemoryTableCartDraftStore::saveTableDrafts(qint64 branchId,
     co_return;
 }
 
-QCoro::Task<>
-InMemoryTableCartDraftStore::saveTableDraftRows(qint64 branchId,
-                                                QMap<qint64, std::optional<QString>> rows) {
+QCoro::Task<> InMemoryTableCartDraftStore::saveTableDraftRows(qint64 branchId,
+                                                              TableDraftRows rows) {
     QMap<qint64, QString>& drafts = _drafts[branchId];
     for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
         if (*it) {
-            drafts.insert(it.key(), **it);
+            drafts.insert(it.key(), (**it)());
         } else {
             drafts.remove(it.key());
         }

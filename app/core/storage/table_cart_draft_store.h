@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -8,6 +9,13 @@
 #include <QString>
 
 #include "platform/providers/provider_container.h"
+
+// A table's draft as it is to be stored: makes its JSON text when the store writes the row, on the
+// thread that writes the drafts' file, so that a large cart is never turned into text on the
+// window's thread. It reads only what it holds (copies), so any thread may call it.
+using TableDraftText = std::function<QString()>;
+// By table id: the draft to store, or none where the table's draft goes.
+using TableDraftRows = QMap<qint64, std::optional<TableDraftText>>;
 
 // Where the per-table cart drafts are kept: one JSON text per table, filed by branch.
 // The connected-mode store (OfflineOrderStore) implements it over its drafts table; the
@@ -22,8 +30,7 @@ public:
     virtual QCoro::Task<> saveTableDrafts(qint64 branchId, QMap<qint64, QString> drafts) = 0;
     // Stores the drafts of the tables in `rows` alone, all or nothing: each table's draft becomes
     // its text, or goes for none; the branch's other drafts stay. Runs in turn with the saves.
-    virtual QCoro::Task<> saveTableDraftRows(qint64 branchId,
-                                             QMap<qint64, std::optional<QString>> rows) = 0;
+    virtual QCoro::Task<> saveTableDraftRows(qint64 branchId, TableDraftRows rows) = 0;
     // The branch's stored drafts, table id -> JSON text.
     virtual QCoro::Task<QMap<qint64, QString>> getTableDrafts(qint64 branchId) = 0;
 };
@@ -32,8 +39,7 @@ public:
 class InMemoryTableCartDraftStore : public TableCartDraftStore {
 public:
     QCoro::Task<> saveTableDrafts(qint64 branchId, QMap<qint64, QString> drafts) override;
-    QCoro::Task<> saveTableDraftRows(qint64 branchId,
-                                     QMap<qint64, std::optional<QString>> rows) override;
+    QCoro::Task<> saveTableDraftRows(qint64 branchId, TableDraftRows rows) override;
     QCoro::Task<QMap<qint64, QString>> getTableDrafts(qint64 branchId) override;
 
 private:

@@ -1,16 +1,25 @@
 #include "features/pos/controllers/cart_lines_model.h"
 
-#include <algorithm>
-
 #include "core/utils/list_model_rows.h"
 #include "features/pos/controllers/order_cart_logic.h"
 
 namespace {
 
-// Whether the row's texts other than its figures differ, so that its height may change.
+// Whether the row's texts other than its figures differ.
 bool textsDiffer(const CartItem& a, const CartItem& b) {
     return a.displayName() != b.displayName() || a.addons != b.addons ||
            cartLinePills(a) != cartLinePills(b);
+}
+
+// Whether a row shows the line of the same id as it showed `was`: every field of the line but its
+// menu record, of which a row shows the name alone. Comparing whole records would cost a cart of
+// thousands of lines more at every change than the change itself.
+bool showsTheSame(const CartItem& a, const CartItem& b) {
+    return a.quantity == b.quantity && a.unitPrice == b.unitPrice && a.isLocked == b.isLocked &&
+           a.basePrice == b.basePrice && a.sourceOrderItemId == b.sourceOrderItemId &&
+           a.sourceRound == b.sourceRound && a.variationId == b.variationId &&
+           a.storing == b.storing && a.menuItem.name == b.menuItem.name &&
+           a.variationName == b.variationName && a.addons == b.addons;
 }
 
 } // namespace
@@ -33,8 +42,7 @@ void CartLinesModel::setLines(const QList<CartItem>& lines) {
     if (head == 0 && tail == 0 && before > 0 && after > 0) {
         beginResetModel();
         _lines = lines;
-        _heights = QList<int>(after, -1);
-        _unmeasured = after;
+        _heights = QList<RowHeight>(after);
         endResetModel();
         return;
     }
@@ -49,15 +57,13 @@ void CartLinesModel::setLines(const QList<CartItem>& lines) {
         } else {
             _lines = lines;
         }
-        _unmeasured -= std::count(_heights.cbegin() + head, _heights.cbegin() + head + removed, -1);
         _heights.remove(head, removed);
         endRemoveRows();
     }
     if (added > 0) {
         beginInsertRows({}, int(head), int(head + added - 1));
         _lines = lines;
-        _heights.insert(head, added, -1);
-        _unmeasured += added;
+        _heights.insert(head, added, RowHeight());
         endInsertRows();
     }
     // The rows kept are the same lines, possibly with another quantity or price.
@@ -67,7 +73,8 @@ void CartLinesModel::setLines(const QList<CartItem>& lines) {
 }
 
 // Tells which rows of [first, end) differ from their previous contents, `before` from `from` on:
-// one signal per stretch of changed rows, naming only the figures when no text changed.
+// one signal per stretch of changed rows, naming only the figures when no text changed. A changed
+// row's height is a guess from then on: a figure too may wrap its line differently.
 void CartLinesModel::_announceChanges(qsizetype first, qsizetype end, const QList<CartItem>& before,
                                       qsizetype from) {
     qsizetype start = -1;
@@ -84,48 +91,37 @@ void CartLinesModel::_announceChanges(qsizetype first, qsizetype end, const QLis
     for (qsizetype row = first; row < end; ++row) {
         const CartItem& now = _lines.at(row);
         const CartItem& was = before.at(from + row - first);
-        if (now == was) {
+        if (showsTheSame(now, was)) {
             flush(row - 1);
             continue;
         }
         if (start < 0) {
             start = row;
         }
-        if (textsDiffer(now, was)) {
-            texts = true;
-            _forget(row);
-        }
+        texts = texts || textsDiffer(now, was);
+        _forget(row);
     }
     flush(end - 1);
 }
 
 void CartLinesModel::_forget(qsizetype row) {
-    if (_heights.at(row) >= 0) {
-        _heights[row] = -1;
-        ++_unmeasured;
-    }
+    _heights[row].measured = false;
 }
 
-int CartLinesModel::measuredHeight(int row, int width) const {
+CartLinesModel::RowHeight CartLinesModel::rowHeight(int row, int width) const {
     if (width != _measuredWidth) {
-        _heights.fill(-1);
-        _unmeasured = _heights.size();
+        for (RowHeight& height : _heights) {
+            height.measured = false;
+        }
         _measuredWidth = width;
     }
-    return _heights.value(row, -1);
+    return _heights.value(row);
 }
 
 void CartLinesModel::setMeasuredHeight(int row, int width, int height) const {
     if (width == _measuredWidth && row >= 0 && row < _heights.size()) {
-        if (_heights.at(row) < 0) {
-            --_unmeasured;
-        }
-        _heights[row] = height;
+        _heights[row] = RowHeight{height, true};
     }
-}
-
-qsizetype CartLinesModel::unmeasuredRows(int width) const {
-    return width == _measuredWidth ? _unmeasured : _heights.size();
 }
 
 int CartLinesModel::rowCount(const QModelIndex& parent) const {

@@ -7,7 +7,8 @@
 
 // The cart's lines as the cart panel lists them, one row per line in cart order. A new list of
 // lines changes only the rows that differ from the shown ones (a quantity, an added or a removed
-// line), so a view keeps the rest as laid out; rows are matched by their line id.
+// line), so a view keeps the rest as laid out; rows are matched by their line id, and compared
+// by what they show.
 class CartLinesModel final : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -26,12 +27,16 @@ public:
     const QList<CartItem>& lines() const { return _lines; }
     const CartItem& line(int row) const { return _lines.at(row); }
 
-    // A view's memo of each row's height at one width: -1 until set, after the width changes,
-    // and once the row's texts change; moves with its row. Rows of thousands of lines are then
-    // measured once, not at every layout of the list.
-    int measuredHeight(int row, int width) const;
-    // The rows not measured at `width`.
-    qsizetype unmeasuredRows(int width) const;
+    // A view's memo of each row's height at one width; it moves with its row. A height set by
+    // measuring the row stays measured until the row shows another line or the width changes;
+    // then it is kept as the row's guess until the row is measured again. A row never measured
+    // has no height (-1): a view estimates it. So a view lays thousands of rows out without
+    // measuring them and measures only those it shows.
+    struct RowHeight {
+        int height = -1;
+        bool measured = false;
+    };
+    RowHeight rowHeight(int row, int width) const;
     void setMeasuredHeight(int row, int width, int height) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -44,7 +49,6 @@ private:
     void _forget(qsizetype row);
 
     QList<CartItem> _lines;
-    mutable QList<int> _heights; // per row
+    mutable QList<RowHeight> _heights; // per row
     mutable int _measuredWidth = -1;
-    mutable qsizetype _unmeasured = 0; // rows of `_heights` at -1
 };

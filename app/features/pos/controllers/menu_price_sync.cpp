@@ -12,15 +12,23 @@ bool MenuPriceSync::syncIfChanged(const QList<MenuItem>& menu) {
         return false;
     }
     const std::shared_ptr<CartNotifier> cart = _container->read(cartProvider);
-    if (_synced && menu == _lastMenu && cart->state() == _lastCart) {
+    const bool sameMenu = _synced && menu == _lastMenu;
+    if (sameMenu && cart->revision() == _lastCartRevision) {
         return false;
     }
-    const QList<CartItem> before = cart->state();
-    cart->syncPricesWithMenu(menu);
+    if (!menu.isSharedWith(_menu.items())) {
+        _menu = MenuById(menu);
+    }
+    const quint64 before = cart->revision();
+    if (sameMenu) {
+        cart->syncAddedPricesWithMenu(_menu);
+    } else {
+        cart->syncAllPricesWithMenu(_menu);
+    }
     _lastMenu = menu;
-    _lastCart = cart->state();
+    _lastCartRevision = cart->revision();
     _synced = true;
-    if (_lastCart != before) {
+    if (_lastCartRevision != before) {
         _measureZoneShare();
     }
     return true;
@@ -31,14 +39,13 @@ void MenuPriceSync::_measureZoneShare() {
     cart->measureZoneAdjustment(std::nullopt);
     const std::optional<RestaurantTable> table = _container->read(selectedTableProvider);
     if (table && table->pricingZone && table->pricingZone->isActive) {
-        runDetached(_measureAgainstOwnPrices(weak_from_this(), cart->state(), *table),
+        runDetached(_measureAgainstOwnPrices(weak_from_this(), cart->revision(), *table),
                     "Zone Pricing Share");
     }
 }
 
 QCoro::Task<> MenuPriceSync::_measureAgainstOwnPrices(std::weak_ptr<MenuPriceSync> sync,
-                                                      QList<CartItem> lines,
-                                                      RestaurantTable table) {
+                                                      quint64 cartRevision, RestaurantTable table) {
     std::shared_ptr<MenuPriceSync> self = sync.lock();
     if (!self || !self->_container || self->_container->isDisposed()) {
         co_return;
@@ -49,7 +56,7 @@ QCoro::Task<> MenuPriceSync::_measureAgainstOwnPrices(std::weak_ptr<MenuPriceSyn
         co_return;
     }
     const std::shared_ptr<CartNotifier> cart = self->_container->read(cartProvider);
-    if (cart->state() == lines &&
+    if (cart->revision() == cartRevision &&
         self->_container->read(selectedTableProvider) == std::optional(table)) {
         cart->measureZoneAdjustment(own);
     }
@@ -60,9 +67,9 @@ void MenuPriceSync::scheduleSync() {
         return;
     }
     if (_container->read(cartProvider)->state().isEmpty()) {
-        // An emptied cart keeps no copy of its lines or of the menu they were priced from.
-        _lastCart = {};
+        // An emptied cart keeps no copy of the menu its lines were priced from.
         _lastMenu = {};
+        _menu = MenuById();
         _synced = false;
         return;
     }

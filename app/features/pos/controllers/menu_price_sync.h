@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "features/pos/models/cart_item.h"
+#include "features/pos/models/menu_by_id.h"
 #include "features/pos/models/menu_item.h"
 #include "features/pos/models/restaurant_table.h"
 #include "platform/providers/provider_container.h"
@@ -24,7 +25,8 @@ public:
     explicit MenuPriceSync(ProviderContainer& container) : _container(&container) {}
 
     // Re-prices the cart from `menu` (the whole menu of the selected table) unless neither
-    // changed since the last sync. True when it ran.
+    // changed since the last sync; after a change of the cart alone, only the lines that came in
+    // meanwhile. True when it ran.
     bool syncIfChanged(const QList<MenuItem>& menu);
     // Asks for a sync against the loaded menu once the current event is handled; requests made
     // before then (by either screen) run as one. Nothing happens while the menu is loading or
@@ -36,13 +38,14 @@ private:
     // the zone's share once the menu's own prices have been read, unless the cart moved on.
     void _measureZoneShare();
     static QCoro::Task<> _measureAgainstOwnPrices(std::weak_ptr<MenuPriceSync> sync,
-                                                  QList<CartItem> lines, RestaurantTable table);
+                                                  quint64 cartRevision, RestaurantTable table);
 
     QPointer<ProviderContainer> _container;
     QObject _timerContext; // a pending sync ends with this object
     bool _scheduled = false;
     QList<MenuItem> _lastMenu;
-    QList<CartItem> _lastCart;
+    MenuById _menu;                // the last menu, indexed
+    quint64 _lastCartRevision = 0; // the cart as the last sync left it
     bool _synced = false;
 };
 

@@ -107,6 +107,10 @@ QString cartLinePriceText(const CartItem& line) {
         .arg(formatRupees(line.unitPrice), formatRupees(line.unitPrice * line.quantity));
 }
 
+bool cartLineHasPills(const CartItem& line) {
+    return line.sourceRound || line.isLocked || !line.sourceOrderItemId;
+}
+
 QList<CartLinePill> cartLinePills(const CartItem& line) {
     QList<CartLinePill> pills;
     if (line.sourceRound) {

@@ -86,3 +86,5 @@ struct CartLinePill {
     bool operator==(const CartLinePill&) const = default;
 };
 QList<CartLinePill> cartLinePills(const CartItem& line);
+// Whether the line has any pill, without making them.
+bool cartLineHasPills(const CartItem& line);

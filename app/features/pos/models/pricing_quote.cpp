@@ -27,7 +27,9 @@ PricingQuote PricingQuote::ofLines(const QList<CartItem>& lines, const QList<Tax
 }
 
 std::optional<PricingQuote> PricingQuote::forLines(const QList<CartItem>& lines) const {
-    if (!pricedLines || *pricedLines == lines) {
+    // The very lines it was given, not lines compared one by one: a cart of thousands of lines
+    // is shown again at every change.
+    if (!pricedLines || pricedLines->isSharedWith(lines)) {
         return *this;
     }
     if (!taxRules) {

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QHash>
-
 #include "core/utils/app_parser.h"
 #include "core/utils/json_parse_error.h"
 #include "features/pos/providers/selected_table_provider.h"
@@ -68,55 +66,72 @@ CartAddon addonFromOrderEntry(const QJsonObject& entry) {
 
 // The variation of `item` that a line's variation stands for: by id when the line has one,
 // else (a variation without an id) by name among the variations without an id.
-std::optional<MenuItemVariation> matchingVariation(const MenuItem& item, const CartItem& line) {
+const MenuItemVariation* matchingVariation(const MenuItem& item, const CartItem& line) {
     for (const MenuItemVariation& v : item.variations) {
         if (line.variationId ? v.id == line.variationId
                              : (line.variationName && !v.id && v.name == *line.variationName)) {
-            return v;
+            return &v;
         }
     }
-    return std::nullopt;
+    return nullptr;
 }
 
-QHash<qint64, MenuItem> menuById(const QList<MenuItem>& items) {
-    QHash<qint64, MenuItem> menu;
-    for (const MenuItem& item : items) {
-        menu.insert(item.id, item); // a later item with the same id wins
-    }
-    return menu;
+const AddonItem* menuAddon(const MenuItem& item, qint64 id) {
+    const auto match = std::find_if(item.addons.begin(), item.addons.end(),
+                                    [id](const AddonItem& a) { return a.id == id; });
+    return match == item.addons.end() ? nullptr : &*match;
 }
 
-// The line priced from its menu item in `menu` (the variation's price when the line's variation
-// is found there, else the item's; each add-on from the menu's add-on of the same id); none when
-// nothing moves by 0.001 or more, or when the line keeps its price: an order line, or an item
-// the menu does not hold.
-std::optional<CartItem> repricedLine(const CartItem& line, const QHash<qint64, MenuItem>& menu) {
-    const auto fresh = menu.constFind(line.menuItem.id);
-    if (line.sourceOrderItemId || fresh == menu.constEnd()) {
+// A line's prices from its menu item: the variation's price when the line's variation is found
+// there, else the item's; each add-on from the item's add-on of the same id.
+struct MenuPrices {
+    const MenuItem* item = nullptr;
+    double base = 0;
+    double unit = 0;
+    bool addonsMove = false; // an add-on's price moves by 0.001 or more
+};
+
+// None when the line keeps its price: an order line, or an item the menu does not hold.
+std::optional<MenuPrices> menuPrices(const CartItem& line, const MenuById& menu) {
+    const MenuItem* fresh = menu.find(line.menuItem.id);
+    if (line.sourceOrderItemId || !fresh) {
         return std::nullopt; // order lines keep the order's price
     }
-    const std::optional<MenuItemVariation> variation = matchingVariation(*fresh, line);
-    const double base = variation ? variation->price : fresh->price;
-    QList<CartAddon> addons;
-    bool addonsSame = true;
+    const MenuItemVariation* variation = matchingVariation(*fresh, line);
+    MenuPrices prices{fresh, variation ? variation->price : fresh->price};
+    double addons = 0;
     for (const CartAddon& addon : line.addons) {
-        const auto match = std::find_if(fresh->addons.begin(), fresh->addons.end(),
-                                        [&](const AddonItem& a) { return a.id == addon.id; });
-        const CartAddon repriced =
-            match == fresh->addons.end() ? addon : addon.copyWith(match->effectivePrice());
-        addonsSame = addonsSame && samePrice(repriced.price, addon.price);
-        addons.append(repriced);
+        const AddonItem* match = menuAddon(*fresh, addon.id);
+        const double price = match ? match->effectivePrice() : addon.price;
+        prices.addonsMove = prices.addonsMove || !samePrice(price, addon.price);
+        addons += price * addon.quantity;
     }
-    const double unitPrice = addonTotal(addons) + base;
-    if (samePrice(unitPrice, line.unitPrice) && samePrice(base, line.basePrice) &&
-        samePrice(fresh->price, line.menuItem.price) && addonsSame) {
+    prices.unit = addons + prices.base;
+    return prices;
+}
+
+// Whether the line's prices move by 0.001 or more at the menu's prices.
+bool pricesMove(const CartItem& line, const MenuPrices& prices) {
+    return !samePrice(prices.unit, line.unitPrice) || !samePrice(prices.base, line.basePrice) ||
+           !samePrice(prices.item->price, line.menuItem.price) || prices.addonsMove;
+}
+
+// The line priced from its menu item in `menu`; none when nothing moves by 0.001 or more, or
+// when the line keeps its price.
+std::optional<CartItem> repricedLine(const CartItem& line, const MenuById& menu) {
+    const std::optional<MenuPrices> prices = menuPrices(line, menu);
+    if (!prices || !pricesMove(line, *prices)) {
         return std::nullopt;
     }
     CartItem repriced = line;
-    repriced.menuItem = *fresh;
-    repriced.unitPrice = unitPrice;
-    repriced.basePrice = base;
-    repriced.addons = addons;
+    repriced.menuItem = *prices->item;
+    repriced.unitPrice = prices->unit;
+    repriced.basePrice = prices->base;
+    for (CartAddon& addon : repriced.addons) {
+        if (const AddonItem* match = menuAddon(*prices->item, addon.id)) {
+            addon = addon.copyWith(match->effectivePrice());
+        }
+    }
     return repriced;
 }
 
@@ -176,8 +191,9 @@ void CartNotifier::addToCart(const MenuItem& item,
         line.sourceRound = _draftRoundForNewEditItems();
         line.quantity = 1;
         lines.append(line);
+        _unpriced.insert(lineId);
     }
-    _setLines(std::move(lines));
+    _changeLines(std::move(lines));
 }
 
 void CartNotifier::updateQuantity(const QString& lineId, int change) {
@@ -192,42 +208,60 @@ void CartNotifier::updateQuantity(const QString& lineId, int change) {
             return;
         }
     }
-    QList<CartItem> lines;
-    for (CartItem line : state()) {
-        if (line.lineId == lineId && !line.isLocked) {
-            const qint64 next = qint64(line.quantity) + change;
-            line.quantity = int(std::clamp<qint64>(
-                next, line.lowestQuantity(), std::max(kMaxLineQuantity, line.lowestQuantity())));
+    // Changed where it lies: the other lines are copied once, never compared.
+    QList<CartItem> lines = state();
+    bool changed = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const CartItem& line = std::as_const(lines).at(i);
+        if (line.lineId != lineId || line.isLocked) {
+            continue;
         }
-        if (line.quantity > 0) {
-            lines.append(line);
+        const int next =
+            int(std::clamp<qint64>(qint64(line.quantity) + change, line.lowestQuantity(),
+                                   std::max(kMaxLineQuantity, line.lowestQuantity())));
+        if (next != line.quantity) {
+            lines[i].quantity = next;
+            changed = true;
         }
     }
-    _setLines(std::move(lines));
+    const auto empty = [](const CartItem& line) { return line.quantity <= 0; };
+    if (std::any_of(lines.cbegin(), lines.cend(), empty)) {
+        lines.removeIf(empty);
+        changed = true;
+    }
+    if (changed) {
+        _changeLines(std::move(lines));
+    } else {
+        _persistActiveTableDraft();
+    }
 }
 
 void CartNotifier::removeItem(const QString& lineId) {
-    QList<CartItem> lines;
-    for (const CartItem& line : state()) {
-        if (line.isLocked || line.storing || line.lineId != lineId) {
-            lines.append(line);
-        }
+    QList<CartItem> lines = state();
+    const qsizetype removed = lines.removeIf([&lineId](const CartItem& line) {
+        return !line.isLocked && !line.storing && line.lineId == lineId;
+    });
+    if (removed > 0) {
+        _changeLines(std::move(lines));
+    } else {
+        _persistActiveTableDraft();
     }
-    _setLines(std::move(lines));
 }
 
 void CartNotifier::clearCart() {
     _setZoneAdjustment(std::nullopt, std::nullopt);
-    _setLines({});
+    _replaceLines({});
 }
 
 void CartNotifier::replaceCart(const QList<CartItem>& items) {
     _setZoneAdjustment(std::nullopt, std::nullopt);
-    _setLines(items);
+    _replaceLines(items);
 }
 
 void CartNotifier::markStoring(const QString& writeId) {
-    setState(markedStoring(state(), writeId));
+    if (!state().isEmpty()) {
+        _apply(markedStoring(state(), writeId), true);
+    }
 }
 
 bool CartNotifier::settleStoring(const QString& writeId, bool stored) {
@@ -239,7 +273,7 @@ bool CartNotifier::settleStoring(const QString& writeId, bool stored) {
         // The figures measured the cart as it was; lines have left it.
         _setZoneAdjustment(std::nullopt, std::nullopt);
     }
-    setState(std::move(*left));
+    _apply(std::move(*left), true);
     return true;
 }
 
@@ -286,21 +320,43 @@ void CartNotifier::loadOrderIntoCart(const OrderData& order,
         lines.append(line);
     }
     _setZoneAdjustment(std::nullopt, std::nullopt);
-    _setLines(std::move(lines));
+    _replaceLines(std::move(lines));
 }
 
 void CartNotifier::syncPricesWithMenu(const QList<MenuItem>& menuItems) {
-    if (state().isEmpty() || menuItems.isEmpty()) {
+    _syncPrices(MenuById(menuItems), false);
+}
+
+void CartNotifier::syncAllPricesWithMenu(const MenuById& menu) {
+    _syncPrices(menu, false);
+}
+
+void CartNotifier::syncAddedPricesWithMenu(const MenuById& menu) {
+    _syncPrices(menu, true);
+}
+
+void CartNotifier::_syncPrices(const MenuById& menu, bool addedOnly) {
+    const bool all = !addedOnly || _allUnpriced;
+    const QSet<QString> added = std::exchange(_unpriced, {});
+    _allUnpriced = false;
+    if (state().isEmpty() || menu.items().isEmpty() || (!all && added.isEmpty())) {
         _setZoneAdjustment(std::nullopt, std::nullopt);
         return;
     }
-    const QHash<qint64, MenuItem> menu = menuById(menuItems);
-    const double before = cartValue(state());
-    // Copied only when a line moves: most syncs find nothing to change.
+    // Copied only when a line moves: most syncs find nothing to change. Added lines lie at the
+    // end, so the search for them ends once they are all found.
     QList<CartItem> lines = state();
+    qsizetype toFind = added.size();
     bool changed = false;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (std::optional<CartItem> repriced = repricedLine(lines.at(i), menu)) {
+    for (qsizetype i = lines.size() - 1; i >= 0 && (all || toFind > 0); --i) {
+        const CartItem& line = std::as_const(lines).at(i);
+        if (!all) {
+            if (!added.contains(line.lineId)) {
+                continue;
+            }
+            --toFind;
+        }
+        if (std::optional<CartItem> repriced = repricedLine(line, menu)) {
             lines[i] = std::move(*repriced);
             changed = true;
         }
@@ -309,8 +365,9 @@ void CartNotifier::syncPricesWithMenu(const QList<MenuItem>& menuItems) {
         _setZoneAdjustment(std::nullopt, std::nullopt);
         return;
     }
-    setState(lines);
+    const double before = cartValue(state());
     const double after = cartValue(lines);
+    _apply(std::move(lines), true);
     if (before > 0) {
         _setZoneAdjustment(after - before, (after - before) / before * 100);
     } else {
@@ -324,12 +381,13 @@ void CartNotifier::measureZoneAdjustment(const std::optional<QList<MenuItem>>& o
         _setZoneAdjustment(std::nullopt, std::nullopt);
         return;
     }
-    const QHash<qint64, MenuItem> menu = menuById(*ownPrices);
-    QList<CartItem> atOwnPrices;
+    const MenuById menu(*ownPrices);
+    double own = 0;
     for (const CartItem& line : state()) {
-        atOwnPrices.append(repricedLine(line, menu).value_or(line));
+        const std::optional<MenuPrices> prices = menuPrices(line, menu);
+        const bool moves = prices && pricesMove(line, *prices);
+        own += (moves ? prices->unit : line.unitPrice) * line.quantity;
     }
-    const double own = cartValue(atOwnPrices);
     const double share = cartValue(state()) - own;
     if (own > 0 && !samePrice(share, 0)) {
         _setZoneAdjustment(share, share / own * 100);
@@ -349,8 +407,27 @@ int CartNotifier::totalQtyForItem(qint64 menuItemId) const {
 }
 
 void CartNotifier::_setLines(QList<CartItem> lines) {
-    setState(std::move(lines));
+    _apply(std::move(lines), false);
     _persistActiveTableDraft();
+}
+
+void CartNotifier::_changeLines(QList<CartItem> lines) {
+    _apply(std::move(lines), true);
+    _persistActiveTableDraft();
+}
+
+void CartNotifier::_apply(QList<CartItem> lines, bool known) {
+    if (!known && lines == state()) {
+        return;
+    }
+    ++_revision; // before the listeners hear of it
+    setChangedState(std::move(lines));
+}
+
+void CartNotifier::_replaceLines(QList<CartItem> lines) {
+    _unpriced.clear();
+    _allUnpriced = !lines.isEmpty();
+    _setLines(std::move(lines));
 }
 
 void CartNotifier::_persistActiveTableDraft() {
@@ -400,8 +477,9 @@ void CartNotifier::_addDraftLineFromExistingItem(const CartItem& line, int count
         added.storing.reset();
         added.quantity = count;
         lines.append(added);
+        _unpriced.insert(lineId);
     }
-    _setLines(std::move(lines));
+    _changeLines(std::move(lines));
 }
 
 void CartNotifier::_setZoneAdjustment(std::optional<double> amount, std::optional<double> percent) {

@@ -4,10 +4,12 @@
 #include <utility>
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include "features/orders/models/order_data.h"
 #include "features/pos/models/cart_item.h"
+#include "features/pos/models/menu_by_id.h"
 #include "features/pos/models/menu_item.h"
 #include "features/pos/models/restaurant_table.h"
 #include "platform/providers/provider_container.h"
@@ -52,6 +54,12 @@ public:
     // the cart's value in the zone adjustment providers (cleared again when the selected table
     // changes).
     void syncPricesWithMenu(const QList<MenuItem>& menuItems);
+    // The same from an indexed menu.
+    void syncAllPricesWithMenu(const MenuById& menu);
+    // As syncPricesWithMenu, for the lines that came into the cart since it was last re-priced
+    // (all of them once it was replaced or loaded), from the menu it was last re-priced from: a
+    // change of quantities alone re-prices nothing, whatever the cart holds.
+    void syncAddedPricesWithMenu(const MenuById& menu);
     // Records in the zone adjustment providers what the selected table's zone does to the
     // cart: its value less its value at `ownPrices` (the menu as no zone prices it), and that
     // as a percentage of the latter. Without own prices (a table outside any zone), or when
@@ -59,13 +67,22 @@ public:
     void measureZoneAdjustment(const std::optional<QList<MenuItem>>& ownPrices);
     // Units of the item over all its lines, whatever the variation and add-ons.
     int totalQtyForItem(qint64 menuItemId) const;
+    // Counts the changes of the lines: the same count, the same lines.
+    quint64 revision() const { return _revision; }
 
 private:
     // The selected table as far as zone pricing goes: its id and pricing zone.
     using ZoneTableKey = std::optional<std::pair<qint64, std::optional<qint64>>>;
     static ZoneTableKey zoneTableKey(const std::optional<RestaurantTable>& table);
 
+    // The cart becomes `lines` (told when they differ), then the table's draft follows.
     void _setLines(QList<CartItem> lines);
+    // The same for lines known to differ: a cart of thousands of lines is not compared.
+    void _changeLines(QList<CartItem> lines);
+    void _apply(QList<CartItem> lines, bool known);
+    // The cart's lines become `lines` from now on: none of them priced since.
+    void _replaceLines(QList<CartItem> lines);
+    void _syncPrices(const MenuById& menu, bool addedOnly);
     void _persistActiveTableDraft();
     std::optional<int> _draftRoundForNewEditItems() const;
     void _addDraftLineFromExistingItem(const CartItem& line, int count);
@@ -73,6 +90,10 @@ private:
 
     Ref _ref;
     ZoneTableKey _zoneTable;
+    quint64 _revision = 0;
+    // The lines not re-priced since they came in: all of them, or those of these ids.
+    bool _allUnpriced = false;
+    QSet<QString> _unpriced;
 };
 
 extern const NotifierProvider<CartNotifier> cartProvider;

@@ -8,6 +8,7 @@
 
 #include "core/local_db/held_write.h"
 #include "core/storage/table_cart_draft_store.h"
+#include "core/utils/bounded_number.h"
 #include "core/utils/json_parse_error.h"
 #include "core/utils/json_values.h"
 #include "features/admin/providers/branch_provider.h"
@@ -57,19 +58,63 @@ const QString& storingQuantityKey() {
     return key;
 }
 
-TableDraft decodeDraft(const QString& text) {
+// The lines of a stored draft that read; a line that does not is logged and passed over alone,
+// so the table keeps the others. Throws JsonParseError when the text is no list of lines.
+// Units a stored line may hold: as many as an order's line may (a line that reads is one an order
+// can store), and at least one.
+constexpr NumberBounds kStoredLineQuantity{1, number_bounds::kMaxQuantity, true};
+
+int storedQuantity(const QJsonValue& value) {
+    if (!value.isDouble() || !kStoredLineQuantity.contains(value.toDouble())) {
+        throw JsonParseError(QStringLiteral("Field \"quantity\" is not a whole number %1.")
+                                 .arg(boundsText(kStoredLineQuantity)));
+    }
+    return int(value.toDouble());
+}
+
+// The mark of the write storing a line of `quantity` units: its write's identity (text, not
+// empty) and the units it took (a whole number from 1 to the line's units). Anything else is no
+// mark: a damaged one must neither add units to the line nor take more than it holds.
+std::optional<CartLineStoring> storingMark(const QJsonObject& json, int quantity) {
+    const QJsonValue writeId = json.value(storingOrderUuidKey());
+    const QJsonValue units = json.value(storingQuantityKey());
+    if (!writeId.isString() || writeId.toString().isEmpty() || !units.isDouble() ||
+        !NumberBounds{1, double(quantity), true}.contains(units.toDouble())) {
+        return std::nullopt;
+    }
+    return CartLineStoring{writeId.toString(), int(units.toDouble())};
+}
+
+TableDraft decodeDraft(qint64 tableId, const QString& text) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !document.isArray()) {
         throw JsonParseError(QStringLiteral("The stored draft is not a JSON list."));
     }
     TableDraft draft;
-    for (const QJsonValue& element : document.array()) {
+    const QJsonArray lines = document.array();
+    for (qsizetype at = 0; at < lines.size(); ++at) {
+        const auto skip = [tableId, at](const QString& why) {
+            qDebug().noquote() << "Load Table Drafts Error: table" << tableId << "line" << at + 1
+                               << why;
+        };
+        const QJsonValue element = lines.at(at);
         if (!element.isObject()) {
-            throw JsonParseError(QStringLiteral("A stored draft line is not an object."));
+            skip(QStringLiteral("A stored draft line is not an object."));
+            continue;
         }
         const QJsonObject line = element.toObject();
-        draft.lines.append(cartItemFromJson(line));
+        try {
+            draft.lines.append(cartItemFromJson(line));
+        } catch (const JsonParseError& e) {
+            skip(QString::fromStdString(e.what()));
+            continue;
+        }
+        if (!draft.lines.last().storing &&
+            (!json_values::isAbsent(line.value(storingOrderUuidKey())) ||
+             !json_values::isAbsent(line.value(storingQuantityKey())))) {
+            skip(QStringLiteral("Its storing mark is damaged and is ignored; the line is kept."));
+        }
         if (const QJsonValue uuid = line.value(orderUuidKey());
             draft.orderUuid.isEmpty() && uuid.isString()) {
             draft.orderUuid = uuid.toString();
@@ -95,9 +140,19 @@ TableCartDrafts withTableDraft(TableCartDrafts drafts, qint64 tableId,
 }
 
 void storeTableDraft(ProviderContainer& container, qint64 tableId, const QList<CartItem>& lines) {
-    TableCartDrafts drafts =
-        withTableDraft(container.read(tableCartDraftsProvider), tableId, lines);
-    tableCartDraftsProvider.set(container, drafts);
+    const TableCartDrafts before = container.read(tableCartDraftsProvider);
+    TableCartDrafts drafts = withTableDraft(before, tableId, lines);
+    // Only the table's entry can differ, and a cart that changed holds other lines than its
+    // entry: compared one by one, thousands of lines would cost every change of the cart.
+    const auto was = before.constFind(tableId);
+    const auto now = drafts.constFind(tableId);
+    const bool same = was == before.cend()
+                          ? now == drafts.cend()
+                          : now != drafts.cend() && was->lines.isSharedWith(now->lines) &&
+                                was->orderUuid == now->orderUuid;
+    if (!same) {
+        tableCartDraftsProvider.setChanged(container, drafts);
+    }
     persistInBackground(persistTableDrafts(container, std::move(drafts), {tableId}));
 }
 
@@ -107,12 +162,15 @@ QCoro::Task<> persistTableDrafts(ProviderContainer& container, TableCartDrafts d
         co_return;
     }
     const qint64 branchId = draftBranchId(container);
-    QMap<qint64, std::optional<QString>> rows;
+    TableDraftRows rows;
     for (const qint64 tableId : tableIds) {
         const auto draft = drafts.constFind(tableId);
-        rows.insert(tableId, draft == drafts.cend() || draft->lines.isEmpty()
-                                 ? std::nullopt
-                                 : std::optional<QString>(encodeDraft(*draft)));
+        if (draft == drafts.cend() || draft->lines.isEmpty()) {
+            rows.insert(tableId, std::nullopt);
+        } else {
+            // A copy that shares the lines: the store encodes it off the window's thread.
+            rows.insert(tableId, TableDraftText([saved = *draft] { return encodeDraft(saved); }));
+        }
     }
     const std::shared_ptr<TableCartDraftStore> store = container.read(tableCartDraftStoreProvider);
     auto saving = heldWrite(QStringLiteral("save the table's cart"),
@@ -128,7 +186,7 @@ void markTableDraftStoring(ProviderContainer& container, qint64 tableId, const Q
     }
     draft->lines = markedStoring(draft->lines, orderUuid);
     draft->orderUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    tableCartDraftsProvider.set(container, std::move(drafts));
+    tableCartDraftsProvider.setChanged(container, std::move(drafts));
 }
 
 void settleTableDraftsStoring(ProviderContainer& container, const QString& writeId, bool stored) {
@@ -144,7 +202,7 @@ void settleTableDraftsStoring(ProviderContainer& container, const QString& write
         return;
     }
     drafts.removeIf([](const TableCartDrafts::iterator& it) { return it->lines.isEmpty(); });
-    tableCartDraftsProvider.set(container, drafts);
+    tableCartDraftsProvider.setChanged(container, drafts);
     persistInBackground(persistTableDrafts(container, std::move(drafts), std::move(changed)));
 }
 
@@ -162,7 +220,7 @@ QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         // One bad row must not keep the other tables' drafts (or the program) from loading.
         try {
-            TableDraft draft = decodeDraft(it.value());
+            TableDraft draft = decodeDraft(it.key(), it.value());
             if (draft.lines.isEmpty()) {
                 continue;
             }
@@ -260,15 +318,9 @@ CartItem cartItemFromJson(const QJsonObject& json) {
         item.sourceRound = requireInt(round, QStringLiteral("source_round"));
     }
     const QJsonValue quantity = field("quantity");
-    item.quantity = quantity.isNull() || quantity.isUndefined()
-                        ? 1
-                        : requireInt(quantity, QStringLiteral("quantity"));
+    item.quantity = json_values::isAbsent(quantity) ? 1 : storedQuantity(quantity);
     item.isLocked = isTrue(field("is_locked"));
-    if (const std::optional<QString> writeId =
-            optionalText(json.value(storingOrderUuidKey()), storingOrderUuidKey())) {
-        item.storing = CartLineStoring{
-            *writeId, requireInt(json.value(storingQuantityKey()), storingQuantityKey())};
-    }
+    item.storing = storingMark(json, item.quantity);
     for (const QJsonObject& addon : objectList(field("addons"), QStringLiteral("addons"))) {
         item.addons.append(CartAddon{
             requireInteger(addon.value(QLatin1String("id")), QStringLiteral("addons.id")),

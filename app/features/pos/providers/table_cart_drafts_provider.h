@@ -30,7 +30,8 @@ TableCartDrafts withTableDraft(TableCartDrafts drafts, qint64 tableId,
                                const QList<CartItem>& lines);
 
 // Sets the table's entry (see withTableDraft) in tableCartDraftsProvider and starts saving it
-// without waiting; a failed save is logged and the drafts in memory stay as set.
+// without waiting; a failed save is logged and the drafts in memory stay as set. The lines are
+// turned into text by the store, off the window's thread.
 void storeTableDraft(ProviderContainer& container, qint64 tableId, const QList<CartItem>& lines);
 
 // Saves the entries of `tableIds` in `drafts` for the current branch (1 without one): each
@@ -55,12 +56,15 @@ void settleTableDraftsStoring(ProviderContainer& container, const QString& write
 
 // Reads the current branch's stored drafts into tableCartDraftsProvider, replacing its map.
 // A draft whose order the order service has stored was placed and is left out; of a line that
-// a write was storing, the units it took go when that write's order is stored. A draft that does
-// not decode is logged and skipped. A failure of the store or of the order service reaches the
-// caller and leaves the map as it was. Does nothing while nobody is signed in.
+// a write was storing, the units it took go when that write's order is stored. A line that does
+// not read is logged and passed over alone; a row that is no list of lines is logged and skipped.
+// A failure of the store or of the order service reaches the caller and leaves the map as it
+// was. Does nothing while nobody is signed in.
 QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container);
 
 // The stored form of one cart line.
 QJsonObject cartItemToJson(const CartItem& item);
-// Reads a stored line; throws JsonParseError when an identifying field is missing or mistyped.
+// Reads a stored line; throws JsonParseError when a field is missing or mistyped, or the line's
+// quantity is not a whole number from 1 to 10,00,000. A storing mark that does not name a write
+// (non-empty text) and a whole number of units from 1 to the line's is no mark.
 CartItem cartItemFromJson(const QJsonObject& json);

@@ -59,6 +59,10 @@ int textsWidth(int rowWidth) {
     return std::max(20, rowWidth - 2 * kMarginX - kStepperWidth);
 }
 
+int rowHeightOf(int textsHeight) {
+    return std::max(kStepper, textsHeight) + 2 * kMarginY;
+}
+
 } // namespace
 
 // The fonts of a row's texts and the height of one line of each, as the panel's labels show them.
@@ -71,6 +75,20 @@ struct CartLineDelegate::Fonts {
     int smallLine = 0;
     int priceLine = 0;
     int pillHeight = 0;
+
+    // The height of a row's texts of so many lines each.
+    int textsHeight(qsizetype nameLines, qsizetype addonLines, qsizetype priceLines,
+                    bool pills) const {
+        int height = nameLine * int(nameLines);
+        if (addonLines > 0) {
+            height += kTextGap + smallLine * int(addonLines);
+        }
+        height += kTextGap + priceLine * int(priceLines);
+        if (pills) {
+            height += kTextGap + pillHeight;
+        }
+        return height;
+    }
 };
 
 // A row's texts as laid out at a width.
@@ -126,17 +144,20 @@ CartLineDelegate::Texts CartLineDelegate::_texts(const CartItem& line, int width
     }
     texts.price = wrapped(cartLinePriceText(line), fonts.price, width);
     texts.pills = cartLinePills(line);
-
-    int height = fonts.nameLine * int(texts.name.size());
-    if (!texts.addons.isEmpty()) {
-        height += kTextGap + fonts.smallLine * int(texts.addons.size());
-    }
-    height += kTextGap + fonts.priceLine * int(texts.price.size());
-    if (!texts.pills.isEmpty()) {
-        height += kTextGap + fonts.pillHeight;
-    }
-    texts.height = height;
+    texts.height = fonts.textsHeight(texts.name.size(), texts.addons.size(), texts.price.size(),
+                                     !texts.pills.isEmpty());
     return texts;
+}
+
+int CartLineDelegate::_laidHeight(int row, int width) const {
+    const auto* model = static_cast<const CartLinesModel*>(_view->model());
+    const CartLinesModel::RowHeight kept = model->rowHeight(row, width);
+    if (kept.height >= 0) {
+        return kept.height;
+    }
+    const CartItem& line = model->line(row);
+    return rowHeightOf(
+        _fonts().textsHeight(1, line.addons.isEmpty() ? 0 : 1, 1, cartLineHasPills(line)));
 }
 
 QSize CartLineDelegate::sizeHint(const QStyleOptionViewItem& option,
@@ -144,16 +165,18 @@ QSize CartLineDelegate::sizeHint(const QStyleOptionViewItem& option,
     // Rows are as wide as the list shows them, whatever width the list asks with (its layout
     // and its painting ask with two), so a measured row stays measured.
     Q_UNUSED(option);
-    const auto* model = static_cast<const CartLinesModel*>(index.model());
     const int width = _view->viewport()->width();
-    int height = model->measuredHeight(index.row(), width);
-    if (height < 0) {
-        const int texts = _texts(model->line(index.row()), textsWidth(width)).height;
-        height = std::max(kStepper, texts) + 2 * kMarginY;
-        model->setMeasuredHeight(index.row(), width, height);
-    }
     // The divider above the row is not memorised: the row may become the first.
-    return {width, height + (index.row() > 0 ? 1 : 0)};
+    return {width, _laidHeight(index.row(), width) + (index.row() > 0 ? 1 : 0)};
+}
+
+bool CartLineDelegate::measure(int row) const {
+    const auto* model = static_cast<const CartLinesModel*>(_view->model());
+    const int width = _view->viewport()->width();
+    const int laid = _laidHeight(row, width);
+    const int height = rowHeightOf(_texts(model->line(row), textsWidth(width)).height);
+    model->setMeasuredHeight(row, width, height);
+    return height != laid;
 }
 
 QPixmap CartLineDelegate::_stepperStamp(Stepper stepper, bool enabled, bool hovered) const {

@@ -14,8 +14,9 @@ struct CartItem;
 // and at the right the stepper (minus, quantity, plus; inert and grey on a locked line); a thin
 // divider above every line but the first. A line being swiped is drawn moved over the red band.
 // Text is drawn as plain text. The pills and stepper buttons are the panel's own widgets drawn
-// once and stamped, so a list of thousands of lines costs only the lines on screen to draw; a
-// line's height is measured once (the model keeps it) until its texts or the width change.
+// once and stamped, so a list of thousands of lines costs only the lines on screen to draw. A
+// row is laid out at the height the model keeps for it, else at an estimate; it is measured only
+// when the list asks (the rows it shows), and the model keeps what was measured.
 class CartLineDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -27,11 +28,17 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
+    // Measures nothing: the height the model keeps for the row, else one estimated as if each of
+    // its texts took one line.
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Measures the row at the list's width and keeps its height in the model; whether that
+    // differs from the height the row was laid out at.
+    bool measure(int row) const;
 
 private:
     struct Fonts;
     struct Texts;
+    int _laidHeight(int row, int width) const;
     const Fonts& _fonts() const;
     Texts _texts(const CartItem& line, int width) const;
     QPixmap _stepperStamp(Stepper stepper, bool enabled, bool hovered) const;

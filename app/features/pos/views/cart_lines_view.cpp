@@ -2,6 +2,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
 
 #include "features/pos/controllers/cart_lines_model.h"
 #include "features/pos/views/line_list.h"
@@ -10,14 +13,16 @@ using Stepper = CartLineDelegate::Stepper;
 
 namespace {
 
-// Rows that one layout may measure at once: a few milliseconds of text layout.
-constexpr qsizetype kMeasuredAtOnce = 100;
+// Layouts after measuring the rows in view: each may bring a few more rows into view.
+constexpr int kMeasuringLayouts = 4;
 
 } // namespace
 
 CartLinesView::CartLinesView(CartLinesModel* model, QWidget* parent) : QListView(parent) {
     setObjectName(QStringLiteral("cartLines"));
     line_list::configure(this);
+    // Laying out costs no measuring, so the rows are laid out at once.
+    setLayoutMode(QListView::SinglePass);
     setFocusPolicy(Qt::ClickFocus);
     setMouseTracking(true);
     setItemDelegate(new CartLineDelegate(this));
@@ -25,11 +30,76 @@ CartLinesView::CartLinesView(CartLinesModel* model, QWidget* parent) : QListView
 }
 
 void CartLinesView::doItemsLayout() {
-    const auto* lines = static_cast<const CartLinesModel*>(model());
-    const int width = viewport()->width();
-    const bool measured = lines && lines->unmeasuredRows(width) <= kMeasuredAtOnce;
-    setLayoutMode(measured ? QListView::SinglePass : QListView::Batched);
     QListView::doItemsLayout();
+    _measureRowsInView();
+}
+
+std::pair<int, int> CartLinesView::_rowsInView() const {
+    const int count = model() ? model()->rowCount() : 0;
+    if (count == 0) {
+        return {-1, -1};
+    }
+    const QModelIndex top = indexAt(QPoint(0, 0));
+    const int first = top.isValid() ? top.row() : 0;
+    int last = first;
+    const int bottom = viewport()->height();
+    while (last + 1 < count && visualRect(model()->index(last + 1, 0)).top() < bottom) {
+        ++last;
+    }
+    return {first, last};
+}
+
+void CartLinesView::_measureRowsInView() {
+    if (_measuring || !isVisible()) {
+        return;
+    }
+    const QScopedValueRollback measuring(_measuring, true);
+    const auto* lines = static_cast<const CartLinesModel*>(model());
+    const auto* delegate = static_cast<const CartLineDelegate*>(itemDelegate());
+    const int width = viewport()->width();
+    for (int layout = 0; layout < kMeasuringLayouts; ++layout) {
+        const auto [first, last] = _rowsInView();
+        int anchor = -1;
+        bool moved = false;
+        for (int row = first; row >= 0 && row <= last; ++row) {
+            if (lines->rowHeight(row, width).measured) {
+                anchor = anchor < 0 ? row : anchor;
+            } else {
+                moved = delegate->measure(row) || moved;
+            }
+        }
+        if (!moved) {
+            return;
+        }
+        QScrollBar* bar = verticalScrollBar();
+        const bool atEnd = bar->maximum() > 0 && bar->value() == bar->maximum();
+        const QModelIndex kept = model()->index(anchor < 0 ? first : anchor, 0);
+        const int top = visualRect(kept).top();
+        QListView::doItemsLayout();
+        bar->setValue(atEnd ? bar->maximum() : bar->value() + visualRect(kept).top() - top);
+    }
+}
+
+void CartLinesView::resizeEvent(QResizeEvent* event) {
+    if (event->size().width() != event->oldSize().width()) {
+        QListView::resizeEvent(event);
+        return;
+    }
+    // Not QListView's: it lays every row out again also when only the height changed.
+    QAbstractItemView::resizeEvent(event);
+    _measureRowsInView();
+}
+
+void CartLinesView::showEvent(QShowEvent* event) {
+    QListView::showEvent(event);
+    _measureRowsInView();
+}
+
+void CartLinesView::scrollContentsBy(int dx, int dy) {
+    QListView::scrollContentsBy(dx, dy);
+    if (dy != 0) {
+        _measureRowsInView();
+    }
 }
 
 QRect CartLinesView::stepperRect(int row, Stepper stepper) const {
@@ -167,12 +237,19 @@ void CartLinesView::keyPressEvent(QKeyEvent* event) {
 
 void CartLinesView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                 const QList<int>& roles) {
-    QListView::dataChanged(topLeft, bottomRight, roles);
-    // A row's height follows its texts; figures alone leave the rows where they are.
-    const bool figuresOnly = !roles.isEmpty() && std::all_of(roles.begin(), roles.end(), [](int r) {
-        return r == CartLinesModel::QuantityRole || r == CartLinesModel::PriceRole;
-    });
-    if (!figuresOnly) {
+    // Not QListView's: it lays every row out again at any change.
+    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    if (!isVisible()) {
+        return; // laid out and measured when shown
+    }
+    const auto [first, last] = _rowsInView();
+    const auto* delegate = static_cast<const CartLineDelegate*>(itemDelegate());
+    bool moved = false;
+    for (int row = std::max(first, topLeft.row());
+         row >= 0 && row <= last && row <= bottomRight.row(); ++row) {
+        moved = delegate->measure(row) || moved;
+    }
+    if (moved) {
         scheduleDelayedItemsLayout();
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <QListView>
 #include <QPersistentModelIndex>
 
@@ -28,9 +30,11 @@ public:
     // Where the row's minus or plus is drawn, in the viewport's coordinates.
     QRect stepperRect(int row, CartLineDelegate::Stepper stepper) const;
 
-    // Rows measured before are laid out at once, so a change of one line leaves the list where
-    // it is; with many rows still to measure (an order just loaded, another width) the list is
-    // laid out in batches and the window keeps answering meanwhile.
+    // Lays every row out at the height the model keeps for it, else at an estimate, then
+    // measures the rows in view: a cart of thousands of lines costs the window what the rows
+    // shown cost to measure. When a measured row is not the height it was laid out at, the rows
+    // are laid out again with the first row in view measured before where it was (rows measured
+    // above it grow upwards), or at the end for a list scrolled to its end.
     void doItemsLayout() override;
 
 Q_SIGNALS:
@@ -44,10 +48,21 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    // A changed row in view is measured at once; the rows are laid out again only when its
+    // height changed. Changed rows out of view are measured when they come into view.
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = QList<int>()) override;
+    void scrollContentsBy(int dx, int dy) override;
+    // A change of width lays the rows out again (their heights follow it); of height alone, the
+    // rows that come into view are measured.
+    void resizeEvent(QResizeEvent* event) override;
+    // Rows that changed while the list was hidden are measured when it shows.
+    void showEvent(QShowEvent* event) override;
 
 private:
+    // The first and the last row in view; -1 for none.
+    std::pair<int, int> _rowsInView() const;
+    void _measureRowsInView();
     HoveredStepper _stepperAt(const QPoint& point) const;
     void _setHovered(const HoveredStepper& hovered);
     // What the row's line allows (CartItem::canStepUp and the like); nothing for no row.
@@ -58,4 +73,5 @@ private:
     SwipeToDelete _swipe;
     HoveredStepper _hovered;
     HoveredStepper _pressed;
+    bool _measuring = false;
 };
