@@ -371,6 +371,39 @@ private Q_SLOTS:
         QVERIFY(!_container->read(cartZoneAdjustmentAmountProvider));
     }
 
+    // After a re-pricing, a sync of the added lines re-prices the lines that came in since, and
+    // only those: none after a step of a quantity, the new line after a dish, all of them after
+    // the cart was replaced.
+    void priceSyncOfTheAddedLines() {
+        _cart->addToCart(menuItem(1, 20));
+        _cart->addToCart(menuItem(2, 30));
+        _cart->syncAllPricesWithMenu(MenuById({menuItem(1, 20), menuItem(2, 30)}));
+        const MenuById dearer({menuItem(1, 25), menuItem(2, 35), menuItem(3, 45)});
+        const auto prices = [this] {
+            QList<double> shown;
+            for (const CartItem& line : lines()) {
+                shown << line.unitPrice;
+            }
+            return shown;
+        };
+
+        _cart->updateQuantity(QStringLiteral("1_base_no-addon"), 1);
+        _cart->syncAddedPricesWithMenu(dearer);
+        QCOMPARE(prices(), (QList<double>{20, 30}));
+        QVERIFY(!_container->read(cartZoneAdjustmentAmountProvider));
+
+        _cart->addToCart(menuItem(3, 40));
+        _cart->syncAddedPricesWithMenu(dearer);
+        QCOMPARE(prices(), (QList<double>{20, 30, 45}));
+        QCOMPARE(*_container->read(cartZoneAdjustmentAmountProvider), 5.0);
+        _cart->syncAddedPricesWithMenu(dearer);
+        QVERIFY(!_container->read(cartZoneAdjustmentAmountProvider));
+
+        _cart->replaceCart(_cart->snapshot());
+        _cart->syncAddedPricesWithMenu(dearer);
+        QCOMPARE(prices(), (QList<double>{25, 35, 45}));
+    }
+
     void priceSyncLeavesOrderLinesAndUnknownItems() {
         loadPendingOrder();
         editingOrderProvider.set(*_container, std::nullopt);

@@ -56,23 +56,21 @@ public:
     }
 };
 
-// The drafts' file, noting the threads on which the texts it stores are made.
+// The drafts' file, noting the threads on which the texts it stores are made and those it reads
+// are read back.
 class ThreadNotingStore final : public TableCartDraftStore {
 public:
     explicit ThreadNotingStore(std::shared_ptr<TableCartDraftStore> file)
-        : _file(std::move(file)), _threads(std::make_shared<Threads>()) {}
-    QSet<QThread*> madeOn() const {
-        const QMutexLocker lock(&_threads->mutex);
-        return _threads->seen;
-    }
+        : _file(std::move(file))
+        , _made(std::make_shared<Threads>())
+        , _read(std::make_shared<Threads>()) {}
+    QSet<QThread*> madeOn() const { return _made->seen(); }
+    QSet<QThread*> readOn() const { return _read->seen(); }
     QCoro::Task<> saveTableDraftRows(qint64 branchId, TableDraftRows rows) override {
         for (std::optional<TableDraftText>& row : rows) {
             if (row) {
-                row = [made = *row, threads = _threads] {
-                    {
-                        const QMutexLocker lock(&threads->mutex);
-                        threads->seen << QThread::currentThread();
-                    }
+                row = [made = *row, threads = _made] {
+                    threads->note();
                     return made();
                 };
             }
@@ -85,14 +83,34 @@ public:
     QCoro::Task<QMap<qint64, QString>> getTableDrafts(qint64 branchId) override {
         co_return co_await _file->getTableDrafts(branchId);
     }
+    QCoro::Task<> readTableDrafts(qint64 branchId, TableDraftReader read) override {
+        const TableDraftReader noted = [read, threads = _read](qint64 tableId,
+                                                               const QString& text) {
+            threads->note();
+            read(tableId, text);
+        };
+        co_await _file->readTableDrafts(branchId, noted);
+    }
 
 private:
-    struct Threads {
-        QMutex mutex;
-        QSet<QThread*> seen;
+    class Threads {
+    public:
+        void note() {
+            const QMutexLocker lock(&_mutex);
+            _seen << QThread::currentThread();
+        }
+        QSet<QThread*> seen() {
+            const QMutexLocker lock(&_mutex);
+            return _seen;
+        }
+
+    private:
+        QMutex _mutex;
+        QSet<QThread*> _seen;
     };
     std::shared_ptr<TableCartDraftStore> _file;
-    std::shared_ptr<Threads> _threads;
+    std::shared_ptr<Threads> _made;
+    std::shared_ptr<Threads> _read;
 };
 
 // Knows which orders are stored, by their client identity.
@@ -544,7 +562,8 @@ private Q_SLOTS:
     }
 
     // The window's thread hands a cart to the drafts' file and goes on: the lines are turned
-    // into text on the thread that writes the file, as they were written before.
+    // into text on the thread that writes the file, as they were written before, and read back
+    // on the thread that reads it.
     void aCartIsTurnedIntoTextOffTheWindowsThread() {
         QTemporaryDir folder;
         const auto file = std::make_shared<OfflineOrderStore>(folder.filePath("offline.db"));
@@ -578,6 +597,13 @@ private Q_SLOTS:
                 .arg(order);
         QStringList expected(2000, line);
         QCOMPARE(runTask(file->getTableDrafts(1)).value(5), u'[' + expected.join(u',') + u']');
+
+        const TableCartDrafts saved = drafts();
+        tableCartDraftsProvider.set(*_container, {}); // as a new start finds it
+        runTask(loadPersistedTableDrafts(*_container));
+        QCOMPARE(drafts(), saved);
+        QVERIFY(!noting->readOn().isEmpty());
+        QVERIFY(!noting->readOn().contains(QThread::currentThread()));
         _cart.reset();
         _container.reset(); // lets the file go
         runTask(file->close());

@@ -524,19 +524,29 @@ QCoro::Task<void> OfflineOrderStore::deleteLocalOrderByUuid(QString localUuid) {
 // ---- Table cart drafts ----
 
 QCoro::Task<QMap<qint64, QString>> OfflineOrderStore::getTableDrafts(qint64 branchId) {
+    QMap<qint64, QString> drafts;
+    // Filled on the worker; read here once the worker is done with it.
+    const TableDraftReader keep = [&drafts](qint64 tableId, const QString& text) {
+        drafts.insert(tableId, text);
+    };
+    auto filling = readTableDrafts(branchId, keep);
+    co_await filling;
+    co_return drafts;
+}
+
+QCoro::Task<> OfflineOrderStore::readTableDrafts(qint64 branchId, TableDraftReader read) {
     const OfflineStoreUser user = _user();
     auto db = co_await database();
-    auto step = db->rawQuery(
-        QStringLiteral("SELECT table_id, payload_json FROM offline_table_cart_drafts "
-                       "WHERE user_id = ? AND branch_id = ? ORDER BY updated_at DESC, id ASC"),
-        {user.userId, branchId});
-    const SqlRows rows = co_await step;
-    QMap<qint64, QString> drafts;
-    for (const SqlRow& row : rows) {
-        drafts.insert(row.value(QStringLiteral("table_id")).toLongLong(),
-                      row.value(QStringLiteral("payload_json")).toString());
-    }
-    co_return drafts;
+    auto reading = db->read([user, branchId, read](SqlExecutor& executor) {
+        executor.forEachRow(
+            QStringLiteral("SELECT table_id, payload_json FROM offline_table_cart_drafts "
+                           "WHERE user_id = ? AND branch_id = ? ORDER BY updated_at DESC, id ASC"),
+            {user.userId, branchId}, [&read](const SqlRow& row) {
+                read(row.value(QStringLiteral("table_id")).toLongLong(),
+                     row.value(QStringLiteral("payload_json")).toString());
+            });
+    });
+    co_await reading;
 }
 
 namespace {

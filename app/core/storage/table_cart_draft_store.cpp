@@ -2,6 +2,13 @@
 
 #include "core/storage/offline_order_store.h"
 
+QCoro::Task<> TableCartDraftStore::readTableDrafts(qint64 branchId, TableDraftReader read) {
+    const QMap<qint64, QString> drafts = co_await getTableDrafts(branchId);
+    for (auto it = drafts.cbegin(); it != drafts.cend(); ++it) {
+        read(it.key(), it.value());
+    }
+}
+
 std::shared_ptr<TableCartDraftStore> makeTableCartDraftStore(Ref ref) {
     return ref.watch(offlineOrderStoreProvider);
 }

@@ -16,6 +16,8 @@
 using TableDraftText = std::function<QString()>;
 // By table id: the draft to store, or none where the table's draft goes.
 using TableDraftRows = QMap<qint64, std::optional<TableDraftText>>;
+// Takes a stored draft's text where the store reads it (see readTableDrafts).
+using TableDraftReader = std::function<void(qint64 tableId, const QString& text)>;
 
 // Where the per-table cart drafts are kept: one JSON text per table, filed by branch.
 // The connected-mode store (OfflineOrderStore) implements it over its drafts table; the
@@ -33,6 +35,10 @@ public:
     virtual QCoro::Task<> saveTableDraftRows(qint64 branchId, TableDraftRows rows) = 0;
     // The branch's stored drafts, table id -> JSON text.
     virtual QCoro::Task<QMap<qint64, QString>> getTableDrafts(qint64 branchId) = 0;
+    // Hands each of the branch's stored drafts to `read`, on the thread that reads the drafts'
+    // file, so that a large cart is not turned back into lines on the window's thread; `read`
+    // uses only what it captured. Here, what getTableDrafts gives, on the caller's thread.
+    virtual QCoro::Task<> readTableDrafts(qint64 branchId, TableDraftReader read);
 };
 
 // Keeps drafts for the life of the object.

@@ -213,33 +213,40 @@ QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
     const qint64 branchId = draftBranchId(container);
     const std::shared_ptr<TableCartDraftStore> store = container.read(tableCartDraftStoreProvider);
     QPointer<ProviderContainer> guard(&container);
-    const QMap<qint64, QString> texts = co_await store->getTableDrafts(branchId);
-
-    TableCartDrafts drafts;
-    QSet<QString> orderUuids;
-    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+    // Filled where the store reads the file (a large cart is read back off the window's
+    // thread); used here once the store is done with it.
+    struct Read {
+        TableCartDrafts drafts;
+        QSet<QString> orderUuids;
+    };
+    const auto read = std::make_shared<Read>();
+    const TableDraftReader decode = [read](qint64 tableId, const QString& text) {
         // One bad row must not keep the other tables' drafts (or the program) from loading.
         try {
-            TableDraft draft = decodeDraft(it.key(), it.value());
+            TableDraft draft = decodeDraft(tableId, text);
             if (draft.lines.isEmpty()) {
-                continue;
+                return;
             }
             if (!draft.orderUuid.isEmpty()) {
-                orderUuids << draft.orderUuid;
+                read->orderUuids << draft.orderUuid;
             }
             for (const CartItem& line : std::as_const(draft.lines)) {
                 if (line.storing) {
-                    orderUuids << line.storing->writeId;
+                    read->orderUuids << line.storing->writeId;
                 }
             }
-            drafts.insert(it.key(), std::move(draft));
+            read->drafts.insert(tableId, std::move(draft));
         } catch (const std::exception& e) {
-            qDebug().noquote() << "Load Table Drafts Error: table" << it.key() << e.what();
+            qDebug().noquote() << "Load Table Drafts Error: table" << tableId << e.what();
         }
-    }
+    };
+    auto reading = store->readTableDrafts(branchId, decode);
+    co_await reading;
     if (!guard || guard->isDisposed()) {
         co_return;
     }
+    TableCartDrafts drafts = std::move(read->drafts);
+    const QSet<QString> orderUuids = std::move(read->orderUuids);
     if (!orderUuids.isEmpty()) {
         // A cart whose order is stored was placed, though its removal never reached the file;
         // of a cart that grew while its order was stored, that order's units were placed.
