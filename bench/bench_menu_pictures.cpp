@@ -250,17 +250,12 @@ BENCHMARK(BM_PosPhotos4000x3000Progressive)
 BENCHMARK(BM_PosPhotos800x600_Floor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    if (argc > 3 && std::string(argv[1]) == "--child") {
+    if (startWindowBenchmark(argc, argv)) {
+        if (argc < 4) {
+            return 2;
+        }
         QApplication app(argc, argv);
         return childPictures(QString::fromLocal8Bit(argv[3]));
     }
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    printFigures();
-    benchmark::Shutdown();
-    return 0;
+    return runWindowBenchmarks(argc, argv, printFigures);
 }

@@ -445,18 +445,12 @@ BENCHMARK(BM_Reimport50000InWindow)->Iterations(1)->UseManualTime()->Unit(benchm
 BENCHMARK(BM_RestartEmpty_Floor)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    if (argc > 1 && std::string(argv[1]) == "--child") {
+    if (startWindowBenchmark(argc, argv)) {
         return runChildMode(argc, argv);
     }
     // The grids run in this process, in a home folder of their own.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+    useHomeFolder(home);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     GridReporter reporter;

@@ -19,15 +19,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 
+#include "cart_panel_bench_support.h"
 #include "features/pos/controllers/table_tap_controller.h"
 #include "features/pos/models/cart_item.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
-#include "features/pos/views/cart_lines_view.h"
 #include "local_db_bench_support.h"
 #include "menu_screens_bench_support.h"
 #include "platform/sql/accepted_writes.h"
@@ -86,23 +85,6 @@ qint64 writeSavedCart(const QString& folder, int lines) {
     return saved.id;
 }
 
-CartLinesView* cartLines(MenuScreens& s) {
-    return s.find<CartLinesView>(QStringLiteral("cartLines"));
-}
-
-// A press and a release of the left button on the row's stepper, as a click delivers them.
-void clickStepper(MenuScreens& s, int row, Stepper stepper) {
-    CartLinesView* list = cartLines(s);
-    QWidget* viewport = list->viewport();
-    const QPointF at = list->stepperRect(row, stepper).center();
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(viewport, &event);
-    }
-}
-
 // The longest wait of the event loop over `kTaps` runs of `tap`, each until the cart is saved.
 struct Taps {
     double stallMs = 0;
@@ -142,11 +124,7 @@ int childSavedCart(const QString& folder, qint64 savedTable, int lines) {
     auto opening = std::make_unique<StallProbe>();
     QElapsedTimer clock;
     clock.start();
-    s.find<QAbstractButton>(QStringLiteral("inspectorOrderButton"))->click();
-    waitUntil([&s, lines] {
-        CartLinesView* list = cartLines(s);
-        return list && list->model()->rowCount() == lines;
-    });
+    orderFromInspector(s, lines);
     settle();
     const double shownMs = double(clock.elapsed());
     waitForSaves();
@@ -216,14 +194,6 @@ void BM_SavedCart16000(benchmark::State& state) {
     savedCart(state, kLarge);
 }
 
-void line(const char* label, double value, double limit, const char* unit) {
-    std::printf("%-58s %7.1f%-2s %7.0f%-2s %s\n", label, value, unit, limit, unit,
-                value <= limit ? "ok" : "OVER");
-}
-void figure(const char* label, double value, const char* unit) {
-    std::printf("%-58s %7.1f%-2s\n", label, value, unit);
-}
-
 void printFigures() {
     const auto child = [](int lines, const char* value) {
         return childFigures()[lines].value(QLatin1String(value)).toDouble();
@@ -233,22 +203,22 @@ void printFigures() {
                     lines == kSmall ? "saved cart of 1,000 lines on T4, longest wait"
                                     : "saved cart of 16,000 lines on T4, longest wait",
                     "measured", "limit");
-        line("open the table (the table tap)", child(lines, "openStallMs"), 50, "ms");
-        figure("  ... of it the window thread's own processor time", child(lines, "openStallCpuMs"),
-               "ms");
-        figure("  until the cart lists every line", child(lines, "shownMs"), "ms");
-        line("\"+\" on a line", child(lines, "plusStallMs"), 50, "ms");
-        figure("  ... of it the window thread's own processor time", child(lines, "plusStallCpuMs"),
-               "ms");
-        figure("  until the cart is in its file", child(lines, "plusSavedMs"), "ms");
-        line("a dish tapped", child(lines, "dishStallMs"), 50, "ms");
-        figure("  ... of it the window thread's own processor time", child(lines, "dishStallCpuMs"),
-               "ms");
-        figure("  until the cart is in its file", child(lines, "dishSavedMs"), "ms");
-        figure("  floor: the window drawn again whole", child(lines, "floorMs"), "ms");
-        figure("peak memory", child(lines, "peakMb"), "MB");
-        figure("  before the table opened", child(lines, "beforePeakMb"), "MB");
-        line("taps that did not reach the cart", 1 - child(lines, "applied"), 0, "");
+        printLimited("open the table (the table tap)", child(lines, "openStallMs"), 50, "ms");
+        printFigure("  ... of it the window thread's own processor time",
+                    child(lines, "openStallCpuMs"), "ms");
+        printFigure("  until the cart lists every line", child(lines, "shownMs"), "ms");
+        printLimited("\"+\" on a line", child(lines, "plusStallMs"), 50, "ms");
+        printFigure("  ... of it the window thread's own processor time",
+                    child(lines, "plusStallCpuMs"), "ms");
+        printFigure("  until the cart is in its file", child(lines, "plusSavedMs"), "ms");
+        printLimited("a dish tapped", child(lines, "dishStallMs"), 50, "ms");
+        printFigure("  ... of it the window thread's own processor time",
+                    child(lines, "dishStallCpuMs"), "ms");
+        printFigure("  until the cart is in its file", child(lines, "dishSavedMs"), "ms");
+        printFigure("  floor: the window drawn again whole", child(lines, "floorMs"), "ms");
+        printFigure("peak memory", child(lines, "peakMb"), "MB");
+        printFigure("  before the table opened", child(lines, "beforePeakMb"), "MB");
+        printLimited("taps that did not reach the cart", 1 - child(lines, "applied"), 0, "");
     }
 }
 
@@ -258,10 +228,7 @@ BENCHMARK(BM_SavedCart1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMi
 BENCHMARK(BM_SavedCart16000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    if (argc > 1 && std::string(argv[1]) == "--child") {
+    if (startWindowBenchmark(argc, argv)) {
         QApplication app(argc, argv);
         const QStringList args = QCoreApplication::arguments().mid(2);
         if (args.value(0) != u"saved-cart") {
@@ -269,14 +236,5 @@ int main(int argc, char** argv) {
         }
         return childSavedCart(args.value(1), args.value(2).toLongLong(), args.value(3).toInt());
     }
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    printFigures();
-    benchmark::Shutdown();
-    return 0;
+    return runWindowBenchmarks(argc, argv, printFigures);
 }

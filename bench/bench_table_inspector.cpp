@@ -33,10 +33,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QListView>
-#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include "cart_panel_bench_support.h"
 #include "core/widgets/busy_button.h"
 #include "features/offline_desktop/providers/offline_desktop_shell_index_provider.h"
 #include "features/orders/views/payment_sheet.h"
@@ -111,10 +111,6 @@ void closeInspector(MenuScreens& s) {
     settle();
 }
 
-CartLinesView* cartLines(MenuScreens& s) {
-    return s.find<CartLinesView>(QStringLiteral("cartLines"));
-}
-
 // The cart lists `lines` lines and has laid them out to the last one.
 bool cartShows(MenuScreens& s, int lines) {
     CartLinesView* list = cartLines(s);
@@ -139,11 +135,7 @@ CartLoad loadIntoCart(MenuScreens& s, int lines) {
     auto before = std::make_unique<StallProbe>();
     QElapsedTimer clock;
     clock.start();
-    s.find<QAbstractButton>(QStringLiteral("inspectorOrderButton"))->click();
-    waitUntil([&s, lines] {
-        CartLinesView* list = cartLines(s);
-        return list && list->model()->rowCount() == lines;
-    });
+    orderFromInspector(s, lines);
     settle();
     load.firstFrameMs = double(clock.elapsed());
     load.stallBeforeMs = double(before->longestMs());
@@ -273,19 +265,6 @@ void BM_CartLoad2000Lines(benchmark::State& state) {
 void addFirstDish(MenuScreens& s) {
     const MenuItem dish = s.container->read(allMenuItemsProvider).value().first();
     s.container->read(cartProvider)->addToCart(dish, dish.variations.value(0));
-}
-
-// A press and a release of the left button, as a click delivers them.
-void clickStepper(MenuScreens& s, int row, Stepper stepper) {
-    CartLinesView* list = cartLines(s);
-    QWidget* viewport = list->viewport();
-    const QPointF at = list->stepperRect(row, stepper).center();
-    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
-                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(viewport, &event);
-    }
 }
 
 // The added line is the last; shown, so that its stepper can be clicked.
@@ -569,106 +548,103 @@ public:
     std::map<std::string, std::map<std::string, double>> counters;
 };
 
-void line(const char* label, double value, double limit, const char* unit) {
-    std::printf("%-58s %7.1f%-2s %7.0f%-2s %s\n", label, value, unit, limit, unit,
-                value <= limit ? "ok" : "OVER");
-}
-void figure(const char* label, double value, const char* unit) {
-    std::printf("%-58s %7.1f%-2s\n", label, value, unit);
-}
-
 void printFigures(Reporter& r) {
     std::printf("\n%-58s %9s %9s\n", "table inspector and cart, 2,000 lines", "measured", "limit");
-    line("inspector: first open (reads the order)", r.ms["BM_InspectorFirstOpen2000Lines"], 200,
-         "ms");
-    line("inspector: open again", r.ms["BM_InspectorOpen2000Lines"], 200, "ms");
-    figure("  first open: the panel itself (spinner)",
-           r.counters["BM_InspectorFirstOpen2000Lines"]["panelMs"], "ms");
-    figure("  floor: a free table, no lines", r.ms["BM_InspectorOpenFreeTable_Floor"], "ms");
+    printLimited("inspector: first open (reads the order)", r.ms["BM_InspectorFirstOpen2000Lines"],
+                 200, "ms");
+    printLimited("inspector: open again", r.ms["BM_InspectorOpen2000Lines"], 200, "ms");
+    printFigure("  first open: the panel itself (spinner)",
+                r.counters["BM_InspectorFirstOpen2000Lines"]["panelMs"], "ms");
+    printFigure("  floor: a free table, no lines", r.ms["BM_InspectorOpenFreeTable_Floor"], "ms");
     const double inspector = r.ms["BM_InspectorFirstOpen2000Lines"];
     const double cart = r.ms["BM_CartLoad2000Lines"];
-    line("cart: Update Order until all lines are laid out", cart, 3 * inspector, "ms");
-    figure("  ... as a multiple of the inspector's first open", cart / inspector, "x");
-    figure("  ... as a multiple of the inspector opening again",
-           cart / r.ms["BM_InspectorOpen2000Lines"], "x");
-    figure("  cart: first frame with the order's lines",
-           r.counters["BM_CartLoad2000Lines"]["firstFrameMs"], "ms");
-    line("cart: longest event-loop wait after the first frame",
-         r.counters["BM_CartLoad2000Lines"]["stallAfterMs"], 100, "ms");
-    figure("  ... of it the window thread's own processor time",
-           r.counters["BM_CartLoad2000Lines"]["stallAfterCpuMs"], "ms");
-    figure("  ... before the first frame", r.counters["BM_CartLoad2000Lines"]["stallBeforeMs"],
-           "ms");
-    line("cart of 2,000 lines: add a line", r.ms["BM_CartAddLine2000"], 50, "ms");
-    line("cart of 2,000 lines: one step of a line's quantity", r.ms["BM_CartStepLine2000"], 50,
-         "ms");
-    line("cart of 2,000 lines: remove a line", r.ms["BM_CartRemoveLine2000"], 50, "ms");
-    figure("  floor: the unchanged window painted again", r.ms["BM_CartRepaint_Floor"], "ms");
+    printLimited("cart: Update Order until all lines are laid out", cart, 3 * inspector, "ms");
+    printFigure("  ... as a multiple of the inspector's first open", cart / inspector, "x");
+    printFigure("  ... as a multiple of the inspector opening again",
+                cart / r.ms["BM_InspectorOpen2000Lines"], "x");
+    printFigure("  cart: first frame with the order's lines",
+                r.counters["BM_CartLoad2000Lines"]["firstFrameMs"], "ms");
+    printLimited("cart: longest event-loop wait after the first frame",
+                 r.counters["BM_CartLoad2000Lines"]["stallAfterMs"], 100, "ms");
+    printFigure("  ... of it the window thread's own processor time",
+                r.counters["BM_CartLoad2000Lines"]["stallAfterCpuMs"], "ms");
+    printFigure("  ... before the first frame", r.counters["BM_CartLoad2000Lines"]["stallBeforeMs"],
+                "ms");
+    printLimited("cart of 2,000 lines: add a line", r.ms["BM_CartAddLine2000"], 50, "ms");
+    printLimited("cart of 2,000 lines: one step of a line's quantity", r.ms["BM_CartStepLine2000"],
+                 50, "ms");
+    printLimited("cart of 2,000 lines: remove a line", r.ms["BM_CartRemoveLine2000"], 50, "ms");
+    printFigure("  floor: the unchanged window painted again", r.ms["BM_CartRepaint_Floor"], "ms");
 
     const auto child = [](const char* key, const char* value) {
         return childFigures()[key].value(QLatin1String(value)).toDouble();
     };
     std::printf("\n%-58s %9s %9s\n", "in its own process", "measured", "limit");
-    line("2,000 lines into the cart: peak memory", child("load2000", "peakMb"), 150, "MB");
-    figure("  before loading (inspector showing the order): peak",
-           child("load2000", "beforePeakMb"), "MB");
-    figure("  resident before loading", child("load2000", "beforeMb"), "MB");
-    figure("  resident with the cart loaded", child("load2000", "loadedMb"), "MB");
-    figure("  resident once the cart is cleared", child("load2000", "clearedMb"), "MB");
-    figure("  allocated before loading", child("load2000", "beforeHeapMb"), "MB");
-    figure("  allocated with the cart loaded", child("load2000", "loadedHeapMb"), "MB");
-    line("  allocated once the cart is cleared, beyond before",
-         child("load2000", "clearedHeapMb") - child("load2000", "beforeHeapMb"), 1, "MB");
-    line("  longest event-loop wait after the first frame", child("load2000", "stallAfterMs"), 100,
-         "ms");
-    figure("  ... of it the window thread's own processor time",
-           child("load2000", "stallAfterCpuMs"), "ms");
-    figure("  longest wait scrolling through the cart", child("load2000", "scrollStallMs"), "ms");
+    printLimited("2,000 lines into the cart: peak memory", child("load2000", "peakMb"), 150, "MB");
+    printFigure("  before loading (inspector showing the order): peak",
+                child("load2000", "beforePeakMb"), "MB");
+    printFigure("  resident before loading", child("load2000", "beforeMb"), "MB");
+    printFigure("  resident with the cart loaded", child("load2000", "loadedMb"), "MB");
+    printFigure("  resident once the cart is cleared", child("load2000", "clearedMb"), "MB");
+    printFigure("  allocated before loading", child("load2000", "beforeHeapMb"), "MB");
+    printFigure("  allocated with the cart loaded", child("load2000", "loadedHeapMb"), "MB");
+    printLimited("  allocated once the cart is cleared, beyond before",
+                 child("load2000", "clearedHeapMb") - child("load2000", "beforeHeapMb"), 1, "MB");
+    printLimited("  longest event-loop wait after the first frame",
+                 child("load2000", "stallAfterMs"), 100, "ms");
+    printFigure("  ... of it the window thread's own processor time",
+                child("load2000", "stallAfterCpuMs"), "ms");
+    printFigure("  longest wait scrolling through the cart", child("load2000", "scrollStallMs"),
+                "ms");
     const bool beforeLonger =
         child("load15626", "stallBeforeMs") > child("load15626", "stallAfterMs");
-    line("15,626 lines into the cart: longest event-loop wait",
-         child("load15626", beforeLonger ? "stallBeforeMs" : "stallAfterMs"), 200, "ms");
-    figure("  ... of it the window thread's own processor time",
-           child("load15626", beforeLonger ? "stallBeforeCpuMs" : "stallAfterCpuMs"), "ms");
-    line("  longest wait scrolling through the cart", child("load15626", "scrollStallMs"), 200,
-         "ms");
-    figure("  ... of it the window thread's own processor time",
-           child("load15626", "scrollStallCpuMs"), "ms");
-    line("15,626 lines into the cart: peak memory", child("load15626", "peakMb"), 500, "MB");
-    figure("  first frame with the order's lines", child("load15626", "firstFrameMs"), "ms");
-    figure("  all lines laid out", child("load15626", "laidOutMs"), "ms");
-    figure("  allocated with the cart loaded, beyond before",
-           child("load15626", "loadedHeapMb") - child("load15626", "beforeHeapMb"), "MB");
-    line("  allocated once the cart is cleared, beyond before",
-         child("load15626", "clearedHeapMb") - child("load15626", "beforeHeapMb"), 1, "MB");
-    line("16,000 lines, Quick Pay's spinner alone: longest wait", child("pay16000", "turnStallMs"),
-         100, "ms");
-    figure("  the window thread's processor time in that second", child("pay16000", "turnCpuMs"),
-           "ms");
-    figure("  frames the spinner drew", child("pay16000", "turnFrames"), "");
-    figure("16,000 lines paid by Quick Pay: until paid", child("pay16000", "payMs"), "ms");
-    line("  longest event-loop wait while the spinner turns", child("pay16000", "stallMs"), 100,
-         "ms");
-    figure("  ... of it the window thread's own processor time", child("pay16000", "stallCpuMs"),
-           "ms");
-    figure("  the window thread's processor time meanwhile", child("pay16000", "windowCpuMs"),
-           "ms");
-    figure("  frames the spinner drew", child("pay16000", "spinnerFrames"), "");
-    line("  ... the sheet's content drawn again meanwhile", child("pay16000", "contentPaints"), 2,
-         "");
-    figure("  peak memory before paying", child("pay16000", "beforePeakMb"), "MB");
-    figure("  peak memory", child("pay16000", "peakMb"), "MB");
-    line("16,000-line detail dragged to its end at once: longest wait",
-         child("detail16000", "stallMs"), 100, "ms");
-    figure("  ... of it the window thread's own processor time", child("detail16000", "stallCpuMs"),
-           "ms");
-    figure("  1,000 lines: the same", child("detail1000", "stallMs"), "ms");
-    line("  totals missing at the end at once (of 16,000 and 1,000)",
-         2 - child("detail16000", "totalsAtOnce") - child("detail1000", "totalsAtOnce"), 0, "");
-    line("  ... and at the end once every line is measured",
-         2 - child("detail16000", "totalsLater") - child("detail1000", "totalsLater"), 0, "");
-    line("16,000-line detail opened: longest wait", child("detail16000", "openStallMs"), 100, "ms");
-    figure("  ... 1,000 lines", child("detail1000", "openStallMs"), "ms");
+    printLimited("15,626 lines into the cart: longest event-loop wait",
+                 child("load15626", beforeLonger ? "stallBeforeMs" : "stallAfterMs"), 200, "ms");
+    printFigure("  ... of it the window thread's own processor time",
+                child("load15626", beforeLonger ? "stallBeforeCpuMs" : "stallAfterCpuMs"), "ms");
+    printLimited("  longest wait scrolling through the cart", child("load15626", "scrollStallMs"),
+                 200, "ms");
+    printFigure("  ... of it the window thread's own processor time",
+                child("load15626", "scrollStallCpuMs"), "ms");
+    printLimited("15,626 lines into the cart: peak memory", child("load15626", "peakMb"), 500,
+                 "MB");
+    printFigure("  first frame with the order's lines", child("load15626", "firstFrameMs"), "ms");
+    printFigure("  all lines laid out", child("load15626", "laidOutMs"), "ms");
+    printFigure("  allocated with the cart loaded, beyond before",
+                child("load15626", "loadedHeapMb") - child("load15626", "beforeHeapMb"), "MB");
+    printLimited("  allocated once the cart is cleared, beyond before",
+                 child("load15626", "clearedHeapMb") - child("load15626", "beforeHeapMb"), 1, "MB");
+    printLimited("16,000 lines, Quick Pay's spinner alone: longest wait",
+                 child("pay16000", "turnStallMs"), 100, "ms");
+    printFigure("  the window thread's processor time in that second",
+                child("pay16000", "turnCpuMs"), "ms");
+    printFigure("  frames the spinner drew", child("pay16000", "turnFrames"), "");
+    printFigure("16,000 lines paid by Quick Pay: until paid", child("pay16000", "payMs"), "ms");
+    printLimited("  longest event-loop wait while the spinner turns", child("pay16000", "stallMs"),
+                 100, "ms");
+    printFigure("  ... of it the window thread's own processor time",
+                child("pay16000", "stallCpuMs"), "ms");
+    printFigure("  the window thread's processor time meanwhile", child("pay16000", "windowCpuMs"),
+                "ms");
+    printFigure("  frames the spinner drew", child("pay16000", "spinnerFrames"), "");
+    printLimited("  ... the sheet's content drawn again meanwhile",
+                 child("pay16000", "contentPaints"), 2, "");
+    printFigure("  peak memory before paying", child("pay16000", "beforePeakMb"), "MB");
+    printFigure("  peak memory", child("pay16000", "peakMb"), "MB");
+    printLimited("16,000-line detail dragged to its end at once: longest wait",
+                 child("detail16000", "stallMs"), 100, "ms");
+    printFigure("  ... of it the window thread's own processor time",
+                child("detail16000", "stallCpuMs"), "ms");
+    printFigure("  1,000 lines: the same", child("detail1000", "stallMs"), "ms");
+    printLimited("  totals missing at the end at once (of 16,000 and 1,000)",
+                 2 - child("detail16000", "totalsAtOnce") - child("detail1000", "totalsAtOnce"), 0,
+                 "");
+    printLimited("  ... and at the end once every line is measured",
+                 2 - child("detail16000", "totalsLater") - child("detail1000", "totalsLater"), 0,
+                 "");
+    printLimited("16,000-line detail opened: longest wait", child("detail16000", "openStallMs"),
+                 100, "ms");
+    printFigure("  ... 1,000 lines", child("detail1000", "openStallMs"), "ms");
 }
 
 } // namespace
@@ -688,16 +664,11 @@ BENCHMARK(BM_ProcessDetailEnd1000)->Iterations(1)->UseManualTime()->Unit(benchma
 BENCHMARK(BM_ProcessDetailEnd16000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    if (argc > 1 && std::string(argv[1]) == "--child") {
+    if (startWindowBenchmark(argc, argv)) {
         return runChildMode(argc, argv);
     }
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    useHomeFolder(home);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     Reporter reporter;

@@ -6,6 +6,9 @@
 #include <functional>
 #include <memory>
 
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -23,6 +26,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <string>
 
 #include "core/local_db/offline_desktop_database.h"
 #include "core/storage/offline_order_store.h"
@@ -42,6 +46,46 @@ template <typename T> T await(QCoro::Task<T> task) {
 }
 inline void await(QCoro::Task<void> task) {
     QCoro::waitFor(std::move(task));
+}
+
+// Points the program's home, data, settings and cache folders into `home`, so that a benchmark
+// never reads or writes the operator's profile. Before the application object is made.
+inline void useHomeFolder(const QTemporaryDir& home) {
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_CACHE_HOME", home.filePath(QStringLiteral("cache")).toUtf8());
+}
+
+// The start of a window benchmark's main(): offscreen unless a platform is named. Whether this
+// process is one that runChild started ("--child" and its arguments).
+inline bool startWindowBenchmark(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    return argc > 1 && std::string(argv[1]) == "--child";
+}
+
+// Runs the benchmarks named on the command line in this process, in a home folder of its own,
+// then `printFigures`.
+inline int runWindowBenchmarks(int argc, char** argv, const std::function<void()>& printFigures) {
+    QTemporaryDir home;
+    useHomeFolder(home);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    printFigures();
+    benchmark::Shutdown();
+    return 0;
+}
+
+// A figure beside its limit, "ok" or "OVER", and a figure alone, in the printed tables.
+inline void printLimited(const char* label, double value, double limit, const char* unit) {
+    std::printf("%-58s %7.1f%-2s %7.0f%-2s %s\n", label, value, unit, limit, unit,
+                value <= limit ? "ok" : "OVER");
+}
+inline void printFigure(const char* label, double value, const char* unit) {
+    std::printf("%-58s %7.1f%-2s\n", label, value, unit);
 }
 
 // Turns the event loop until `done` holds (true) or `timeoutMs` passes (false).
