@@ -19,6 +19,7 @@
 #include "runner/main_window.h"
 #include "runner/profile_lock.h"
 #include "runner/runner_app.h"
+#include "support/another_program.h"
 #include "support/background_pool_gate.h"
 #include "support/fake_printer_system.h"
 #include "support/task_runner.h"
@@ -33,12 +34,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUuid>
 
 using namespace std::chrono_literals;
 
@@ -471,7 +469,7 @@ private Q_SLOTS:
                 runTask(container.read(orderCartControllerProvider)->placeOrder(), 30s);
             QVERIFY(placed);
             QCOMPARE(placed->succeeded, orderStored);
-            // The saves of the cart still on their way are over (one SQL worker, in turn).
+            // The saves of the cart still on their way are over (its file's lane, in turn).
             runTask(runTask(container.read(offlineOrderStoreProvider)->database())
                         ->rawQuery(QStringLiteral("SELECT 1")),
                     30s);
@@ -549,51 +547,15 @@ private:
         }
     };
 
-    // Another program's write lock on a database file, held for the object's life.
-    class FileWriteHold final {
-    public:
-        explicit FileWriteHold(const QString& path)
-            : _name(QStringLiteral("hold-") + QUuid::createUuid().toString()) {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _name);
-            db.setDatabaseName(path);
-            QVERIFY(db.open());
-            QVERIFY(QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")));
-        }
-        ~FileWriteHold() {
-            {
-                QSqlDatabase db = QSqlDatabase::database(_name);
-                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(_name);
-        }
-        FileWriteHold(const FileWriteHold&) = delete;
-        FileWriteHold& operator=(const FileWriteHold&) = delete;
-
-    private:
-        QString _name;
-    };
-
     // The stored carts of the table, read as another program would.
     static qint64 storedCarts(const QString& path, qint64 tableId) {
-        const QString name = QStringLiteral("read-") + QUuid::createUuid().toString();
-        qint64 count = -1;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(path);
-            if (db.open()) {
-                QSqlQuery query(db);
-                query.prepare(QStringLiteral(
-                    "SELECT COUNT(*) FROM offline_table_cart_drafts WHERE table_id = ?"));
-                query.addBindValue(tableId);
-                if (query.exec() && query.next()) {
-                    count = query.value(0).toLongLong();
-                }
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-        return count;
+        return readAsAnotherProgram(
+                   path,
+                   QStringLiteral("SELECT COUNT(*) FROM offline_table_cart_drafts WHERE "
+                                  "table_id = ?"),
+                   {tableId})
+            .value(0, -1)
+            .toLongLong();
     }
 
     static QCoro::Task<> waitForAnswer(std::shared_ptr<int> held, std::optional<QString>* outcome) {
