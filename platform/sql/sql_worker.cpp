@@ -26,11 +26,18 @@ struct Lane {
     bool stopping = false; // set by shutdown: end once the jobs are done
 };
 
-// Guards everything below and every lane's jobs and flag.
-QMutex lanesMutex;
-// Lends each running lane a thread for as long as it runs; null while nothing runs.
-QThreadPool* pool = nullptr;
-QHash<QString, std::shared_ptr<Lane>> lanes; // the running lanes by name
+struct Lanes {
+    QMutex mutex; // guards the rest, and every lane's jobs and flag
+    // Lends each running lane a thread for as long as it runs; null while nothing runs.
+    QThreadPool* pool = nullptr;
+    QHash<QString, std::shared_ptr<Lane>> running; // by name
+};
+
+// Never destroyed: a lane's thread may still use it while the program's statics are destroyed.
+Lanes& lanes() {
+    static Lanes* const all = new Lanes;
+    return *all;
+}
 
 void shutdownAtExit() {
     SqlWorker::shutdown();
@@ -39,19 +46,20 @@ void shutdownAtExit() {
 // The lane's thread: runs its jobs in turn, waits for more while a connection is open on it,
 // and ends once it is idle without one (the next job starts the lane again).
 void runLane(const std::shared_ptr<Lane>& lane) {
-    QMutexLocker locker(&lanesMutex);
+    Lanes& all = lanes();
+    QMutexLocker locker(&all.mutex);
     for (;;) {
         if (lane->jobs.empty()) {
             if (lane->stopping) {
                 return; // shutdown took it out of the running lanes
             }
             if (!SqlConnection::anyOpenOnThisThread()) {
-                if (lanes.value(lane->name) == lane) {
-                    lanes.remove(lane->name);
+                if (all.running.value(lane->name) == lane) {
+                    all.running.remove(lane->name);
                 }
                 return;
             }
-            lane->wake.wait(&lanesMutex);
+            lane->wake.wait(&all.mutex);
             continue;
         }
         std::function<void()> job = std::move(lane->jobs.front());
@@ -65,23 +73,24 @@ void runLane(const std::shared_ptr<Lane>& lane) {
 
 // Queues `job` on the lane; starts the lane when `create` is set and it is not running.
 bool startJob(const QString& name, std::function<void()> job, bool create) {
-    QMutexLocker locker(&lanesMutex);
-    auto running = lanes.constFind(name);
-    if (running == lanes.cend()) {
+    Lanes& all = lanes();
+    QMutexLocker locker(&all.mutex);
+    auto running = all.running.constFind(name);
+    if (running == all.running.cend()) {
         if (!create) {
             return false;
         }
-        if (!pool) {
-            pool = new QThreadPool;
-            pool->setObjectName(QStringLiteral("SqlWorker"));
+        if (!all.pool) {
+            all.pool = new QThreadPool;
+            all.pool->setObjectName(QStringLiteral("SqlWorker"));
             // A thread for every running lane: a lane never waits for another to give one back.
-            pool->setMaxThreadCount(std::numeric_limits<int>::max());
+            all.pool->setMaxThreadCount(std::numeric_limits<int>::max());
             qAddPostRoutine(shutdownAtExit);
         }
         auto lane = std::make_shared<Lane>();
         lane->name = name;
-        running = lanes.insert(name, lane);
-        pool->start([lane] { runLane(lane); });
+        running = all.running.insert(name, lane);
+        all.pool->start([lane] { runLane(lane); });
     }
     (*running)->jobs.push_back(std::move(job));
     (*running)->wake.wakeOne();
@@ -128,14 +137,15 @@ bool SqlWorker::postIfRunning(const QString& lane, std::function<void()> job) {
 void SqlWorker::shutdown() {
     QThreadPool* stopping = nullptr;
     {
-        QMutexLocker locker(&lanesMutex);
-        stopping = std::exchange(pool, nullptr);
-        for (const std::shared_ptr<Lane>& lane : std::as_const(lanes)) {
+        Lanes& all = lanes();
+        QMutexLocker locker(&all.mutex);
+        stopping = std::exchange(all.pool, nullptr);
+        for (const std::shared_ptr<Lane>& lane : std::as_const(all.running)) {
             lane->stopping = true;
             lane->jobs.push_back([]() { SqlConnection::closeAll(); });
             lane->wake.wakeOne();
         }
-        lanes.clear();
+        all.running.clear();
     }
     if (!stopping) {
         return;

@@ -625,15 +625,20 @@ private Q_SLOTS:
         QCOMPARE(count(openDb(file(QStringLiteral("close.db"))), QStringLiteral("t")), 1);
 
         // A close nobody waits for (a provider's dispose) and dropping the last reference
-        // close the connection too.
+        // close the connection too, on the file's lane after what was posted there.
+        const auto afterPostedCloses = [this](const QStringList& names) {
+            for (const QString& name : names) {
+                runTask(SqlWorker::run(SqlWorker::laneOf(file(name)), []() {}));
+            }
+        };
         openDb(file(QStringLiteral("unawaited.db")))->close();
+        afterPostedCloses({QStringLiteral("close.db"), QStringLiteral("unawaited.db")});
+        QCOMPARE(int(QSqlDatabase::connectionNames().size()), connectionsBefore);
         {
             Db dropped = openDb(file(QStringLiteral("dropped.db")));
             QCOMPARE(int(QSqlDatabase::connectionNames().size()), connectionsBefore + 1);
         }
-        for (const QString& name : {QStringLiteral("unawaited.db"), QStringLiteral("dropped.db")}) {
-            runTask(SqlWorker::run(SqlWorker::laneOf(file(name)), []() {})); // after its close
-        }
+        afterPostedCloses({QStringLiteral("dropped.db")});
         QCOMPARE(int(QSqlDatabase::connectionNames().size()), connectionsBefore);
     }
 
