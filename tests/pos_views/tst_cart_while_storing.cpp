@@ -215,8 +215,9 @@ private Q_SLOTS:
         _local.reset();
     }
 
-    // The order stores the cart as it was when Place Order was pressed; T1 keeps, on screen
-    // and in its saved cart, exactly what was added to it meanwhile; T2's cart is untouched.
+    // The order stores the cart as it was when Place Order was pressed; what was added to T1
+    // meanwhile stays in its saved cart and is shown as New in the order's edit, so the next
+    // press adds it to that order; T2's cart is untouched.
     void duringAPlace_data() { addActionRows(); }
     void duringAPlace() {
         QFETCH(QString, action);
@@ -234,8 +235,15 @@ private Q_SLOTS:
         QCOMPARE(savedCart(QStringLiteral("T2")), atT2);
         const Units shownAfter = action.startsWith(u"table") ? atT2
                                  : action == u"takeaway"     ? Units{}
-                                                             : keptAtT1;
+                                 : keptAtT1.isEmpty()        ? Units{}
+                                                             : plus(banquet(), keptAtT1);
         QCOMPARE(unitsOf(shown().lines()), shownAfter);
+        const std::optional<OrderData> editing = c().read(editingOrderProvider);
+        QCOMPARE(editing.has_value(), !keptAtT1.isEmpty());
+        if (editing) {
+            QCOMPARE(editing->tableNumber, std::optional<QString>(QStringLiteral("T1")));
+            QCOMPARE(unitsOf(newLines(shown().lines())), keptAtT1);
+        }
         QVERIFY(!anyStoring(shown().lines()));
         QCOMPARE(outcome.message.text.endsWith(OrderCartController::keptMeanwhileMessage),
                  !keptAtT1.isEmpty());
