@@ -200,8 +200,8 @@ private Q_SLOTS:
         _cart->addToCart(richItem()); // a third, while the order is on its way
         QCOMPARE(_store->savesStarted.size(), savesBefore + 1);
 
-        const auto orders = std::static_pointer_cast<KnownOrders>(
-            _container->read(orderServiceProvider));
+        const auto orders =
+            std::static_pointer_cast<KnownOrders>(_container->read(orderServiceProvider));
         if (update) {
             orders->rounds.insert(9, stored ? 2 : 1);
         } else if (stored) {

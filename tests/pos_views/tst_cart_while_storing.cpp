@@ -293,6 +293,63 @@ private Q_SLOTS:
                  !added.isEmpty());
     }
 
+    // A dish tapped while T1's order is placed was tapped for that order: T1 shows it as New in
+    // the order's edit, also once T1 is left (after or during the write) and opened again, or
+    // after a stop; it stays T1's saved cart until Update Order stores it once, and T1 keeps
+    // one order.
+    void aKeptDishJoinsItsOrder_data() {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("T1 stays shown") << "stay";
+        QTest::newRow("T1 left, opened again") << "leave";
+        QTest::newRow("T1 left during the write, opened again") << "leave during";
+        QTest::newRow("a stop, T1 opened") << "restart";
+    }
+    void aKeptDishJoinsItsOrder() {
+        QFETCH(QString, road);
+        setTheTables();
+        const OrderCartController::Outcome placed = whileStoring([&] {
+            cart()->addToCart(_tea);
+            if (road == u"leave during") {
+                tapTable(QStringLiteral("T2"));
+            }
+        });
+        QVERIFY(placed.succeeded);
+        if (road == u"leave") {
+            tapTable(QStringLiteral("T2"));
+        } else if (road == u"restart") {
+            _panel.reset();
+            QVERIFY(AcceptedWrites::finish(std::chrono::seconds(20)));
+            _container->dispose();
+            _container =
+                signedInDesktopContainer(_local->holder, _storeDir.filePath("vandrell_offline.db"));
+            runTask(loadPersistedTableDrafts(c()));
+            _panel = std::make_unique<OrderCartView>(c(), true);
+            _panel->resize(440, 800);
+            _panel->show();
+        }
+        if (road != u"stay") {
+            tapTable(QStringLiteral("T1"));
+        }
+        const std::optional<OrderData> editing = c().read(editingOrderProvider);
+        QVERIFY(editing);
+        QCOMPARE(editing->tableNumber, std::optional<QString>(QStringLiteral("T1")));
+        QCOMPARE(unitsOf(newLines(shown().lines())), (Units{{kTea, 1}}));
+        QCOMPARE(savedCart(QStringLiteral("T1")), (Units{{kTea, 1}}));
+
+        const std::optional<OrderCartController::Outcome> updated =
+            runTask(controller()->handleOrderAction());
+        QVERIFY(updated && updated->succeeded);
+        QCOMPARE(storedOrder(), plus(banquet(), {{kTea, 1}}));
+        QCOMPARE(savedCart(QStringLiteral("T1")), Units{});
+        QCOMPARE(_local
+                     ->scalar(QStringLiteral(
+                         "SELECT COUNT(*) FROM local_orders WHERE table_number = 'T1'"))
+                     .toInt(),
+                 1);
+        QVERIFY(!c().read(editingOrderProvider));
+        QVERIFY(shown().lines().isEmpty());
+    }
+
     // The panel while the banquet is placed, a dish tapped and a line raised meanwhile: the
     // lines being stored show a greyed "-", the others take both steps.
     void screenWhileStoring_data() { addThemeRows(); }

@@ -120,8 +120,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("editing");
         QTest::addColumn<QStringList>("draftAfter");
         QTest::newRow("free, no draft: the lines stay, as its saved cart")
-            << false << false << false << QStringList{"Lassix1"} << false
-            << QStringList{"Lassix1"};
+            << false << false << false << QStringList{"Lassix1"} << false << QStringList{"Lassix1"};
         QTest::newRow("free with a draft: the draft wins")
             << false << true << false << QStringList{"Naanx1"} << false << QStringList{"Naanx1"};
         // Until the update stores them, the lines stay the table's saved cart.
@@ -129,9 +128,8 @@ private Q_SLOTS:
             << true << false << true << QStringList{"Paneer Tikkax2@r1", "Lassix1@r2"} << true
             << QStringList{"Lassix1@r2"};
         QTest::newRow("occupied with a saved cart: both join the order")
-            << true << true << true
-            << QStringList{"Paneer Tikkax2@r1", "Naanx1@r2", "Lassix1@r2"} << true
-            << QStringList{"Naanx1@r2", "Lassix1@r2"};
+            << true << true << true << QStringList{"Paneer Tikkax2@r1", "Naanx1@r2", "Lassix1@r2"}
+            << true << QStringList{"Naanx1@r2", "Lassix1@r2"};
         QTest::newRow("occupied without an order: the lines join its saved cart")
             << true << true << false << QStringList{"Naanx1", "Lassix1"} << false
             << QStringList{"Naanx1", "Lassix1"};

@@ -327,7 +327,8 @@ OfflineDesktopOrderService::storedOrderUuids(QStringList clientOrderUuids) {
     co_return co_await repository->storedOrderUuids(std::move(clientOrderUuids));
 }
 
-QCoro::Task<QMap<qint64, int>> OfflineDesktopOrderService::storedOrderRounds(QList<qint64> orderIds) {
+QCoro::Task<QMap<qint64, int>>
+OfflineDesktopOrderService::storedOrderRounds(QList<qint64> orderIds) {
     const auto repository = _repository;
     co_return co_await repository->storedOrderRounds(std::move(orderIds));
 }

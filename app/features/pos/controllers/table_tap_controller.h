@@ -47,8 +47,8 @@ public:
 private:
     QCoro::Task<std::optional<ScreenMessage>> _runTap(quint64 tap, RestaurantTable table);
     // Reads the order unless given, then edits it; nothing when overtaken or left meanwhile.
-    QCoro::Task<std::optional<ScreenMessage>>
-    _loadActiveOrder(quint64 tap, RestaurantTable table, std::optional<OrderData> order);
+    QCoro::Task<std::optional<ScreenMessage>> _loadActiveOrder(quint64 tap, RestaurantTable table,
+                                                               std::optional<OrderData> order);
     // Loads the order into the cart for editing, with the cart's lines as New; an order read in
     // part is refused.
     std::optional<ScreenMessage> _editOrder(const OrderData& order);

@@ -14,10 +14,9 @@ QString CartItem::displayName() const {
 bool CartItem::operator==(const CartItem& other) const {
     return lineId == other.lineId && menuItem == other.menuItem &&
            variationId == other.variationId && variationName == other.variationName &&
-           unitPrice == other.unitPrice && basePrice == other.basePrice &&
-           addons == other.addons && sourceOrderItemId == other.sourceOrderItemId &&
-           sourceRound == other.sourceRound && isLocked == other.isLocked &&
-           quantity == other.quantity;
+           unitPrice == other.unitPrice && basePrice == other.basePrice && addons == other.addons &&
+           sourceOrderItemId == other.sourceOrderItemId && sourceRound == other.sourceRound &&
+           isLocked == other.isLocked && quantity == other.quantity;
 }
 
 QString buildLineId(qint64 menuItemId, const QList<CartAddon>& addons,
@@ -94,9 +93,8 @@ namespace {
 
 // `lines` with the marks `ends` names settled: when `ends` says stored, each line loses the units
 // its mark took (and goes at 0); either way the mark goes. Marks it names not stay.
-QList<CartItem>
-settled(const QList<CartItem>& lines,
-        const std::function<std::optional<bool>(const CartLineStoring&)>& ends) {
+QList<CartItem> settled(const QList<CartItem>& lines,
+                        const std::function<std::optional<bool>(const CartLineStoring&)>& ends) {
     QList<CartItem> left;
     left.reserve(lines.size());
     for (const CartItem& line : lines) {

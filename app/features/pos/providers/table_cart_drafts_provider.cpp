@@ -191,7 +191,7 @@ QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
     const QMap<qint64, QString> texts = co_await store->getTableDrafts(branchId);
 
     TableCartDrafts drafts;
-    QSet<QString> orderUuids;  // of placements
+    QSet<QString> orderUuids;   // of placements
     QSet<qint64> updatedOrders; // that updates were adding to
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         // One bad row must not keep the other tables' drafts (or the program) from loading.

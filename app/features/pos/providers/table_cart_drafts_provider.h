@@ -61,8 +61,7 @@ void markTableDraftPlacing(ProviderContainer& container, qint64 tableId,
 
 // After a placement that failed: the table's draft takes back the identity the write used, so a
 // retry is known as the same order.
-void keepTableDraftIdentity(ProviderContainer& container, qint64 tableId,
-                            const QString& orderUuid);
+void keepTableDraftIdentity(ProviderContainer& container, qint64 tableId, const QString& orderUuid);
 
 // Ends the marks of the write `writeId` in every draft (settledStoring), and starts saving the
 // drafts that changed, without waiting.
@@ -71,8 +70,8 @@ void settleTableDraftsStoring(ProviderContainer& container, const QString& write
 // Reads the current branch's stored drafts into tableCartDraftsProvider, replacing its map.
 // A draft whose order the order service has stored was placed and is left out; of a line that
 // a write was storing, the units it took go when that write was stored (a placement: its order
-// is stored; an update: its order holds a line of the update's round or a later one). A draft that does
-// not decode is logged and skipped. A failure of the store or of the order service reaches the
+// is stored; an update: its order holds a line of the update's round or a later one). A draft that
+// does not decode is logged and skipped. A failure of the store or of the order service reaches the
 // caller and leaves the map as it was. Does nothing while nobody is signed in.
 QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container);
 
