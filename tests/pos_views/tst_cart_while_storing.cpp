@@ -15,6 +15,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include "features/orders/controllers/order_detail_actions.h"
 #include "features/pos/controllers/cart_lines_model.h"
 #include "features/pos/controllers/order_cart_controller.h"
 #include "features/pos/controllers/table_tap_controller.h"
@@ -303,6 +304,7 @@ private Q_SLOTS:
         QTest::newRow("T1 left, opened again") << "leave";
         QTest::newRow("T1 left during the write, opened again") << "leave during";
         QTest::newRow("a stop, T1 opened") << "restart";
+        QTest::newRow("T1 left, its order edited from Orders") << "orders";
     }
     void aKeptDishJoinsItsOrder() {
         QFETCH(QString, road);
@@ -314,7 +316,7 @@ private Q_SLOTS:
             }
         });
         QVERIFY(placed.succeeded);
-        if (road == u"leave") {
+        if (road == u"leave" || road == u"orders") {
             tapTable(QStringLiteral("T2"));
         } else if (road == u"restart") {
             _panel.reset();
@@ -327,7 +329,15 @@ private Q_SLOTS:
             _panel->resize(440, 800);
             _panel->show();
         }
-        if (road != u"stay") {
+        if (road == u"orders") {
+            const qint64 id = _local
+                                  ->scalar(QStringLiteral(
+                                      "SELECT id FROM local_orders WHERE table_number = 'T1'"))
+                                  .toLongLong();
+            const std::optional<OrderData> order = runTask(_local->repository.getOrderDetail(id));
+            QVERIFY(order);
+            QVERIFY(!runTask(OrderDetailActions::_loadOrderIntoCart(c(), *order, false)));
+        } else if (road != u"stay") {
             tapTable(QStringLiteral("T1"));
         }
         const std::optional<OrderData> editing = c().read(editingOrderProvider);
