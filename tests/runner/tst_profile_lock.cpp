@@ -27,10 +27,11 @@ namespace {
 // A program holding the folder's profile, as far as its output says (its log included).
 class Holder {
 public:
-    explicit Holder(const QString& folder, const QString& mode = {}) {
+    explicit Holder(const QString& folder, const QString& mode = {},
+                    const QStringList& modeArguments = {}) {
         QStringList arguments{folder};
         if (!mode.isEmpty()) {
-            arguments << mode;
+            arguments << mode << modeArguments;
         }
         _process.setProcessChannelMode(QProcess::MergedChannels);
         _process.start(QDir(QCoreApplication::applicationDirPath())
@@ -225,6 +226,27 @@ private Q_SLOTS:
         QCOMPARE(third.acquire(), ProfileLock::Outcome::heldElsewhere);
         QVERIFY(first.says("forward"));
         QCOMPARE(first.times("forward"), 1);
+    }
+
+    // A start whose own set-up is slow (a busy machine) says the running program does not
+    // answer once the wait has passed since it was started, not the wait after its set-up.
+    void theWaitForAnAnswerCountsFromTheStart() {
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("profile"));
+        Holder first(folder);
+        QVERIFY(first.says("acquired"));
+        QVERIFY(first.stop());
+        const auto resume = qScopeGuard([&first] { first.resume(); });
+
+        constexpr qint64 kSetUp = 1000 * kBuildSlowdown;
+        constexpr qint64 kAnswer = 2000;
+        QElapsedTimer clock;
+        clock.start();
+        Holder second(folder, QStringLiteral("slow-setup"),
+                      {QString::number(kSetUp), QString::number(kAnswer)});
+        QVERIFY(second.says("not answering"));
+        const qint64 after = clock.elapsed();
+        QVERIFY2(after >= kAnswer && after < kSetUp + kAnswer, qPrintable(QString::number(after)));
     }
 
     // The window a refused start shows while it waits, in both themes.
