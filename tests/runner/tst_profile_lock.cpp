@@ -197,9 +197,10 @@ private Q_SLOTS:
         QCOMPARE(first.times("forward"), 1);
     }
 
-    // A running program that does not answer in time is said to, not to be closing; when it goes
-    // on, it does not answer the start that stopped waiting (it would write to a closed socket
-    // and bring its window up behind that start's message), and answers the next start.
+    // A running program that does not answer in time is said to, not to be closing, the time
+    // counted from the start of the one that asks; when it goes on, it does not answer the starts
+    // that stopped waiting (it would write to a closed socket and bring its window up behind
+    // their message), and answers the next start.
     void aProgramThatDoesNotAnswerIsSaidSo() {
         QTemporaryDir home;
         const QString folder = home.filePath(QStringLiteral("profile"));
@@ -220,33 +221,23 @@ private Q_SLOTS:
         QCOMPARE(ProfileLock::refusalMessage(ProfileLock::Outcome::notAnswering),
                  ProfileLock::notAnsweringMessage);
 
+        // A start whose own set-up is slow (a busy machine) says so once the wait has passed
+        // since it was started, not the wait after its set-up.
+        constexpr qint64 kSetUp = 1000 * kBuildSlowdown;
+        constexpr qint64 kAnswer = 2000;
+        clock.restart();
+        Holder slow(folder, QStringLiteral("slow-setup"),
+                    {QString::number(kSetUp), QString::number(kAnswer)});
+        QVERIFY(slow.says("not answering"));
+        const qint64 after = clock.elapsed();
+        QVERIFY2(after >= kAnswer && after < kSetUp + kAnswer, qPrintable(QString::number(after)));
+
         QVERIFY(first.resume());
         QVERIFY(first.says("has stopped waiting"));
         ProfileLock third(folder);
         QCOMPARE(third.acquire(), ProfileLock::Outcome::heldElsewhere);
         QVERIFY(first.says("forward"));
         QCOMPARE(first.times("forward"), 1);
-    }
-
-    // A start whose own set-up is slow (a busy machine) says the running program does not
-    // answer once the wait has passed since it was started, not the wait after its set-up.
-    void theWaitForAnAnswerCountsFromTheStart() {
-        QTemporaryDir home;
-        const QString folder = home.filePath(QStringLiteral("profile"));
-        Holder first(folder);
-        QVERIFY(first.says("acquired"));
-        QVERIFY(first.stop());
-        const auto resume = qScopeGuard([&first] { first.resume(); });
-
-        constexpr qint64 kSetUp = 1000 * kBuildSlowdown;
-        constexpr qint64 kAnswer = 2000;
-        QElapsedTimer clock;
-        clock.start();
-        Holder second(folder, QStringLiteral("slow-setup"),
-                      {QString::number(kSetUp), QString::number(kAnswer)});
-        QVERIFY(second.says("not answering"));
-        const qint64 after = clock.elapsed();
-        QVERIFY2(after >= kAnswer && after < kSetUp + kAnswer, qPrintable(QString::number(after)));
     }
 
     // The window a refused start shows while it waits, in both themes.
