@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include "features/orders/controllers/order_detail_actions.h"
 #include "features/pos/controllers/cart_lines_model.h"
 #include "features/pos/controllers/order_cart_controller.h"
 #include "features/pos/controllers/table_tap_controller.h"
@@ -280,8 +281,9 @@ private Q_SLOTS:
         _local.reset();
     }
 
-    // The order stores the cart as it was when Place Order was pressed; T1 keeps, on screen
-    // and in its saved cart, exactly what was added to it meanwhile; T2's cart is untouched.
+    // The order stores the cart as it was when Place Order was pressed; what was added to T1
+    // meanwhile stays in its saved cart and is shown as New in the order's edit, so the next
+    // press adds it to that order; T2's cart is untouched.
     void duringAPlace_data() { addActionRows(); }
     void duringAPlace() {
         QFETCH(QString, action);
@@ -299,8 +301,15 @@ private Q_SLOTS:
         QCOMPARE(savedCart(QStringLiteral("T2")), atT2);
         const Units shownAfter = action.startsWith(u"table") ? atT2
                                  : action == u"takeaway"     ? Units{}
-                                                             : keptAtT1;
+                                 : keptAtT1.isEmpty()        ? Units{}
+                                                             : plus(banquet(), keptAtT1);
         QCOMPARE(unitsOf(shown().lines()), shownAfter);
+        const std::optional<OrderData> editing = c().read(editingOrderProvider);
+        QCOMPARE(editing.has_value(), !keptAtT1.isEmpty());
+        if (editing) {
+            QCOMPARE(editing->tableNumber, std::optional<QString>(QStringLiteral("T1")));
+            QCOMPARE(unitsOf(newLines(shown().lines())), keptAtT1);
+        }
         QVERIFY(!anyStoring(shown().lines()));
         QCOMPARE(outcome.message.text.endsWith(OrderCartController::keptMeanwhileMessage),
                  !keptAtT1.isEmpty());
@@ -348,6 +357,72 @@ private Q_SLOTS:
         QVERIFY(!anyStoring(shown().lines()));
         QCOMPARE(outcome.message.text.endsWith(OrderCartController::keptMeanwhileMessage),
                  !added.isEmpty());
+    }
+
+    // A dish tapped while T1's order is placed was tapped for that order: T1 shows it as New in
+    // the order's edit, also once T1 is left (after or during the write) and opened again, or
+    // after a stop; it stays T1's saved cart until Update Order stores it once, and T1 keeps
+    // one order.
+    void aKeptDishJoinsItsOrder_data() {
+        QTest::addColumn<QString>("road");
+        QTest::newRow("T1 stays shown") << "stay";
+        QTest::newRow("T1 left, opened again") << "leave";
+        QTest::newRow("T1 left during the write, opened again") << "leave during";
+        QTest::newRow("a stop, T1 opened") << "restart";
+        QTest::newRow("T1 left, its order edited from Orders") << "orders";
+    }
+    void aKeptDishJoinsItsOrder() {
+        QFETCH(QString, road);
+        setTheTables();
+        const OrderCartController::Outcome placed = whileStoring([&] {
+            cart()->addToCart(_tea);
+            if (road == u"leave during") {
+                tapTable(QStringLiteral("T2"));
+            }
+        });
+        QVERIFY(placed.succeeded);
+        if (road == u"leave" || road == u"orders") {
+            tapTable(QStringLiteral("T2"));
+        } else if (road == u"restart") {
+            _panel.reset();
+            QVERIFY(AcceptedWrites::finish(std::chrono::seconds(20)));
+            _container->dispose();
+            _container =
+                signedInDesktopContainer(_local->holder, _storeDir.filePath("vandrell_offline.db"));
+            runTask(loadPersistedTableDrafts(c()));
+            _panel = std::make_unique<OrderCartView>(c(), true);
+            _panel->resize(440, 800);
+            _panel->show();
+        }
+        if (road == u"orders") {
+            const qint64 id = _local
+                                  ->scalar(QStringLiteral(
+                                      "SELECT id FROM local_orders WHERE table_number = 'T1'"))
+                                  .toLongLong();
+            const std::optional<OrderData> order = runTask(_local->repository.getOrderDetail(id));
+            QVERIFY(order);
+            QVERIFY(!runTask(OrderDetailActions::_loadOrderIntoCart(c(), *order, false)));
+        } else if (road != u"stay") {
+            tapTable(QStringLiteral("T1"));
+        }
+        const std::optional<OrderData> editing = c().read(editingOrderProvider);
+        QVERIFY(editing);
+        QCOMPARE(editing->tableNumber, std::optional<QString>(QStringLiteral("T1")));
+        QCOMPARE(unitsOf(newLines(shown().lines())), (Units{{kTea, 1}}));
+        QCOMPARE(savedCart(QStringLiteral("T1")), (Units{{kTea, 1}}));
+
+        const std::optional<OrderCartController::Outcome> updated =
+            runTask(controller()->handleOrderAction());
+        QVERIFY(updated && updated->succeeded);
+        QCOMPARE(storedOrder(), plus(banquet(), {{kTea, 1}}));
+        QCOMPARE(savedCart(QStringLiteral("T1")), Units{});
+        QCOMPARE(_local
+                     ->scalar(QStringLiteral(
+                         "SELECT COUNT(*) FROM local_orders WHERE table_number = 'T1'"))
+                     .toInt(),
+                 1);
+        QVERIFY(!c().read(editingOrderProvider));
+        QVERIFY(shown().lines().isEmpty());
     }
 
     // A dish tapped at a table while its order waits to be stored reaches the saved-carts file

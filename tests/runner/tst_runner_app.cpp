@@ -233,6 +233,8 @@ private Q_SLOTS:
             Q_UNUSED(paying);
             Seen working;
             Seen failed;
+            bool active = false;
+            bool closedByEnter = false;
             closeMainWindowThen(runner, [&] {
                 working = Seen::of(runner);
                 if (working.finishing) {
@@ -246,12 +248,18 @@ private Q_SLOTS:
                 }
                 failed = Seen::of(runner);
                 QVERIFY(failed.finishing);
-                QVERIFY(savePosScreenshot(*runner.finishingWindow(),
-                                          QStringLiteral("finishing-failed-") + tag));
-                auto* close = runner.finishingWindow()->findChild<QPushButton*>(
-                    QStringLiteral("finishingCloseButton"));
+                FinishingWindow& window = *runner.finishingWindow();
+                active = QTest::qWaitForWindowActive(&window);
+                auto* close =
+                    window.findChild<QPushButton*>(QStringLiteral("finishingCloseButton"));
                 QVERIFY(close && close->isVisible());
-                close->click();
+                QVERIFY(savePosScreenshot(window, QStringLiteral("finishing-failed-") + tag));
+                // Close has the keyboard: Enter presses it at once.
+                QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+                closedByEnter = !window.isVisible();
+                if (!closedByEnter) {
+                    close->click(); // the run ends all the same
+                }
             };
             // Once the payment has ended, on a later turn than the window hears of it: look, then
             // close the window, which waits for that.
@@ -265,6 +273,8 @@ private Q_SLOTS:
             QVERIFY(working.finishing);
             QVERIFY(!working.mainWindowShown);
             QVERIFY(failed.finishing);
+            QVERIFY(active);
+            QVERIFY(closedByEnter);
             QCOMPARE(failed.title, QStringLiteral("Not everything was stored"));
             QCOMPARE(failed.failures, QStringLiteral("Could not save the payment: the database is "
                                                      "busy. Please try again."));
@@ -352,11 +362,20 @@ private Q_SLOTS:
     }
 
     // The last write ends, and as the window is about to close by itself another begins and
-    // fails at once: the failure is listed and the window stays; Enter then presses its Close.
+    // fails at once: the failure is listed and the window stays; Close has the keyboard, so
+    // Enter or Space closes it.
+    void aWriteFailingAsTheWindowClosesKeepsItOpen_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("Return") << Qt::Key_Return;
+        QTest::newRow("Enter") << Qt::Key_Enter;
+        QTest::newRow("Space") << Qt::Key_Space;
+    }
     void aWriteFailingAsTheWindowClosesKeepsItOpen() {
+        QFETCH(Qt::Key, key);
         std::optional<AcceptedWrites::Hold> write(std::in_place);
         FinishingWindow window(60s);
         window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         QCoreApplication::sendPostedEvents(); // the start of the write has been heard
         int heard = 0;
         // After the window's own, which plans its close.
@@ -378,12 +397,9 @@ private Q_SLOTS:
 
         auto* close = window.findChild<QPushButton*>(QStringLiteral("finishingCloseButton"));
         QVERIFY(close && close->isVisible());
-        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-            window.show();
-            close->setFocus();
-            QTest::keyClick(close, key);
-            QVERIFY2(!window.isVisible(), qPrintable(QString::number(key, 16)));
-        }
+        QCOMPARE(QApplication::focusWidget(), close);
+        QTest::keyClick(window.windowHandle(), key);
+        QVERIFY(!window.isVisible());
     }
 
     // A second start while the program finishes brings the finishing window forward, as its

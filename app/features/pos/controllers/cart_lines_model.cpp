@@ -84,7 +84,8 @@ void CartLinesModel::_announceChanges(qsizetype first, qsizetype end, const QLis
     for (qsizetype row = first; row < end; ++row) {
         const CartItem& now = _lines.at(row);
         const CartItem& was = before.at(from + row - first);
-        if (now == was) {
+        // A mark that comes or goes changes the row's "-" alone.
+        if (now == was && now.storing == was.storing) {
             flush(row - 1);
             continue;
         }

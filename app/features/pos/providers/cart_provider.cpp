@@ -226,8 +226,8 @@ void CartNotifier::replaceCart(const QList<CartItem>& items) {
     _setLines(items);
 }
 
-void CartNotifier::markStoring(const QString& writeId) {
-    setState(markedStoring(state(), writeId));
+void CartNotifier::markStoring(const CartLineStoring& mark) {
+    _store(markedStoring(state(), mark));
 }
 
 bool CartNotifier::settleStoring(const QString& writeId, bool stored) {
@@ -239,7 +239,7 @@ bool CartNotifier::settleStoring(const QString& writeId, bool stored) {
         // The figures measured the cart as it was; lines have left it.
         _setZoneAdjustment(std::nullopt, std::nullopt);
     }
-    setState(std::move(*left));
+    _store(std::move(*left));
     return true;
 }
 
@@ -309,7 +309,7 @@ void CartNotifier::syncPricesWithMenu(const QList<MenuItem>& menuItems) {
         _setZoneAdjustment(std::nullopt, std::nullopt);
         return;
     }
-    setState(lines);
+    _store(lines);
     const double after = cartValue(lines);
     if (before > 0) {
         _setZoneAdjustment(after - before, (after - before) / before * 100);
@@ -349,20 +349,35 @@ int CartNotifier::totalQtyForItem(qint64 menuItemId) const {
 }
 
 void CartNotifier::_setLines(QList<CartItem> lines) {
-    setState(std::move(lines));
+    _store(std::move(lines));
     _persistActiveTableDraft();
+}
+
+void CartNotifier::_store(QList<CartItem> lines) {
+    const bool marksMoved = !sameMarks(state(), lines);
+    storeState(std::move(lines));
+    if (marksMoved) {
+        Q_EMIT storingChanged();
+    }
 }
 
 void CartNotifier::_persistActiveTableDraft() {
     ProviderContainer& container = _ref.container();
-    if (container.read(editingOrderProvider)) {
-        return;
-    }
     const std::optional<RestaurantTable> table = container.read(selectedTableProvider);
     if (!table || table->id <= 0) {
         return;
     }
-    storeTableDraft(container, table->id, snapshot());
+    const std::optional<OrderData> editing = container.read(editingOrderProvider);
+    if (!editing) {
+        storeTableDraft(container, table->id, snapshot());
+        return;
+    }
+    // Lines tapped for the table that its order does not hold yet are its saved cart, shown as
+    // the edit's New lines: what the edit does to them sticks, also when the table is left.
+    if (isOrderOfTable(*editing, *table) &&
+        container.read(tableCartDraftsProvider).contains(table->id)) {
+        storeTableDraft(container, table->id, addedLines(state()));
+    }
 }
 
 std::optional<int> CartNotifier::_draftRoundForNewEditItems() const {
@@ -408,6 +423,11 @@ void CartNotifier::_setZoneAdjustment(std::optional<double> amount, std::optiona
     ProviderContainer& container = _ref.container();
     cartZoneAdjustmentAmountProvider.set(container, amount);
     cartZoneAdjustmentPercentProvider.set(container, percent);
+}
+
+bool isOrderOfTable(const OrderData& order, const RestaurantTable& table) {
+    const QString number = tableNumberKey(table.tableNumber);
+    return !number.isEmpty() && order.tableNumber && tableNumberKey(*order.tableNumber) == number;
 }
 
 int nextDraftRoundForOrder(const OrderData& order) {

@@ -56,6 +56,15 @@ const QString& storingQuantityKey() {
     static const QString key = QStringLiteral("storing_quantity");
     return key;
 }
+// Beside a line that an update is adding to its table's order: that order and the update's round.
+const QString& storingOrderIdKey() {
+    static const QString key = QStringLiteral("storing_order_id");
+    return key;
+}
+const QString& storingRoundKey() {
+    static const QString key = QStringLiteral("storing_round");
+    return key;
+}
 
 TableDraft decodeDraft(const QString& text) {
     QJsonParseError error;
@@ -101,6 +110,14 @@ void storeTableDraft(ProviderContainer& container, qint64 tableId, const QList<C
     persistInBackground(persistTableDrafts(container, std::move(drafts), {tableId}));
 }
 
+QCoro::Task<> fileTableDraft(ProviderContainer& container, qint64 tableId, QList<CartItem> lines) {
+    TableCartDrafts drafts =
+        withTableDraft(container.read(tableCartDraftsProvider), tableId, lines);
+    tableCartDraftsProvider.set(container, drafts);
+    auto saving = persistTableDrafts(container, std::move(drafts), {tableId});
+    co_await std::move(saving);
+}
+
 QCoro::Task<> persistTableDrafts(ProviderContainer& container, TableCartDrafts drafts,
                                  QList<qint64> tableIds) {
     if (!container.read(authStateProvider)) {
@@ -120,15 +137,31 @@ QCoro::Task<> persistTableDrafts(ProviderContainer& container, TableCartDrafts d
     co_await saving;
 }
 
-void markTableDraftStoring(ProviderContainer& container, qint64 tableId, const QString& orderUuid) {
+void markTableDraftPlacing(ProviderContainer& container, qint64 tableId,
+                           const QList<CartItem>& lines, const QString& orderUuid) {
     TableCartDrafts drafts = container.read(tableCartDraftsProvider);
-    const auto draft = drafts.find(tableId);
+    auto draft = drafts.find(tableId);
     if (draft == drafts.end()) {
-        return;
+        if (lines.isEmpty()) {
+            return;
+        }
+        draft = drafts.insert(tableId, TableDraft{lines, orderUuid});
     }
-    draft->lines = markedStoring(draft->lines, orderUuid);
+    draft->lines = markedStoring(draft->lines, CartLineStoring{orderUuid});
     draft->orderUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     tableCartDraftsProvider.set(container, std::move(drafts));
+}
+
+void keepTableDraftIdentity(ProviderContainer& container, qint64 tableId,
+                            const QString& orderUuid) {
+    TableCartDrafts drafts = container.read(tableCartDraftsProvider);
+    const auto draft = drafts.find(tableId);
+    if (draft == drafts.end() || draft->orderUuid == orderUuid) {
+        return;
+    }
+    draft->orderUuid = orderUuid;
+    tableCartDraftsProvider.set(container, drafts);
+    persistInBackground(persistTableDrafts(container, std::move(drafts), {tableId}));
 }
 
 void settleTableDraftsStoring(ProviderContainer& container, const QString& writeId, bool stored) {
@@ -158,7 +191,8 @@ QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
     const QMap<qint64, QString> texts = co_await store->getTableDrafts(branchId);
 
     TableCartDrafts drafts;
-    QSet<QString> orderUuids;
+    QSet<QString> orderUuids;   // of placements
+    QSet<qint64> updatedOrders; // that updates were adding to
     for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
         // One bad row must not keep the other tables' drafts (or the program) from loading.
         try {
@@ -170,7 +204,9 @@ QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
                 orderUuids << draft.orderUuid;
             }
             for (const CartItem& line : std::as_const(draft.lines)) {
-                if (line.storing) {
+                if (line.storing && line.storing->orderId) {
+                    updatedOrders << *line.storing->orderId;
+                } else if (line.storing) {
                     orderUuids << line.storing->writeId;
                 }
             }
@@ -182,22 +218,35 @@ QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
     if (!guard || guard->isDisposed()) {
         co_return;
     }
-    if (!orderUuids.isEmpty()) {
+    if (!orderUuids.isEmpty() || !updatedOrders.isEmpty()) {
         // A cart whose order is stored was placed, though its removal never reached the file;
-        // of a cart that grew while its order was stored, that order's units were placed.
+        // of a cart that grew while its order was stored (or its lines were added to its
+        // table's order), what that write took was stored.
         const std::shared_ptr<OrderService> orders = guard->read(orderServiceProvider);
-        auto checking = orders->storedOrderUuids(QStringList(orderUuids.begin(), orderUuids.end()));
-        const QSet<QString> placed = co_await std::move(checking);
+        QSet<QString> placed;
+        if (!orderUuids.isEmpty()) {
+            auto checking =
+                orders->storedOrderUuids(QStringList(orderUuids.begin(), orderUuids.end()));
+            placed = co_await std::move(checking);
+        }
+        QMap<qint64, int> rounds;
+        if (guard && !guard->isDisposed() && !updatedOrders.isEmpty()) {
+            auto reading = orders->storedOrderRounds(
+                QList<qint64>(updatedOrders.begin(), updatedOrders.end()));
+            rounds = co_await std::move(reading);
+        }
         if (!guard || guard->isDisposed()) {
             co_return;
         }
-        for (TableDraft& draft : drafts) {
-            for (const QString& writeId : orderUuids) {
-                if (std::optional<QList<CartItem>> left =
-                        settledStoring(draft.lines, writeId, placed.contains(writeId))) {
-                    draft.lines = std::move(*left);
-                }
+        const auto stored = [&placed, &rounds](const CartLineStoring& mark) {
+            if (!mark.orderId) {
+                return placed.contains(mark.writeId);
             }
+            const auto round = rounds.constFind(*mark.orderId);
+            return round != rounds.cend() && mark.round && *round >= *mark.round;
+        };
+        for (TableDraft& draft : drafts) {
+            draft.lines = settledMarks(draft.lines, stored);
         }
         drafts.removeIf([&placed](const TableCartDrafts::iterator& it) {
             return it->lines.isEmpty() || placed.contains(it->orderUuid);
@@ -235,6 +284,12 @@ QJsonObject cartItemToJson(const CartItem& item) {
     if (item.storing) {
         json.insert(storingOrderUuidKey(), item.storing->writeId);
         json.insert(storingQuantityKey(), item.storing->quantity);
+        if (item.storing->orderId) {
+            json.insert(storingOrderIdKey(), *item.storing->orderId);
+        }
+        if (item.storing->round) {
+            json.insert(storingRoundKey(), *item.storing->round);
+        }
     }
     return json;
 }
@@ -267,7 +322,12 @@ CartItem cartItemFromJson(const QJsonObject& json) {
     if (const std::optional<QString> writeId =
             optionalText(json.value(storingOrderUuidKey()), storingOrderUuidKey())) {
         item.storing = CartLineStoring{
-            *writeId, requireInt(json.value(storingQuantityKey()), storingQuantityKey())};
+            *writeId, requireInt(json.value(storingQuantityKey()), storingQuantityKey()),
+            optionalInteger(json.value(storingOrderIdKey()), storingOrderIdKey())};
+        const QJsonValue round = json.value(storingRoundKey());
+        if (!round.isNull() && !round.isUndefined()) {
+            item.storing->round = requireInt(round, storingRoundKey());
+        }
     }
     for (const QJsonObject& addon : objectList(field("addons"), QStringLiteral("addons"))) {
         item.addons.append(CartAddon{
