@@ -472,6 +472,7 @@ private Q_SLOTS:
         QFETCH(bool, orderStored);
         const qint64 t1 = setT1();
         std::optional<SqlWorkerGate> ordersLane(std::in_place, *_local->db());
+        QVERIFY(ordersLane->held());
         std::optional<SqlWorkerGate> cartsLane;
         auto placing = controller()->placeOrder();
         cart()->addToCart(_tea);
