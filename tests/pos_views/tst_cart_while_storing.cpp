@@ -19,11 +19,13 @@
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
+#include "core/widgets/busy_button.h"
 #include "features/orders/controllers/order_detail_actions.h"
 #include "features/pos/controllers/cart_lines_model.h"
 #include "features/pos/controllers/order_cart_controller.h"
 #include "features/pos/controllers/table_tap_controller.h"
 #include "features/pos/providers/cart_provider.h"
+#include "features/pos/providers/order_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
 #include "features/pos/views/cart_lines_view.h"
@@ -495,6 +497,54 @@ private Q_SLOTS:
             place();
         }
         QCOMPARE(savedCart(QStringLiteral("T1")), tea);
+    }
+
+    // An occupied table picked while its orders file is busy shows at once: selected, with what
+    // it holds and its order loading ("Loading order...", nothing can be placed); a dish tapped
+    // meanwhile is its own, and joins its order's edit as New once the order is read.
+    void aPickedTableShowsWhileItsOrderIsRead_data() { addThemeRows(); }
+    void aPickedTableShowsWhileItsOrderIsRead() {
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        setTheTables();
+        QVERIFY(runTask(controller()->placeOrder())->succeeded);
+        tapTable(QStringLiteral("T2"));
+        const RestaurantTable t1 = table(QStringLiteral("T1"));
+        QCOMPARE(t1.status, QStringLiteral("Occupied"));
+        const std::shared_ptr<TableTapController> taps = c().read(tableTapControllerProvider);
+        // The order history has not listed T1's order yet: the tap reads it from the file.
+        const auto history = c().read(orderHistoryProvider);
+        QTRY_VERIFY(!history->state().isLoading);
+        history->setState(OrderHistoryState{});
+        QVERIFY(!taps->cachedActiveOrder(t1));
+
+        std::optional<SqlWorkerGate> ordersLane(std::in_place, *_local->db());
+        QVERIFY(ordersLane->held());
+        auto tapping = taps->handleTableTap(t1);
+        // Once T2's cart is filed (its own file is not busy).
+        QTRY_COMPARE(c().read(selectedTableProvider)->id, t1.id);
+        QCOMPARE(c().read(tableOrderLoadingProvider), std::optional<qint64>(t1.id));
+        QVERIFY(shown().lines().isEmpty());
+        cart()->addToCart(_tea);
+        QCOMPARE(unitsOf(shown().lines()), (Units{{kTea, 1}}));
+        auto* button = _panel->findChild<BusyButton*>(QStringLiteral("placeOrderButton"));
+        QVERIFY(button->isBusy() && !button->isEnabled());
+        QCOMPARE(button->busyLabel()->text(), QStringLiteral("Loading order..."));
+        QVERIFY(!runTask(controller()->handleOrderAction()));
+        QVERIFY(savePosScreenshot(*_panel, QStringLiteral("cart-order-loading-") +
+                                               QString::fromLatin1(QTest::currentDataTag())));
+        QTRY_COMPARE(savedCartNow(t1.id), (Units{{kTea, 1}}));
+
+        ordersLane.reset();
+        runTask(std::move(tapping));
+        QVERIFY(!c().read(tableOrderLoadingProvider));
+        QCOMPARE(c().read(editingOrderProvider)->tableNumber,
+                 std::optional<QString>(QStringLiteral("T1")));
+        QCOMPARE(unitsOf(newLines(shown().lines())), (Units{{kTea, 1}}));
+        QVERIFY(!button->isBusy() && button->isEnabled());
+        QCOMPARE(button->text(), QStringLiteral("Update Order"));
+        QCOMPARE(_local->scalar(QStringLiteral("SELECT COUNT(*) FROM local_orders")).toInt(), 1);
+        applyPosTheme(ThemeMode::light);
     }
 
     // The panel while the banquet is placed, a dish tapped and a line raised meanwhile: the
