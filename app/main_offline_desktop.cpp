@@ -26,8 +26,8 @@ OfflineDesktopApp* OfflineDesktopInstance::app() const {
 
 std::unique_ptr<OfflineDesktopInstance> mainOfflineDesktop(QMainWindow& window) {
     // The UI toolkit: the program made the QApplication; English (United States) is the only
-    // locale. Every SQL statement of both databases runs on platform/sql's one worker thread,
-    // so there is no database factory to install.
+    // locale. Every SQL statement runs on platform/sql's lane of its database file (a thread
+    // for each file), so there is no database factory to install.
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
         throw std::logic_error("mainOfflineDesktop needs a QApplication");
     }

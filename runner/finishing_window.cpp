@@ -85,6 +85,10 @@ void FinishingWindow::_update() {
     // Closing is offered only when it loses nothing more, or when the writes are late.
     _closeButton->setVisible(!working);
     _closeAnywayButton->setVisible(working && _late);
+    if (!working) {
+        // Where Close is the one thing to do, Enter and Space press it without a Tab first.
+        _closeButton->setFocus(Qt::OtherFocusReason);
+    }
     adjustSize();
 }
 

@@ -4,6 +4,7 @@
 #include "runner/runner_app.h"
 #include "runner/start_wait_window.h"
 
+#include <chrono>
 #include <cstdio>
 
 #include <QApplication>
@@ -32,6 +33,7 @@ void applyStoredTheme() {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    const auto started = std::chrono::steady_clock::now();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Vandrell"));
     QApplication::setApplicationName(QStringLiteral("vandrell_mobile"));
@@ -42,7 +44,7 @@ int main(int argc, char* argv[]) {
         // Themed before the window shows itself.
         QObject::connect(&profile, &ProfileLock::waiting, &app, [] { applyStoredTheme(); });
         const StartWaitWindow waiting(profile);
-        outcome = profile.acquire();
+        outcome = profile.acquire({.since = started});
     }
     const QString refusal = ProfileLock::refusalMessage(outcome);
     if (!refusal.isEmpty()) {

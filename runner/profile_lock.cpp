@@ -110,7 +110,7 @@ ProfileLock::Outcome ProfileLock::_waitForHolder(Waits waits) {
         }
     };
     Wait wait = Wait::answer;
-    QDeadlineTimer deadline(waits.answer);
+    QDeadlineTimer deadline(waits.since + waits.answer);
     bool said = false; // waiting() was sent
 
     QLocalSocket socket;

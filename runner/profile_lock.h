@@ -42,6 +42,9 @@ public:
         std::chrono::milliseconds answer{10000};
         // Long enough for a program whose windows are gone to end its print jobs and let go.
         std::chrono::milliseconds end{12000};
+        // Whence the wait for an answer counts; the program gives its own start, so that a set-up
+        // slowed by a busy machine does not lengthen what the operator waits for.
+        std::chrono::steady_clock::time_point since = std::chrono::steady_clock::now();
     };
     // A refused start that has waited this long says so (waiting()): an answer usually comes well
     // before, and then nothing flashes on screen.

@@ -7,9 +7,9 @@
 
 // The writes the program has accepted and not yet stored. A write the operator confirmed holds
 // one from its start to its end, whatever steps it takes through the event loop (a picture
-// narrowed on the background pool, a large order worked out between two visits to the SQL
-// worker). While any is held, closing the window must not end the program: it is finished in
-// view, and a failure among them is reported here so that it reaches the operator even when the
+// narrowed on the background pool, a large order worked out between two visits to its
+// database's lane). While any is held, closing the window must not end the program: it is finished
+// in view, and a failure among them is reported here so that it reaches the operator even when the
 // screen that asked is gone. UI thread.
 class AcceptedWrites final : public QObject {
     Q_OBJECT

@@ -11,9 +11,9 @@
 #include "platform/sql/sql_database.h"
 #include "platform/threads/background_task.h"
 
-// A write whose costly part may be worked out away from the SQL worker, so that the statements
-// of other callers run meanwhile:
-// - `read(SqlExecutor&)` gathers on the worker what the write depends on (comparable with ==);
+// A write whose costly part may be worked out away from the database's lane, so that the other
+// statements of that file run meanwhile:
+// - `read(SqlExecutor&)` gathers on the lane what the write depends on (comparable with ==);
 // - `prepare(inputs)` works the write out;
 // - `write(SqlExecutor&, prepared)` stores it and gives the result.
 // When `heavy(inputs)` is false the three run in one transaction. Otherwise `prepare` runs on the
@@ -50,7 +50,7 @@ auto preparedTransaction(std::shared_ptr<SqlDatabase> db, Read read, Heavy heavy
         std::exception_ptr error;
     };
     Inputs inputs = std::get<1>(std::move(started));
-    // What is prepared is moved on to the worker, never freed on the caller's thread.
+    // What is prepared is moved on to the lane, never freed on the caller's thread.
     auto preparing = runInBackground([prepare, inputs]() mutable {
         Outcome outcome;
         try {

@@ -18,8 +18,8 @@
 
 namespace {
 
-// Connections open now; touched on the worker thread only.
-std::vector<std::shared_ptr<SqlConnection>> openConnections;
+// The connections open now on this thread (a lane's): each is closed on the thread that opened it.
+thread_local std::vector<std::shared_ptr<SqlConnection>> openConnections;
 
 [[noreturn]] void throwSqlError(const QSqlError& error, const QString& sql) {
     QString message = error.databaseText();
@@ -283,6 +283,10 @@ void SqlConnection::close() {
     _db = QSqlDatabase();
     QSqlDatabase::removeDatabase(_name);
     std::erase_if(openConnections, [this](const auto& open) { return open.get() == this; });
+}
+
+bool SqlConnection::anyOpenOnThisThread() {
+    return !openConnections.empty();
 }
 
 void SqlConnection::closeAll() {

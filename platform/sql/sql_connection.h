@@ -12,7 +12,7 @@ class SqlExecutor;
 struct SqlOpenOptions;
 
 // The prepared statements of one connection, by SQL text, so that a statement run again is not
-// parsed again. Bounded: when full it starts over. Worker thread only.
+// parsed again. Bounded: when full it starts over. Its connection's lane only.
 class SqlStatementCache final {
 public:
     // The cached statement, or null when there is none for this text and number of values.
@@ -29,7 +29,8 @@ private:
     QHash<QString, std::shared_ptr<Entry>> _statements;
 };
 
-// One QSqlDatabase connection, created, used and closed on the SQL worker thread only.
+// One QSqlDatabase connection, created, used and closed on its database's lane only (see
+// SqlWorker): one thread for the connection's whole life.
 class SqlConnection final {
 public:
     SqlConnection(const SqlConnection&) = delete;
@@ -43,7 +44,9 @@ public:
     // closed.
     void run(const std::function<void(SqlExecutor&)>& work, bool inTransaction);
     void close();
-    // Closes every connection still open (the worker is stopping).
+    // Whether a connection opened on this thread is still open (the lane must keep its thread).
+    static bool anyOpenOnThisThread();
+    // Closes every connection still open on this thread (its lane is stopping).
     static void closeAll();
 
 private:

@@ -5,12 +5,12 @@
 struct SqlDatabase::PrivateTag {};
 
 SqlDatabase::SqlDatabase(const PrivateTag&, std::shared_ptr<SqlConnection> connection, QString path)
-    : _connection(std::move(connection)), _path(std::move(path)) {}
+    : _connection(std::move(connection)), _path(std::move(path)), _lane(SqlWorker::laneOf(_path)) {}
 
 SqlDatabase::~SqlDatabase() {
     if (_open.exchange(false)) {
-        // When the worker has stopped, it has closed every connection already.
-        SqlWorker::postIfRunning([connection = _connection]() { connection->close(); });
+        // When the lane has stopped, it has closed its every connection already.
+        SqlWorker::postIfRunning(_lane, [connection = _connection]() { connection->close(); });
     }
 }
 
@@ -18,6 +18,7 @@ QCoro::Task<std::shared_ptr<SqlDatabase>> SqlDatabase::open(SqlOpenOptions optio
     const QString path = options.path;
     // Not inside the co_await: see SqlWorker::run.
     auto opening = SqlWorker::call<std::shared_ptr<SqlConnection>>(
+        SqlWorker::laneOf(path),
         [options = std::move(options)]() { return SqlConnection::open(options); });
     std::shared_ptr<SqlConnection> connection = co_await opening;
     co_return std::make_shared<SqlDatabase>(PrivateTag{}, std::move(connection), path);
@@ -85,5 +86,5 @@ QCoro::Task<int> SqlDatabase::rawDelete(QString sql, QVariantList args) {
 
 QCoro::Task<void> SqlDatabase::close() {
     _open.store(false);
-    return SqlWorker::run([connection = _connection]() { connection->close(); });
+    return SqlWorker::run(_lane, [connection = _connection]() { connection->close(); });
 }

@@ -30,7 +30,7 @@ struct SqlQueryArgs {
     std::optional<qint64> offset{};
 };
 
-// Runs statements on one open connection. Used synchronously on the SQL worker thread only:
+// Runs statements on one open connection. Used synchronously on the connection's lane only:
 // inside SqlDatabase::transaction closures and the open callbacks. Every method throws
 // SqlException on failure.
 //

@@ -372,6 +372,25 @@ private Q_SLOTS:
         QVERIFY(!runTask(f.repository.updateOrderStatus(9999, QStringLiteral("Served"))));
     }
 
+    // What a restart asks to know what an update took from a saved cart: each stored order's
+    // highest line round; an order whose lines cannot be read is stored with round 0.
+    void storedRoundsTellWhatAnUpdateStored() {
+        LocalDbFixture f;
+        addTables(f, {"T1"});
+        const OrderData order = placeSimple(f, QStringLiteral("T1"));
+        const OrderData damaged = placeSimple(f, QStringLiteral("T1"));
+        CartItem added = testLine(2, QStringLiteral("Coffee"), 1, 40);
+        added.sourceRound = 3;
+        QVERIFY(runTask(f.repository.updateOrderFromCart(order.id, {added})));
+        runTask(f.db()->rawUpdate(
+            QStringLiteral("UPDATE local_orders SET payload_json = '{\"items\": \"oops\"}' "
+                           "WHERE id = ?"),
+            {damaged.id}));
+        const QMap<qint64, int> rounds =
+            runTask(f.repository.storedOrderRounds({order.id, damaged.id, 9999}));
+        QCOMPARE(rounds, (QMap<qint64, int>{{order.id, 3}, {damaged.id, 0}}));
+    }
+
     void statusChangesFreeTheTableOnlyWhenNoActiveOrderIsLeft() {
         LocalDbFixture f;
         addTables(f, {"T1"});

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QSemaphore>
 #include <QSqlDatabase>
@@ -190,40 +191,50 @@ private Q_SLOTS:
         runTask(db->close());
     }
 
-    void callsRunInTheOrderIssued() {
+    // Several callers issue work without waiting for each other. The first is a slow
+    // transaction on the first file that must finish whole before anything issued after it on
+    // that file, and that lasts until a call on the second file, issued later, has ended.
+    void callsRunInTheOrderIssuedOnEachFile() {
         Db first = openDb(file(QStringLiteral("fifo1.db")));
         Db second = openDb(file(QStringLiteral("fifo2.db")));
         runTask(first->execute(QStringLiteral("CREATE TABLE log (step INTEGER)")));
         runTask(second->execute(QStringLiteral("CREATE TABLE log (step INTEGER)")));
 
-        // Several callers issue work without waiting for each other; the first is a slow
-        // transaction that must finish whole before anything issued after it.
         QList<int> resumed;
         auto caller = [&](int order, QCoro::Task<void> work) -> QCoro::Task<void> {
             co_await std::move(work);
             resumed << order;
         };
-        auto slowTransaction = first->transaction([](SqlExecutor& tx) {
+        auto otherFileDone = std::make_shared<QSemaphore>();
+        auto slowTransaction = first->transaction([otherFileDone](SqlExecutor& tx) {
             for (int step = 1; step <= 3; ++step) {
                 tx.insert(QStringLiteral("log"), {{QStringLiteral("step"), step}});
-                QThread::msleep(30);
             }
+            // One lane for both files would hold the second file's call behind this one.
+            return otherFileDone->tryAcquire(1, 5000);
         });
+        bool sawOtherFile = false;
+        auto slow = [&]() -> QCoro::Task<void> { sawOtherFile = co_await slowTransaction; };
         std::vector<QCoro::Task<void>> callers;
-        callers.push_back(caller(1, std::move(slowTransaction)));
+        callers.push_back(caller(1, slow()));
         SqlRows seenAfterTransaction;
         auto read = [&](Db db) -> QCoro::Task<void> {
             seenAfterTransaction = co_await db->rawQuery(QStringLiteral("SELECT step FROM log"));
         };
         callers.push_back(caller(2, read(first)));
         callers.push_back(caller(3, first->execute(QStringLiteral("INSERT INTO log VALUES (4)"))));
-        callers.push_back(caller(4, second->execute(QStringLiteral("INSERT INTO log VALUES (1)"))));
+        auto otherFile = [&]() -> QCoro::Task<void> {
+            co_await second->execute(QStringLiteral("INSERT INTO log VALUES (1)"));
+            otherFileDone->release();
+        };
+        callers.push_back(caller(4, otherFile()));
         callers.push_back(caller(5, first->execute(QStringLiteral("INSERT INTO log VALUES (5)"))));
         for (QCoro::Task<void>& task : callers) {
             runTask(std::move(task));
         }
 
-        QCOMPARE(resumed, (QList<int>{1, 2, 3, 4, 5}));
+        QVERIFY(sawOtherFile);
+        QCOMPARE(resumed, (QList<int>{4, 1, 2, 3, 5}));
         QCOMPARE(column(seenAfterTransaction, QStringLiteral("step")), (QList<qlonglong>{1, 2, 3}));
         const SqlRows all =
             runTask(first->rawQuery(QStringLiteral("SELECT step FROM log ORDER BY rowid")));
@@ -314,7 +325,7 @@ private Q_SLOTS:
         };
         auto gate = std::make_shared<Gate>();
         const QThread* worker =
-            runTask(SqlWorker::call<QThread*>([] { return QThread::currentThread(); }));
+            runTask(SqlWorker::call<QThread*>(db->lane(), [] { return QThread::currentThread(); }));
         auto writing = preparedTransaction(
             db,
             [](SqlExecutor& tx) {
@@ -380,15 +391,19 @@ private Q_SLOTS:
         runTask(db->close());
     }
 
-    void databasesShareOneWorkerThreadAndCallersResumeAtHome() {
+    // Each file has a thread of its own, which every connection to it shares.
+    void eachFileHasItsLaneAndCallersResumeAtHome() {
         Db first = openDb(file(QStringLiteral("thread1.db")));
         Db second = openDb(file(QStringLiteral("thread2.db")));
+        Db firstAgain = openDb(QDir(_dir.path()).filePath(QStringLiteral("./thread1.db")));
         auto workerOf = [](Db db) {
             return runTask(db->transaction([](SqlExecutor&) { return QThread::currentThread(); }));
         };
         QThread* const worker = workerOf(first);
         QVERIFY(worker != QThread::currentThread());
-        QCOMPARE(workerOf(second), worker);
+        QVERIFY(workerOf(second) != worker);
+        QVERIFY(workerOf(second) != QThread::currentThread());
+        QCOMPARE(workerOf(firstAgain), worker);
 
         QThread* resumedOn = nullptr;
         auto caller = [&]() -> QCoro::Task<void> {
@@ -610,24 +625,39 @@ private Q_SLOTS:
         QCOMPARE(count(openDb(file(QStringLiteral("close.db"))), QStringLiteral("t")), 1);
 
         // A close nobody waits for (a provider's dispose) and dropping the last reference
-        // close the connection too.
+        // close the connection too, on the file's lane after what was posted there.
+        const auto afterPostedCloses = [this](const QStringList& names) {
+            for (const QString& name : names) {
+                runTask(SqlWorker::run(SqlWorker::laneOf(file(name)), []() {}));
+            }
+        };
         openDb(file(QStringLiteral("unawaited.db")))->close();
+        afterPostedCloses({QStringLiteral("close.db"), QStringLiteral("unawaited.db")});
+        QCOMPARE(int(QSqlDatabase::connectionNames().size()), connectionsBefore);
         {
             Db dropped = openDb(file(QStringLiteral("dropped.db")));
             QCOMPARE(int(QSqlDatabase::connectionNames().size()), connectionsBefore + 1);
         }
-        runTask(SqlWorker::run([]() {})); // after the posted close
+        afterPostedCloses({QStringLiteral("dropped.db")});
         QCOMPARE(int(QSqlDatabase::connectionNames().size()), connectionsBefore);
     }
 
     void workerShutdownClosesEverything() {
         Db db = openDb(file(QStringLiteral("shutdown.db")));
+        Db other = openDb(file(QStringLiteral("shutdown-other.db")));
         runTask(db->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS t (v)")));
+        // Posted, not awaited: shutdown finishes it first.
+        auto pending = other->execute(QStringLiteral("CREATE TABLE IF NOT EXISTS t (v)"));
         SqlWorker::shutdown();
+        runTask(std::move(pending));
         QVERIFY(QSqlDatabase::connectionNames().isEmpty());
-        QVERIFY(failureOf(db->rawQuery(QStringLiteral("SELECT 1")))
-                    .startsWith(QStringLiteral("The database is closed")));
-        db.reset(); // nothing left to close, no worker to start
+        for (const Db& closed : {db, other}) {
+            QVERIFY(failureOf(closed->rawQuery(QStringLiteral("SELECT 1")))
+                        .startsWith(QStringLiteral("The database is closed")));
+        }
+        QVERIFY(!SqlWorker::postIfRunning(db->lane(), []() {}));
+        db.reset(); // nothing left to close, no lane to start
+        other.reset();
 
         // The next call starts a fresh worker.
         Db again = openDb(file(QStringLiteral("shutdown.db")));

@@ -118,6 +118,8 @@ class KnownOrders final : public OrderService {
 public:
     explicit KnownOrders(Ref ref) : OrderService(ref, nullptr) {}
     QSet<QString> stored;
+    QMap<qint64, int> rounds; // of stored orders, their highest line round
+    QCoro::Task<QMap<qint64, int>> storedOrderRounds(QList<qint64>) override { co_return rounds; }
     QCoro::Task<QSet<QString>> storedOrderUuids(QStringList uuids) override {
         QSet<QString> found;
         for (const QString& uuid : uuids) {
@@ -262,36 +264,51 @@ private Q_SLOTS:
         QCOMPARE(drafts().keys(), QList<qint64>{3});
     }
 
-    // A cart saved while its order was being stored: the lines that order took carry its
-    // identity and units, the draft a new identity. Read back after a stop, the cart loses
-    // exactly what the order stored, when it was stored.
+    // A cart saved while a write was storing it: the lines that write took carry its identity
+    // and units (an update also its order and round), a placed draft a new identity. Read back
+    // after a stop, the cart loses exactly what the write stored, when it was stored: a
+    // placement when its order is stored, an update when its order holds the update's round.
     void aCartSavedWhileItsOrderWasStored_data() {
-        QTest::addColumn<bool>("orderStored");
-        QTest::newRow("the order was stored") << true;
-        QTest::newRow("the order was not stored") << false;
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("a placement, stored") << false << true;
+        QTest::newRow("a placement, not stored") << false << false;
+        QTest::newRow("an update, stored") << true << true;
+        QTest::newRow("an update, not stored") << true << false;
     }
     void aCartSavedWhileItsOrderWasStored() {
-        QFETCH(bool, orderStored);
+        QFETCH(bool, update);
+        QFETCH(bool, stored);
         signIn();
         selectedTableProvider.set(*_container, table(5));
         _cart->addToCart(richItem());
         _cart->addToCart(richItem());
         const QString placing = drafts().value(5).orderUuid;
-        _cart->markStoring(placing);
-        markTableDraftStoring(*_container, 5, placing);
-        QVERIFY(drafts().value(5).orderUuid != placing);
+        if (update) {
+            // As an update marks the saved cart beside its table's order.
+            const CartLineStoring mark{QStringLiteral("update-1"), 0, 9, 2};
+            _cart->markStoring(mark);
+            tableCartDraftsProvider.set(
+                *_container, withTableDraft(drafts(), 5, markedStoring(drafts()[5].lines, mark)));
+        } else {
+            _cart->markStoring(CartLineStoring{placing});
+            markTableDraftPlacing(*_container, 5, _cart->state(), placing);
+            QVERIFY(drafts().value(5).orderUuid != placing);
+        }
         const int savesBefore = int(_store->savesStarted.size());
         _cart->addToCart(richItem()); // a third, while the order is on its way
         QCOMPARE(_store->savesStarted.size(), savesBefore + 1);
 
-        if (orderStored) {
+        if (update) {
+            orders().rounds.insert(9, stored ? 2 : 1);
+        } else if (stored) {
             orders().stored.insert(placing);
         }
         tableCartDraftsProvider.set(*_container, {}); // as a new start finds it
         runTask(loadPersistedTableDrafts(*_container));
         const QList<CartItem> lines = drafts().value(5).lines;
         QCOMPARE(lines.size(), 1);
-        QCOMPARE(lines.first().quantity, orderStored ? 1 : 3);
+        QCOMPARE(lines.first().quantity, stored ? 1 : 3);
         QVERIFY(!lines.first().storing);
     }
 
@@ -512,6 +529,16 @@ private Q_SLOTS:
         QTest::newRow("a mark of an order never stored") << mark(QStringLiteral("lost"), 2) << 3;
         QTest::newRow("a mark of 2 of a stored order") << mark(stored, 2) << 1;
         QTest::newRow("a mark of all of a stored order") << mark(stored, 3) << 0;
+        const auto update = [](const QJsonValue& order, const QJsonValue& round) {
+            return damagedTea({{"storing_order_uuid", "update-1"},
+                               {"storing_quantity", 2},
+                               {"storing_order_id", order},
+                               {"storing_round", round}});
+        };
+        QTest::newRow("an update's mark, its round stored") << update(9, 2) << 1;
+        QTest::newRow("an update's mark, its round not stored") << update(9, 3) << 3;
+        QTest::newRow("an update's mark naming its order as text") << update("9", 2) << 3;
+        QTest::newRow("an update's mark with its round as text") << update(9, "2") << 3;
         QTest::newRow("quantity 0") << damagedTea({{"quantity", 0}}) << 0;
         QTest::newRow("quantity -4") << damagedTea({{"quantity", -4}}) << 0;
         QTest::newRow("quantity 2147483003") << damagedTea({{"quantity", 2147483003.0}}) << 0;
@@ -536,6 +563,7 @@ private Q_SLOTS:
         const auto file = std::make_shared<OfflineOrderStore>(folder.filePath("offline.db"));
         useDraftStore(file);
         orders().stored << QStringLiteral("placed-order");
+        orders().rounds.insert(9, 2);
         signIn();
         const QString otherTable = listText({storedTea("other", 1)});
         runTask(file->saveTableDrafts(
@@ -624,11 +652,18 @@ private Q_SLOTS:
         QCOMPARE(json.value("menu_item").toObject(), richItem().toJson());
         QCOMPARE(cartItemFromJson(json), line);
 
-        line.storing = CartLineStoring{QStringLiteral("order-1"), 1};
-        const QJsonObject marked = cartItemToJson(line);
-        QCOMPARE(marked.value("storing_order_uuid"), QJsonValue("order-1"));
-        QCOMPARE(marked.value("storing_quantity"), QJsonValue(1));
-        QCOMPARE(cartItemFromJson(marked), line);
+        // A mark is no part of what the line is, but it is saved with it.
+        for (const CartLineStoring& mark :
+             {CartLineStoring{QStringLiteral("order-1"), 1}, CartLineStoring{"write-2", 1, 9, 3}}) {
+            CartItem marked = line;
+            marked.storing = mark;
+            QCOMPARE(marked, line);
+            const QJsonObject json = cartItemToJson(marked);
+            QCOMPARE(json.value("storing_order_uuid"), QJsonValue(mark.writeId));
+            QCOMPARE(json.value("storing_quantity"), QJsonValue(1));
+            QCOMPARE(json.contains("storing_order_id"), mark.orderId.has_value());
+            QCOMPARE(cartItemFromJson(json).storing, std::optional(mark));
+        }
     }
 };
 

@@ -38,6 +38,8 @@ inline bool savePosScreenshot(QWidget& window, const QString& name) {
                                 [](const ShownPicture* p) { return p->loading(); });
         },
         10000);
+    // A text or list changed just before is laid out on the next turn of the loop, as on screen.
+    QTest::qWait(20);
     return settled && window.grab().toImage().save(posScreenshotFolder() + u'/' + name +
                                                    QStringLiteral(".png"));
 }

@@ -4,12 +4,15 @@
 #include "support/task_runner.h"
 #include "support/test_environment.h"
 
+#include "core/network/connectivity.h"
 #include "core/storage/offline_resource_cache.h"
 #include "core/storage/table_cart_draft_store.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/pos/controllers/order_cart_logic.h"
 #include "features/pos/controllers/table_tap_controller.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/order_provider.h"
+#include "features/pos/providers/pricing_quote_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
 
@@ -39,6 +42,20 @@ public:
         }
         co_await InMemoryTableCartDraftStore::saveTableDraftRows(branchId, std::move(rows));
     }
+};
+
+// A backend whose quote takes ₹5 off and adds ₹2 tax, counting how often it is asked.
+class CountingQuotes final : public PricingQuoteBackend {
+public:
+    int asked = 0;
+    QCoro::Task<std::optional<PricingQuote>> quotePricing(QList<CartItem> items,
+                                                          std::optional<qint64>) override {
+        ++asked;
+        const double subtotal = cartValue(items);
+        co_return PricingQuote{subtotal, 5, 2, subtotal - 3};
+    }
+    QCoro::Task<QList<QJsonObject>> getActiveTaxes() override { co_return {}; }
+    QCoro::Task<QList<QJsonObject>> getCachedActiveTaxes() override { co_return {}; }
 };
 
 OrderData editedOrder() {
@@ -76,8 +93,8 @@ class TestOrderCartController : public QObject {
         runTask(orderDetailProvider(42).future(c()));
     }
 
-private Q_SLOTS:
-    void init() {
+    // A container of the test's overrides and `extra`.
+    void _build(std::vector<Override> extra) {
         _store = std::make_shared<FailingDraftStore>();
         _tableLoads = std::make_shared<int>(0);
         _pendingLoads = std::make_shared<int>(0);
@@ -85,7 +102,7 @@ private Q_SLOTS:
         auto tables = _tableLoads;
         auto pending = _pendingLoads;
         auto details = _detailLoads;
-        _container = std::make_unique<ProviderContainer>(std::vector<Override>{
+        std::vector<Override> overrides{
             scriptedOrderServiceOverride(),
             tableCartDraftStoreProvider.overrideWithValue(
                 std::shared_ptr<TableCartDraftStore>(_store)),
@@ -101,13 +118,21 @@ private Q_SLOTS:
                 [details](Ref, const qint64&) -> QCoro::Task<std::optional<OrderData>> {
                     ++*details;
                     co_return std::nullopt;
-                })});
+                })};
+        for (Override& o : extra) {
+            overrides.push_back(std::move(o));
+        }
+        _container.reset();
+        _container = std::make_unique<ProviderContainer>(overrides);
         _service = scriptedOrderService(c());
         User operatorUser;
         operatorUser.id = 1;
         authStateProvider.set(c(), operatorUser);
         touch();
     }
+
+private Q_SLOTS:
+    void init() { _build({}); }
     void cleanup() { _container.reset(); }
 
     void dineInNeedsATable() {
@@ -160,27 +185,134 @@ private Q_SLOTS:
         QCOMPARE(*_pendingLoads, 2);
     }
 
+    // A failed placement keeps the cart, and its identity: a retry is the same order (refused
+    // where the failure did store it), and only the order after a success is another.
     void failedPlacementsKeepTheCart_data() {
         QTest::addColumn<bool>("throws");
+        QTest::addColumn<bool>("atTable");
         QTest::addColumn<QString>("message");
-        QTest::newRow("answered") << false << "Kitchen closed";
-        QTest::newRow("thrown") << true << "Failed to place order: database is locked";
+        for (const bool atTable : {false, true}) {
+            const char* where = atTable ? "at a table" : "takeaway";
+            QTest::addRow("answered, %s", where) << false << atTable << "Kitchen closed";
+            QTest::addRow("thrown, %s", where)
+                << true << atTable << "Failed to place order: database is locked";
+        }
     }
     void failedPlacementsKeepTheCart() {
         QFETCH(bool, throws);
+        QFETCH(bool, atTable);
         QFETCH(QString, message);
+        const OrderPlacementResult success = _service->placeResult;
         if (throws) {
             _service->placeFailure = QStringLiteral("database is locked");
         } else {
             _service->placeResult = OrderPlacementResult{false, false, message, std::nullopt};
         }
-        controller()->setOrderType(OrderCartController::takeaway);
-        cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
+        if (atTable) {
+            selectedTableProvider.set(c(), _table);
+        } else {
+            controller()->setOrderType(OrderCartController::takeaway);
+        }
+        const QString type = c().read(orderTypeProvider);
+        const MenuItem tea = posMenuItem(1, QStringLiteral("Tea"), 20);
+        cart()->addToCart(tea);
         const auto outcome = runTask(controller()->placeOrder());
         QCOMPARE(outcome->message, (ScreenMessage{message, MessageTone::error}));
         QCOMPARE(cart()->state().size(), 1);
-        QCOMPARE(c().read(orderTypeProvider), QStringLiteral("Takeaway"));
+        QVERIFY(!anyStoring(cart()->state()));
+        QCOMPARE(c().read(orderTypeProvider), type);
         QVERIFY(!controller()->isProcessing());
+
+        _service->placeFailure.reset();
+        _service->placeResult = success;
+        cart()->addToCart(tea);
+        QVERIFY(runTask(controller()->placeOrder())->succeeded);
+        controller()->setOrderType(type); // a placed takeaway goes back to Dine-in
+        cart()->addToCart(tea);
+        QVERIFY(runTask(controller()->placeOrder())->succeeded);
+        const auto& calls = _service->placeCalls;
+        QCOMPARE(calls.size(), 3);
+        QVERIFY(calls.at(0).cartOrderUuid && !calls.at(0).cartOrderUuid->isEmpty());
+        QCOMPARE(calls.at(1).cartOrderUuid, calls.at(0).cartOrderUuid);
+        QVERIFY(calls.at(2).cartOrderUuid != calls.at(0).cartOrderUuid);
+    }
+
+    // A takeaway carried to an occupied table while it is placed, the table's order read after
+    // the place ended: the table is shown at once with the dishes, its order loading (no second
+    // order can be placed from it meanwhile); then its edit holds none of what the takeaway
+    // stored, and no mark that no write will settle. A failed place leaves them as New lines.
+    void aTakeawayCarriedToAnOccupiedTable_data() {
+        QTest::addColumn<bool>("placed");
+        QTest::newRow("the takeaway is stored") << true;
+        QTest::newRow("the takeaway fails") << false;
+    }
+    void aTakeawayCarriedToAnOccupiedTable() {
+        QFETCH(bool, placed);
+        const RestaurantTable busy = posTable(5, QStringLiteral("5"), QStringLiteral("Occupied"));
+        _service->orders = {editedOrder()};
+        if (!placed) {
+            _service->placeResult =
+                OrderPlacementResult{false, false, QStringLiteral("Kitchen closed"), std::nullopt};
+        }
+        controller()->setOrderType(OrderCartController::takeaway);
+        const MenuItem tea = posMenuItem(1, QStringLiteral("Tea"), 20);
+        cart()->addToCart(tea);
+        cart()->addToCart(tea);
+        _service->placeDelay = std::chrono::milliseconds(20);
+        _service->listDelay = std::chrono::milliseconds(200); // the order is read after the place
+        auto placing = controller()->placeOrder();
+        controller()->setOrderType(OrderCartController::dineIn);
+        auto tapping = c().read(tableTapControllerProvider)->handleTableTap(busy);
+
+        QCOMPARE(c().read(selectedTableProvider)->id, 5);
+        QCOMPARE(c().read(tableOrderLoadingProvider), std::optional<qint64>(5));
+        QCOMPARE(cart()->state().size(), 1);
+        QVERIFY(anyStoring(cart()->state()));
+        QVERIFY(!runTask(controller()->updateOrder(42)));
+
+        QCOMPARE(runTask(std::move(placing))->succeeded, placed);
+        QCOMPARE(c().read(tableOrderLoadingProvider), std::optional<qint64>(5));
+        runTask(std::move(tapping));
+        QVERIFY(!c().read(tableOrderLoadingProvider));
+        QCOMPARE(c().read(editingOrderProvider)->id, 42);
+        const QList<CartItem> lines = cart()->state();
+        QVERIFY(!anyStoring(lines));
+        QCOMPARE(cartValue(lines), placed ? 0.0 : 40.0);
+        QCOMPARE(_service->placeCalls.size(), 1);
+        QCOMPARE(_service->placeCalls.first().orderType, OrderCartController::takeaway);
+        // Nothing holds the edit: it can be dropped, and the table's saved cart is what it shows.
+        QCOMPARE(cartValue(c().read(tableCartDraftsProvider).value(5).lines), cartValue(lines));
+        controller()->cancelEditing();
+        QVERIFY(!c().read(editingOrderProvider));
+    }
+
+    // Marks come and go while the lines stay the same: the quote shown stays, discount and tax
+    // included, and no other quote is asked for.
+    void aQuoteOutlivesTheMarks() {
+        auto quotes = std::make_shared<CountingQuotes>();
+        _build({pricingQuoteBackendProvider.overrideWithValue(
+                    std::shared_ptr<PricingQuoteBackend>(quotes)),
+                connectivityStatusProvider.overrideWithValue(AppConnectivityStatus::online)});
+        selectedTableProvider.set(c(), _table);
+        cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
+        cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
+        runTask(pricingQuoteProvider.future(c()));
+        QCOMPARE(quotes->asked, 1);
+        const CartFooterFigures priced =
+            cartFooterFigures(c().read(pricingQuoteProvider), cart()->state());
+        QCOMPARE(priced, (CartFooterFigures{40, 5, 2, 37, false}));
+
+        _service->placeResult =
+            OrderPlacementResult{false, false, QStringLiteral("Kitchen closed"), std::nullopt};
+        _service->placeDelay = std::chrono::milliseconds(20);
+        auto placing = controller()->placeOrder();
+        QVERIFY(anyStoring(cart()->state()));
+        QCOMPARE(cartFooterFigures(c().read(pricingQuoteProvider), cart()->state()), priced);
+        runTask(std::move(placing));
+        QVERIFY(!anyStoring(cart()->state()));
+        QCOMPARE(cartFooterFigures(c().read(pricingQuoteProvider), cart()->state()), priced);
+        QTest::qWait(20);
+        QCOMPARE(quotes->asked, 1);
     }
 
     void aDraftThatCannotBeSavedIsNoFailure() {

@@ -210,11 +210,11 @@ private Q_SLOTS:
         QTRY_COMPARE(cardTotal(), QStringLiteral("₹494"));
     }
 
-    // The SQL worker is held, as by a long write: a quote that has to read the taxes waits for
-    // it. A dish tapped meanwhile shows the figures of the lines on screen at once, never those
-    // of the lines the last quote priced, and the quote that follows stands by them. The taxes
-    // were read before, or a tax saved on the Taxes page meanwhile waits for the worker too; an
-    // order placed before emptied the cart, whose quote read nothing.
+    // The orders database's lane is held, as by a long order write: a quote that has to read the
+    // taxes waits for it. A dish tapped meanwhile shows the figures of the lines on screen at
+    // once, never those of the lines the last quote priced, and the quote that follows stands by
+    // them. The taxes were read before, or a tax saved on the Taxes page meanwhile waits for the
+    // lane too; an order placed before emptied the cart, whose quote read nothing.
     void totalsFollowTheLinesWhileTheDatabaseIsBusy_data() {
         QTest::addColumn<bool>("placedBefore");
         QTest::addColumn<bool>("placing");
@@ -258,7 +258,7 @@ private Q_SLOTS:
                                text(QStringLiteral("totalValue"))};
         };
 
-        SqlWorkerGate worker;
+        SqlWorkerGate worker(*_local->db());
         QVERIFY(worker.held());
         if (placing) {
             click(QStringLiteral("placeOrderButton"));

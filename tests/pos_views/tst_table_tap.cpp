@@ -118,15 +118,20 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("cartAfter");
         QTest::addColumn<bool>("editing");
         QTest::addColumn<QStringList>("draftAfter");
-        QTest::newRow("free, no draft: the lines stay")
-            << false << false << false << QStringList{"Lassix1"} << false << QStringList{};
+        QTest::newRow("free, no draft: the lines stay, as its saved cart")
+            << false << false << false << QStringList{"Lassix1"} << false << QStringList{"Lassix1"};
         QTest::newRow("free with a draft: the draft wins")
             << false << true << false << QStringList{"Naanx1"} << false << QStringList{"Naanx1"};
+        // Until the update stores them, the lines stay the table's saved cart.
         QTest::newRow("occupied: the lines join the order as round 2")
             << true << false << true << QStringList{"Paneer Tikkax2@r1", "Lassix1@r2"} << true
-            << QStringList{};
-        QTest::newRow("occupied without an order: the lines become its draft")
-            << true << true << false << QStringList{"Lassix1"} << false << QStringList{"Lassix1"};
+            << QStringList{"Lassix1@r2"};
+        QTest::newRow("occupied with a saved cart: both join the order")
+            << true << true << true << QStringList{"Paneer Tikkax2@r1", "Naanx1@r2", "Lassix1@r2"}
+            << true << QStringList{"Naanx1@r2", "Lassix1@r2"};
+        QTest::newRow("occupied without an order: the lines join its saved cart")
+            << true << true << false << QStringList{"Naanx1", "Lassix1"} << false
+            << QStringList{"Naanx1", "Lassix1"};
     }
     void cartBuiltBeforeAnyTable() {
         QFETCH(bool, occupied);
@@ -175,7 +180,7 @@ private Q_SLOTS:
     void retapKeepsCarriedLines() {
         add(5, "Lassi");
         tap(free1);
-        QVERIFY(draftOf(1).isEmpty()); // carried over, not yet filed
+        QCOMPARE(draftOf(1), QStringList{"Lassix1"}); // carried over and filed
         tap(free1);
         QCOMPARE(names(cart()->state()), QStringList{"Lassix1"});
         QCOMPARE(draftOf(1), QStringList{"Lassix1"});
@@ -253,13 +258,15 @@ private Q_SLOTS:
         QCOMPARE(names(cart()->state()), QStringList{"Lassix1"});
         _store->failing = false;
 
-        // A failing order search leaves the cart and the edited order as they were, while the
-        // table stays selected.
+        // A failing order search leaves the table selected with what it holds (here nothing),
+        // no order edited, and the previous table's cart as its own.
         _service->listFailure = QStringLiteral("database locked");
         tap(busy3);
         QCOMPARE(c().read(selectedTableProvider)->id, 3);
-        QCOMPARE(names(cart()->state()), QStringList{"Lassix1"});
+        QVERIFY(cart()->state().isEmpty());
         QVERIFY(!c().read(editingOrderProvider));
+        QCOMPARE(draftOf(1), QStringList{"Lassix1"});
+        QVERIFY(!c().read(tableOrderLoadingProvider));
     }
 
     void laterTapWins() {

@@ -4,16 +4,22 @@
 // another holder it prints "waiting for an answer" or "waiting for the end". With "no-window" it
 // answers that it has none, as a program whose windows are closed; with "ending" it also ends
 // just after; with "slow-start" it starts answering only once a line comes on its input, as a
-// program whose start takes long, and prints "answering" then.
+// program whose start takes long, and prints "answering" then. With "slow-setup" it spends
+// <set-up ms> before it asks, as a start on a busy machine, and waits <answer ms> for an answer,
+// counted from its start as the program counts it.
 //   helper_profile_holder <data folder> [no-window|ending|slow-start]
+//   helper_profile_holder <data folder> slow-setup <set-up ms> <answer ms>
+#include <chrono>
 #include <cstdio>
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 
 #include "runner/profile_lock.h"
 
 int main(int argc, char* argv[]) {
+    const auto started = std::chrono::steady_clock::now();
     QCoreApplication app(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: helper_profile_holder <data folder>\n");
@@ -27,7 +33,13 @@ int main(int argc, char* argv[]) {
     QObject::connect(&profile, &ProfileLock::waiting, &app, [&say](ProfileLock::Wait wait) {
         say(wait == ProfileLock::Wait::answer ? "waiting for an answer" : "waiting for the end");
     });
-    switch (profile.acquire()) {
+    const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray();
+    ProfileLock::Waits waits{.since = started};
+    if (mode == "slow-setup" && argc > 4) {
+        QThread::msleep(QByteArray(argv[3]).toULong());
+        waits.answer = std::chrono::milliseconds(QByteArray(argv[4]).toLongLong());
+    }
+    switch (profile.acquire(waits)) {
     case ProfileLock::Outcome::acquired:
         break;
     case ProfileLock::Outcome::heldElsewhere:
@@ -43,7 +55,6 @@ int main(int argc, char* argv[]) {
         say("unavailable");
         return 3;
     }
-    const QByteArray mode = argc > 2 ? QByteArray(argv[2]) : QByteArray();
     const auto answer = [&] {
         profile.setComeForward([&say, mode] {
             say("forward");

@@ -27,10 +27,11 @@ namespace {
 // A program holding the folder's profile, as far as its output says (its log included).
 class Holder {
 public:
-    explicit Holder(const QString& folder, const QString& mode = {}) {
+    explicit Holder(const QString& folder, const QString& mode = {},
+                    const QStringList& modeArguments = {}) {
         QStringList arguments{folder};
         if (!mode.isEmpty()) {
-            arguments << mode;
+            arguments << mode << modeArguments;
         }
         _process.setProcessChannelMode(QProcess::MergedChannels);
         _process.start(QDir(QCoreApplication::applicationDirPath())
@@ -196,9 +197,10 @@ private Q_SLOTS:
         QCOMPARE(first.times("forward"), 1);
     }
 
-    // A running program that does not answer in time is said to, not to be closing; when it goes
-    // on, it does not answer the start that stopped waiting (it would write to a closed socket
-    // and bring its window up behind that start's message), and answers the next start.
+    // A running program that does not answer in time is said to, not to be closing, the time
+    // counted from the start of the one that asks; when it goes on, it does not answer the starts
+    // that stopped waiting (it would write to a closed socket and bring its window up behind
+    // their message), and answers the next start.
     void aProgramThatDoesNotAnswerIsSaidSo() {
         QTemporaryDir home;
         const QString folder = home.filePath(QStringLiteral("profile"));
@@ -218,6 +220,17 @@ private Q_SLOTS:
         QCOMPARE(waits, QList<ProfileLock::Wait>{ProfileLock::Wait::answer});
         QCOMPARE(ProfileLock::refusalMessage(ProfileLock::Outcome::notAnswering),
                  ProfileLock::notAnsweringMessage);
+
+        // A start whose own set-up is slow (a busy machine) says so once the wait has passed
+        // since it was started, not the wait after its set-up.
+        constexpr qint64 kSetUp = 1000 * kBuildSlowdown;
+        constexpr qint64 kAnswer = 2000;
+        clock.restart();
+        Holder slow(folder, QStringLiteral("slow-setup"),
+                    {QString::number(kSetUp), QString::number(kAnswer)});
+        QVERIFY(slow.says("not answering"));
+        const qint64 after = clock.elapsed();
+        QVERIFY2(after >= kAnswer && after < kSetUp + kAnswer, qPrintable(QString::number(after)));
 
         QVERIFY(first.resume());
         QVERIFY(first.says("has stopped waiting"));

@@ -19,6 +19,7 @@
 #include "runner/main_window.h"
 #include "runner/profile_lock.h"
 #include "runner/runner_app.h"
+#include "support/another_program.h"
 #include "support/background_pool_gate.h"
 #include "support/fake_printer_system.h"
 #include "support/task_runner.h"
@@ -33,12 +34,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QUuid>
 
 using namespace std::chrono_literals;
 
@@ -235,6 +233,8 @@ private Q_SLOTS:
             Q_UNUSED(paying);
             Seen working;
             Seen failed;
+            bool active = false;
+            bool closedByEnter = false;
             closeMainWindowThen(runner, [&] {
                 working = Seen::of(runner);
                 if (working.finishing) {
@@ -248,12 +248,18 @@ private Q_SLOTS:
                 }
                 failed = Seen::of(runner);
                 QVERIFY(failed.finishing);
-                QVERIFY(savePosScreenshot(*runner.finishingWindow(),
-                                          QStringLiteral("finishing-failed-") + tag));
-                auto* close = runner.finishingWindow()->findChild<QPushButton*>(
-                    QStringLiteral("finishingCloseButton"));
+                FinishingWindow& window = *runner.finishingWindow();
+                active = QTest::qWaitForWindowActive(&window);
+                auto* close =
+                    window.findChild<QPushButton*>(QStringLiteral("finishingCloseButton"));
                 QVERIFY(close && close->isVisible());
-                close->click();
+                QVERIFY(savePosScreenshot(window, QStringLiteral("finishing-failed-") + tag));
+                // Close has the keyboard: Enter presses it at once.
+                QTest::keyClick(window.windowHandle(), Qt::Key_Return);
+                closedByEnter = !window.isVisible();
+                if (!closedByEnter) {
+                    close->click(); // the run ends all the same
+                }
             };
             // Once the payment has ended, on a later turn than the window hears of it: look, then
             // close the window, which waits for that.
@@ -267,6 +273,8 @@ private Q_SLOTS:
             QVERIFY(working.finishing);
             QVERIFY(!working.mainWindowShown);
             QVERIFY(failed.finishing);
+            QVERIFY(active);
+            QVERIFY(closedByEnter);
             QCOMPARE(failed.title, QStringLiteral("Not everything was stored"));
             QCOMPARE(failed.failures, QStringLiteral("Could not save the payment: the database is "
                                                      "busy. Please try again."));
@@ -354,11 +362,20 @@ private Q_SLOTS:
     }
 
     // The last write ends, and as the window is about to close by itself another begins and
-    // fails at once: the failure is listed and the window stays; Enter then presses its Close.
+    // fails at once: the failure is listed and the window stays; Close has the keyboard, so
+    // Enter or Space closes it.
+    void aWriteFailingAsTheWindowClosesKeepsItOpen_data() {
+        QTest::addColumn<Qt::Key>("key");
+        QTest::newRow("Return") << Qt::Key_Return;
+        QTest::newRow("Enter") << Qt::Key_Enter;
+        QTest::newRow("Space") << Qt::Key_Space;
+    }
     void aWriteFailingAsTheWindowClosesKeepsItOpen() {
+        QFETCH(Qt::Key, key);
         std::optional<AcceptedWrites::Hold> write(std::in_place);
         FinishingWindow window(60s);
         window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
         QCoreApplication::sendPostedEvents(); // the start of the write has been heard
         int heard = 0;
         // After the window's own, which plans its close.
@@ -380,12 +397,9 @@ private Q_SLOTS:
 
         auto* close = window.findChild<QPushButton*>(QStringLiteral("finishingCloseButton"));
         QVERIFY(close && close->isVisible());
-        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-            window.show();
-            close->setFocus();
-            QTest::keyClick(close, key);
-            QVERIFY2(!window.isVisible(), qPrintable(QString::number(key, 16)));
-        }
+        QCOMPARE(QApplication::focusWidget(), close);
+        QTest::keyClick(window.windowHandle(), key);
+        QVERIFY(!window.isVisible());
     }
 
     // A second start while the program finishes brings the finishing window forward, as its
@@ -471,7 +485,7 @@ private Q_SLOTS:
                 runTask(container.read(orderCartControllerProvider)->placeOrder(), 30s);
             QVERIFY(placed);
             QCOMPARE(placed->succeeded, orderStored);
-            // The saves of the cart still on their way are over (one SQL worker, in turn).
+            // The saves of the cart still on their way are over (its file's lane, in turn).
             runTask(runTask(container.read(offlineOrderStoreProvider)->database())
                         ->rawQuery(QStringLiteral("SELECT 1")),
                     30s);
@@ -549,51 +563,15 @@ private:
         }
     };
 
-    // Another program's write lock on a database file, held for the object's life.
-    class FileWriteHold final {
-    public:
-        explicit FileWriteHold(const QString& path)
-            : _name(QStringLiteral("hold-") + QUuid::createUuid().toString()) {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _name);
-            db.setDatabaseName(path);
-            QVERIFY(db.open());
-            QVERIFY(QSqlQuery(db).exec(QStringLiteral("BEGIN IMMEDIATE")));
-        }
-        ~FileWriteHold() {
-            {
-                QSqlDatabase db = QSqlDatabase::database(_name);
-                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(_name);
-        }
-        FileWriteHold(const FileWriteHold&) = delete;
-        FileWriteHold& operator=(const FileWriteHold&) = delete;
-
-    private:
-        QString _name;
-    };
-
     // The stored carts of the table, read as another program would.
     static qint64 storedCarts(const QString& path, qint64 tableId) {
-        const QString name = QStringLiteral("read-") + QUuid::createUuid().toString();
-        qint64 count = -1;
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(path);
-            if (db.open()) {
-                QSqlQuery query(db);
-                query.prepare(QStringLiteral(
-                    "SELECT COUNT(*) FROM offline_table_cart_drafts WHERE table_id = ?"));
-                query.addBindValue(tableId);
-                if (query.exec() && query.next()) {
-                    count = query.value(0).toLongLong();
-                }
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-        return count;
+        return readAsAnotherProgram(
+                   path,
+                   QStringLiteral("SELECT COUNT(*) FROM offline_table_cart_drafts WHERE "
+                                  "table_id = ?"),
+                   {tableId})
+            .value(0, -1)
+            .toLongLong();
     }
 
     static QCoro::Task<> waitForAnswer(std::shared_ptr<int> held, std::optional<QString>* outcome) {

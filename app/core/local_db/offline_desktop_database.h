@@ -15,8 +15,8 @@ class SqlExecutor;
 // The edition's own SQLite file: catalogue, floor plan, taxes, stock items and orders.
 //
 // Holds the one connection, opened on first use and shared by every caller. Call from the UI
-// thread; the statements themselves run on the SQL worker. An opening under way keeps its
-// holder alive (when a shared_ptr owns it) until it has told every waiting caller.
+// thread; the statements themselves run on the file's SQL lane (see SqlWorker). An opening under
+// way keeps its holder alive (when a shared_ptr owns it) until it has told every waiting caller.
 class OfflineDesktopDatabase final : public std::enable_shared_from_this<OfflineDesktopDatabase> {
 public:
     static constexpr int kVersion = 4;
@@ -62,7 +62,7 @@ public:
     static inline const QString kOrderTrigramTable = QStringLiteral("local_order_search_trigrams");
     // A payload of this size takes some 20 ms to read, parse and write out, a banquet's order of
     // many thousand lines a good part of a second: the program works on such an order away from
-    // the SQL worker, which every other read and write waits for.
+    // the file's SQL lane, which every other read and write of this file waits for.
     static constexpr qsizetype kLargeOrderPayload = 256 * 1024;
     // The orders of a large payload left without a search text when the file opened (a file
     // written before the texts existed, or while their triggers were gone): a TEMP table, held

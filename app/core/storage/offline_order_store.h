@@ -50,9 +50,9 @@ Q_SIGNALS:
 
 // The connected-mode offline store "vandrell_offline.db": the order queue, the mutation queue,
 // snapshots of orders made offline, the per-table cart drafts and the cache of backend answers.
-// A thin layer: each operation runs one statement on the SQL worker (the drafts save is one
-// transaction) and interprets nothing inside the JSON it keeps. Database errors reach the
-// caller unchanged. Use from the UI thread.
+// A thin layer: each operation runs one statement (the drafts save is one transaction) on the
+// file's SQL lane, which never waits for another file's writes, and interprets nothing inside the
+// JSON it keeps. Database errors reach the caller unchanged. Use from the UI thread.
 class OfflineOrderStore final : public TableCartDraftStore {
 public:
     using UserResolver = std::function<OfflineStoreUser()>;
@@ -75,7 +75,7 @@ public:
     QCoro::Task<std::shared_ptr<SqlDatabase>> database();
     // Forgets the kept connection and closes it; a later operation opens the file again.
     QCoro::Task<void> close();
-    // Forgets the kept connection without waiting; it closes on the SQL worker once the
+    // Forgets the kept connection without waiting; it closes on its SQL lane once the
     // statements already started are done. For disposal, where nothing may be awaited.
     void release();
 
@@ -139,7 +139,7 @@ public:
                                                                               QString resourceKey);
     // Reads the cached text (none when there is no row), lets `transform` make the new text and
     // stores it, in one transaction, so overlapping edits of one key never lose one. `transform`
-    // runs on the SQL worker thread: it may use only its argument and what it captured by value.
+    // runs on the file's SQL lane: it may use only its argument and what it captured by value.
     QCoro::Task<QString>
     updateCachedBranchResource(qint64 branchId, QString resourceKey,
                                std::function<QString(const std::optional<QString>&)> transform);

@@ -115,6 +115,9 @@ public:
                                                std::optional<QString> localUuid = std::nullopt);
     // Of `uuids`, those a stored order has as its local UUID.
     QCoro::Task<QSet<QString>> storedOrderUuids(QStringList uuids);
+    // Of `orderIds`, those of stored orders, each with its highest line round (0 when none can
+    // be read).
+    QCoro::Task<QMap<qint64, int>> storedOrderRounds(QList<qint64> orderIds);
     // Replaces the order's lines and totals; a table, guest name or phone that is given replaces
     // the order's own. False when no order has the id. Throws SettledOrderError for a settled
     // order and PartialOrderError for one read in part, changing nothing.

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QUuid>
 
+#include "core/local_db/order_payload_text.h"
 #include "core/utils/bounded_number.h"
 #include "core/utils/iso_date_time.h"
 #include "core/utils/money.h"
@@ -417,6 +418,31 @@ QCoro::Task<QSet<QString>> OfflineDesktopLocalRepository::storedOrderUuids(QStri
             }
         }
         return stored;
+    });
+    co_return co_await reading;
+}
+
+QCoro::Task<QMap<qint64, int>>
+OfflineDesktopLocalRepository::storedOrderRounds(QList<qint64> orderIds) {
+    auto db = co_await _db();
+    auto reading = db->read([orderIds = std::move(orderIds)](SqlExecutor& executor) {
+        const QString payload = orderPayloadJsonSql(QStringLiteral("o.payload_json"));
+        // A line's round is read from the line itself; a payload of another shape has none.
+        const QString sql =
+            QStringLiteral("SELECT (SELECT MAX(CAST(j.value ->> 'round' AS INTEGER)) "
+                           "FROM json_each(CASE WHEN json_valid(%1) AND json_type(%1, '$.items') "
+                           "= 'array' THEN %1 ELSE '[]' END, '$.items') AS j "
+                           "WHERE j.type = 'object') AS round "
+                           "FROM local_orders AS o WHERE o.id = ?")
+                .arg(payload);
+        QMap<qint64, int> rounds;
+        for (const qint64 id : orderIds) {
+            const SqlRows rows = executor.rawQuery(sql, {id});
+            if (!rows.isEmpty()) {
+                rounds.insert(id, rows.first().value(QStringLiteral("round")).toInt());
+            }
+        }
+        return rounds;
     });
     co_return co_await reading;
 }

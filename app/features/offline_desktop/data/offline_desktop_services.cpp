@@ -327,6 +327,12 @@ OfflineDesktopOrderService::storedOrderUuids(QStringList clientOrderUuids) {
     co_return co_await repository->storedOrderUuids(std::move(clientOrderUuids));
 }
 
+QCoro::Task<QMap<qint64, int>>
+OfflineDesktopOrderService::storedOrderRounds(QList<qint64> orderIds) {
+    const auto repository = _repository;
+    co_return co_await repository->storedOrderRounds(std::move(orderIds));
+}
+
 QCoro::Task<bool> OfflineDesktopOrderService::updateOrder(std::optional<OrderData> existingOrder,
                                                           QList<CartItem> items, qint64 orderId,
                                                           std::optional<qint64>) {

@@ -162,6 +162,7 @@ public:
                std::optional<QString> cartOrderUuid = std::nullopt) override;
     // Those of the identities a local order has as its local UUID.
     QCoro::Task<QSet<QString>> storedOrderUuids(QStringList clientOrderUuids) override;
+    QCoro::Task<QMap<qint64, int>> storedOrderRounds(QList<qint64> orderIds) override;
     // The table number of the selected table, else the existing order's; guest name and phone
     // of the existing order. True when the order existed and was rewritten.
     QCoro::Task<bool> updateOrder(std::optional<OrderData> existingOrder, QList<CartItem> items,

@@ -15,6 +15,7 @@
 #include "features/pos/providers/order_provider.h"
 #include "features/pos/providers/order_service.h"
 #include "features/pos/providers/selected_table_provider.h"
+#include "features/pos/providers/table_cart_drafts_provider.h"
 
 QCoro::Task<std::optional<ScreenMessage>>
 OrderDetailActions::_loadOrderIntoCart(ProviderContainer& container, OrderData order,
@@ -38,8 +39,11 @@ OrderDetailActions::_loadOrderIntoCart(ProviderContainer& container, OrderData o
             co_return std::nullopt;
         }
     }
+    // Lines tapped for the table that no order holds yet join the edit as New.
+    const QList<CartItem> saved =
+        table ? container.read(tableCartDraftsProvider).value(table->id).lines : QList<CartItem>();
     editingOrderProvider.set(container, order);
-    container.read(cartProvider)->loadOrderIntoCart(order);
+    container.read(cartProvider)->loadOrderIntoCart(order, saved);
     selectedTableProvider.set(container, table);
     orderTypeProvider.set(container,
                           table ? OrderCartController::dineIn : OrderCartController::takeaway);

@@ -7,6 +7,7 @@
 #include "core/printer/kot_auto_print_service.h"
 #include "core/printer/printer_service.h"
 #include "core/storage/offline_resource_cache.h"
+#include "core/utils/app_parser.h"
 #include "core/utils/detached_task.h"
 
 #include "features/orders/models/partial_order.h"
@@ -18,6 +19,24 @@
 #include "features/pos/providers/order_service.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
+
+namespace {
+
+// The round an update gives the lines it adds: theirs (they share one), else the order's next.
+std::optional<int> addedRound(const QList<CartItem>& lines, const std::optional<OrderData>& order) {
+    std::optional<int> lowest;
+    for (const CartItem& line : lines) {
+        if (!line.sourceOrderItemId && line.sourceRound) {
+            lowest = std::min(lowest.value_or(*line.sourceRound), *line.sourceRound);
+        }
+    }
+    if (!lowest && order) {
+        lowest = nextDraftRoundForOrder(*order);
+    }
+    return lowest;
+}
+
+} // namespace
 
 OrderCartController::OrderCartController(ProviderContainer& container)
     : Notifier<bool>(false), _container(&container) {
@@ -81,7 +100,8 @@ QCoro::Task<> OrderCartController::_lookUpEditedOrder(std::shared_ptr<OrderCartC
         }
         const std::optional<OrderData> now = self->_container->read(editingOrderProvider);
         if (stored && now && now->id == editing->id && SettledOrder::changeRefusal(*stored)) {
-            self->cancelEditing();
+            // What was tapped for the table and not stored stays as its cart.
+            self->cancelEditing(false);
             Q_EMIT self->editingEndedElsewhere(
                 ScreenMessage{settledElsewhereMessage(*stored), MessageTone::warning});
         }
@@ -105,7 +125,7 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::ha
 }
 
 QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::placeOrder() {
-    if (!_alive() || isProcessing()) {
+    if (!_alive() || isProcessing() || _container->read(tableOrderLoadingProvider)) {
         co_return std::nullopt;
     }
     const auto self = shared_from_this();
@@ -116,14 +136,16 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
         co_return Outcome{{selectTableFirstMessage, MessageTone::warning}, false};
     }
     setState(true);
+    const CartPlace placedAt = _cartPlace();
     const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
     const QList<CartItem> lines = cart->snapshot();
     const std::shared_ptr<OrderService> service = c.read(orderServiceProvider);
     std::optional<qint64> tableId;
     std::optional<QString> tableNumber;
     // The order takes its cart's identity: a saved cart that outlives the order (the program
-    // ends before the removal is written) is then known as placed.
-    QString orderUuid;
+    // ends before the removal is written) is then known as placed, and a retry after a failure
+    // is known as the same order.
+    QString orderUuid = _takeawayOrderUuid;
     if (table) {
         tableId = table->id;
         tableNumber = table->tableNumber;
@@ -134,9 +156,11 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
     }
     // The window stays live meanwhile: what the operator does to any cart stays, and the end
     // takes from wherever these lines are by then exactly what was stored.
-    cart->markStoring(orderUuid);
+    cart->markStoring(CartLineStoring{orderUuid});
     if (table) {
-        markTableDraftStoring(c, table->id, orderUuid);
+        markTableDraftPlacing(c, table->id, lines, orderUuid);
+    } else {
+        _takeawayOrderUuid = orderUuid;
     }
     std::optional<OrderPlacementResult> result;
     QString failure;
@@ -152,6 +176,11 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
     }
     const bool placed = result && result->success;
     const Settled settled = _settleStoring(orderUuid, placed);
+    if (!placed && table) {
+        keepTableDraftIdentity(c, table->id, orderUuid);
+    } else if (placed && !table) {
+        _takeawayOrderUuid.clear();
+    }
     if (!result) {
         setState(false);
         co_return Outcome{{QStringLiteral("Failed to place order: ") + failure, MessageTone::error},
@@ -172,6 +201,19 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
     if (settled.shownCartHeldIt && !settled.shownCartKeepsLines) {
         orderTypeProvider.set(c, dineIn);
     }
+    bool keptAdded = false;
+    if (settled.shownCartHeldIt && settled.shownCartKeepsLines && _cartPlace() == placedAt) {
+        // What was tapped meanwhile was tapped for this order: the cart becomes its edit.
+        const qint64 orderId =
+            result->order ? AppParser::toInt(result->order->value(QLatin1String("id"))) : 0;
+        if (orderId > 0) {
+            keptAdded = co_await _editStoredOrder(orderId);
+            if (!_alive()) {
+                setState(false);
+                co_return std::nullopt;
+            }
+        }
+    }
     if (!result->queuedOffline) {
         c.invalidate(tablesProvider);
     }
@@ -184,7 +226,7 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
         message += u' ' + kitchenTicketSkippedMessage;
         tone = MessageTone::warning;
     }
-    if (settled.shownCartHeldIt && settled.shownCartKeepsLines) {
+    if (keptAdded || (settled.shownCartHeldIt && settled.shownCartKeepsLines)) {
         message += u' ' + keptMeanwhileMessage;
     }
     co_return Outcome{{message, tone}, true};
@@ -201,7 +243,7 @@ OrderCartController::Settled OrderCartController::_settleStoring(const QString& 
 
 QCoro::Task<std::optional<OrderCartController::Outcome>>
 OrderCartController::updateOrder(qint64 orderId) {
-    if (!_alive() || isProcessing()) {
+    if (!_alive() || isProcessing() || _container->read(tableOrderLoadingProvider)) {
         co_return std::nullopt;
     }
     const auto self = shared_from_this();
@@ -217,7 +259,22 @@ OrderCartController::updateOrder(qint64 orderId) {
         tableId = table->id;
     }
     const QString writeId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    cart->markStoring(writeId);
+    cart->markStoring(CartLineStoring{writeId, 0, orderId, addedRound(lines, editing)});
+    if (table && editing && isOrderOfTable(*editing, *table) &&
+        c.read(tableCartDraftsProvider).contains(table->id)) {
+        // The table's saved cart is in this edit. It is saved marked before the order is written,
+        // so that a stop after the write takes from it exactly what the write stored.
+        try {
+            auto saving = fileTableDraft(c, table->id, addedLines(cart->state()));
+            co_await std::move(saving);
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "Persist Table Drafts Error:" << e.what();
+        }
+        if (!_alive()) {
+            setState(false);
+            co_return std::nullopt;
+        }
+    }
     std::optional<bool> updated;
     QString failure;
     try {
@@ -238,10 +295,6 @@ OrderCartController::updateOrder(qint64 orderId) {
                               : ScreenMessage{QStringLiteral("Failed to update order: ") + failure,
                                               MessageTone::error},
                           false};
-    }
-    // A saved cart of the table is not kept beside its order's edit: the edit carried it.
-    if (table && c.read(tableCartDraftsProvider).contains(table->id)) {
-        storeTableDraft(c, table->id, {});
     }
     const Settled settled = _settleStoring(writeId, true);
     bool keptAdded = false;
@@ -269,8 +322,21 @@ OrderCartController::updateOrder(qint64 orderId) {
                       true};
 }
 
+OrderCartController::CartPlace OrderCartController::_cartPlace() const {
+    ProviderContainer& c = *_container;
+    CartPlace place;
+    if (const std::optional<RestaurantTable> table = c.read(selectedTableProvider)) {
+        place.tableId = table->id;
+    }
+    if (const std::optional<OrderData> editing = c.read(editingOrderProvider)) {
+        place.editingId = editing->id;
+    }
+    return place;
+}
+
 QCoro::Task<bool> OrderCartController::_editStoredOrder(qint64 orderId) {
     const auto self = shared_from_this();
+    const CartPlace place = _cartPlace();
     std::optional<OrderData> stored;
     try {
         auto reading = _container->read(orderServiceProvider)->fetchOrderDetail(orderId);
@@ -282,17 +348,11 @@ QCoro::Task<bool> OrderCartController::_editStoredOrder(qint64 orderId) {
         co_return false;
     }
     ProviderContainer& c = *_container;
-    const std::optional<OrderData> editing = c.read(editingOrderProvider);
-    if (!editing || editing->id != orderId) {
+    if (_cartPlace() != place) {
         co_return false; // the operator moved on meanwhile
     }
     const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
-    QList<CartItem> added;
-    for (const CartItem& line : cart->state()) {
-        if (!line.sourceOrderItemId) {
-            added << line;
-        }
-    }
+    const QList<CartItem> added = addedLines(cart->state());
     if (stored && !PartialOrder::editRefusal(*stored)) {
         editingOrderProvider.set(c, stored);
         cart->loadOrderIntoCart(*stored, added);
@@ -304,7 +364,7 @@ QCoro::Task<bool> OrderCartController::_editStoredOrder(qint64 orderId) {
     co_return !added.isEmpty();
 }
 
-void OrderCartController::cancelEditing() {
+void OrderCartController::cancelEditing(bool dropSavedCart) {
     if (!_alive()) {
         return;
     }
@@ -312,7 +372,8 @@ void OrderCartController::cancelEditing() {
     if (anyStoring(c.read(cartProvider)->state())) {
         return; // the edit is being stored: it can no longer be dropped
     }
-    if (const std::optional<RestaurantTable> table = c.read(selectedTableProvider)) {
+    const std::optional<RestaurantTable> table = c.read(selectedTableProvider);
+    if (table && dropSavedCart) {
         storeTableDraft(c, table->id, {}); // saved without waiting
     }
     editingOrderProvider.set(c, std::nullopt);

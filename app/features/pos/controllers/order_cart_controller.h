@@ -39,10 +39,10 @@ public:
     QCoro::Task<std::optional<Outcome>> placeOrder();
     QCoro::Task<std::optional<Outcome>> updateOrder(qint64 orderId);
 
-    // Ends editing: drops the selected table's draft (saved without waiting), clears the
-    // edited order and the cart, and deselects the table. Does nothing while the cart's lines
-    // are being stored.
-    void cancelEditing();
+    // Ends editing: drops the selected table's draft (saved without waiting) unless told to
+    // keep it, clears the edited order and the cart, and deselects the table. Does nothing
+    // while the cart's lines are being stored.
+    void cancelEditing(bool dropSavedCart = true);
     // "Dine-in" or "Takeaway"; "Takeaway" deselects the table.
     void setOrderType(const QString& orderType);
 
@@ -76,9 +76,16 @@ private:
     // Ends the write's marks in the drafts and the cart: when stored, each loses what the write
     // took (CartNotifier::settleStoring).
     Settled _settleStoring(const QString& writeId, bool stored);
+    // Where the cart is: the selected table and the edited order.
+    struct CartPlace {
+        std::optional<qint64> tableId;
+        std::optional<qint64> editingId;
+        bool operator==(const CartPlace&) const = default;
+    };
+    CartPlace _cartPlace() const;
     // Edits the order as stored now, with the cart's lines that are no order line added to it;
     // when it cannot be read, those lines stay as a new cart. Nothing when the operator has
-    // moved on meanwhile. True when lines were added.
+    // moved on meanwhile (another table or order). True when lines were added.
     QCoro::Task<bool> _editStoredOrder(qint64 orderId);
     // Looks up the edited order after a write; one look-up at a time, and one more when writes
     // came meanwhile. Waits while a request of the panel runs: its answer comes first.
@@ -86,6 +93,8 @@ private:
     static QCoro::Task<> _lookUpEditedOrder(std::shared_ptr<OrderCartController> self);
 
     QPointer<ProviderContainer> _container;
+    // The takeaway cart's identity, from its first placement until one succeeds.
+    QString _takeawayOrderUuid;
     bool _lookingUp = false;
     bool _lookUpAgain = false;
 };

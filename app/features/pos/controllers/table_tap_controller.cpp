@@ -30,128 +30,120 @@ bool TableTapController::_alive() const {
 
 QCoro::Task<std::optional<ScreenMessage>>
 TableTapController::handleTableTap(RestaurantTable table) {
-    if (_tapRunning) {
-        _waitingTap = std::move(table);
-        co_return std::nullopt;
-    }
     const auto self = shared_from_this();
-    _tapRunning = true;
+    const quint64 tap = ++_lastTap;
+    ++_runningTaps;
     std::optional<ScreenMessage> answer;
-    std::optional<RestaurantTable> next = std::move(table);
-    while (next && _alive()) {
-        RestaurantTable current = *next;
-        _waitingTap.reset();
-        answer.reset();
-        try {
-            answer = co_await _runTap(current);
-        } catch (const std::exception& e) {
-            qDebug().noquote() << "Table Tap Error:" << e.what();
-        }
-        next = _waitingTap;
+    try {
+        answer = co_await _runTap(tap, std::move(table));
+    } catch (const std::exception& e) {
+        qDebug().noquote() << "Table Tap Error:" << e.what();
     }
-    _waitingTap.reset();
-    _tapRunning = false;
-    co_return answer;
+    --_runningTaps;
+    if (tap == _lastTap && _alive()) {
+        tableOrderLoadingProvider.set(*_container, std::nullopt);
+    }
+    co_return tap == _lastTap ? answer : std::nullopt;
 }
 
-QCoro::Task<std::optional<ScreenMessage>> TableTapController::_runTap(RestaurantTable table) {
+bool TableTapController::_overtaken(quint64 tap) const {
+    return !_alive() || tap != _lastTap;
+}
+
+QCoro::Task<std::optional<ScreenMessage>> TableTapController::_runTap(quint64 tap,
+                                                                      RestaurantTable table) {
     ProviderContainer& c = *_container;
     const std::optional<RestaurantTable> previous = c.read(selectedTableProvider);
-    const std::optional<OrderData> editing = c.read(editingOrderProvider);
+    const bool editing = c.read(editingOrderProvider).has_value();
     const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
-    const QList<CartItem> lines = cart->snapshot();
-
-    QList<CartItem> carried;
-    if (!previous && !lines.isEmpty() && !editing) {
-        carried = lines;
-    } else if (previous && previous->id == table.id) {
-        // Tapping the table again reloads its work; the lines added to it stay, also when an
-        // occupied table's order is still not found (which would otherwise empty the cart).
-        for (const CartItem& line : lines) {
-            if (!line.sourceOrderItemId) {
-                carried.append(line);
-            }
-        }
-    }
+    // A cart built before any table was chosen follows the table; so do the lines added at the
+    // tapped table itself, which a tap of it reloads.
+    const bool carries = previous ? previous->id == table.id : !editing;
 
     if (previous && !editing) {
-        const TableCartDrafts drafts =
-            withTableDraft(c.read(tableCartDraftsProvider), previous->id, lines);
-        tableCartDraftsProvider.set(c, drafts);
-        auto saving = persistTableDrafts(c, drafts, QList<qint64>{previous->id});
+        auto saving = fileTableDraft(c, previous->id, cart->snapshot());
         co_await std::move(saving);
-        if (!_alive()) {
+        if (_overtaken(tap)) {
             co_return std::nullopt;
         }
     }
+    // Read after the wait: a write that ended meanwhile has settled its marks in the cart.
+    const QList<CartItem> carried = carries ? addedLines(cart->state()) : QList<CartItem>();
+    const bool occupied = table.status == u"Occupied";
+    const std::optional<OrderData> cached =
+        occupied ? cachedActiveOrder(table) : std::optional<OrderData>();
 
+    // What the table holds while its order is read: its saved cart (lines tapped for it that no
+    // order holds), else what the tap carries. A free table's saved cart replaces a carried one.
+    const TableCartDrafts drafts = c.read(tableCartDraftsProvider);
+    const auto draft = drafts.constFind(table.id);
+    QList<CartItem> held = carried;
+    if (draft != drafts.constEnd() && !draft->lines.isEmpty()) {
+        held = draft->lines;
+        if (occupied && !previous) {
+            held += carried;
+        }
+    }
+    // The table is shown at once; what is tapped from here on is filed as its own.
+    editingOrderProvider.set(c, std::nullopt);
     selectedTableProvider.set(c, table);
     // A table is served dine-in, also after a takeaway was edited or chosen.
     orderTypeProvider.set(c, OrderCartController::dineIn);
+    tableOrderLoadingProvider.set(c, occupied ? std::optional<qint64>(table.id) : std::nullopt);
     navigateToPosShell(c);
-
-    if (table.status == u"Occupied") {
-        co_return co_await _loadActiveOrder(table, carried);
-    }
-    editingOrderProvider.set(c, std::nullopt);
-    const TableCartDrafts drafts = c.read(tableCartDraftsProvider);
-    const auto draft = drafts.constFind(table.id);
-    if (draft != drafts.constEnd() && !draft->lines.isEmpty()) {
-        cart->replaceCart(draft->lines);
-    } else if (carried.isEmpty()) {
+    if (held.isEmpty()) {
         cart->clearCart();
+    } else {
+        cart->replaceCart(held);
     }
-    co_return std::nullopt;
+    if (!occupied) {
+        co_return std::nullopt;
+    }
+    co_return co_await _loadActiveOrder(tap, table, cached);
 }
 
 QCoro::Task<std::optional<ScreenMessage>>
-TableTapController::_loadActiveOrder(RestaurantTable table, QList<CartItem> carried) {
-    if (const std::optional<OrderData> cached = cachedActiveOrder(table)) {
+TableTapController::_loadActiveOrder(quint64 tap, RestaurantTable table,
+                                     std::optional<OrderData> order) {
+    if (order) {
         // The POS page is drawn first: a large order then loads on a turn of its own, so the
         // click that switched pages is answered before the lines are laid out.
         co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (!_alive()) {
+    } else {
+        try {
+            order = co_await fetchActiveOrder(table);
+        } catch (const std::exception& e) {
+            qDebug().noquote() << "Load Active Order Error:" << e.what();
             co_return std::nullopt;
         }
-        co_return _editOrder(*cached, carried);
     }
-    std::optional<OrderData> fetched;
-    try {
-        fetched = co_await fetchActiveOrder(table);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "Load Active Order Error:" << e.what();
+    if (_overtaken(tap)) {
         co_return std::nullopt;
-    }
-    if (!_alive()) {
-        co_return std::nullopt;
-    }
-    if (fetched) {
-        co_return _editOrder(*fetched, carried);
     }
     ProviderContainer& c = *_container;
-    editingOrderProvider.set(c, std::nullopt);
-    const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
-    if (carried.isEmpty()) {
-        cart->clearCart();
-    } else {
-        cart->replaceCart(carried);
+    const std::optional<RestaurantTable> selected = c.read(selectedTableProvider);
+    if (!selected || selected->id != table.id || c.read(editingOrderProvider)) {
+        co_return std::nullopt; // the operator moved on (Takeaway, an order edited from Orders)
     }
-    co_return std::nullopt;
+    tableOrderLoadingProvider.set(c, std::nullopt);
+    if (!order) {
+        co_return std::nullopt; // none found: the table keeps what it holds as its cart
+    }
+    co_return _editOrder(*order);
 }
 
-std::optional<ScreenMessage> TableTapController::_editOrder(const OrderData& order,
-                                                            const QList<CartItem>& carried) {
+std::optional<ScreenMessage> TableTapController::_editOrder(const OrderData& order) {
     ProviderContainer& c = *_container;
     const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
     if (const std::optional<QString> refusal = PartialOrder::editRefusal(order)) {
-        // Its lines were not all read: the table stays selected with what was carried to it.
-        editingOrderProvider.set(c, std::nullopt);
-        cart->replaceCart(carried);
+        // Its lines were not all read: the table stays selected with what it holds.
         return ScreenMessage{*refusal, MessageTone::error};
     }
-    // The edited order is set first, so the loaded order is not filed as a draft.
+    // What the table holds now, with what was tapped while the order was read, joins the
+    // order as New. The edited order is set first, so the order is not filed as a draft.
+    const QList<CartItem> added = addedLines(cart->state());
     editingOrderProvider.set(c, order);
-    cart->loadOrderIntoCart(order, carried);
+    cart->loadOrderIntoCart(order, added);
     return std::nullopt;
 }
 

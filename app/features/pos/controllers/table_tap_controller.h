@@ -22,13 +22,15 @@ public:
 
     // The table tap, in this order: file the cart as the previously selected table's draft
     // (also when that is the tapped table itself, so lines carried over to it and not yet
-    // filed stay) and wait for the save; select the table and make the cart Dine-in; show the
-    // POS page; then load the table's active order for editing (an occupied table) or restore
-    // its draft. A cart built before any table was chosen follows the table. A failed draft
-    // save ends the tap there.
-    // A tap that arrives while another one runs waits for it; of several waiting taps only
-    // the last runs, so the end state is always one whole tap's. An active order read in part is
-    // not loaded: the tap answers why (the last run tap's answer; none for a waiting tap).
+    // filed stay) and wait for the save; select the table, make the cart Dine-in, show the POS
+    // page and put in the cart what the table holds (its saved cart; a cart built before any
+    // table was chosen follows the table); then, for an occupied table, read its active order
+    // and load it for editing with those lines, and any tapped meanwhile, as New
+    // (tableOrderLoadingProvider names the table meanwhile). A failed draft save ends the tap
+    // there. A later tap overtakes one still waiting, which then changes nothing more, so the
+    // end state is always one whole tap's; so does the operator's moving on (Takeaway, an order
+    // edited from Orders). An active order read in part is not loaded: the tap answers why
+    // (none for an overtaken tap).
     QCoro::Task<std::optional<ScreenMessage>> handleTableTap(RestaurantTable table);
 
     // The edited order, else the first loaded order of the order history, that is the table's
@@ -40,19 +42,23 @@ public:
     // The cached active order, else the fetched one.
     QCoro::Task<std::optional<OrderData>> findActiveOrder(RestaurantTable table);
 
-    bool isTapRunning() const { return _tapRunning; }
+    bool isTapRunning() const { return _runningTaps > 0; }
 
 private:
-    QCoro::Task<std::optional<ScreenMessage>> _runTap(RestaurantTable table);
-    QCoro::Task<std::optional<ScreenMessage>> _loadActiveOrder(RestaurantTable table,
-                                                               QList<CartItem> carried);
-    // Loads the order into the cart for editing; an order read in part is refused.
-    std::optional<ScreenMessage> _editOrder(const OrderData& order, const QList<CartItem>& carried);
+    QCoro::Task<std::optional<ScreenMessage>> _runTap(quint64 tap, RestaurantTable table);
+    // Reads the order unless given, then edits it; nothing when overtaken or left meanwhile.
+    QCoro::Task<std::optional<ScreenMessage>> _loadActiveOrder(quint64 tap, RestaurantTable table,
+                                                               std::optional<OrderData> order);
+    // Loads the order into the cart for editing, with the cart's lines as New; an order read in
+    // part is refused.
+    std::optional<ScreenMessage> _editOrder(const OrderData& order);
     bool _alive() const;
+    // Whether a later tap came after `tap` (or the container went).
+    bool _overtaken(quint64 tap) const;
 
     QPointer<ProviderContainer> _container;
-    bool _tapRunning = false;
-    std::optional<RestaurantTable> _waitingTap;
+    quint64 _lastTap = 0;
+    int _runningTaps = 0;
 };
 
 extern const Provider<std::shared_ptr<TableTapController>> tableTapControllerProvider;

@@ -11,6 +11,14 @@ QString CartItem::displayName() const {
     return menuItem.name;
 }
 
+bool CartItem::operator==(const CartItem& other) const {
+    return lineId == other.lineId && menuItem == other.menuItem &&
+           variationId == other.variationId && variationName == other.variationName &&
+           unitPrice == other.unitPrice && basePrice == other.basePrice && addons == other.addons &&
+           sourceOrderItemId == other.sourceOrderItemId && sourceRound == other.sourceRound &&
+           isLocked == other.isLocked && quantity == other.quantity;
+}
+
 QString buildLineId(qint64 menuItemId, const QList<CartAddon>& addons,
                     std::optional<qint64> variationId,
                     const std::optional<QString>& variationName) {
@@ -47,16 +55,68 @@ double cartValue(const QList<CartItem>& lines) {
     return value;
 }
 
+QList<CartItem> addedLines(const QList<CartItem>& lines) {
+    QList<CartItem> added;
+    for (const CartItem& line : lines) {
+        if (!line.sourceOrderItemId) {
+            added.append(line);
+        }
+    }
+    return added;
+}
+
 bool anyStoring(const QList<CartItem>& lines) {
     return std::any_of(lines.begin(), lines.end(), [](const CartItem& l) { return l.storing; });
 }
 
-QList<CartItem> markedStoring(QList<CartItem> lines, const QString& writeId) {
+bool sameMarks(const QList<CartItem>& a, const QList<CartItem>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.at(i).storing != b.at(i).storing) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QList<CartItem> markedStoring(QList<CartItem> lines, const CartLineStoring& mark) {
     for (CartItem& line : lines) {
-        line.storing = CartLineStoring{writeId, line.quantity};
+        line.storing = mark;
+        line.storing->quantity = line.quantity;
     }
     return lines;
 }
+
+namespace {
+
+// `lines` with the marks `ends` names settled: when `ends` says stored, each line loses the units
+// its mark took (and goes at 0); either way the mark goes. Marks it names not stay.
+QList<CartItem> settled(const QList<CartItem>& lines,
+                        const std::function<std::optional<bool>(const CartLineStoring&)>& ends) {
+    QList<CartItem> left;
+    left.reserve(lines.size());
+    for (const CartItem& line : lines) {
+        const std::optional<bool> stored =
+            line.storing ? ends(*line.storing) : std::optional<bool>();
+        if (!stored) {
+            left.append(line);
+            continue;
+        }
+        CartItem kept = line;
+        if (*stored) {
+            kept.quantity -= line.storing->quantity;
+        }
+        kept.storing.reset();
+        if (kept.quantity > 0) {
+            left.append(std::move(kept));
+        }
+    }
+    return left;
+}
+
+} // namespace
 
 std::optional<QList<CartItem>> settledStoring(const QList<CartItem>& lines, const QString& writeId,
                                               bool stored) {
@@ -66,21 +126,12 @@ std::optional<QList<CartItem>> settledStoring(const QList<CartItem>& lines, cons
     if (std::none_of(lines.begin(), lines.end(), marked)) {
         return std::nullopt;
     }
-    QList<CartItem> left;
-    left.reserve(lines.size());
-    for (const CartItem& line : lines) {
-        if (!marked(line)) {
-            left.append(line);
-            continue;
-        }
-        CartItem kept = line;
-        if (stored) {
-            kept.quantity -= line.storing->quantity;
-        }
-        kept.storing.reset();
-        if (kept.quantity > 0) {
-            left.append(std::move(kept));
-        }
-    }
-    return left;
+    return settled(lines, [&](const CartLineStoring& mark) {
+        return mark.writeId == writeId ? std::optional<bool>(stored) : std::nullopt;
+    });
+}
+
+QList<CartItem> settledMarks(const QList<CartItem>& lines,
+                             const std::function<bool(const CartLineStoring&)>& stored) {
+    return settled(lines, [&](const CartLineStoring& mark) { return std::optional(stored(mark)); });
 }

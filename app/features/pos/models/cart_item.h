@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QList>
@@ -23,10 +24,14 @@ struct CartAddon {
 };
 
 // The units of a cart line that an order write on its way is storing, and that write: the order's
-// identity for a placement.
+// identity for a placement. An update also names the order it adds to and the round its new
+// lines take: once that order holds a line of that round or a later one, the update was stored
+// (which is how a restart tells what a saved cart gave to an update that ended unseen).
 struct CartLineStoring {
-    QString writeId;
+    QString writeId{};
     int quantity = 0;
+    std::optional<qint64> orderId{};
+    std::optional<int> round{};
     bool operator==(const CartLineStoring&) const = default;
 };
 
@@ -54,7 +59,9 @@ struct CartItem {
     bool canRemove() const { return !isLocked && !storing; }
     // "Name" or "Name (Variation)".
     QString displayName() const;
-    bool operator==(const CartItem&) const = default;
+    // Every field but `storing`: a mark is a write's bookkeeping, not part of what the line is,
+    // so pricing, change detection and list updates do not see it come and go.
+    bool operator==(const CartItem& other) const;
 };
 
 // The content id of a line: "<item>_<variation>_<add-ons>". The variation part is the
@@ -71,12 +78,22 @@ QString buildExistingOrderLineId(qint64 orderItemId);
 // The cart's value: the sum of unit price times quantity over the lines, unrounded.
 double cartValue(const QList<CartItem>& lines);
 
+// The lines that are no line of a stored order: a new order's, or an edit's "New" lines.
+QList<CartItem> addedLines(const QList<CartItem>& lines);
+
 // Whether a write is storing any of `lines`.
 bool anyStoring(const QList<CartItem>& lines);
-// `lines` with the whole quantity of each line marked as stored by the write `writeId`.
-QList<CartItem> markedStoring(QList<CartItem> lines, const QString& writeId);
+// Whether the lines at each place carry the same marks (what == leaves out).
+bool sameMarks(const QList<CartItem>& a, const QList<CartItem>& b);
+// `lines` with the whole quantity of each line marked as stored by the write `mark.writeId`
+// (`mark.quantity` is taken from each line).
+QList<CartItem> markedStoring(QList<CartItem> lines, const CartLineStoring& mark);
 // What the end of the write `writeId` leaves of `lines`: when it was stored, each line it marked
 // loses the units it took (and goes at 0); either way its marks go. None when no line carries a
 // mark of that write.
 std::optional<QList<CartItem>> settledStoring(const QList<CartItem>& lines, const QString& writeId,
                                               bool stored);
+// What the end of every write that marked `lines` leaves of them, `stored` telling of each mark
+// whether its write was stored.
+QList<CartItem> settledMarks(const QList<CartItem>& lines,
+                             const std::function<bool(const CartLineStoring&)>& stored);

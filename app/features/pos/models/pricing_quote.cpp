@@ -27,9 +27,7 @@ PricingQuote PricingQuote::ofLines(const QList<CartItem>& lines, const QList<Tax
 }
 
 std::optional<PricingQuote> PricingQuote::forLines(const QList<CartItem>& lines) const {
-    // The very lines it was given, not lines compared one by one: a cart of thousands of lines
-    // is shown again at every change.
-    if (!pricedLines || pricedLines->isSharedWith(lines)) {
+    if (!pricedLines || *pricedLines == lines) {
         return *this;
     }
     if (!taxRules) {

@@ -49,9 +49,8 @@ struct PricingQuote {
     // 0 or less, the value alone without taxes, else taxed. Keeps the lines and the rules.
     static PricingQuote ofLines(const QList<CartItem>& lines, const QList<TaxRule>& rules);
 
-    // Its figures for `lines`: itself when it priced them (the list it was given, or a copy of
-    // it; or it does not say what it priced), the lines priced by its tax rules when it priced
-    // others; none when it has no rules to do so.
+    // Its figures for `lines`: itself when it priced them (or does not say what it priced), the
+    // lines priced by its tax rules when it priced others; none when it has no rules to do so.
     std::optional<PricingQuote> forLines(const QList<CartItem>& lines) const;
 
     // The same figures (what they were priced with aside).

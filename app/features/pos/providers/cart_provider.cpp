@@ -258,10 +258,8 @@ void CartNotifier::replaceCart(const QList<CartItem>& items) {
     _replaceLines(items);
 }
 
-void CartNotifier::markStoring(const QString& writeId) {
-    if (!state().isEmpty()) {
-        _apply(markedStoring(state(), writeId), true);
-    }
+void CartNotifier::markStoring(const CartLineStoring& mark) {
+    _store(markedStoring(state(), mark));
 }
 
 bool CartNotifier::settleStoring(const QString& writeId, bool stored) {
@@ -273,7 +271,7 @@ bool CartNotifier::settleStoring(const QString& writeId, bool stored) {
         // The figures measured the cart as it was; lines have left it.
         _setZoneAdjustment(std::nullopt, std::nullopt);
     }
-    _apply(std::move(*left), true);
+    _store(std::move(*left));
     return true;
 }
 
@@ -367,7 +365,7 @@ void CartNotifier::_syncPrices(const MenuById& menu, bool addedOnly) {
     }
     const double before = cartValue(state());
     const double after = cartValue(lines);
-    _apply(std::move(lines), true);
+    _store(std::move(lines), true);
     if (before > 0) {
         _setZoneAdjustment(after - before, (after - before) / before * 100);
     } else {
@@ -407,21 +405,26 @@ int CartNotifier::totalQtyForItem(qint64 menuItemId) const {
 }
 
 void CartNotifier::_setLines(QList<CartItem> lines) {
-    _apply(std::move(lines), false);
+    _store(std::move(lines));
     _persistActiveTableDraft();
 }
 
 void CartNotifier::_changeLines(QList<CartItem> lines) {
-    _apply(std::move(lines), true);
+    _store(std::move(lines), true);
     _persistActiveTableDraft();
 }
 
-void CartNotifier::_apply(QList<CartItem> lines, bool known) {
-    if (!known && lines == state()) {
-        return;
+void CartNotifier::_store(QList<CartItem> lines, bool known) {
+    const bool marksMoved = !sameMarks(state(), lines);
+    if (known || !(lines == state())) {
+        ++_revision; // before the listeners hear of it
+        setChangedState(std::move(lines));
+    } else {
+        storeState(std::move(lines)); // kept for its marks; the same lines otherwise
     }
-    ++_revision; // before the listeners hear of it
-    setChangedState(std::move(lines));
+    if (marksMoved) {
+        Q_EMIT storingChanged();
+    }
 }
 
 void CartNotifier::_replaceLines(QList<CartItem> lines) {
@@ -432,14 +435,21 @@ void CartNotifier::_replaceLines(QList<CartItem> lines) {
 
 void CartNotifier::_persistActiveTableDraft() {
     ProviderContainer& container = _ref.container();
-    if (container.read(editingOrderProvider)) {
-        return;
-    }
     const std::optional<RestaurantTable> table = container.read(selectedTableProvider);
     if (!table || table->id <= 0) {
         return;
     }
-    storeTableDraft(container, table->id, snapshot());
+    const std::optional<OrderData> editing = container.read(editingOrderProvider);
+    if (!editing) {
+        storeTableDraft(container, table->id, snapshot());
+        return;
+    }
+    // Lines tapped for the table that its order does not hold yet are its saved cart, shown as
+    // the edit's New lines: what the edit does to them sticks, also when the table is left.
+    if (isOrderOfTable(*editing, *table) &&
+        container.read(tableCartDraftsProvider).contains(table->id)) {
+        storeTableDraft(container, table->id, addedLines(state()));
+    }
 }
 
 std::optional<int> CartNotifier::_draftRoundForNewEditItems() const {
@@ -486,6 +496,11 @@ void CartNotifier::_setZoneAdjustment(std::optional<double> amount, std::optiona
     ProviderContainer& container = _ref.container();
     cartZoneAdjustmentAmountProvider.set(container, amount);
     cartZoneAdjustmentPercentProvider.set(container, percent);
+}
+
+bool isOrderOfTable(const OrderData& order, const RestaurantTable& table) {
+    const QString number = tableNumberKey(table.tableNumber);
+    return !number.isEmpty() && order.tableNumber && tableNumberKey(*order.tableNumber) == number;
 }
 
 int nextDraftRoundForOrder(const OrderData& order) {

@@ -17,9 +17,12 @@
 // The lines of the order being built at the counter, or of a placed order being edited.
 // Lines that came from the edited order keep their order line (`sourceOrderItemId`) and
 // kitchen round; lines of earlier rounds are locked; additions form one new round.
-// After every change the selected table's draft follows the cart (none while an order is
-// being edited). All operations are synchronous and run on the UI thread.
+// After every change the selected table's draft follows the cart. While the table's order is
+// being edited it follows only the edit's added lines, and only when the table has a saved cart
+// (lines tapped for it that no order holds yet). All operations are synchronous and run on the
+// UI thread. A change of the lines' marks alone is announced by storingChanged, not changed.
 class CartNotifier final : public Notifier<QList<CartItem>> {
+    Q_OBJECT
 public:
     explicit CartNotifier(Ref ref);
 
@@ -39,9 +42,9 @@ public:
     void replaceCart(const QList<CartItem>& items);
     // A copy of the lines.
     QList<CartItem> snapshot() const { return state(); }
-    // Marks every line as stored by the write `writeId` (see CartLineStoring). Files no draft:
-    // the caller marks the table's draft alike.
-    void markStoring(const QString& writeId);
+    // Marks every line as stored by the write `mark.writeId` (see CartLineStoring). Files no
+    // draft: the caller marks the table's draft alike.
+    void markStoring(const CartLineStoring& mark);
     // Ends the marks of the write `writeId` (settledStoring): the cart keeps what was added
     // meanwhile, or everything when nothing was stored. Files no draft: the caller settles the
     // drafts alike. False when no line carried a mark of that write.
@@ -70,6 +73,10 @@ public:
     // Counts the changes of the lines: the same count, the same lines.
     quint64 revision() const { return _revision; }
 
+Q_SIGNALS:
+    // The marks of the lines changed (and perhaps nothing else).
+    void storingChanged();
+
 private:
     // The selected table as far as zone pricing goes: its id and pricing zone.
     using ZoneTableKey = std::optional<std::pair<qint64, std::optional<qint64>>>;
@@ -79,7 +86,10 @@ private:
     void _setLines(QList<CartItem> lines);
     // The same for lines known to differ: a cart of thousands of lines is not compared.
     void _changeLines(QList<CartItem> lines);
-    void _apply(QList<CartItem> lines, bool known);
+    // Keeps `lines`, marks included, and announces what changed: `changed` when they differ
+    // from the cart's lines but for the marks (`known`: the caller knows they do, so thousands of
+    // lines are not compared), storingChanged when the marks moved.
+    void _store(QList<CartItem> lines, bool known = false);
     // The cart's lines become `lines` from now on: none of them priced since.
     void _replaceLines(QList<CartItem> lines);
     void _syncPrices(const MenuById& menu, bool addedOnly);
@@ -112,6 +122,9 @@ extern const StateProvider<std::optional<double>> cartZoneAdjustmentPercentProvi
 
 // The order's highest line round (0 without lines) plus 1.
 int nextDraftRoundForOrder(const OrderData& order);
+
+// Whether `order` is the order of `table` (by table number, whatever its case or spaces).
+bool isOrderOfTable(const OrderData& order, const RestaurantTable& table);
 
 // Whether a line of an order may no longer be edited: every line of a served, completed or
 // cancelled order; in a pending or preparing order the lines of rounds before the latest.

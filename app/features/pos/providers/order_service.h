@@ -124,6 +124,9 @@ public:
     // Of the client order identities, those whose order is stored, so that a saved cart whose
     // order was placed is not offered again. Here none: the backend is not asked.
     virtual QCoro::Task<QSet<QString>> storedOrderUuids(QStringList clientOrderUuids);
+    // Of the order ids, those of stored orders, each with its highest line round (0 when its
+    // lines cannot be read), so that a saved cart knows what an update took from it. Here none.
+    virtual QCoro::Task<QMap<qint64, int>> storedOrderRounds(QList<qint64> orderIds);
     // True when the backend accepted the change or it was stored and queued.
     virtual QCoro::Task<bool> updateOrder(std::optional<OrderData> existingOrder,
                                           QList<CartItem> items, qint64 orderId,

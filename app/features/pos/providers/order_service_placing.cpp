@@ -95,6 +95,10 @@ QCoro::Task<QSet<QString>> OrderService::storedOrderUuids(QStringList) {
     co_return QSet<QString>();
 }
 
+QCoro::Task<QMap<qint64, int>> OrderService::storedOrderRounds(QList<qint64>) {
+    co_return QMap<qint64, int>();
+}
+
 QCoro::Task<bool> OrderService::updateOrder(std::optional<OrderData> existingOrder,
                                             QList<CartItem> items, qint64 orderId,
                                             std::optional<qint64> tableId) {

@@ -57,6 +57,15 @@ const QString& storingQuantityKey() {
     static const QString key = QStringLiteral("storing_quantity");
     return key;
 }
+// Beside a line that an update is adding to its table's order: that order and the update's round.
+const QString& storingOrderIdKey() {
+    static const QString key = QStringLiteral("storing_order_id");
+    return key;
+}
+const QString& storingRoundKey() {
+    static const QString key = QStringLiteral("storing_round");
+    return key;
+}
 
 // The lines of a stored draft that read; a line that does not is logged and passed over alone,
 // so the table keeps the others. Throws JsonParseError when the text is no list of lines.
@@ -73,8 +82,9 @@ int storedQuantity(const QJsonValue& value) {
 }
 
 // The mark of the write storing a line of `quantity` units: its write's identity (text, not
-// empty) and the units it took (a whole number from 1 to the line's units). Anything else is no
-// mark: a damaged one must neither add units to the line nor take more than it holds.
+// empty), the units it took (a whole number from 1 to the line's units) and, for an update, the
+// order and round it adds to (whole numbers). Anything else is no mark: a damaged one must
+// neither add units to the line nor take more than it holds.
 std::optional<CartLineStoring> storingMark(const QJsonObject& json, int quantity) {
     const QJsonValue writeId = json.value(storingOrderUuidKey());
     const QJsonValue units = json.value(storingQuantityKey());
@@ -82,7 +92,18 @@ std::optional<CartLineStoring> storingMark(const QJsonObject& json, int quantity
         !NumberBounds{1, double(quantity), true}.contains(units.toDouble())) {
         return std::nullopt;
     }
-    return CartLineStoring{writeId.toString(), int(units.toDouble())};
+    CartLineStoring mark{writeId.toString(), int(units.toDouble())};
+    try {
+        using namespace json_read;
+        mark.orderId = optionalInteger(json.value(storingOrderIdKey()), storingOrderIdKey());
+        const QJsonValue round = json.value(storingRoundKey());
+        if (!json_values::isAbsent(round)) {
+            mark.round = requireInt(round, storingRoundKey());
+        }
+    } catch (const JsonParseError&) {
+        return std::nullopt;
+    }
+    return mark;
 }
 
 TableDraft decodeDraft(qint64 tableId, const QString& text) {
@@ -110,9 +131,12 @@ TableDraft decodeDraft(qint64 tableId, const QString& text) {
             skip(QString::fromStdString(e.what()));
             continue;
         }
+        const auto given = [&line](const QString& key) {
+            return !json_values::isAbsent(line.value(key));
+        };
         if (!draft.lines.last().storing &&
-            (!json_values::isAbsent(line.value(storingOrderUuidKey())) ||
-             !json_values::isAbsent(line.value(storingQuantityKey())))) {
+            (given(storingOrderUuidKey()) || given(storingQuantityKey()) ||
+             given(storingOrderIdKey()) || given(storingRoundKey()))) {
             skip(QStringLiteral("Its storing mark is damaged and is ignored; the line is kept."));
         }
         if (const QJsonValue uuid = line.value(orderUuidKey());
@@ -139,11 +163,15 @@ TableCartDrafts withTableDraft(TableCartDrafts drafts, qint64 tableId,
     return drafts;
 }
 
-void storeTableDraft(ProviderContainer& container, qint64 tableId, const QList<CartItem>& lines) {
+namespace {
+
+// The drafts with the table's entry set to `lines` (see withTableDraft), set in
+// tableCartDraftsProvider. Only that entry can differ, and lines that changed are other lines
+// than the entry's: compared one by one, thousands of lines would cost every change of the cart.
+TableCartDrafts setTableDraft(ProviderContainer& container, qint64 tableId,
+                              const QList<CartItem>& lines) {
     const TableCartDrafts before = container.read(tableCartDraftsProvider);
     TableCartDrafts drafts = withTableDraft(before, tableId, lines);
-    // Only the table's entry can differ, and a cart that changed holds other lines than its
-    // entry: compared one by one, thousands of lines would cost every change of the cart.
     const auto was = before.constFind(tableId);
     const auto now = drafts.constFind(tableId);
     const bool same = was == before.cend()
@@ -153,7 +181,20 @@ void storeTableDraft(ProviderContainer& container, qint64 tableId, const QList<C
     if (!same) {
         tableCartDraftsProvider.setChanged(container, drafts);
     }
+    return drafts;
+}
+
+} // namespace
+
+void storeTableDraft(ProviderContainer& container, qint64 tableId, const QList<CartItem>& lines) {
+    TableCartDrafts drafts = setTableDraft(container, tableId, lines);
     persistInBackground(persistTableDrafts(container, std::move(drafts), {tableId}));
+}
+
+QCoro::Task<> fileTableDraft(ProviderContainer& container, qint64 tableId, QList<CartItem> lines) {
+    TableCartDrafts drafts = setTableDraft(container, tableId, lines);
+    auto saving = persistTableDrafts(container, std::move(drafts), {tableId});
+    co_await std::move(saving);
 }
 
 QCoro::Task<> persistTableDrafts(ProviderContainer& container, TableCartDrafts drafts,
@@ -178,15 +219,31 @@ QCoro::Task<> persistTableDrafts(ProviderContainer& container, TableCartDrafts d
     co_await saving;
 }
 
-void markTableDraftStoring(ProviderContainer& container, qint64 tableId, const QString& orderUuid) {
+void markTableDraftPlacing(ProviderContainer& container, qint64 tableId,
+                           const QList<CartItem>& lines, const QString& orderUuid) {
     TableCartDrafts drafts = container.read(tableCartDraftsProvider);
-    const auto draft = drafts.find(tableId);
+    auto draft = drafts.find(tableId);
     if (draft == drafts.end()) {
-        return;
+        if (lines.isEmpty()) {
+            return;
+        }
+        draft = drafts.insert(tableId, TableDraft{lines, orderUuid});
     }
-    draft->lines = markedStoring(draft->lines, orderUuid);
+    draft->lines = markedStoring(draft->lines, CartLineStoring{orderUuid});
     draft->orderUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
     tableCartDraftsProvider.setChanged(container, std::move(drafts));
+}
+
+void keepTableDraftIdentity(ProviderContainer& container, qint64 tableId,
+                            const QString& orderUuid) {
+    TableCartDrafts drafts = container.read(tableCartDraftsProvider);
+    const auto draft = drafts.find(tableId);
+    if (draft == drafts.end() || draft->orderUuid == orderUuid) {
+        return;
+    }
+    draft->orderUuid = orderUuid;
+    tableCartDraftsProvider.setChanged(container, drafts);
+    persistInBackground(persistTableDrafts(container, std::move(drafts), {tableId}));
 }
 
 void settleTableDraftsStoring(ProviderContainer& container, const QString& writeId, bool stored) {
@@ -217,7 +274,8 @@ QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
     // thread); used here once the store is done with it.
     struct Read {
         TableCartDrafts drafts;
-        QSet<QString> orderUuids;
+        QSet<QString> orderUuids;   // of placements
+        QSet<qint64> updatedOrders; // that updates were adding to
     };
     const auto read = std::make_shared<Read>();
     const TableDraftReader decode = [read](qint64 tableId, const QString& text) {
@@ -231,7 +289,9 @@ QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
                 read->orderUuids << draft.orderUuid;
             }
             for (const CartItem& line : std::as_const(draft.lines)) {
-                if (line.storing) {
+                if (line.storing && line.storing->orderId) {
+                    read->updatedOrders << *line.storing->orderId;
+                } else if (line.storing) {
                     read->orderUuids << line.storing->writeId;
                 }
             }
@@ -247,22 +307,36 @@ QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
     }
     TableCartDrafts drafts = std::move(read->drafts);
     const QSet<QString> orderUuids = std::move(read->orderUuids);
-    if (!orderUuids.isEmpty()) {
+    const QSet<qint64> updatedOrders = std::move(read->updatedOrders);
+    if (!orderUuids.isEmpty() || !updatedOrders.isEmpty()) {
         // A cart whose order is stored was placed, though its removal never reached the file;
-        // of a cart that grew while its order was stored, that order's units were placed.
+        // of a cart that grew while its order was stored (or its lines were added to its
+        // table's order), what that write took was stored.
         const std::shared_ptr<OrderService> orders = guard->read(orderServiceProvider);
-        auto checking = orders->storedOrderUuids(QStringList(orderUuids.begin(), orderUuids.end()));
-        const QSet<QString> placed = co_await std::move(checking);
+        QSet<QString> placed;
+        if (!orderUuids.isEmpty()) {
+            auto checking =
+                orders->storedOrderUuids(QStringList(orderUuids.begin(), orderUuids.end()));
+            placed = co_await std::move(checking);
+        }
+        QMap<qint64, int> rounds;
+        if (guard && !guard->isDisposed() && !updatedOrders.isEmpty()) {
+            auto reading = orders->storedOrderRounds(
+                QList<qint64>(updatedOrders.begin(), updatedOrders.end()));
+            rounds = co_await std::move(reading);
+        }
         if (!guard || guard->isDisposed()) {
             co_return;
         }
-        for (TableDraft& draft : drafts) {
-            for (const QString& writeId : orderUuids) {
-                if (std::optional<QList<CartItem>> left =
-                        settledStoring(draft.lines, writeId, placed.contains(writeId))) {
-                    draft.lines = std::move(*left);
-                }
+        const auto stored = [&placed, &rounds](const CartLineStoring& mark) {
+            if (!mark.orderId) {
+                return placed.contains(mark.writeId);
             }
+            const auto round = rounds.constFind(*mark.orderId);
+            return round != rounds.cend() && mark.round && *round >= *mark.round;
+        };
+        for (TableDraft& draft : drafts) {
+            draft.lines = settledMarks(draft.lines, stored);
         }
         drafts.removeIf([&placed](const TableCartDrafts::iterator& it) {
             return it->lines.isEmpty() || placed.contains(it->orderUuid);
@@ -300,6 +374,12 @@ QJsonObject cartItemToJson(const CartItem& item) {
     if (item.storing) {
         json.insert(storingOrderUuidKey(), item.storing->writeId);
         json.insert(storingQuantityKey(), item.storing->quantity);
+        if (item.storing->orderId) {
+            json.insert(storingOrderIdKey(), *item.storing->orderId);
+        }
+        if (item.storing->round) {
+            json.insert(storingRoundKey(), *item.storing->round);
+        }
     }
     return json;
 }

@@ -14,7 +14,11 @@
 struct TableDraft {
     QList<CartItem> lines;
     QString orderUuid; // empty for a cart read from an older file, until it next changes
-    bool operator==(const TableDraft&) const = default;
+    // What is saved: the lines' marks count too.
+    bool operator==(const TableDraft& other) const {
+        return lines == other.lines && sameMarks(lines, other.lines) &&
+               orderUuid == other.orderUuid;
+    }
 };
 
 // The cart of every table that has one and no placed order yet, by table id. A table has an
@@ -34,6 +38,10 @@ TableCartDrafts withTableDraft(TableCartDrafts drafts, qint64 tableId,
 // turned into text by the store, off the window's thread.
 void storeTableDraft(ProviderContainer& container, qint64 tableId, const QList<CartItem>& lines);
 
+// Sets the table's entry (see withTableDraft) in tableCartDraftsProvider and saves it; a store
+// failure reaches the caller, the entry in memory stays as set.
+QCoro::Task<> fileTableDraft(ProviderContainer& container, qint64 tableId, QList<CartItem> lines);
+
 // Saves the entries of `tableIds` in `drafts` for the current branch (1 without one): each
 // table's stored draft becomes its entry, or goes when it has none; other tables' drafts stay.
 // Each stored line also carries its draft's order identity ("client_order_uuid"), which older
@@ -45,10 +53,16 @@ QCoro::Task<> persistTableDrafts(ProviderContainer& container, TableCartDrafts d
                                  QList<qint64> tableIds);
 
 // Marks the lines of the table's draft as stored by the order whose identity is `orderUuid` (the
-// draft's own identity until now), and gives the draft a new identity for what is added meanwhile.
-// In memory only: the next save carries both, so that a program that stops after the order's
-// write takes from the stored cart exactly what the order stored.
-void markTableDraftStoring(ProviderContainer& container, qint64 tableId, const QString& orderUuid);
+// draft's own identity until now; a table without a draft gets one of `lines` under it), and
+// gives the draft a new identity for what is added meanwhile. In memory only: the next save
+// carries both, so that a program that stops after the order's write takes from the stored cart
+// exactly what the order stored.
+void markTableDraftPlacing(ProviderContainer& container, qint64 tableId,
+                           const QList<CartItem>& lines, const QString& orderUuid);
+
+// After a placement that failed: the table's draft takes back the identity the write used, so a
+// retry is known as the same order.
+void keepTableDraftIdentity(ProviderContainer& container, qint64 tableId, const QString& orderUuid);
 
 // Ends the marks of the write `writeId` in every draft (settledStoring), and starts saving the
 // drafts that changed, without waiting.
@@ -56,10 +70,11 @@ void settleTableDraftsStoring(ProviderContainer& container, const QString& write
 
 // Reads the current branch's stored drafts into tableCartDraftsProvider, replacing its map.
 // A draft whose order the order service has stored was placed and is left out; of a line that
-// a write was storing, the units it took go when that write's order is stored. A line that does
-// not read is logged and passed over alone; a row that is no list of lines is logged and skipped.
-// A failure of the store or of the order service reaches the caller and leaves the map as it
-// was. Does nothing while nobody is signed in.
+// a write was storing, the units it took go when that write was stored (a placement: its order
+// is stored; an update: its order holds a line of the update's round or a later one). A line that
+// does not read is logged and passed over alone; a row that is no list of lines is logged and
+// skipped. A failure of the store or of the order service reaches the caller and leaves the map
+// as it was. Does nothing while nobody is signed in.
 QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container);
 
 // The stored form of one cart line.

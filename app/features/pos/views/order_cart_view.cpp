@@ -136,6 +136,9 @@ OrderCartView::OrderCartView(ProviderContainer& container, bool embedded, QWidge
     _container.listen(orderTypeProvider, this, refresh);
     _container.listen(editingOrderProvider, this, refresh);
     _container.listen(orderCartControllerProvider, this, refresh);
+    _container.listen(tableOrderLoadingProvider, this, refresh);
+    connect(_container.read(cartProvider).get(), &CartNotifier::storingChanged, this,
+            &OrderCartView::_refreshStoring);
     _refresh();
 }
 
@@ -340,8 +343,6 @@ void OrderCartView::_refresh() {
     _editingBanner->setVisible(editing.has_value());
     if (editing) {
         _editingTitle->setText(QStringLiteral("Editing Order #%1").arg(editing->id));
-        // An edit on its way to the file can no longer be dropped.
-        _cancelEditing->setEnabled(!anyStoring(lines));
     }
 
     _showOrderType();
@@ -397,10 +398,17 @@ void OrderCartView::_showOrderType() {
 }
 
 void OrderCartView::_refreshLines() {
-    const QList<CartItem> lines = _container.read(cartProvider)->state();
+    _refreshStoring();
+    const bool empty = _container.read(cartProvider)->state().isEmpty();
+    _lines->setVisible(!empty);
+    _emptyCart->setVisible(empty);
+}
+
+void OrderCartView::_refreshStoring() {
+    const QList<CartItem>& lines = _container.read(cartProvider)->state();
     _linesModel->setLines(lines);
-    _lines->setVisible(!lines.isEmpty());
-    _emptyCart->setVisible(lines.isEmpty());
+    // An edit on its way to the file can no longer be dropped.
+    _cancelEditing->setEnabled(!anyStoring(lines));
 }
 
 void OrderCartView::_refreshFooter() {
@@ -432,11 +440,16 @@ void OrderCartView::_refreshFooter() {
     _total->setText(cartTotalText(figures));
 
     const bool processing = c.read(orderCartControllerProvider)->isProcessing();
+    // The table's order is being read to edit it: it cannot be placed twice meanwhile.
+    const bool loading = c.read(tableOrderLoadingProvider).has_value();
     const bool editing = c.read(editingOrderProvider).has_value();
     // The spinner and its label stand in for the text; the button keeps the same name.
-    _actionButton->setBusy(processing);
-    if (processing) {
-        _actionButton->setAccessibleName(QStringLiteral("Processing..."));
+    _actionButton->setBusy(processing || loading);
+    if (processing || loading) {
+        const QString busyText =
+            processing ? QStringLiteral("Processing...") : QStringLiteral("Loading order...");
+        _actionButton->setBusyText(busyText, TextStyle::bold16, Tone::white);
+        _actionButton->setAccessibleName(busyText);
     } else {
         _actionButton->setAccessibleName(QString());
         _actionButton->setIdleText(editing ? QStringLiteral("Update Order")
@@ -447,7 +460,7 @@ void OrderCartView::_refreshFooter() {
                 editing ? QStringLiteral("sync") : QStringLiteral("check_circle"), Qt::white, 20));
         }
     }
-    _actionButton->setEnabled(!lines.isEmpty() && !processing);
+    _actionButton->setEnabled(!lines.isEmpty() && !processing && !loading);
 }
 
 void OrderCartView::_handleOrderAction() {

@@ -39,6 +39,9 @@ private:
     void _refresh();
     void _showOrderType();
     void _refreshLines();
+    // The lines' marks: the greyed "-" of units being stored, and whether the edit can be
+    // dropped.
+    void _refreshStoring();
     void _refreshFooter();
     void _handleOrderAction();
     void _showSelectTableSheet();
