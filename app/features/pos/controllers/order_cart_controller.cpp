@@ -201,13 +201,12 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
     if (settled.shownCartHeldIt && !settled.shownCartKeepsLines) {
         orderTypeProvider.set(c, dineIn);
     }
-    bool keptAdded = false;
     if (settled.shownCartHeldIt && settled.shownCartKeepsLines && _cartPlace() == placedAt) {
         // What was tapped meanwhile was tapped for this order: the cart becomes its edit.
         const qint64 orderId =
             result->order ? AppParser::toInt(result->order->value(QLatin1String("id"))) : 0;
         if (orderId > 0) {
-            keptAdded = co_await _editStoredOrder(orderId);
+            co_await _editStoredOrder(orderId);
             if (!_alive()) {
                 setState(false);
                 co_return std::nullopt;
@@ -226,7 +225,7 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
         message += u' ' + kitchenTicketSkippedMessage;
         tone = MessageTone::warning;
     }
-    if (keptAdded || (settled.shownCartHeldIt && settled.shownCartKeepsLines)) {
+    if (settled.shownCartHeldIt && settled.shownCartKeepsLines) {
         message += u' ' + keptMeanwhileMessage;
     }
     co_return Outcome{{message, tone}, true};
