@@ -485,16 +485,9 @@ protected:
         _state = std::move(next);
         Q_EMIT changed();
     }
-    // Keeps `next` also when it compares equal (it differs in what == leaves out), and announces
-    // it only when it does not. True when announced.
-    bool storeState(S next) {
-        const bool differs = !(next == _state);
-        _state = std::move(next);
-        if (differs) {
-            Q_EMIT changed();
-        }
-        return differs;
-    }
+    // Keeps a state the caller knows to equal this one by == (it differs only in what == leaves
+    // out), without announcing it.
+    void keepState(S next) { _state = std::move(next); }
 
 private:
     S _state;

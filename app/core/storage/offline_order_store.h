@@ -124,12 +124,12 @@ public:
 
     // Table cart drafts of the user: table id -> draft JSON text.
     QCoro::Task<QMap<qint64, QString>> getTableDrafts(qint64 branchId) override;
-    // The same texts, each handed to `read` on the SQL worker as it is read.
+    // The same texts, each handed to `read` on the file's SQL lane as it is read.
     QCoro::Task<> readTableDrafts(qint64 branchId, TableDraftReader read) override;
     // Makes the branch's stored drafts equal to `drafts` in one transaction: all or nothing.
     QCoro::Task<> saveTableDrafts(qint64 branchId, QMap<qint64, QString> drafts) override;
     // Stores the drafts of the tables in `rows` alone (a row each, removed for none), in one
-    // transaction; their texts are made inside it, on the SQL worker.
+    // transaction; their texts are made inside it, on the file's SQL lane.
     QCoro::Task<> saveTableDraftRows(qint64 branchId, TableDraftRows rows) override;
 
     // Resource cache.

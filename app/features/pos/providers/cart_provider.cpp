@@ -259,7 +259,7 @@ void CartNotifier::replaceCart(const QList<CartItem>& items) {
 }
 
 void CartNotifier::markStoring(const CartLineStoring& mark) {
-    _store(markedStoring(state(), mark));
+    _storeMarks(markedStoring(state(), mark));
 }
 
 bool CartNotifier::settleStoring(const QString& writeId, bool stored) {
@@ -270,8 +270,10 @@ bool CartNotifier::settleStoring(const QString& writeId, bool stored) {
     if (stored) {
         // The figures measured the cart as it was; lines have left it.
         _setZoneAdjustment(std::nullopt, std::nullopt);
+        _store(std::move(*left), true);
+    } else {
+        _storeMarks(std::move(*left));
     }
-    _store(std::move(*left));
     return true;
 }
 
@@ -415,13 +417,21 @@ void CartNotifier::_changeLines(QList<CartItem> lines) {
 }
 
 void CartNotifier::_store(QList<CartItem> lines, bool known) {
-    const bool marksMoved = !sameMarks(state(), lines);
-    if (known || !(lines == state())) {
-        ++_revision; // before the listeners hear of it
-        setChangedState(std::move(lines));
-    } else {
-        storeState(std::move(lines)); // kept for its marks; the same lines otherwise
+    if (!known && lines == state()) {
+        _storeMarks(std::move(lines));
+        return;
     }
+    const bool marksMoved = !sameMarks(state(), lines);
+    ++_revision; // before the listeners hear of it
+    setChangedState(std::move(lines));
+    if (marksMoved) {
+        Q_EMIT storingChanged();
+    }
+}
+
+void CartNotifier::_storeMarks(QList<CartItem> lines) {
+    const bool marksMoved = !sameMarks(state(), lines);
+    keepState(std::move(lines));
     if (marksMoved) {
         Q_EMIT storingChanged();
     }

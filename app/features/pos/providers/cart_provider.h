@@ -90,6 +90,8 @@ private:
     // from the cart's lines but for the marks (`known`: the caller knows they do, so thousands of
     // lines are not compared), storingChanged when the marks moved.
     void _store(QList<CartItem> lines, bool known = false);
+    // Keeps `lines`, the cart's lines but for their marks: storingChanged when the marks moved.
+    void _storeMarks(QList<CartItem> lines);
     // The cart's lines become `lines` from now on: none of them priced since.
     void _replaceLines(QList<CartItem> lines);
     void _syncPrices(const MenuById& menu, bool addedOnly);

@@ -67,8 +67,6 @@ const QString& storingRoundKey() {
     return key;
 }
 
-// The lines of a stored draft that read; a line that does not is logged and passed over alone,
-// so the table keeps the others. Throws JsonParseError when the text is no list of lines.
 // Units a stored line may hold: as many as an order's line may (a line that reads is one an order
 // can store), and at least one.
 constexpr NumberBounds kStoredLineQuantity{1, number_bounds::kMaxQuantity, true};
@@ -106,6 +104,8 @@ std::optional<CartLineStoring> storingMark(const QJsonObject& json, int quantity
     return mark;
 }
 
+// The lines of a stored draft that read; a line that does not is logged and passed over alone,
+// so the table keeps the others. Throws JsonParseError when the text is no list of lines.
 TableDraft decodeDraft(qint64 tableId, const QString& text) {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);

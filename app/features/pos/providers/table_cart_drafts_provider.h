@@ -16,8 +16,9 @@ struct TableDraft {
     QString orderUuid; // empty for a cart read from an older file, until it next changes
     // What is saved: the lines' marks count too.
     bool operator==(const TableDraft& other) const {
-        return lines == other.lines && sameMarks(lines, other.lines) &&
-               orderUuid == other.orderUuid;
+        return orderUuid == other.orderUuid &&
+               (lines.isSharedWith(other.lines) ||
+                (lines == other.lines && sameMarks(lines, other.lines)));
     }
 };
 
