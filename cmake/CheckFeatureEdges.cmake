@@ -36,8 +36,8 @@ set(allowed_edges
     # The table screen opens the transfer sheet.
     "features/pos/views/table_selection_view.cpp -> features/orders/views/transfer_order_sheet.h"
 
-    # Edit in POS sets the cart's order type, named by the cart's controller.
-    "features/orders/controllers/order_detail_actions.cpp -> features/pos/controllers/order_cart_controller.h"
+    # Edit in POS moves the cart to the order's edit, as every switch of the cart's table does.
+    "features/orders/controllers/order_detail_actions.cpp -> features/pos/controllers/cart_place.h"
 
     # Menu Mgmt opens the menu import.
     "features/manager/controllers/menu_item_management.cpp -> features/offline_desktop/data/offline_menu_import.h"

@@ -286,7 +286,8 @@ private Q_SLOTS:
         // stored order keeps its own.
         QVERIFY(runTask(orders->updateOrder(std::nullopt, lines, id, std::nullopt)));
         QCOMPARE(runTask(orders->fetchOrderDetail(id))->tableNumber, QStringLiteral("T4"));
-        // The selected table's number wins over the existing order's.
+        // The number of the table the update names (the one selected when it was asked for)
+        // wins over the existing order's.
         RestaurantTable selected;
         selected.id = 2;
         selected.tableNumber = QStringLiteral("T9");
@@ -294,7 +295,7 @@ private Q_SLOTS:
         OrderData existing = *runTask(orders->fetchOrderDetail(id));
         existing.tableNumber = QStringLiteral("T4");
         existing.guestName = QStringLiteral("Asha");
-        QVERIFY(runTask(orders->updateOrder(existing, lines, id, std::nullopt)));
+        QVERIFY(runTask(orders->updateOrder(existing, lines, id, selected.id)));
         const OrderData rewritten = *runTask(orders->fetchOrderDetail(id));
         QCOMPARE(rewritten.tableNumber, QStringLiteral("T9"));
         QCOMPARE(rewritten.guestName, QStringLiteral("Asha"));

@@ -286,6 +286,7 @@ private Q_SLOTS:
         ownLineId.lineId = QStringLiteral("2_base_no-addon");
         OrderItemData builtLineId = orderLine(3, 3, 1, 1, 40);
         builtLineId.sourceOrderItemId = std::nullopt;
+        builtLineId.id = 0; // nothing names it: its id is made from what it holds
         builtLineId.menuItemVariationId = 6;
         builtLineId.variationName = QStringLiteral("Large");
         // Entries as other writers left them: missing fields must not stop the load.
@@ -314,8 +315,10 @@ private Q_SLOTS:
         QCOMPARE(lines().size(), 4);
         QCOMPARE(lines()[0].lineId, QStringLiteral("order-item-1"));
         QVERIFY(lines()[0].isLocked);
-        QCOMPARE(lines()[1].lineId, QStringLiteral("2_base_no-addon"));
+        // Stored without its source line, it is still the order's line, apart from any New one.
+        QCOMPARE(lines()[1].lineId, QStringLiteral("order-item-2"));
         QVERIFY(!lines()[1].sourceOrderItemId);
+        QVERIFY(lines()[1].fromOrder && !lines()[1].isNew());
         QCOMPARE(lines()[1].quantity, 2);
         QCOMPARE(lines()[1].unitPrice, 25.0);
         QCOMPARE(lines()[1].basePrice, 25.0);
@@ -373,7 +376,7 @@ private Q_SLOTS:
 
     // After a re-pricing, a sync of the added lines re-prices the lines that came in since, and
     // only those: none after a step of a quantity, the new line after a dish, all of them after
-    // the cart was replaced.
+    // the cart was replaced. One with nothing to re-price leaves the zone figures as they are.
     void priceSyncOfTheAddedLines() {
         _cart->addToCart(menuItem(1, 20));
         _cart->addToCart(menuItem(2, 30));
@@ -396,8 +399,9 @@ private Q_SLOTS:
         _cart->syncAddedPricesWithMenu(dearer);
         QCOMPARE(prices(), (QList<double>{20, 30, 45}));
         QCOMPARE(*_container->read(cartZoneAdjustmentAmountProvider), 5.0);
+        _cart->updateQuantity(QStringLiteral("3_base_no-addon"), 1);
         _cart->syncAddedPricesWithMenu(dearer);
-        QVERIFY(!_container->read(cartZoneAdjustmentAmountProvider));
+        QCOMPARE(*_container->read(cartZoneAdjustmentAmountProvider), 5.0);
 
         _cart->replaceCart(_cart->snapshot());
         _cart->syncAddedPricesWithMenu(dearer);

@@ -3,8 +3,10 @@
 #include "core/utils/json_parse_error.h"
 #include "features/admin/providers/branch_provider.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/pos/controllers/cart_place.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/order_service.h"
+#include "features/pos/providers/saved_cart_writer.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
 #include "support/task_runner.h"
@@ -206,6 +208,8 @@ class TestTableCartDrafts : public QObject {
 
     TableCartDrafts drafts() const { return _container->read(tableCartDraftsProvider); }
     void signIn() { authStateProvider.set(*_container, operatorUser()); }
+    // The cart becomes the (empty) cart of the table of that id.
+    void serve(qint64 tableId) { cart_place::serveTable(*_container, table(tableId), {}); }
     // A new container whose drafts go through `store`.
     void useDraftStore(std::shared_ptr<TableCartDraftStore> store) {
         _cart.reset();
@@ -233,7 +237,7 @@ private Q_SLOTS:
 
     void draftFollowsTheSelectedTable() {
         signIn();
-        selectedTableProvider.set(*_container, table(5));
+        serve(5);
         _cart->addToCart(richItem());
         QCOMPARE(drafts().keys(), QList<qint64>{5});
         QCOMPARE(drafts().value(5).lines, _cart->snapshot());
@@ -252,7 +256,7 @@ private Q_SLOTS:
     void anotherTablesDraftIsKept() {
         signIn();
         tableCartDraftsProvider.set(*_container, withTableDraft({}, 3, {CartItem{}}));
-        selectedTableProvider.set(*_container, table(5));
+        serve(5);
         _cart->addToCart(richItem());
         QCOMPARE(drafts().keys(), (QList<qint64>{3, 5}));
         QCOMPARE(_store->stored(1).keys(), (QList<qint64>{5})); // 3 was never saved here
@@ -280,24 +284,22 @@ private Q_SLOTS:
         QFETCH(bool, update);
         QFETCH(bool, stored);
         signIn();
-        selectedTableProvider.set(*_container, table(5));
+        serve(5);
         _cart->addToCart(richItem());
         _cart->addToCart(richItem());
         const QString placing = drafts().value(5).orderUuid;
         if (update) {
-            // As an update marks the saved cart beside its table's order.
-            const CartLineStoring mark{QStringLiteral("update-1"), 0, 9, 2};
-            _cart->markStoring(mark);
-            tableCartDraftsProvider.set(
-                *_container, withTableDraft(drafts(), 5, markedStoring(drafts()[5].lines, mark)));
+            // As an update marks the New lines of its table's order.
+            _cart->markStoring(CartLineStoring{QStringLiteral("update-1"), 0, 9, 2});
         } else {
             _cart->markStoring(CartLineStoring{placing});
-            markTableDraftPlacing(*_container, 5, _cart->state(), placing);
+            renewTableDraftIdentity(*_container, 5);
             QVERIFY(drafts().value(5).orderUuid != placing);
         }
-        const int savesBefore = int(_store->savesStarted.size());
+        QVERIFY(drafts().value(5).lines.first().storing);
         _cart->addToCart(richItem()); // a third, while the order is on its way
-        QCOMPARE(_store->savesStarted.size(), savesBefore + 1);
+        QCOMPARE(drafts().value(5).lines.first().quantity, 3);
+        QVERIFY(!_container->read(savedCartWriterProvider)->isPending());
 
         if (update) {
             orders().rounds.insert(9, stored ? 2 : 1);
@@ -312,22 +314,43 @@ private Q_SLOTS:
         QVERIFY(!lines.first().storing);
     }
 
-    void editedOrderKeepsNoDraft() {
+    // An order's edit: its table's saved cart is exactly its New lines, whatever the order's
+    // own lines look like (a line stored without its source line is still the order's).
+    void anEditsSavedCartIsItsNewLines() {
         signIn();
-        selectedTableProvider.set(*_container, table(5));
+        serve(5);
         _cart->addToCart(richItem());
-        const TableCartDrafts before = drafts();
-        const int saves = _store->savesStarted.size();
-
         OrderData order;
         order.id = 9;
+        order.tableNumber = QStringLiteral("T5");
         order.status = QStringLiteral("Pending");
+        OrderItemData stored;
+        stored.id = 1;
+        stored.menuItemId = 12;
+        stored.menuItem = richItem();
+        stored.quantity = 4;
+        stored.price = 100;
+        stored.lineId = QStringLiteral("12_base_no-addon");
+        order.items = {stored}; // no source line
         editingOrderProvider.set(*_container, order);
-        _cart->loadOrderIntoCart(order);
-        _cart->addToCart(richItem());
+        _cart->editOrder(order, _cart->snapshot(), 5);
+        QCOMPARE(_cart->state().size(), 2);
+        const auto savedUnits = [this] {
+            int units = 0;
+            for (const CartItem& line : drafts().value(5).lines) {
+                units += line.quantity;
+            }
+            return units;
+        };
+        QCOMPARE(savedUnits(), 1);
+        _cart->addToCart(richItem()); // joins the New line
+        QCOMPARE(savedUnits(), 2);
+        _cart->updateQuantity(_cart->state().first().lineId, 1); // more of the order's line: New
+        QCOMPARE(savedUnits(), 3);
+        QCOMPARE(_cart->state().first().quantity, 4);
         _cart->clearCart();
-        QCOMPARE(drafts(), before);
-        QCOMPARE(_store->savesStarted.size(), saves);
+        QVERIFY(drafts().isEmpty());
+        QTRY_VERIFY(_store->stored(1).isEmpty());
     }
 
     void noTableNoDraft_data() {
@@ -342,7 +365,7 @@ private Q_SLOTS:
         QFETCH(qint64, tableId);
         signIn();
         if (selected) {
-            selectedTableProvider.set(*_container, table(tableId));
+            serve(tableId);
         }
         _cart->addToCart(richItem());
         QVERIFY(drafts().isEmpty());
@@ -431,21 +454,31 @@ private Q_SLOTS:
         _store->failSave = true;
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, runTask(persistTableDrafts(
                                                          *_container, drafts(), drafts().keys())));
-        // A save the cart started is not awaited: the drafts in memory stay as set.
-        selectedTableProvider.set(*_container, table(5));
+        // A save the cart started is not awaited: the drafts in memory stay as set, and the
+        // file gets them once it takes writes again.
+        serve(5);
         _cart->addToCart(richItem());
         QCOMPARE(drafts().keys(), (QList<qint64>{3, 5}));
+        QVERIFY(_container->read(savedCartWriterProvider)->isPending());
+        _store->failSave = false;
+        QTRY_COMPARE(_store->stored(1).keys(), (QList<qint64>{3, 5}));
+        QVERIFY(!_container->read(savedCartWriterProvider)->isPending());
     }
 
+    // Saves of one table while an earlier one is on its way write the newest alone, and a
+    // wait on any of them ends once the newest is in the file.
     void overlappingSavesLeaveTheLast() {
         signIn();
         _store->saveDelay = std::chrono::milliseconds(30);
-        selectedTableProvider.set(*_container, table(5));
+        serve(5);
         _cart->addToCart(richItem());
         _cart->addToCart(richItem());
+        auto waiting = savedCartLanded(*_container, 5);
         _cart->updateQuantity(QStringLiteral("12_base_no-addon"), 5);
-        QCOMPARE(_store->savesStarted.size(), 3);
-        QTRY_COMPARE(_store->savesApplied.size(), 3);
+        QCOMPARE(_store->savesStarted.size(), 1);
+        runTask(std::move(waiting));
+        QCOMPARE(_store->savesApplied.size(), 2);
+        QCOMPARE(_store->savesStarted.size(), 2);
         const QList<CartItem> stored = QList<CartItem>{cartItemFromJson(
             QJsonDocument::fromJson(_store->stored(1).value(5).toUtf8()).array()[0].toObject())};
         QCOMPARE(stored.first().quantity, 7);
@@ -598,7 +631,7 @@ private Q_SLOTS:
         const auto noting = std::make_shared<ThreadNotingStore>(file);
         useDraftStore(noting);
         signIn();
-        selectedTableProvider.set(*_container, table(5));
+        serve(5);
         CartItem tea;
         tea.lineId = QStringLiteral("1_base_no-addon");
         tea.menuItem.id = 1;

@@ -350,7 +350,7 @@ private Q_SLOTS:
         const Units atT2 =
             action == u"table and tap" ? Units{{kDal, 4}, {kTea, 1}} : Units{{kDal, 4}};
         QCOMPARE(savedCart(QStringLiteral("T2")), atT2);
-        QCOMPARE(savedCart(QStringLiteral("T1")), Units{}); // an edit keeps no saved cart
+        QCOMPARE(savedCart(QStringLiteral("T1")), added); // the edit's New lines
         if (action.startsWith(u"table")) {
             QCOMPARE(unitsOf(shown().lines()), atT2);
         } else if (added.isEmpty()) {

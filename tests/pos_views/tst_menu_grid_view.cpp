@@ -446,9 +446,14 @@ private Q_SLOTS:
         QVERIFY(qAbs(*c().read(cartZoneAdjustmentPercentProvider) - 10.0) < 1e-9);
         QTRY_COMPARE(find<QLabel>(QStringLiteral("zonePricingValue"))->text(),
                      QStringLiteral("+10.0%  (+₹44.00)"));
-        // A new line re-prices nothing: the figures clear.
+        // A new line the zone does not price: the zone's share of the whole cart is measured
+        // again, and the row stays.
+        const double ownValue = cartValue(cart()->state()) - 44;
         tapCard(7);
-        QTRY_VERIFY(!c().read(cartZoneAdjustmentAmountProvider));
+        const double added = cart()->state().last().unitPrice;
+        QTRY_VERIFY(qAbs(*c().read(cartZoneAdjustmentPercentProvider) -
+                         44 / (ownValue + added) * 100) < 1e-9);
+        QCOMPARE(c().read(cartZoneAdjustmentAmountProvider), std::optional<double>(44.0));
     }
 };
 

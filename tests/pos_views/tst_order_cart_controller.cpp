@@ -8,6 +8,7 @@
 #include "core/storage/offline_resource_cache.h"
 #include "core/storage/table_cart_draft_store.h"
 #include "features/auth/providers/auth_provider.h"
+#include "features/pos/controllers/cart_place.h"
 #include "features/pos/controllers/order_cart_logic.h"
 #include "features/pos/controllers/table_tap_controller.h"
 #include "features/pos/providers/cart_provider.h"
@@ -86,6 +87,10 @@ class TestOrderCartController : public QObject {
         return c().read(orderCartControllerProvider);
     }
     std::shared_ptr<CartNotifier> cart() { return c().read(cartProvider); }
+    // The cart becomes the (empty) cart of `table`.
+    void serve(const RestaurantTable& table) { cart_place::serveTable(c(), table, {}); }
+    // The cart becomes the edit of order 42 at table 5.
+    void editAtTheTable() { cart_place::editOrder(c(), editedOrder(), {}, _table); }
     // Reads the counted providers so that an invalidation shows as one more load.
     void touch() {
         runTask(tablesProvider.future(c()));
@@ -146,7 +151,7 @@ private Q_SLOTS:
     }
 
     void placingClearsTheTable() {
-        selectedTableProvider.set(c(), _table);
+        serve(_table);
         cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
         QVERIFY(c().read(tableCartDraftsProvider).contains(5));
         const auto historyBefore = c().read(orderHistoryProvider);
@@ -209,7 +214,7 @@ private Q_SLOTS:
             _service->placeResult = OrderPlacementResult{false, false, message, std::nullopt};
         }
         if (atTable) {
-            selectedTableProvider.set(c(), _table);
+            serve(_table);
         } else {
             controller()->setOrderType(OrderCartController::takeaway);
         }
@@ -293,7 +298,7 @@ private Q_SLOTS:
         _build({pricingQuoteBackendProvider.overrideWithValue(
                     std::shared_ptr<PricingQuoteBackend>(quotes)),
                 connectivityStatusProvider.overrideWithValue(AppConnectivityStatus::online)});
-        selectedTableProvider.set(c(), _table);
+        serve(_table);
         cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
         cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
         runTask(pricingQuoteProvider.future(c()));
@@ -316,7 +321,7 @@ private Q_SLOTS:
     }
 
     void aDraftThatCannotBeSavedIsNoFailure() {
-        selectedTableProvider.set(c(), _table);
+        serve(_table);
         cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
         _store->failing = true;
         const auto outcome = runTask(controller()->placeOrder());
@@ -338,50 +343,46 @@ private Q_SLOTS:
         QVERIFY(!controller()->isProcessing());
     }
 
-    // Another table picked while the order is placed, its cart's save still on its way when
-    // the order is stored: the place's end takes the placed lines from the table they came from,
-    // and the other table arrives with its own cart whole.
+    // Another table picked while the order is placed, the saved carts' file still busy when
+    // the order is stored: the pick shows the other table's cart at once, the place's end takes
+    // the placed lines from the table they came from, and the file ends up as the screen.
     void aTableSwitchThatEndsAfterThePlace() {
         const RestaurantTable other = posTable(6, QStringLiteral("6"), QStringLiteral("Available"));
         const MenuItem dal = posMenuItem(2, QStringLiteral("Dal"), 150);
         const MenuItem tea = posMenuItem(1, QStringLiteral("Tea"), 20);
-        selectedTableProvider.set(c(), other);
+        serve(other);
         cart()->addToCart(dal);
         cart()->addToCart(dal);
-        selectedTableProvider.set(c(), _table);
-        cart()->replaceCart({}); // table 6 keeps its two Dal
+        serve(_table);
         cart()->addToCart(tea);
+        QTRY_VERIFY(runTask(_store->getTableDrafts(1)).contains(5));
         _service->placeDelay = std::chrono::milliseconds(1);
 
         Gate gate;
         _store->gate = &gate;
         auto placing = controller()->placeOrder();
-        auto tapping = c().read(tableTapControllerProvider)->handleTableTap(other);
-        // The tap filed the cart as table 5's and waits for that save: the order lands first.
-        const auto placed = runTask(std::move(placing));
-        QVERIFY(placed->succeeded);
-        QVERIFY(!placed->message.text.contains(OrderCartController::keptMeanwhileMessage));
-        QCOMPARE(c().read(selectedTableProvider)->id, 5);
-        QVERIFY(cart()->state().isEmpty());
-        QVERIFY(!c().read(tableCartDraftsProvider).contains(5));
-
-        gate.open();
-        _store->gate = nullptr;
-        runTask(std::move(tapping));
+        runTask(c().read(tableTapControllerProvider)->handleTableTap(other));
         QCOMPARE(c().read(selectedTableProvider)->id, 6);
         QCOMPARE(cart()->state().size(), 1);
         QCOMPARE(cart()->state().first().quantity, 2);
+        const auto placed = runTask(std::move(placing));
+        QVERIFY(placed->succeeded);
+        QVERIFY(!placed->message.text.contains(OrderCartController::keptMeanwhileMessage));
+        QCOMPARE(c().read(selectedTableProvider)->id, 6);
+        QCOMPARE(cart()->state().first().quantity, 2);
+        QVERIFY(!c().read(tableCartDraftsProvider).contains(5));
         QCOMPARE(_service->placeCalls.first().items.size(), 1);
-        // In the file: the tap's save of table 5, then the place's removal of what it stored.
+
+        gate.open();
+        _store->gate = nullptr;
         QTRY_VERIFY(!runTask(_store->getTableDrafts(1)).contains(5));
         QVERIFY(runTask(_store->getTableDrafts(1)).contains(6));
     }
 
     void updatingWritesTheEdit() {
-        selectedTableProvider.set(c(), _table);
-        tableCartDraftsProvider.set(c(), withTableDraft({}, 5, {CartItem{}}));
-        editingOrderProvider.set(c(), editedOrder());
+        editAtTheTable();
         cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
+        QVERIFY(c().read(tableCartDraftsProvider).contains(5));
         const auto outcome = runTask(controller()->handleOrderAction());
         QCOMPARE(outcome->message,
                  (ScreenMessage{OrderCartController::updatedMessage, MessageTone::info}));
@@ -421,9 +422,7 @@ private Q_SLOTS:
     }
 
     void cancellingAnEdit() {
-        selectedTableProvider.set(c(), _table);
-        tableCartDraftsProvider.set(c(), withTableDraft({}, 5, {CartItem{}}));
-        editingOrderProvider.set(c(), editedOrder());
+        editAtTheTable();
         cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
         controller()->cancelEditing();
         QVERIFY(!c().read(tableCartDraftsProvider).contains(5));
@@ -432,38 +431,57 @@ private Q_SLOTS:
         QVERIFY(!c().read(selectedTableProvider));
     }
 
-    // After a write elsewhere the edited order is looked up: settled, the edit ends as
-    // cancelling does and the operator is told; still open or not found, it goes on.
+    // After a write elsewhere the edited order is looked up: settled or moved to another
+    // table, the edit ends, what it added and no order holds stays on screen as the table's
+    // cart (and its saved cart), and the operator is told; still open or not found, it goes on.
     void editingEndsWhenSettledElsewhere_data() {
         QTest::addColumn<QString>("status");
         QTest::addColumn<QString>("payment");
         QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("added");
+        QTest::addColumn<QString>("movedTo");
         QTest::addColumn<QString>("message");
         QTest::newRow("paid") << "Served"
-                              << " PAID " << true
+                              << " PAID " << true << false << "5"
                               << "Order #42 was paid elsewhere: the cart has been cleared.";
-        QTest::newRow("completed")
-            << "completed"
-            << "Unpaid" << true << "Order #42 was completed elsewhere: the cart has been cleared.";
+        QTest::newRow("paid, a dish added")
+            << "Served"
+            << "Paid" << true << true << "5"
+            << "Order #42 was paid elsewhere: its new items stay in the cart.";
+        QTest::newRow("completed") << "completed"
+                                   << "Unpaid" << true << true << "5"
+                                   << "Order #42 was completed elsewhere: its new items stay in "
+                                      "the cart.";
         QTest::newRow("cancelled")
             << "Cancelled"
-            << "Unpaid" << true << "Order #42 was cancelled elsewhere: the cart has been cleared.";
+            << "Unpaid" << true << false << "5"
+            << "Order #42 was cancelled elsewhere: the cart has been cleared.";
+        QTest::newRow("moved") << "Pending"
+                               << "Unpaid" << true << true << " 7"
+                               << "Order #42 was moved to table 7 elsewhere: its new items stay "
+                                  "in the cart.";
         QTest::newRow("still open") << "Preparing"
-                                    << "Unpaid" << true << "";
+                                    << "Unpaid" << true << true << "5"
+                                    << "";
         QTest::newRow("not found") << "Cancelled"
-                                   << "Paid" << false << "";
+                                   << "Paid" << false << true << "5"
+                                   << "";
     }
     void editingEndsWhenSettledElsewhere() {
         QFETCH(QString, status);
         QFETCH(QString, payment);
         QFETCH(bool, stored);
+        QFETCH(bool, added);
+        QFETCH(QString, movedTo);
         QFETCH(QString, message);
-        selectedTableProvider.set(c(), _table);
-        editingOrderProvider.set(c(), editedOrder());
-        cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
+        editAtTheTable();
+        if (added) {
+            cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
+        }
         OrderData elsewhere = editedOrder();
         elsewhere.status = status;
         elsewhere.paymentStatus = payment;
+        elsewhere.tableNumber = movedTo;
         if (stored) {
             _service->orders = {elsewhere};
         }
@@ -482,8 +500,15 @@ private Q_SLOTS:
         }
         QCOMPARE(told, (QList<ScreenMessage>{{message, MessageTone::warning}}));
         QVERIFY(!c().read(editingOrderProvider));
-        QVERIFY(cart()->state().isEmpty());
-        QVERIFY(!c().read(selectedTableProvider));
+        QCOMPARE(c().read(selectedTableProvider)->id, 5);
+        QCOMPARE(cart()->state().size(), added ? 1 : 0);
+        if (added) {
+            const CartItem& tea = cart()->state().first();
+            QVERIFY(tea.isNew() && !tea.sourceRound && !tea.isLocked);
+            QCOMPARE(c().read(tableCartDraftsProvider).value(5).lines, cart()->state());
+        } else {
+            QVERIFY(!c().read(tableCartDraftsProvider).contains(5));
+        }
     }
 
     // Without an edit, writes look nothing up; during an update request the look-up waits for
@@ -511,13 +536,27 @@ private Q_SLOTS:
         QCOMPARE(outcome->message.tone, MessageTone::error);
         QTRY_COMPARE(told.size(), 1);
         QVERIFY(!c().read(editingOrderProvider));
-        QVERIFY(cart()->state().isEmpty());
+        QCOMPARE(cart()->state().size(), 1); // the dish it did not store stays
     }
 
+    // Takeaway lets the table go, and its cart goes with the takeaway: the dishes are in the
+    // takeaway's cart alone. An order's edit stays that order's, its table's saved cart too.
     void orderTypeSwitch() {
-        selectedTableProvider.set(c(), _table);
+        serve(_table);
+        cart()->addToCart(posMenuItem(1, QStringLiteral("Tea"), 20));
+        QVERIFY(c().read(tableCartDraftsProvider).contains(5));
         controller()->setOrderType(OrderCartController::takeaway);
         QVERIFY(!c().read(selectedTableProvider));
+        QCOMPARE(cart()->state().size(), 1);
+        QVERIFY(!c().read(tableCartDraftsProvider).contains(5));
+        QTRY_VERIFY(runTask(_store->getTableDrafts(1)).isEmpty());
+
+        editAtTheTable();
+        cart()->addToCart(posMenuItem(2, QStringLiteral("Dal"), 150));
+        controller()->setOrderType(OrderCartController::takeaway);
+        QVERIFY(!c().read(selectedTableProvider));
+        QCOMPARE(c().read(editingOrderProvider)->id, 42);
+        QCOMPARE(c().read(tableCartDraftsProvider).value(5).lines, cart()->state());
         controller()->setOrderType(OrderCartController::dineIn);
         QVERIFY(!c().read(selectedTableProvider));
         QCOMPARE(c().read(orderTypeProvider), QStringLiteral("Dine-in"));

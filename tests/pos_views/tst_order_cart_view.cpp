@@ -16,6 +16,7 @@
 #include "core/storage/table_cart_draft_store.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/controllers/cart_lines_model.h"
+#include "features/pos/controllers/cart_place.h"
 #include "features/pos/controllers/order_cart_controller.h"
 #include "features/pos/controllers/order_cart_logic.h"
 #include "features/pos/providers/cart_provider.h"
@@ -189,9 +190,11 @@ private Q_SLOTS:
         locked.sourceOrderItemId = 9;
         locked.sourceRound = 1;
         locked.isLocked = true;
+        locked.fromOrder = true;
         CartItem fresh = locked;
         fresh.lineId = QStringLiteral("1_base_no-addon");
         fresh.sourceOrderItemId.reset();
+        fresh.fromOrder = false;
         fresh.sourceRound = 2;
         fresh.isLocked = false;
         cart()->replaceCart({locked, fresh});
@@ -343,15 +346,16 @@ private Q_SLOTS:
     }
 
     // The order being edited is paid elsewhere: the panel says so in orange and leaves the
-    // edit; a panel in a sheet beside it says nothing more.
+    // edit, keeping on screen the dish it added and nothing stored; a panel in a sheet beside it
+    // says nothing more.
     void editedOrderSettledElsewhere() {
         make();
         OrderData order;
         order.id = 42;
         order.isOffline = true;
         order.status = QStringLiteral("Pending");
-        selectedTableProvider.set(c(), _table);
-        editingOrderProvider.set(c(), order);
+        order.tableNumber = _table.tableNumber;
+        cart_place::editOrder(c(), order, {}, _table);
         cart()->addToCart(_catalogue.menu.at(0));
         QVERIFY(shown(QStringLiteral("editingBanner")));
         auto* sheetPanel = new OrderCartView(c(), false);
@@ -359,11 +363,13 @@ private Q_SLOTS:
         order.paymentStatus = QStringLiteral("Paid");
         _service->orders = {order};
         _service->announceWrite();
-        QTRY_COMPARE(snack(), QStringLiteral("Order #42 was paid elsewhere: the cart has been "
-                                             "cleared."));
+        QTRY_COMPARE(snack(), QStringLiteral("Order #42 was paid elsewhere: its new items stay in "
+                                             "the cart."));
         QCOMPARE(snackTone(), SnackBarTone::warning);
         QVERIFY(!shown(QStringLiteral("editingBanner")));
-        QVERIFY(shown(QStringLiteral("emptyCartPlaceholder")));
+        QCOMPARE(cart()->state().size(), 1);
+        QVERIFY(!cart()->state().first().sourceRound);
+        QCOMPARE(text(QStringLiteral("tableRowLabel")), QStringLiteral("Table 5"));
         QCOMPARE(find<QPushButton>(QStringLiteral("placeOrderButton"))->text(),
                  QStringLiteral("Place Order"));
         SnackBarHost::of(_window.get())->dismissCurrent();
@@ -423,7 +429,7 @@ private Q_SLOTS:
 
     void sheetClosesOnSuccessAndStepsOutliveIt() {
         make({}, false);
-        selectedTableProvider.set(c(), _table);
+        cart_place::serveTable(c(), _table, {});
         cart()->addToCart(_catalogue.menu.at(0));
         auto* panel = new OrderCartView(c(), false);
         QPointer<BottomSheet> sheet = BottomSheet::open(_window.get(), panel, {});

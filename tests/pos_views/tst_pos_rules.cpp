@@ -577,6 +577,7 @@ private Q_SLOTS:
         line.sourceOrderItemId = 9;
         line.sourceRound = 1;
         line.isLocked = true;
+        line.fromOrder = true;
         QCOMPARE(cartLinePills(line),
                  (QList<CartLinePill>{{QStringLiteral("Round 1"), K::roundLocked},
                                       {QStringLiteral("Locked"), K::locked}}));

@@ -206,14 +206,22 @@ private Q_SLOTS:
         QCOMPARE(draftOf(3), QStringList{"Naanx1"});
     }
 
-    void editingFilesNoDraft() {
+    // What an order's edit adds is its table's saved cart, kept when the table is left and
+    // shown once as New when it is opened again; the order's own lines never join it.
+    void anEditsNewLinesStayItsTables() {
         _service->orders = {activeOrder(42, QStringLiteral("3"))};
         tap(busy3);
         add(5, "Lassi");
+        QCOMPARE(draftOf(3), QStringList{"Lassix1@r2"});
         tap(free2);
-        QVERIFY(!c().read(tableCartDraftsProvider).contains(3));
+        QCOMPARE(draftOf(3), QStringList{"Lassix1@r2"});
         QVERIFY(!c().read(editingOrderProvider));
         QVERIFY(cart()->state().isEmpty());
+        for (int i = 0; i < 2; ++i) {
+            tap(busy3);
+            QCOMPARE(names(cart()->state()), (QStringList{"Paneer Tikkax2@r1", "Lassix1@r2"}));
+            QCOMPARE(draftOf(3), QStringList{"Lassix1@r2"});
+        }
     }
 
     void activeOrderIsAnExactMatchOverAllPages() {
@@ -249,14 +257,18 @@ private Q_SLOTS:
     }
 
     void failuresEndTheTapEarly() {
-        // A draft that cannot be saved ends the tap before the selection changes.
+        // A saved cart that cannot be written yet holds up no tap: it stays the table's, and is
+        // written once the file takes writes again.
         tap(free1);
-        add(5, "Lassi");
         _store->failing = true;
+        add(5, "Lassi");
         tap(free2);
-        QCOMPARE(c().read(selectedTableProvider)->id, 1);
-        QCOMPARE(names(cart()->state()), QStringList{"Lassix1"});
+        QCOMPARE(c().read(selectedTableProvider)->id, 2);
+        QVERIFY(cart()->state().isEmpty());
+        QCOMPARE(draftOf(1), QStringList{"Lassix1"});
+        QVERIFY(!runTask(_store->getTableDrafts(1)).contains(1));
         _store->failing = false;
+        QTRY_VERIFY(runTask(_store->getTableDrafts(1)).contains(1));
 
         // A failing order search leaves the table selected with what it holds (here nothing),
         // no order edited, and the previous table's cart as its own.
@@ -434,10 +446,16 @@ private Q_SLOTS:
         const auto amount = [this] { return c().read(cartZoneAdjustmentAmountProvider); };
         const auto percent = [this] { return c().read(cartZoneAdjustmentPercentProvider); };
 
+        // A line added at the zone's price: the zone's share shows once its own prices are read.
         tap(rooftop);
         cart()->addToCart(zoned);
         sync->syncIfChanged({zoned});
-        QVERIFY(!amount());
+        QTRY_COMPARE(amount(), std::optional<double>(22.0));
+        // A step of its quantity keeps the row, its share measured again.
+        cart()->updateQuantity(cart()->state().first().lineId, 1);
+        sync->syncIfChanged({zoned});
+        QCOMPARE(percent(), std::optional<double>(10.0));
+        QTRY_COMPARE(amount(), std::optional<double>(44.0));
 
         // Takeaway drops the table; the base menu re-prices the line, and without a table no
         // zone has a share in it.

@@ -4,6 +4,7 @@
 #include "features/manager/providers/managed_menu_items_provider.h"
 #include "features/offline_desktop/data/offline_desktop_local_repository.h"
 #include "features/offline_desktop/views/offline_desktop_app.h"
+#include "features/pos/controllers/cart_place.h"
 #include "features/pos/controllers/order_cart_controller.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/order_service.h"
@@ -434,9 +435,10 @@ private Q_SLOTS:
     }
 
     // A table's saved cart and the order placed from it are kept in two files. Whichever of the
-    // two another program holds while the order is placed, the table's cart is still stored when
-    // the program ends; after a restart the table offers it again exactly when its order was not
-    // stored.
+    // two another program holds while the order is placed, the program's end waits for the
+    // saved cart to reach its file (the finishing window says so while the file is held), and
+    // the file then holds what the screen showed: nothing once the order was stored, the cart
+    // whole when it was not, which the table offers again after a restart.
     void aSavedCartOutlivesNoOrderPlacedFromIt_data() {
         QTest::addColumn<QString>("held"); // the file held while the order is placed
         QTest::addColumn<bool>("orderStored");
@@ -450,7 +452,6 @@ private Q_SLOTS:
         FakeCupsTools tools;
         RestaurantTable table;
         QString cartsFile;
-        // Held until the program has ended: no later write lands in the held file.
         std::optional<FileWriteHold> hold;
         const auto ordersOfTable = [&number](ProviderContainer& container) {
             const auto db = runTask(container.read(offlineDesktopDatabaseProvider)->database());
@@ -461,6 +462,7 @@ private Q_SLOTS:
                 .first()
                 .toLongLong();
         };
+        Seen closing;
         {
             RunnerApp runner(tools.system(std::make_shared<FakeQueues>()));
             showReady(runner);
@@ -473,8 +475,7 @@ private Q_SLOTS:
                     table = t;
                 }
             }
-            selectedTableProvider.set(container, table);
-            container.read(cartProvider)->replaceCart({testLine(1, QStringLiteral("Chai"), 2, 20)});
+            cart_place::serveTable(container, table, {testLine(1, QStringLiteral("Chai"), 2, 20)});
             cartsFile = container.read(offlineOrderStoreProvider)->path();
             QTRY_COMPARE(storedCarts(cartsFile, table.id), 1);
 
@@ -485,16 +486,17 @@ private Q_SLOTS:
                 runTask(container.read(orderCartControllerProvider)->placeOrder(), 30s);
             QVERIFY(placed);
             QCOMPARE(placed->succeeded, orderStored);
-            // The saves of the cart still on their way are over (its file's lane, in turn).
-            runTask(runTask(container.read(offlineOrderStoreProvider)->database())
-                        ->rawQuery(QStringLiteral("SELECT 1")),
-                    30s);
-            QTimer::singleShot(0, &runner.window(), [&runner] { runner.window().close(); });
+            // The other program lets its file go once the program is ending.
+            closeMainWindowThen(runner, [&] {
+                closing = Seen::of(runner);
+                hold.reset();
+            });
             QCOMPARE(QApplication::exec(), 0);
         }
-        hold.reset();
-        // Either way the cart is still in its file when the program starts again.
-        QCOMPARE(storedCarts(cartsFile, table.id), 1);
+        if (held == u"carts") {
+            QVERIFY(closing.finishing); // the saved cart waited for its file
+        }
+        QCOMPARE(storedCarts(cartsFile, table.id), orderStored ? 0 : 1);
 
         RunnerApp restarted(tools.system(std::make_shared<FakeQueues>()));
         showReady(restarted);

@@ -335,34 +335,6 @@ private Q_SLOTS:
         runTask(store->close());
     }
 
-    // Saves of one table waiting behind each other: only the last makes its text; another
-    // table's save in between is written; the file ends with the last of each.
-    void draftSavesWaitingInTurnMakeOneTextEach() {
-        Store store = makeStore();
-        std::shared_ptr<SqlDatabase> db = runTask(store->database());
-        auto made = std::make_shared<QAtomicInt>(0);
-        const auto text = [made](const char* json) {
-            return std::optional<TableDraftText>([made, json] {
-                made->ref();
-                return QString::fromLatin1(json);
-            });
-        };
-        std::vector<QCoro::Task<>> saves;
-        {
-            SqlWorkerGate lane(*db);
-            QVERIFY(lane.held());
-            saves.push_back(store->saveTableDraftRows(1, {{4, text("[1]")}}));
-            saves.push_back(store->saveTableDraftRows(1, {{4, text("[2]")}, {5, text("[5]")}}));
-            saves.push_back(store->saveTableDraftRows(1, {{4, text("[3]")}}));
-        }
-        for (QCoro::Task<>& save : saves) {
-            runTask(std::move(save));
-        }
-        QCOMPARE(made->loadRelaxed(), 2);
-        QCOMPARE(runTask(store->getTableDrafts(1)), (Drafts{{4, "[3]"}, {5, "[5]"}}));
-        runTask(store->close());
-    }
-
     void cartDraftsOutliveTheProgram() {
         CartItem tea;
         tea.menuItem.id = 5;

@@ -583,26 +583,17 @@ QCoro::Task<> OfflineOrderStore::saveTableDraftRows(qint64 branchId, TableDraftR
     const OfflineStoreUser user = _user();
     auto db = co_await database();
     const QString now = offlineStoreTimestamp();
-    // Taken as the save is handed to the lane, in that order, so a later turn runs later.
-    QMap<qint64, quint64> turns;
-    for (auto it = rows.cbegin(); it != rows.cend(); ++it) {
-        turns.insert(it.key(), _latestDraftSaves->take(branchId, it.key()));
-    }
-    auto saving = db->transaction(
-        [user, branchId, rows, now, turns, latest = _latestDraftSaves](SqlExecutor& tx) {
-            for (auto it = rows.begin(); it != rows.end(); ++it) {
-                if (!latest->isLatest(branchId, it.key(), turns.value(it.key()))) {
-                    continue; // a later save of this table follows
-                }
-                if (*it) {
-                    insertTableDraft(tx, user, branchId, it.key(), (**it)(), now);
-                } else {
-                    tx.remove(tableDrafts,
-                              QStringLiteral("user_id = ? AND branch_id = ? AND table_id = ?"),
-                              {user.userId, branchId, it.key()});
-                }
+    auto saving = db->transaction([user, branchId, rows, now](SqlExecutor& tx) {
+        for (auto it = rows.begin(); it != rows.end(); ++it) {
+            if (*it) {
+                insertTableDraft(tx, user, branchId, it.key(), (**it)(), now);
+            } else {
+                tx.remove(tableDrafts,
+                          QStringLiteral("user_id = ? AND branch_id = ? AND table_id = ?"),
+                          {user.userId, branchId, it.key()});
             }
-        });
+        }
+    });
     co_await saving;
 }
 

@@ -154,7 +154,6 @@ private:
     QString _path;
     UserResolver _resolveUser;
     std::shared_ptr<offline_store_detail::OpenSignal> _state;
-    std::shared_ptr<LatestDraftSaves> _latestDraftSaves = std::make_shared<LatestDraftSaves>();
 };
 
 // A store over `path` whose rows belong to the signed-in user of `ref`'s container; disposing

@@ -9,16 +9,6 @@ QCoro::Task<> TableCartDraftStore::readTableDrafts(qint64 branchId, TableDraftRe
     }
 }
 
-quint64 LatestDraftSaves::take(qint64 branchId, qint64 tableId) {
-    QMutexLocker locker(&_mutex);
-    return ++_latest[{branchId, tableId}];
-}
-
-bool LatestDraftSaves::isLatest(qint64 branchId, qint64 tableId, quint64 turn) const {
-    QMutexLocker locker(&_mutex);
-    return _latest.value({branchId, tableId}) == turn;
-}
-
 std::shared_ptr<TableCartDraftStore> makeTableCartDraftStore(Ref ref) {
     return ref.watch(offlineOrderStoreProvider);
 }

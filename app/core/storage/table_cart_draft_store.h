@@ -7,7 +7,6 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QMap>
-#include <QMutex>
 #include <QString>
 
 #include "platform/providers/provider_container.h"
@@ -20,22 +19,6 @@ using TableDraftText = std::function<QString()>;
 using TableDraftRows = QMap<qint64, std::optional<TableDraftText>>;
 // Takes a stored draft's text where the store reads it (see readTableDrafts).
 using TableDraftReader = std::function<void(qint64 tableId, const QString& text)>;
-
-// Which save of each table's draft was handed over last. A save that runs while a later one of
-// the same table waits behind it leaves that table's row to the later one, without making its
-// text: taps on a large cart then cost one text each while none waits, not one per tap.
-// Turns are taken on the caller's thread as saves are handed over; any thread may ask.
-class LatestDraftSaves final {
-public:
-    // The turn of the table's save being handed over now.
-    quint64 take(qint64 branchId, qint64 tableId);
-    // Whether no save of the table was handed over after the one of `turn`.
-    bool isLatest(qint64 branchId, qint64 tableId, quint64 turn) const;
-
-private:
-    mutable QMutex _mutex;
-    QHash<QPair<qint64, qint64>, quint64> _latest; // guarded by _mutex
-};
 
 // Where the per-table cart drafts are kept: one JSON text per table, filed by branch.
 // The connected-mode store (OfflineOrderStore) implements it over its drafts table; the

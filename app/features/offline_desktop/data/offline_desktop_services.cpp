@@ -335,15 +335,27 @@ OfflineDesktopOrderService::storedOrderRounds(QList<qint64> orderIds) {
 
 QCoro::Task<bool> OfflineDesktopOrderService::updateOrder(std::optional<OrderData> existingOrder,
                                                           QList<CartItem> items, qint64 orderId,
-                                                          std::optional<qint64>) {
+                                                          std::optional<qint64> tableId) {
     auto keepAlive = weak_from_this().lock();
     const auto repository = _repository;
-    const std::optional<RestaurantTable> selected = _ref.read(selectedTableProvider);
+    // The table the update was asked for, as the cart showed it then: the operator may have
+    // picked another table since.
     std::optional<QString> tableNumber;
-    if (selected) {
-        tableNumber = selected->tableNumber;
-    } else if (existingOrder) {
+    if (existingOrder) {
         tableNumber = existingOrder->tableNumber;
+    }
+    if (tableId) {
+        const std::optional<RestaurantTable> selected = _ref.read(selectedTableProvider);
+        if (selected && selected->id == *tableId) {
+            tableNumber = selected->tableNumber;
+        } else {
+            auto reading = repository->getTables();
+            for (const RestaurantTable& table : co_await std::move(reading)) {
+                if (table.id == *tableId) {
+                    tableNumber = table.tableNumber;
+                }
+            }
+        }
     }
     std::optional<QString> guestName;
     std::optional<QString> guestPhone;

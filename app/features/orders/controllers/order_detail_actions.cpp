@@ -10,7 +10,7 @@
 #include "features/orders/controllers/order_actions.h"
 #include "features/orders/controllers/order_pills.h"
 #include "features/orders/models/partial_order.h"
-#include "features/pos/controllers/order_cart_controller.h"
+#include "features/pos/controllers/cart_place.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/order_provider.h"
 #include "features/pos/providers/order_service.h"
@@ -39,14 +39,13 @@ OrderDetailActions::_loadOrderIntoCart(ProviderContainer& container, OrderData o
             co_return std::nullopt;
         }
     }
-    // Lines tapped for the table that no order holds yet join the edit as New.
+    // Lines tapped for the order's table (or kept for a takeaway order) that no order holds yet
+    // join the edit as New.
+    const std::optional<qint64> savedCart = cart_place::savedCartOfEdit(order, table);
     const QList<CartItem> saved =
-        table ? container.read(tableCartDraftsProvider).value(table->id).lines : QList<CartItem>();
-    editingOrderProvider.set(container, order);
-    container.read(cartProvider)->loadOrderIntoCart(order, saved);
-    selectedTableProvider.set(container, table);
-    orderTypeProvider.set(container,
-                          table ? OrderCartController::dineIn : OrderCartController::takeaway);
+        savedCart ? container.read(tableCartDraftsProvider).value(*savedCart).lines
+                  : QList<CartItem>();
+    cart_place::editOrder(container, order, saved, table);
     navigateToPosShell(container);
     co_return std::nullopt;
 }

@@ -28,17 +28,20 @@ bool MenuPriceSync::syncIfChanged(const QList<MenuItem>& menu) {
     _lastMenu = menu;
     _lastCartRevision = cart->revision();
     _synced = true;
-    if (_lastCartRevision != before) {
-        _measureZoneShare();
-    }
+    // Measured again after any change of the cart, also of quantities alone (the share in rupees
+    // moves with them); the figures shown stay until then unless the re-pricing moved prices.
+    _measureZoneShare(_lastCartRevision != before);
     return true;
 }
 
-void MenuPriceSync::_measureZoneShare() {
+void MenuPriceSync::_measureZoneShare(bool repriced) {
     const std::shared_ptr<CartNotifier> cart = _container->read(cartProvider);
-    cart->measureZoneAdjustment(std::nullopt);
     const std::optional<RestaurantTable> table = _container->read(selectedTableProvider);
-    if (table && table->pricingZone && table->pricingZone->isActive) {
+    const bool zoned = table && table->pricingZone && table->pricingZone->isActive;
+    if (repriced || !zoned) {
+        cart->measureZoneAdjustment(std::nullopt);
+    }
+    if (zoned) {
         runDetached(_measureAgainstOwnPrices(weak_from_this(), cart->revision(), *table),
                     "Zone Pricing Share");
     }

@@ -34,9 +34,10 @@ public:
     void scheduleSync();
 
 private:
-    // Clears the figures the re-pricing recorded and, at a table of an active zone, measures
-    // the zone's share once the menu's own prices have been read, unless the cart moved on.
-    void _measureZoneShare();
+    // At a table of an active zone, measures the zone's share once the menu's own prices have
+    // been read, unless the cart moved on; the figures shown meanwhile are cleared when the
+    // re-pricing moved prices (`repriced`), else kept. Elsewhere, clears them.
+    void _measureZoneShare(bool repriced);
     static QCoro::Task<> _measureAgainstOwnPrices(std::weak_ptr<MenuPriceSync> sync,
                                                   quint64 cartRevision, RestaurantTable table);
 

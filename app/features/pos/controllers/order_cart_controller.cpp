@@ -1,6 +1,7 @@
 #include "features/pos/controllers/order_cart_controller.h"
 
 #include <QDebug>
+#include <QJsonArray>
 #include <QUuid>
 
 #include "core/local_db/local_failure_text.h"
@@ -12,6 +13,7 @@
 
 #include "features/orders/models/partial_order.h"
 #include "features/orders/models/settled_order.h"
+#include "features/pos/controllers/cart_place.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
 #include "features/pos/providers/offline_order_queue_provider.h"
@@ -26,7 +28,7 @@ namespace {
 std::optional<int> addedRound(const QList<CartItem>& lines, const std::optional<OrderData>& order) {
     std::optional<int> lowest;
     for (const CartItem& line : lines) {
-        if (!line.sourceOrderItemId && line.sourceRound) {
+        if (line.isNew() && line.sourceRound) {
             lowest = std::min(lowest.value_or(*line.sourceRound), *line.sourceRound);
         }
     }
@@ -34,6 +36,42 @@ std::optional<int> addedRound(const QList<CartItem>& lines, const std::optional<
         lowest = nextDraftRoundForOrder(*order);
     }
     return lowest;
+}
+
+// The units of each line (by line id) that the placed order's answer holds, when it holds fewer
+// than were sent (a backend that already held an order of this identity answers with that
+// order); none when it holds them all, or tells no lines.
+std::optional<QHash<QString, int>> unitsHeldByAnswer(const std::optional<QJsonObject>& order,
+                                                     const QList<CartItem>& sent) {
+    const QJsonValue items = order ? order->value(QLatin1String("items")) : QJsonValue();
+    if (!items.isArray()) {
+        return std::nullopt;
+    }
+    const QJsonArray answered = items.toArray();
+    qint64 sentUnits = 0;
+    for (const CartItem& line : sent) {
+        sentUnits += line.quantity;
+    }
+    if (answered.size() == sent.size()) {
+        qint64 held = 0;
+        for (const QJsonValue item : answered) {
+            held += item[QLatin1String("quantity")].toInteger();
+        }
+        if (held == sentUnits) {
+            return std::nullopt; // one pass over a large order, no line read whole
+        }
+    }
+    QHash<QString, int> units;
+    for (const QJsonValue item : answered) {
+        const OrderItemData line = OrderItemData::fromJsonInPart(item);
+        QList<CartAddon> addons;
+        for (const QJsonObject& entry : line.addons) {
+            addons << cartAddonFromOrderEntry(entry);
+        }
+        units[line.lineId.value_or(buildLineId(line.menuItemId, addons, line.menuItemVariationId,
+                                               line.variationName))] += line.quantity;
+    }
+    return units;
 }
 
 } // namespace
@@ -48,16 +86,24 @@ OrderCartController::OrderCartController(ProviderContainer& container)
     });
 }
 
-QString OrderCartController::settledElsewhereMessage(const OrderData& stored) {
+QString OrderCartController::settledElsewhereMessage(const OrderData& stored, bool kept) {
     QString state = QStringLiteral("completed");
     if (SettledOrder::isPaymentComplete(stored)) {
         state = QStringLiteral("paid");
     } else if (stored.status.trimmed().toLower() == u"cancelled") {
         state = QStringLiteral("cancelled");
     }
-    return QStringLiteral("Order #%1 was %2 elsewhere: the cart has been cleared.")
+    return QStringLiteral("Order #%1 was %2 elsewhere: %3")
         .arg(stored.id)
-        .arg(state);
+        .arg(state, kept ? keptAfterEditMessage : QStringLiteral("the cart has been cleared."));
+}
+
+QString OrderCartController::movedElsewhereMessage(const OrderData& stored, bool kept) {
+    const QString number = stored.tableNumber.value_or(QString()).trimmed();
+    return QStringLiteral("Order #%1 was moved to %2 elsewhere: %3")
+        .arg(stored.id)
+        .arg(number.isEmpty() ? QStringLiteral("no table") : QStringLiteral("table ") + number,
+             kept ? keptAfterEditMessage : QStringLiteral("the cart has been cleared."));
 }
 
 void OrderCartController::_checkEditedOrder() {
@@ -99,11 +145,20 @@ QCoro::Task<> OrderCartController::_lookUpEditedOrder(std::shared_ptr<OrderCartC
             break;
         }
         const std::optional<OrderData> now = self->_container->read(editingOrderProvider);
-        if (stored && now && now->id == editing->id && SettledOrder::changeRefusal(*stored)) {
-            // What was tapped for the table and not stored stays as its cart.
-            self->cancelEditing(false);
+        if (!stored || !now || now->id != editing->id) {
+            continue;
+        }
+        const bool moved = tableNumberKey(stored->tableNumber.value_or(QString())) !=
+                           tableNumberKey(now->tableNumber.value_or(QString()));
+        if (SettledOrder::changeRefusal(*stored) || moved) {
+            // What was tapped for the table and not stored stays as its cart, on screen.
+            ProviderContainer& c = *self->_container;
+            const bool kept = !addedLines(c.read(cartProvider)->state()).isEmpty();
+            cart_place::endEdit(c, true);
             Q_EMIT self->editingEndedElsewhere(
-                ScreenMessage{settledElsewhereMessage(*stored), MessageTone::warning});
+                ScreenMessage{moved ? movedElsewhereMessage(*stored, kept)
+                                    : settledElsewhereMessage(*stored, kept),
+                              MessageTone::warning});
         }
     } while (self->_lookUpAgain);
     self->_lookingUp = false;
@@ -142,25 +197,30 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
     const std::shared_ptr<OrderService> service = c.read(orderServiceProvider);
     std::optional<qint64> tableId;
     std::optional<QString> tableNumber;
-    // The order takes its cart's identity: a saved cart that outlives the order (the program
-    // ends before the removal is written) is then known as placed, and a retry after a failure
-    // is known as the same order.
-    QString orderUuid = _takeawayOrderUuid;
     if (table) {
         tableId = table->id;
         tableNumber = table->tableNumber;
-        orderUuid = c.read(tableCartDraftsProvider).value(table->id).orderUuid;
     }
-    if (orderUuid.isEmpty()) {
+    // The order takes its cart's identity: a saved cart that outlives the order (the program
+    // ends before the removal is written) is then known as placed, and a retry after a failure
+    // is known as the same order. A cart of no table keeps its identity for as long as it is
+    // that cart.
+    const std::optional<qint64> savedCart = cart->savedCartKey();
+    QString orderUuid;
+    if (savedCart) {
+        orderUuid = tableDraftIdentity(c, *savedCart);
+    } else if (_looseCart.generation == cart->generation() && !_looseCart.orderUuid.isEmpty()) {
+        orderUuid = _looseCart.orderUuid;
+    } else {
         orderUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        _looseCart = LooseCart{orderUuid, cart->generation()};
     }
     // The window stays live meanwhile: what the operator does to any cart stays, and the end
-    // takes from wherever these lines are by then exactly what was stored.
+    // takes from wherever these lines are by then exactly what was stored. The saved cart goes
+    // on under a new identity, so that what is added meanwhile is no part of this order.
     cart->markStoring(CartLineStoring{orderUuid});
-    if (table) {
-        markTableDraftPlacing(c, table->id, lines, orderUuid);
-    } else {
-        _takeawayOrderUuid = orderUuid;
+    if (savedCart) {
+        renewTableDraftIdentity(c, *savedCart);
     }
     std::optional<OrderPlacementResult> result;
     QString failure;
@@ -175,11 +235,13 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
         co_return std::nullopt;
     }
     const bool placed = result && result->success;
-    const Settled settled = _settleStoring(orderUuid, placed);
-    if (!placed && table) {
-        keepTableDraftIdentity(c, table->id, orderUuid);
-    } else if (placed && !table) {
-        _takeawayOrderUuid.clear();
+    std::optional<QHash<QString, int>> held =
+        placed ? unitsHeldByAnswer(result->order, lines) : std::nullopt;
+    const Settled settled = _settleStoring(orderUuid, placed, held ? &*held : nullptr);
+    if (!placed && savedCart) {
+        keepTableDraftIdentity(c, *savedCart, orderUuid);
+    } else if (placed && !savedCart) {
+        _looseCart = LooseCart{};
     }
     if (!result) {
         setState(false);
@@ -198,11 +260,14 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
         runDetached(c.read(kotAutoPrintServiceProvider)->printPlacedOrderIfEnabled(result->order),
                     "KOT Auto Print");
     }
-    if (settled.shownCartHeldIt && !settled.shownCartKeepsLines) {
+    // The cart shown held what was placed: emptied, it goes back to Dine-in; what it keeps at
+    // the place it was placed from was tapped for that order.
+    const bool keeps = settled.held && !cart->state().isEmpty() && _cartPlace() == placedAt;
+    if (settled.held && cart->state().isEmpty()) {
         orderTypeProvider.set(c, dineIn);
     }
-    if (settled.shownCartHeldIt && settled.shownCartKeepsLines && _cartPlace() == placedAt) {
-        // What was tapped meanwhile was tapped for this order: the cart becomes its edit.
+    if (keeps) {
+        // What the order does not hold was tapped for it: the cart becomes its edit.
         const qint64 orderId =
             result->order ? AppParser::toInt(result->order->value(QLatin1String("id"))) : 0;
         if (orderId > 0) {
@@ -225,19 +290,24 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
         message += u' ' + kitchenTicketSkippedMessage;
         tone = MessageTone::warning;
     }
-    if (settled.shownCartHeldIt && settled.shownCartKeepsLines) {
-        message += u' ' + keptMeanwhileMessage;
+    if (keeps) {
+        message += u' ' + (settled.unstored > 0 ? notStoredMessage : keptMeanwhileMessage);
+        tone = MessageTone::warning;
     }
     co_return Outcome{{message, tone}, true};
 }
 
 OrderCartController::Settled OrderCartController::_settleStoring(const QString& writeId,
-                                                                 bool stored) {
+                                                                 bool stored,
+                                                                 QHash<QString, int>* unitsHeld) {
     ProviderContainer& c = *_container;
-    settleTableDraftsStoring(c, writeId, stored);
-    const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
-    const bool held = cart->settleStoring(writeId, stored);
-    return Settled{held, !cart->state().isEmpty()};
+    // The cart first: its own saved cart follows it, so only other tables' carts are left to
+    // settle, from what the cart's lines did not take of `unitsHeld`.
+    Settled settled;
+    settled.held =
+        c.read(cartProvider)->settleStoring(writeId, stored, unitsHeld, &settled.unstored);
+    settleTableDraftsStoring(c, writeId, stored, unitsHeld);
+    return settled;
 }
 
 QCoro::Task<std::optional<OrderCartController::Outcome>>
@@ -259,19 +329,27 @@ OrderCartController::updateOrder(qint64 orderId) {
     }
     const QString writeId = QUuid::createUuid().toString(QUuid::WithoutBraces);
     cart->markStoring(CartLineStoring{writeId, 0, orderId, addedRound(lines, editing)});
-    if (table && editing && isOrderOfTable(*editing, *table) &&
-        c.read(tableCartDraftsProvider).contains(table->id)) {
-        // The table's saved cart is in this edit. It is saved marked before the order is written,
-        // so that a stop after the write takes from it exactly what the write stored.
+    if (const std::optional<qint64> savedCart = cart->savedCartKey();
+        savedCart && !addedLines(lines).isEmpty()) {
+        // The New lines are the saved cart: marked, they reach the file before the order is
+        // written, so that a stop after the write takes from it exactly what the write stored.
+        // Without that, the update stores nothing.
+        QString unsaved;
         try {
-            auto saving = fileTableDraft(c, table->id, addedLines(cart->state()));
+            auto saving = savedCartLanded(c, *savedCart);
             co_await std::move(saving);
         } catch (const std::exception& e) {
-            qDebug().noquote() << "Persist Table Drafts Error:" << e.what();
+            unsaved = localFailureText(e);
         }
         if (!_alive()) {
             setState(false);
             co_return std::nullopt;
+        }
+        if (!unsaved.isEmpty()) {
+            _settleStoring(writeId, false);
+            setState(false);
+            co_return Outcome{
+                {QStringLiteral("Failed to update order: ") + unsaved, MessageTone::error}, false};
         }
     }
     std::optional<bool> updated;
@@ -295,11 +373,11 @@ OrderCartController::updateOrder(qint64 orderId) {
                                               MessageTone::error},
                           false};
     }
-    const Settled settled = _settleStoring(writeId, true);
+    _settleStoring(writeId, true);
     bool keptAdded = false;
     const std::optional<OrderData> nowEditing = c.read(editingOrderProvider);
     if (nowEditing && nowEditing->id == orderId) {
-        if (settled.shownCartKeepsLines) {
+        if (!cart->state().isEmpty()) {
             // Lines added meanwhile are added to the order as it is stored now.
             keptAdded = co_await _editStoredOrder(orderId);
             if (!_alive()) {
@@ -307,9 +385,7 @@ OrderCartController::updateOrder(qint64 orderId) {
                 co_return std::nullopt;
             }
         } else {
-            // The order is still being edited here, so clearing files no draft.
-            cart->clearCart();
-            editingOrderProvider.set(c, std::nullopt);
+            cart_place::endEdit(c, false);
         }
     }
     c.invalidate(tablesProvider);
@@ -350,20 +426,17 @@ QCoro::Task<bool> OrderCartController::_editStoredOrder(qint64 orderId) {
     if (_cartPlace() != place) {
         co_return false; // the operator moved on meanwhile
     }
-    const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
-    const QList<CartItem> added = addedLines(cart->state());
-    if (stored && !PartialOrder::editRefusal(*stored)) {
-        editingOrderProvider.set(c, stored);
-        cart->loadOrderIntoCart(*stored, added);
+    const QList<CartItem> added = addedLines(c.read(cartProvider)->state());
+    if (stored && !PartialOrder::editRefusal(*stored) && !SettledOrder::changeRefusal(*stored)) {
+        cart_place::editOrderAgain(c, *stored, added);
     } else {
         // Without the stored order the additions stay as the table's new cart.
-        editingOrderProvider.set(c, std::nullopt);
-        cart->replaceCart(added);
+        cart_place::endEdit(c, true);
     }
     co_return !added.isEmpty();
 }
 
-void OrderCartController::cancelEditing(bool dropSavedCart) {
+void OrderCartController::cancelEditing() {
     if (!_alive()) {
         return;
     }
@@ -371,22 +444,13 @@ void OrderCartController::cancelEditing(bool dropSavedCart) {
     if (anyStoring(c.read(cartProvider)->state())) {
         return; // the edit is being stored: it can no longer be dropped
     }
-    const std::optional<RestaurantTable> table = c.read(selectedTableProvider);
-    if (table && dropSavedCart) {
-        storeTableDraft(c, table->id, {}); // saved without waiting
-    }
-    editingOrderProvider.set(c, std::nullopt);
-    c.read(cartProvider)->clearCart();
+    cart_place::endEdit(c, false);
     selectedTableProvider.set(c, std::nullopt);
 }
 
 void OrderCartController::setOrderType(const QString& orderType) {
-    if (!_alive()) {
-        return;
-    }
-    orderTypeProvider.set(*_container, orderType);
-    if (orderType == takeaway) {
-        selectedTableProvider.set(*_container, std::nullopt);
+    if (_alive()) {
+        cart_place::setOrderType(*_container, orderType);
     }
 }
 

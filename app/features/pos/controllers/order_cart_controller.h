@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QPointer>
 
 #include "core/utils/screen_message.h"
@@ -39,16 +40,18 @@ public:
     QCoro::Task<std::optional<Outcome>> placeOrder();
     QCoro::Task<std::optional<Outcome>> updateOrder(qint64 orderId);
 
-    // Ends editing: drops the selected table's draft (saved without waiting) unless told to
-    // keep it, clears the edited order and the cart, and deselects the table. Does nothing
-    // while the cart's lines are being stored.
-    void cancelEditing(bool dropSavedCart = true);
-    // "Dine-in" or "Takeaway"; "Takeaway" deselects the table.
+    // Ends editing as the operator drops it: the edit's New lines leave the cart and its saved
+    // cart, no order is edited and no table selected. Does nothing while the cart's lines are
+    // being stored.
+    void cancelEditing();
+    // "Dine-in" or "Takeaway" (cart_place::setOrderType).
     void setOrderType(const QString& orderType);
 
     // "Order #42 was paid elsewhere: the cart has been cleared." (also "completed",
-    // "cancelled"), for the order as stored.
-    static QString settledElsewhereMessage(const OrderData& stored);
+    // "cancelled"), for the order as stored; when New lines were kept, says they stay.
+    static QString settledElsewhereMessage(const OrderData& stored, bool kept);
+    // "Order #42 was moved to table T5 elsewhere: ..." as above.
+    static QString movedElsewhereMessage(const OrderData& stored, bool kept);
 
     static inline const QString dineIn = QStringLiteral("Dine-in");
     static inline const QString takeaway = QStringLiteral("Takeaway");
@@ -58,6 +61,10 @@ public:
     static inline const QString updateFailedMessage = QStringLiteral("Failed to update order.");
     static inline const QString keptMeanwhileMessage =
         QStringLiteral("Items added while it was being saved are still in the cart.");
+    static inline const QString notStoredMessage =
+        QStringLiteral("Items the stored order does not hold are still in the cart.");
+    static inline const QString keptAfterEditMessage =
+        QStringLiteral("its new items stay in the cart.");
     static inline const QString kitchenTicketSkippedMessage =
         QStringLiteral("Printer not connected: no kitchen ticket was printed.");
 
@@ -70,12 +77,14 @@ private:
     bool _alive() const;
     // What the end of a write did to the cart shown.
     struct Settled {
-        bool shownCartHeldIt = false;     // it held lines of the write
-        bool shownCartKeepsLines = false; // it is not empty afterwards
+        bool held = false; // it held lines of the write
+        int unstored = 0;  // units the write took that its order does not hold
     };
-    // Ends the write's marks in the drafts and the cart: when stored, each loses what the write
-    // took (CartNotifier::settleStoring).
-    Settled _settleStoring(const QString& writeId, bool stored);
+    // Ends the write's marks in the cart and the drafts: when stored, each loses what the write
+    // took, or, given `unitsHeld` (by line id), what of that the order holds
+    // (CartNotifier::settleStoring).
+    Settled _settleStoring(const QString& writeId, bool stored,
+                           QHash<QString, int>* unitsHeld = nullptr);
     // Where the cart is: the selected table and the edited order.
     struct CartPlace {
         std::optional<qint64> tableId;
@@ -93,8 +102,13 @@ private:
     static QCoro::Task<> _lookUpEditedOrder(std::shared_ptr<OrderCartController> self);
 
     QPointer<ProviderContainer> _container;
-    // The takeaway cart's identity, from its first placement until one succeeds.
-    QString _takeawayOrderUuid;
+    // The identity of a cart of no table (a takeaway), from its first placement until one
+    // succeeds, for as long as the cart is that cart (CartNotifier::generation).
+    struct LooseCart {
+        QString orderUuid;
+        quint64 generation = 0;
+    };
+    LooseCart _looseCart;
     bool _lookingUp = false;
     bool _lookUpAgain = false;
 };

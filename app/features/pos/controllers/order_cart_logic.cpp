@@ -108,7 +108,7 @@ QString cartLinePriceText(const CartItem& line) {
 }
 
 bool cartLineHasPills(const CartItem& line) {
-    return line.sourceRound || line.isLocked || !line.sourceOrderItemId;
+    return line.sourceRound || line.isLocked || line.isNew();
 }
 
 QList<CartLinePill> cartLinePills(const CartItem& line) {
@@ -121,7 +121,7 @@ QList<CartLinePill> cartLinePills(const CartItem& line) {
     if (line.isLocked) {
         pills.append(CartLinePill{QStringLiteral("Locked"), CartLinePill::Kind::locked});
     }
-    if (!line.sourceOrderItemId) {
+    if (line.isNew()) {
         pills.append(CartLinePill{QStringLiteral("New"), CartLinePill::Kind::fresh});
     }
     return pills;

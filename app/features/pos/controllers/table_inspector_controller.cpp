@@ -6,6 +6,7 @@
 #include "core/routing/shell_navigation.h"
 #include "core/utils/detached_task.h"
 #include "features/admin/providers/branch_provider.h"
+#include "features/pos/controllers/cart_place.h"
 #include "features/pos/controllers/table_tap_controller.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
@@ -250,7 +251,9 @@ void TableInspectorController::onTransferred() {
         return;
     }
     _container->invalidate(tablesProvider);
-    // The edited order is still set here, so its lines are not filed as a draft.
-    _container->read(cartProvider)->clearCart();
-    editingOrderProvider.set(*_container, std::nullopt);
+    // No order stays edited from a table it may have left; what the edit added and no order
+    // holds stays on screen as its table's cart.
+    if (_container->read(editingOrderProvider)) {
+        cart_place::endEdit(*_container, true);
+    }
 }

@@ -83,7 +83,8 @@ public:
         std::optional<ScreenMessage> message;
     };
     QCoro::Task<TransferLookup> findOrderForTransfer(RestaurantTable table);
-    // After a successful transfer: the tables reload, the cart empties, editing ends.
+    // After a successful transfer: the tables reload and an order's edit ends, its New lines
+    // staying as its table's cart.
     void onTransferred();
 
     static inline const QString noActiveOrderMessage = QStringLiteral("No active order found");

@@ -5,7 +5,7 @@
 
 #include "core/routing/shell_navigation.h"
 #include "features/orders/models/partial_order.h"
-#include "features/pos/controllers/order_cart_controller.h"
+#include "features/pos/controllers/cart_place.h"
 #include "features/pos/controllers/table_floor.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
@@ -53,22 +53,13 @@ bool TableTapController::_overtaken(quint64 tap) const {
 QCoro::Task<std::optional<ScreenMessage>> TableTapController::_runTap(quint64 tap,
                                                                       RestaurantTable table) {
     ProviderContainer& c = *_container;
-    const std::optional<RestaurantTable> previous = c.read(selectedTableProvider);
+    const bool tableBefore = c.read(selectedTableProvider).has_value();
     const bool editing = c.read(editingOrderProvider).has_value();
     const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
-    // A cart built before any table was chosen follows the table; so do the lines added at the
-    // tapped table itself, which a tap of it reloads.
-    const bool carries = previous ? previous->id == table.id : !editing;
-
-    if (previous && !editing) {
-        auto saving = fileTableDraft(c, previous->id, cart->snapshot());
-        co_await std::move(saving);
-        if (_overtaken(tap)) {
-            co_return std::nullopt;
-        }
-    }
-    // Read after the wait: a write that ended meanwhile has settled its marks in the cart.
-    const QList<CartItem> carried = carries ? addedLines(cart->state()) : QList<CartItem>();
+    // The cart being left is its saved cart already (or a takeaway's, or an order's edit). A
+    // cart built before any table was chosen is no table's yet: it follows the table.
+    const QList<CartItem> carried =
+        !tableBefore && !editing ? addedLines(cart->state()) : QList<CartItem>();
     const bool occupied = table.status == u"Occupied";
     const std::optional<OrderData> cached =
         occupied ? cachedActiveOrder(table) : std::optional<OrderData>();
@@ -80,22 +71,14 @@ QCoro::Task<std::optional<ScreenMessage>> TableTapController::_runTap(quint64 ta
     QList<CartItem> held = carried;
     if (draft != drafts.constEnd() && !draft->lines.isEmpty()) {
         held = draft->lines;
-        if (occupied && !previous) {
+        if (occupied) {
             held += carried;
         }
     }
     // The table is shown at once; what is tapped from here on is filed as its own.
-    editingOrderProvider.set(c, std::nullopt);
-    selectedTableProvider.set(c, table);
-    // A table is served dine-in, also after a takeaway was edited or chosen.
-    orderTypeProvider.set(c, OrderCartController::dineIn);
     tableOrderLoadingProvider.set(c, occupied ? std::optional<qint64>(table.id) : std::nullopt);
+    cart_place::serveTable(c, table, held);
     navigateToPosShell(c);
-    if (held.isEmpty()) {
-        cart->clearCart();
-    } else {
-        cart->replaceCart(held);
-    }
     if (!occupied) {
         co_return std::nullopt;
     }
@@ -140,10 +123,9 @@ std::optional<ScreenMessage> TableTapController::_editOrder(const OrderData& ord
         return ScreenMessage{*refusal, MessageTone::error};
     }
     // What the table holds now, with what was tapped while the order was read, joins the
-    // order as New. The edited order is set first, so the order is not filed as a draft.
-    const QList<CartItem> added = addedLines(cart->state());
-    editingOrderProvider.set(c, order);
-    cart->loadOrderIntoCart(order, added);
+    // order as New.
+    const std::optional<RestaurantTable> table = c.read(selectedTableProvider);
+    cart_place::editOrder(c, order, addedLines(cart->state()), table);
     return std::nullopt;
 }
 

@@ -20,17 +20,15 @@ class TableTapController final : public std::enable_shared_from_this<TableTapCon
 public:
     explicit TableTapController(ProviderContainer& container);
 
-    // The table tap, in this order: file the cart as the previously selected table's draft
-    // (also when that is the tapped table itself, so lines carried over to it and not yet
-    // filed stay) and wait for the save; select the table, make the cart Dine-in, show the POS
-    // page and put in the cart what the table holds (its saved cart; a cart built before any
-    // table was chosen follows the table); then, for an occupied table, read its active order
-    // and load it for editing with those lines, and any tapped meanwhile, as New
-    // (tableOrderLoadingProvider names the table meanwhile). A failed draft save ends the tap
-    // there. A later tap overtakes one still waiting, which then changes nothing more, so the
-    // end state is always one whole tap's; so does the operator's moving on (Takeaway, an order
-    // edited from Orders). An active order read in part is not loaded: the tap answers why
-    // (none for an overtaken tap).
+    // The table tap, in this order: select the table, make the cart Dine-in, show the POS page
+    // and put in the cart what the table holds (its saved cart; a cart built before any table
+    // was chosen follows the table), at once: the cart being left is already its own saved
+    // cart, written by the cart whatever the file is doing; then, for an occupied table, read
+    // its active order and load it for editing with those lines, and any tapped meanwhile, as
+    // New (tableOrderLoadingProvider names the table meanwhile). A later tap overtakes one still
+    // waiting, which then changes nothing more, so the end state is always one whole tap's; so
+    // does the operator's moving on (Takeaway, an order edited from Orders). An active order
+    // read in part is not loaded: the tap answers why (none for an overtaken tap).
     QCoro::Task<std::optional<ScreenMessage>> handleTableTap(RestaurantTable table);
 
     // The edited order, else the first loaded order of the order history, that is the table's

@@ -16,7 +16,7 @@ bool CartItem::operator==(const CartItem& other) const {
            variationId == other.variationId && variationName == other.variationName &&
            unitPrice == other.unitPrice && basePrice == other.basePrice && addons == other.addons &&
            sourceOrderItemId == other.sourceOrderItemId && sourceRound == other.sourceRound &&
-           isLocked == other.isLocked && quantity == other.quantity;
+           isLocked == other.isLocked && quantity == other.quantity && fromOrder == other.fromOrder;
 }
 
 QString buildLineId(qint64 menuItemId, const QList<CartAddon>& addons,
@@ -56,13 +56,28 @@ double cartValue(const QList<CartItem>& lines) {
 }
 
 QList<CartItem> addedLines(const QList<CartItem>& lines) {
+    if (std::all_of(lines.begin(), lines.end(), [](const CartItem& l) { return l.isNew(); })) {
+        return lines; // shared, not copied: a free table's cart is all New
+    }
     QList<CartItem> added;
     for (const CartItem& line : lines) {
-        if (!line.sourceOrderItemId) {
+        if (line.isNew()) {
             added.append(line);
         }
     }
     return added;
+}
+
+QList<CartItem> asNewCart(QList<CartItem> lines) {
+    // Changed where needed only: a saved cart of thousands of lines usually has nothing to drop.
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const CartItem& line = std::as_const(lines).at(i);
+        if (line.sourceRound || line.isLocked) {
+            lines[i].sourceRound.reset();
+            lines[i].isLocked = false;
+        }
+    }
+    return lines;
 }
 
 bool anyStoring(const QList<CartItem>& lines) {
@@ -91,23 +106,20 @@ QList<CartItem> markedStoring(QList<CartItem> lines, const CartLineStoring& mark
 
 namespace {
 
-// `lines` with the marks `ends` names settled: when `ends` says stored, each line loses the units
-// its mark took (and goes at 0); either way the mark goes. Marks it names not stay.
+// `lines` with the marks `ends` names settled: each such line loses the units `ends` says its
+// write stored of it (and goes at 0), and its mark goes. Marks it names not stay.
 QList<CartItem> settled(const QList<CartItem>& lines,
-                        const std::function<std::optional<bool>(const CartLineStoring&)>& ends) {
+                        const std::function<std::optional<int>(const CartItem&)>& ends) {
     QList<CartItem> left;
     left.reserve(lines.size());
     for (const CartItem& line : lines) {
-        const std::optional<bool> stored =
-            line.storing ? ends(*line.storing) : std::optional<bool>();
+        const std::optional<int> stored = line.storing ? ends(line) : std::optional<int>();
         if (!stored) {
             left.append(line);
             continue;
         }
         CartItem kept = line;
-        if (*stored) {
-            kept.quantity -= line.storing->quantity;
-        }
+        kept.quantity -= *stored;
         kept.storing.reset();
         if (kept.quantity > 0) {
             left.append(std::move(kept));
@@ -119,19 +131,35 @@ QList<CartItem> settled(const QList<CartItem>& lines,
 } // namespace
 
 std::optional<QList<CartItem>> settledStoring(const QList<CartItem>& lines, const QString& writeId,
-                                              bool stored) {
+                                              bool stored, QHash<QString, int>* unitsHeld,
+                                              int* unstored) {
     const auto marked = [&writeId](const CartItem& line) {
         return line.storing && line.storing->writeId == writeId;
     };
     if (std::none_of(lines.begin(), lines.end(), marked)) {
         return std::nullopt;
     }
-    return settled(lines, [&](const CartLineStoring& mark) {
-        return mark.writeId == writeId ? std::optional<bool>(stored) : std::nullopt;
+    return settled(lines, [&](const CartItem& line) -> std::optional<int> {
+        if (!marked(line)) {
+            return std::nullopt;
+        }
+        const int took = line.storing->quantity;
+        int units = stored ? took : 0;
+        if (stored && unitsHeld) {
+            int& held = (*unitsHeld)[line.lineId];
+            units = std::min(took, held);
+            held -= units;
+        }
+        if (unstored && stored) {
+            *unstored += took - units;
+        }
+        return units;
     });
 }
 
 QList<CartItem> settledMarks(const QList<CartItem>& lines,
                              const std::function<bool(const CartLineStoring&)>& stored) {
-    return settled(lines, [&](const CartLineStoring& mark) { return std::optional(stored(mark)); });
+    return settled(lines, [&](const CartItem& line) {
+        return std::optional(stored(*line.storing) ? line.storing->quantity : 0);
+    });
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -48,6 +49,10 @@ struct CartItem {
     std::optional<int> sourceRound;          // kitchen round; none outside an order edit
     bool isLocked = false;
     int quantity = 0;
+    // The line came into the cart with the edited order (it is one of the order's lines), rather
+    // than being added at the counter ("New"). Where a line came from decides this, not whether
+    // its stored record names a source line.
+    bool fromOrder = false;
     // While a write stores this line: the units it took. They leave the line once stored, so
     // they can be neither stepped down nor removed meanwhile; units added meanwhile stay.
     std::optional<CartLineStoring> storing;
@@ -57,6 +62,7 @@ struct CartItem {
     bool canStepUp() const { return !isLocked; }
     bool canStepDown() const { return !isLocked && quantity > lowestQuantity(); }
     bool canRemove() const { return !isLocked && !storing; }
+    bool isNew() const { return !fromOrder; }
     // "Name" or "Name (Variation)".
     QString displayName() const;
     // Every field but `storing`: a mark is a write's bookkeeping, not part of what the line is,
@@ -80,6 +86,8 @@ double cartValue(const QList<CartItem>& lines);
 
 // The lines that are no line of a stored order: a new order's, or an edit's "New" lines.
 QList<CartItem> addedLines(const QList<CartItem>& lines);
+// `lines` as a cart of their own, outside any order's edit: no round, none locked.
+QList<CartItem> asNewCart(QList<CartItem> lines);
 
 // Whether a write is storing any of `lines`.
 bool anyStoring(const QList<CartItem>& lines);
@@ -90,9 +98,12 @@ bool sameMarks(const QList<CartItem>& a, const QList<CartItem>& b);
 QList<CartItem> markedStoring(QList<CartItem> lines, const CartLineStoring& mark);
 // What the end of the write `writeId` leaves of `lines`: when it was stored, each line it marked
 // loses the units it took (and goes at 0); either way its marks go. None when no line carries a
-// mark of that write.
+// mark of that write. Given `unitsHeld` (units by line id that the stored order holds), a line
+// loses no more than those, which it uses up; `unstored` then counts the units the write took
+// that its order does not hold.
 std::optional<QList<CartItem>> settledStoring(const QList<CartItem>& lines, const QString& writeId,
-                                              bool stored);
+                                              bool stored, QHash<QString, int>* unitsHeld = nullptr,
+                                              int* unstored = nullptr);
 // What the end of every write that marked `lines` leaves of them, `stored` telling of each mark
 // whether its write was stored.
 QList<CartItem> settledMarks(const QList<CartItem>& lines,

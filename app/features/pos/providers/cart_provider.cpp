@@ -53,9 +53,11 @@ private:
     int _latest = 0; // 0: no round is behind
 };
 
+} // namespace
+
 // Add-on entries of stored orders come from several writers; a missing field must not keep an
 // order from loading, so each is read leniently.
-CartAddon addonFromOrderEntry(const QJsonObject& entry) {
+CartAddon cartAddonFromOrderEntry(const QJsonObject& entry) {
     const QJsonValue perUnit = entry.value(QLatin1String("quantity_per_unit"));
     return CartAddon{AppParser::toInt(entry.value(QLatin1String("id"))),
                      json_read::looseText(entry.value(QLatin1String("name"))).value_or(QString()),
@@ -63,6 +65,8 @@ CartAddon addonFromOrderEntry(const QJsonObject& entry) {
                      perUnit.isNull() || perUnit.isUndefined() ? 1
                                                                : json_read::lenientInt(perUnit)};
 }
+
+namespace {
 
 // The variation of `item` that a line's variation stands for: by id when the line has one,
 // else (a variation without an id) by name among the variations without an id.
@@ -147,16 +151,46 @@ CartNotifier::ZoneTableKey CartNotifier::zoneTableKey(const std::optional<Restau
 CartNotifier::CartNotifier(Ref ref) : _ref(ref) {
     ProviderContainer& container = ref.container();
     _zoneTable = zoneTableKey(container.read(selectedTableProvider));
-    container.listen(selectedTableProvider, this,
-                     [this](const std::optional<RestaurantTable>& table) {
-                         // The figures tell what a re-pricing did for the table they were
-                         // recorded at; at another table (or none) they say nothing true.
-                         const ZoneTableKey key = zoneTableKey(table);
-                         if (key != _zoneTable) {
-                             _zoneTable = key;
-                             _setZoneAdjustment(std::nullopt, std::nullopt);
-                         }
-                     });
+    container.listen(
+        selectedTableProvider, this, [this](const std::optional<RestaurantTable>& table) {
+            // The figures tell what a re-pricing did for the table they were
+            // recorded at; at another table (or none) they say nothing true.
+            const ZoneTableKey key = zoneTableKey(table);
+            if (key != _zoneTable) {
+                _zoneTable = key;
+                _setZoneAdjustment(std::nullopt, std::nullopt);
+            }
+            // A table's cart whose table is let go (a payment that frees it)
+            // belongs to no table from then on, as after Takeaway.
+            if (!table && _savedCartKey && *_savedCartKey > 0 && !_ref.read(editingOrderProvider)) {
+                moveCart(std::nullopt);
+            }
+        });
+}
+
+void CartNotifier::showCart(std::optional<qint64> savedCartKey, const QList<CartItem>& lines) {
+    _savedCartKey = savedCartKey;
+    ++_generation;
+    replaceCart(lines);
+}
+
+void CartNotifier::editOrder(const OrderData& order, const QList<CartItem>& added,
+                             std::optional<qint64> savedCartKey) {
+    _savedCartKey = savedCartKey;
+    ++_generation;
+    loadOrderIntoCart(order, added);
+}
+
+void CartNotifier::moveCart(std::optional<qint64> savedCartKey) {
+    if (savedCartKey == _savedCartKey) {
+        return;
+    }
+    if (_savedCartKey) {
+        storeTableDraft(_ref.container(), *_savedCartKey, {});
+    }
+    _savedCartKey = savedCartKey;
+    ++_generation;
+    _persistSavedCart();
 }
 
 void CartNotifier::addToCart(const MenuItem& item,
@@ -201,7 +235,7 @@ void CartNotifier::updateQuantity(const QString& lineId, int change) {
         const QList<CartItem>& current = state();
         const auto first = std::find_if(current.begin(), current.end(),
                                         [&](const CartItem& l) { return l.lineId == lineId; });
-        if (first != current.end() && first->sourceOrderItemId && !first->isLocked) {
+        if (first != current.end() && first->fromOrder && !first->isLocked) {
             // More of an order line goes to the kitchen as a new line of the draft round.
             const CartItem line = *first;
             _addDraftLineFromExistingItem(line, change);
@@ -232,7 +266,7 @@ void CartNotifier::updateQuantity(const QString& lineId, int change) {
     if (changed) {
         _changeLines(std::move(lines));
     } else {
-        _persistActiveTableDraft();
+        _persistSavedCart();
     }
 }
 
@@ -244,26 +278,31 @@ void CartNotifier::removeItem(const QString& lineId) {
     if (removed > 0) {
         _changeLines(std::move(lines));
     } else {
-        _persistActiveTableDraft();
+        _persistSavedCart();
     }
 }
 
 void CartNotifier::clearCart() {
     _setZoneAdjustment(std::nullopt, std::nullopt);
+    ++_generation;
     _replaceLines({});
 }
 
 void CartNotifier::replaceCart(const QList<CartItem>& items) {
     _setZoneAdjustment(std::nullopt, std::nullopt);
+    ++_generation;
     _replaceLines(items);
 }
 
 void CartNotifier::markStoring(const CartLineStoring& mark) {
     _storeMarks(markedStoring(state(), mark));
+    _persistSavedCart();
 }
 
-bool CartNotifier::settleStoring(const QString& writeId, bool stored) {
-    std::optional<QList<CartItem>> left = settledStoring(state(), writeId, stored);
+bool CartNotifier::settleStoring(const QString& writeId, bool stored,
+                                 QHash<QString, int>* unitsHeld, int* unstored) {
+    std::optional<QList<CartItem>> left =
+        settledStoring(state(), writeId, stored, unitsHeld, unstored);
     if (!left) {
         return false;
     }
@@ -274,6 +313,7 @@ bool CartNotifier::settleStoring(const QString& writeId, bool stored) {
     } else {
         _storeMarks(std::move(*left));
     }
+    _persistSavedCart();
     return true;
 }
 
@@ -290,10 +330,14 @@ void CartNotifier::loadOrderIntoCart(const OrderData& order,
         CartItem& line = lines.emplaceBack();
         line.addons.reserve(orderLine.addons.size());
         for (const QJsonObject& entry : orderLine.addons) {
-            line.addons.append(addonFromOrderEntry(entry));
+            line.addons.append(cartAddonFromOrderEntry(entry));
         }
         if (orderLine.sourceOrderItemId) {
             line.lineId = buildExistingOrderLineId(*orderLine.sourceOrderItemId);
+        } else if (orderLine.id > 0) {
+            // An order line stored without its source line is still that order line: its own id
+            // keeps it apart from a New line of the same dish.
+            line.lineId = buildExistingOrderLineId(orderLine.id);
         } else if (orderLine.lineId) {
             line.lineId = *orderLine.lineId;
         } else {
@@ -309,10 +353,11 @@ void CartNotifier::loadOrderIntoCart(const OrderData& order,
         line.sourceRound = orderLine.round;
         line.isLocked = orderLine.isLocked || lock.locks(orderLine);
         line.quantity = orderLine.quantity;
+        line.fromOrder = true;
     }
     const int nextRound = nextDraftRoundForOrder(order);
     for (CartItem line : preSelectedItems) {
-        if (line.sourceOrderItemId) {
+        if (line.sourceOrderItemId || line.fromOrder) {
             continue;
         }
         line.sourceRound = nextRound;
@@ -320,6 +365,7 @@ void CartNotifier::loadOrderIntoCart(const OrderData& order,
         lines.append(line);
     }
     _setZoneAdjustment(std::nullopt, std::nullopt);
+    ++_generation;
     _replaceLines(std::move(lines));
 }
 
@@ -339,7 +385,10 @@ void CartNotifier::_syncPrices(const MenuById& menu, bool addedOnly) {
     const bool all = !addedOnly || _allUnpriced;
     const QSet<QString> added = std::exchange(_unpriced, {});
     _allUnpriced = false;
-    if (state().isEmpty() || menu.items().isEmpty() || (!all && added.isEmpty())) {
+    if (!all && added.isEmpty()) {
+        return; // quantities alone moved: the zone figures still tell what the zone does
+    }
+    if (state().isEmpty() || menu.items().isEmpty()) {
         _setZoneAdjustment(std::nullopt, std::nullopt);
         return;
     }
@@ -362,7 +411,9 @@ void CartNotifier::_syncPrices(const MenuById& menu, bool addedOnly) {
         }
     }
     if (!changed) {
-        _setZoneAdjustment(std::nullopt, std::nullopt);
+        if (all) {
+            _setZoneAdjustment(std::nullopt, std::nullopt);
+        }
         return;
     }
     const double before = cartValue(state());
@@ -373,7 +424,7 @@ void CartNotifier::_syncPrices(const MenuById& menu, bool addedOnly) {
     } else {
         _setZoneAdjustment(std::nullopt, std::nullopt);
     }
-    _persistActiveTableDraft();
+    _persistSavedCart();
 }
 
 void CartNotifier::measureZoneAdjustment(const std::optional<QList<MenuItem>>& ownPrices) {
@@ -408,12 +459,12 @@ int CartNotifier::totalQtyForItem(qint64 menuItemId) const {
 
 void CartNotifier::_setLines(QList<CartItem> lines) {
     _store(std::move(lines));
-    _persistActiveTableDraft();
+    _persistSavedCart();
 }
 
 void CartNotifier::_changeLines(QList<CartItem> lines) {
     _store(std::move(lines), true);
-    _persistActiveTableDraft();
+    _persistSavedCart();
 }
 
 void CartNotifier::_store(QList<CartItem> lines, bool known) {
@@ -443,22 +494,11 @@ void CartNotifier::_replaceLines(QList<CartItem> lines) {
     _setLines(std::move(lines));
 }
 
-void CartNotifier::_persistActiveTableDraft() {
-    ProviderContainer& container = _ref.container();
-    const std::optional<RestaurantTable> table = container.read(selectedTableProvider);
-    if (!table || table->id <= 0) {
-        return;
-    }
-    const std::optional<OrderData> editing = container.read(editingOrderProvider);
-    if (!editing) {
-        storeTableDraft(container, table->id, snapshot());
-        return;
-    }
-    // Lines tapped for the table that its order does not hold yet are its saved cart, shown as
-    // the edit's New lines: what the edit does to them sticks, also when the table is left.
-    if (isOrderOfTable(*editing, *table) &&
-        container.read(tableCartDraftsProvider).contains(table->id)) {
-        storeTableDraft(container, table->id, addedLines(state()));
+void CartNotifier::_persistSavedCart() {
+    // The one rule: the saved cart is what the cart shows that no stored order holds (a free
+    // table's whole cart, an edit's New lines), written whole for the cart's own table.
+    if (_savedCartKey) {
+        storeTableDraft(_ref.container(), *_savedCartKey, addedLines(state()));
     }
 }
 
@@ -469,7 +509,7 @@ std::optional<int> CartNotifier::_draftRoundForNewEditItems() const {
     }
     std::optional<int> highest;
     for (const CartItem& line : state()) {
-        if (!line.sourceOrderItemId && line.sourceRound) {
+        if (line.isNew() && line.sourceRound) {
             highest = std::max(highest.value_or(*line.sourceRound), *line.sourceRound);
         }
     }
@@ -484,7 +524,7 @@ void CartNotifier::_addDraftLineFromExistingItem(const CartItem& line, int count
         buildLineId(line.menuItem.id, line.addons, line.variationId, line.variationName);
     QList<CartItem> lines = state();
     const auto existing = std::find_if(lines.begin(), lines.end(), [&](const CartItem& l) {
-        return l.lineId == lineId && !l.sourceOrderItemId;
+        return l.lineId == lineId && l.isNew();
     });
     if (existing != lines.end()) {
         existing->quantity += count;
@@ -494,6 +534,7 @@ void CartNotifier::_addDraftLineFromExistingItem(const CartItem& line, int count
         added.sourceOrderItemId = std::nullopt;
         added.sourceRound = _draftRoundForNewEditItems();
         added.isLocked = false;
+        added.fromOrder = false;
         added.storing.reset();
         added.quantity = count;
         lines.append(added);

@@ -17,10 +17,13 @@
 // The lines of the order being built at the counter, or of a placed order being edited.
 // Lines that came from the edited order keep their order line (`sourceOrderItemId`) and
 // kitchen round; lines of earlier rounds are locked; additions form one new round.
-// After every change the selected table's draft follows the cart. While the table's order is
-// being edited it follows only the edit's added lines, and only when the table has a saved cart
-// (lines tapped for it that no order holds yet). All operations are synchronous and run on the
-// UI thread. A change of the lines' marks alone is announced by storingChanged, not changed.
+// The cart belongs to one saved cart (savedCartKey: a table's id, or the negated id of a
+// takeaway order being edited), or to none (a takeaway or a cart before any table). After every
+// change, marks included, that saved cart becomes the lines that no stored order holds: a free
+// table's whole cart, an edit's New lines. Whose cart it is changes only with showCart, editOrder
+// and moveCart, together with the lines, so a cart is never filed as another table's.
+// All operations are synchronous and run on the UI thread. A change of the lines' marks alone is
+// announced by storingChanged, not changed.
 class CartNotifier final : public Notifier<QList<CartItem>> {
     Q_OBJECT
 public:
@@ -36,19 +39,34 @@ public:
     void updateQuantity(const QString& lineId, int change);
     // Removes the unlocked lines with that id that no write is storing.
     void removeItem(const QString& lineId);
+    // The cart becomes `lines`, the cart of `savedCartKey` (none: kept nowhere), outside any
+    // order's edit; clears the zone adjustments.
+    void showCart(std::optional<qint64> savedCartKey, const QList<CartItem>& lines);
+    // The cart becomes the order's edit with `added` as New (loadOrderIntoCart); its New lines
+    // are the saved cart of `savedCartKey`.
+    void editOrder(const OrderData& order, const QList<CartItem>& added,
+                   std::optional<qint64> savedCartKey);
+    // The lines stay and leave the saved cart they were in for that of `savedCartKey` (none:
+    // kept nowhere), as when a table's cart is switched to Takeaway.
+    void moveCart(std::optional<qint64> savedCartKey);
+    // Whose saved cart the cart's lines are (see the class).
+    std::optional<qint64> savedCartKey() const { return _savedCartKey; }
+    // Changes whenever the cart becomes another cart (shown, loaded, replaced, cleared, moved),
+    // not when lines are added, stepped or removed.
+    quint64 generation() const { return _generation; }
     // Empties the cart; clears the zone adjustments.
     void clearCart();
     // The cart becomes copies of `items`; clears the zone adjustments.
     void replaceCart(const QList<CartItem>& items);
     // A copy of the lines.
     QList<CartItem> snapshot() const { return state(); }
-    // Marks every line as stored by the write `mark.writeId` (see CartLineStoring). Files no
-    // draft: the caller marks the table's draft alike.
+    // Marks every line as stored by the write `mark.writeId` (see CartLineStoring).
     void markStoring(const CartLineStoring& mark);
-    // Ends the marks of the write `writeId` (settledStoring): the cart keeps what was added
-    // meanwhile, or everything when nothing was stored. Files no draft: the caller settles the
-    // drafts alike. False when no line carried a mark of that write.
-    bool settleStoring(const QString& writeId, bool stored);
+    // Ends the marks of the write `writeId` (settledStoring, with `unitsHeld` and `unstored`):
+    // the cart keeps what was added meanwhile, or everything when nothing was stored. False when
+    // no line carried a mark of that write.
+    bool settleStoring(const QString& writeId, bool stored,
+                       QHash<QString, int>* unitsHeld = nullptr, int* unstored = nullptr);
     // The cart becomes the order's lines (lines without a menu item record are left out),
     // followed by the pre-selected lines that come from no order line, in the next round.
     // Clears the zone adjustments. Set editingOrderProvider before calling it.
@@ -61,7 +79,8 @@ public:
     void syncAllPricesWithMenu(const MenuById& menu);
     // As syncPricesWithMenu, for the lines that came into the cart since it was last re-priced
     // (all of them once it was replaced or loaded), from the menu it was last re-priced from: a
-    // change of quantities alone re-prices nothing, whatever the cart holds.
+    // change of quantities alone re-prices nothing, whatever the cart holds, and leaves the zone
+    // adjustments as they are.
     void syncAddedPricesWithMenu(const MenuById& menu);
     // Records in the zone adjustment providers what the selected table's zone does to the
     // cart: its value less its value at `ownPrices` (the menu as no zone prices it), and that
@@ -95,12 +114,14 @@ private:
     // The cart's lines become `lines` from now on: none of them priced since.
     void _replaceLines(QList<CartItem> lines);
     void _syncPrices(const MenuById& menu, bool addedOnly);
-    void _persistActiveTableDraft();
+    void _persistSavedCart();
     std::optional<int> _draftRoundForNewEditItems() const;
     void _addDraftLineFromExistingItem(const CartItem& line, int count);
     void _setZoneAdjustment(std::optional<double> amount, std::optional<double> percent);
 
     Ref _ref;
+    std::optional<qint64> _savedCartKey;
+    quint64 _generation = 0;
     ZoneTableKey _zoneTable;
     quint64 _revision = 0;
     // The lines not re-priced since they came in: all of them, or those of these ids.
@@ -121,6 +142,9 @@ extern const StateProvider<QString> orderTypeProvider;
 // the selected table changes to another table, another pricing zone or none.
 extern const StateProvider<std::optional<double>> cartZoneAdjustmentAmountProvider;
 extern const StateProvider<std::optional<double>> cartZoneAdjustmentPercentProvider;
+
+// An add-on entry of a stored order line as a cart add-on; a missing field reads as its default.
+CartAddon cartAddonFromOrderEntry(const QJsonObject& entry);
 
 // The order's highest line round (0 without lines) plus 1.
 int nextDraftRoundForOrder(const OrderData& order);

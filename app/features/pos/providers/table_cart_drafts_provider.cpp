@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QUuid>
 
-#include "core/local_db/held_write.h"
 #include "core/storage/table_cart_draft_store.h"
 #include "core/utils/bounded_number.h"
 #include "core/utils/json_parse_error.h"
@@ -14,20 +13,13 @@
 #include "features/admin/providers/branch_provider.h"
 #include "features/auth/providers/auth_provider.h"
 #include "features/pos/providers/order_service.h"
+#include "features/pos/providers/saved_cart_writer.h"
 
 namespace {
 
 qint64 draftBranchId(ProviderContainer& container) {
     const auto branch = container.read(currentBranchProvider);
     return branch ? branch->id : 1;
-}
-
-QCoro::Task<> persistInBackground(QCoro::Task<> save) {
-    try {
-        co_await std::move(save);
-    } catch (const std::exception& e) {
-        qDebug().noquote() << "Persist Table Drafts Error:" << e.what();
-    }
 }
 
 // Beside each stored line: the order identity of its draft.
@@ -147,6 +139,10 @@ TableDraft decodeDraft(qint64 tableId, const QString& text) {
     return draft;
 }
 
+QString newOrderUuid() {
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
 } // namespace
 
 TableCartDrafts withTableDraft(TableCartDrafts drafts, qint64 tableId,
@@ -158,7 +154,7 @@ TableCartDrafts withTableDraft(TableCartDrafts drafts, qint64 tableId,
     TableDraft& draft = drafts[tableId];
     draft.lines = lines;
     if (draft.orderUuid.isEmpty()) {
-        draft.orderUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        draft.orderUuid = newOrderUuid();
     }
     return drafts;
 }
@@ -166,29 +162,60 @@ TableCartDrafts withTableDraft(TableCartDrafts drafts, qint64 tableId,
 namespace {
 
 // The drafts with the table's entry set to `lines` (see withTableDraft), set in
-// tableCartDraftsProvider. Only that entry can differ, and lines that changed are other lines
-// than the entry's: compared one by one, thousands of lines would cost every change of the cart.
+// tableCartDraftsProvider. Only that entry can differ. A free table's cart hands over the cart's
+// own list, so lines that changed are another list than the entry's and are never compared one
+// by one (thousands of lines would cost every change); an edit's New lines are a list of their
+// own each time, and compared.
 TableCartDrafts setTableDraft(ProviderContainer& container, qint64 tableId,
-                              const QList<CartItem>& lines) {
+                              const QList<CartItem>& lines, bool* changed = nullptr) {
     const TableCartDrafts before = container.read(tableCartDraftsProvider);
     TableCartDrafts drafts = withTableDraft(before, tableId, lines);
     const auto was = before.constFind(tableId);
     const auto now = drafts.constFind(tableId);
-    const bool same = was == before.cend()
-                          ? now == drafts.cend()
-                          : now != drafts.cend() && was->lines.isSharedWith(now->lines) &&
-                                was->orderUuid == now->orderUuid;
+    const bool same =
+        was == before.cend() ? now == drafts.cend() : now != drafts.cend() && *was == *now;
     if (!same) {
         tableCartDraftsProvider.setChanged(container, drafts);
+    }
+    if (changed) {
+        *changed = !same;
     }
     return drafts;
 }
 
 } // namespace
 
+namespace {
+
+// Hands the entries of `tableIds` in `drafts` to the writer; false while nobody is signed in.
+bool handToWriter(ProviderContainer& container, const TableCartDrafts& drafts,
+                  const QList<qint64>& tableIds) {
+    if (!container.read(authStateProvider)) {
+        return false;
+    }
+    const qint64 branchId = draftBranchId(container);
+    const std::shared_ptr<SavedCartWriter> writer = container.read(savedCartWriterProvider);
+    for (const qint64 tableId : tableIds) {
+        const auto draft = drafts.constFind(tableId);
+        if (draft == drafts.cend() || draft->lines.isEmpty()) {
+            writer->save(branchId, tableId, std::nullopt);
+        } else {
+            // A copy that shares the lines: the store encodes it off the window's thread.
+            writer->save(branchId, tableId,
+                         TableDraftText([saved = *draft] { return encodeDraft(saved); }));
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 void storeTableDraft(ProviderContainer& container, qint64 tableId, const QList<CartItem>& lines) {
-    TableCartDrafts drafts = setTableDraft(container, tableId, lines);
-    persistInBackground(persistTableDrafts(container, std::move(drafts), {tableId}));
+    bool changed = false;
+    const TableCartDrafts drafts = setTableDraft(container, tableId, lines, &changed);
+    if (changed) {
+        handToWriter(container, drafts, {tableId});
+    }
 }
 
 QCoro::Task<> fileTableDraft(ProviderContainer& container, qint64 tableId, QList<CartItem> lines) {
@@ -199,43 +226,30 @@ QCoro::Task<> fileTableDraft(ProviderContainer& container, qint64 tableId, QList
 
 QCoro::Task<> persistTableDrafts(ProviderContainer& container, TableCartDrafts drafts,
                                  QList<qint64> tableIds) {
-    if (!container.read(authStateProvider)) {
+    if (!handToWriter(container, drafts, tableIds)) {
         co_return;
     }
     const qint64 branchId = draftBranchId(container);
-    TableDraftRows rows;
+    const std::shared_ptr<SavedCartWriter> writer = container.read(savedCartWriterProvider);
     for (const qint64 tableId : tableIds) {
-        const auto draft = drafts.constFind(tableId);
-        if (draft == drafts.cend() || draft->lines.isEmpty()) {
-            rows.insert(tableId, std::nullopt);
-        } else {
-            // A copy that shares the lines: the store encodes it off the window's thread.
-            rows.insert(tableId, TableDraftText([saved = *draft] { return encodeDraft(saved); }));
-        }
+        auto landing = writer->landed(branchId, tableId, true);
+        co_await std::move(landing);
     }
-    const std::shared_ptr<TableCartDraftStore> store = container.read(tableCartDraftStoreProvider);
-    auto saving = heldWrite(QStringLiteral("save the table's cart"),
-                            store->saveTableDraftRows(branchId, std::move(rows)));
-    co_await saving;
 }
 
-void markTableDraftPlacing(ProviderContainer& container, qint64 tableId,
-                           const QList<CartItem>& lines, const QString& orderUuid) {
-    TableCartDrafts drafts = container.read(tableCartDraftsProvider);
-    auto draft = drafts.find(tableId);
-    if (draft == drafts.end()) {
-        if (lines.isEmpty()) {
-            return;
-        }
-        draft = drafts.insert(tableId, TableDraft{lines, orderUuid});
+QCoro::Task<> savedCartLanded(ProviderContainer& container, qint64 tableId) {
+    if (!container.read(authStateProvider)) {
+        co_return;
     }
-    draft->lines = markedStoring(draft->lines, CartLineStoring{orderUuid});
-    draft->orderUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    tableCartDraftsProvider.setChanged(container, std::move(drafts));
+    auto landing =
+        container.read(savedCartWriterProvider)->landed(draftBranchId(container), tableId, true);
+    co_await std::move(landing);
 }
 
-void keepTableDraftIdentity(ProviderContainer& container, qint64 tableId,
-                            const QString& orderUuid) {
+namespace {
+
+// Sets the identity of the table's saved cart (none without one) and saves it.
+void setTableDraftIdentity(ProviderContainer& container, qint64 tableId, const QString& orderUuid) {
     TableCartDrafts drafts = container.read(tableCartDraftsProvider);
     const auto draft = drafts.find(tableId);
     if (draft == drafts.end() || draft->orderUuid == orderUuid) {
@@ -243,14 +257,37 @@ void keepTableDraftIdentity(ProviderContainer& container, qint64 tableId,
     }
     draft->orderUuid = orderUuid;
     tableCartDraftsProvider.setChanged(container, drafts);
-    persistInBackground(persistTableDrafts(container, std::move(drafts), {tableId}));
+    handToWriter(container, drafts, {tableId});
 }
 
-void settleTableDraftsStoring(ProviderContainer& container, const QString& writeId, bool stored) {
+} // namespace
+
+QString tableDraftIdentity(ProviderContainer& container, qint64 tableId) {
+    const QString known = container.read(tableCartDraftsProvider).value(tableId).orderUuid;
+    if (!known.isEmpty()) {
+        return known;
+    }
+    const QString made = newOrderUuid();
+    setTableDraftIdentity(container, tableId, made);
+    return made;
+}
+
+void renewTableDraftIdentity(ProviderContainer& container, qint64 tableId) {
+    setTableDraftIdentity(container, tableId, newOrderUuid());
+}
+
+void keepTableDraftIdentity(ProviderContainer& container, qint64 tableId,
+                            const QString& orderUuid) {
+    setTableDraftIdentity(container, tableId, orderUuid);
+}
+
+void settleTableDraftsStoring(ProviderContainer& container, const QString& writeId, bool stored,
+                              QHash<QString, int>* unitsHeld) {
     TableCartDrafts drafts = container.read(tableCartDraftsProvider);
     QList<qint64> changed;
     for (auto it = drafts.begin(); it != drafts.end(); ++it) {
-        if (std::optional<QList<CartItem>> left = settledStoring(it->lines, writeId, stored)) {
+        if (std::optional<QList<CartItem>> left =
+                settledStoring(it->lines, writeId, stored, unitsHeld)) {
             it->lines = std::move(*left);
             changed << it.key();
         }
@@ -260,7 +297,7 @@ void settleTableDraftsStoring(ProviderContainer& container, const QString& write
     }
     drafts.removeIf([](const TableCartDrafts::iterator& it) { return it->lines.isEmpty(); });
     tableCartDraftsProvider.setChanged(container, drafts);
-    persistInBackground(persistTableDrafts(container, std::move(drafts), std::move(changed)));
+    handToWriter(container, drafts, changed);
 }
 
 QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {

@@ -22,9 +22,10 @@ struct TableDraft {
     }
 };
 
-// The cart of every table that has one and no placed order yet, by table id. A table has an
-// entry only while its draft is not empty. Whoever changes it sets a new map; the lists are
-// copies, never the cart's own.
+// The saved cart of every table that has one, by table id: the lines tapped for it that no
+// stored order holds (its whole cart while it has no order, the New lines of its order's edit
+// otherwise). A takeaway order's edit keeps its New lines under the order's negated id. A table
+// has an entry only while it is not empty. Whoever changes it sets a new map.
 using TableCartDrafts = QMap<qint64, TableDraft>;
 
 extern const StateProvider<TableCartDrafts> tableCartDraftsProvider;
@@ -34,9 +35,9 @@ extern const StateProvider<TableCartDrafts> tableCartDraftsProvider;
 TableCartDrafts withTableDraft(TableCartDrafts drafts, qint64 tableId,
                                const QList<CartItem>& lines);
 
-// Sets the table's entry (see withTableDraft) in tableCartDraftsProvider and starts saving it
-// without waiting; a failed save is logged and the drafts in memory stay as set. The lines are
-// turned into text by the store, off the window's thread.
+// Sets the table's entry (see withTableDraft) in tableCartDraftsProvider and, when it changed,
+// hands it to the SavedCartWriter without waiting: written as soon as it can be, and again until
+// it lands. The lines are turned into text by the store, off the window's thread.
 void storeTableDraft(ProviderContainer& container, qint64 tableId, const QList<CartItem>& lines);
 
 // Sets the table's entry (see withTableDraft) in tableCartDraftsProvider and saves it; a store
@@ -47,27 +48,31 @@ QCoro::Task<> fileTableDraft(ProviderContainer& container, qint64 tableId, QList
 // table's stored draft becomes its entry, or goes when it has none; other tables' drafts stay.
 // Each stored line also carries its draft's order identity ("client_order_uuid"), which older
 // readers pass over, and a line that a write is storing carries that write's identity and units.
-// Does nothing while nobody is signed in. Hands the drafts to the store before its first
-// suspension, so saves reach the store in the order they were started; the container is not
-// touched after that. A store failure reaches the caller.
+// Does nothing while nobody is signed in. Hands the drafts to the writer before its first
+// suspension, so saves are written in the order they were started; the container is not
+// touched after that. Completes once they (or newer ones) are in the file; the first failed
+// attempt meanwhile reaches the caller (the writer still tries again).
 QCoro::Task<> persistTableDrafts(ProviderContainer& container, TableCartDrafts drafts,
                                  QList<qint64> tableIds);
 
-// Marks the lines of the table's draft as stored by the order whose identity is `orderUuid` (the
-// draft's own identity until now; a table without a draft gets one of `lines` under it), and
-// gives the draft a new identity for what is added meanwhile. In memory only: the next save
-// carries both, so that a program that stops after the order's write takes from the stored cart
-// exactly what the order stored.
-void markTableDraftPlacing(ProviderContainer& container, qint64 tableId,
-                           const QList<CartItem>& lines, const QString& orderUuid);
+// Completes once the table's saved cart as handed over last (or a newer one) is in the file; the
+// first failed attempt meanwhile reaches the caller.
+QCoro::Task<> savedCartLanded(ProviderContainer& container, qint64 tableId);
+
+// The identity of the order the table's saved cart becomes (given one and saved if it had none).
+QString tableDraftIdentity(ProviderContainer& container, qint64 tableId);
+// Gives the table's saved cart a new identity, and saves it: what is added once its order is on
+// its way is no part of that order.
+void renewTableDraftIdentity(ProviderContainer& container, qint64 tableId);
 
 // After a placement that failed: the table's draft takes back the identity the write used, so a
 // retry is known as the same order.
 void keepTableDraftIdentity(ProviderContainer& container, qint64 tableId, const QString& orderUuid);
 
-// Ends the marks of the write `writeId` in every draft (settledStoring), and starts saving the
-// drafts that changed, without waiting.
-void settleTableDraftsStoring(ProviderContainer& container, const QString& writeId, bool stored);
+// Ends the marks of the write `writeId` in every draft (settledStoring, with `unitsHeld`), and
+// hands the drafts that changed to the writer.
+void settleTableDraftsStoring(ProviderContainer& container, const QString& writeId, bool stored,
+                              QHash<QString, int>* unitsHeld = nullptr);
 
 // Reads the current branch's stored drafts into tableCartDraftsProvider, replacing its map.
 // A draft whose order the order service has stored was placed and is left out; of a line that
