@@ -3,6 +3,7 @@
 #include "core/network/api_exception.h"
 #include "core/network/api_paths.h"
 #include "platform/preferences/preferences.h"
+#include "support/closed_port.h"
 #include "support/loopback_http_server.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
@@ -24,6 +25,9 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+// The time-outs of the tests that wait for one.
+constexpr std::chrono::milliseconds kLimit = 250ms * kBuildSlowdown;
 
 ApiClientOptions optionsFor(const LoopbackHttpServer& server) {
     ApiClientOptions options;
@@ -292,26 +296,76 @@ private Q_SLOTS:
         QVERIFY(sessionCleared());
     }
 
-    void receiveTimeOutIsATimeOutNotACancellation() {
+    // What the operator reads when no answer comes: a backend that is merely slow is a time-out,
+    // whichever phase it stalls in; only a connection that cannot be made is "No internet".
+    void failuresWithoutAnAnswer_data() {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<ScriptedResponse>("answer");
+        QTest::addColumn<bool>("closedPort");
+        QTest::addColumn<TransportFailureKind>("kind");
+        QTest::addColumn<QString>("message");
+        const QString timedOut = QStringLiteral("Request timed out. Please try again.");
+        const ScriptedResponse silent = ScriptedResponse::neverAnswer();
+        const ScriptedResponse late =
+            ScriptedResponse::json(200, QByteArray("{}")).withDelay(4 * kLimit);
+        // Content-Length promises more than is sent, so the body never ends.
+        const ScriptedResponse stalledBody =
+            ScriptedResponse::json(200, QByteArray(R"({"success":)"))
+                .withHeader("Content-Length", "100");
+        QTest::newRow("never answers a body") << QByteArray("POST") << silent << false
+                                              << TransportFailureKind::receiveTimeout << timedOut;
+        // Plain HTTP gives no sign that a bodiless request's connection stands.
+        QTest::newRow("never answers") << QByteArray("GET") << silent << false
+                                       << TransportFailureKind::connectionTimeout << timedOut;
+        QTest::newRow("answers after the limit")
+            << QByteArray("POST") << late << false << TransportFailureKind::receiveTimeout
+            << timedOut;
+        QTest::newRow("headers, then the body stalls")
+            << QByteArray("GET") << stalledBody << false << TransportFailureKind::receiveTimeout
+            << timedOut;
+        QTest::newRow("closed port")
+            << QByteArray("POST") << silent << true << TransportFailureKind::connectionError
+            << QStringLiteral("No internet connection.");
+        QTest::newRow("closed without an answer")
+            << QByteArray("POST") << ScriptedResponse::closeConnection() << false
+            << TransportFailureKind::unknown
+            << QStringLiteral("Network error. Please check your connection.");
+    }
+    void failuresWithoutAnAnswer() {
+        QFETCH(QByteArray, method);
+        QFETCH(ScriptedResponse, answer);
+        QFETCH(bool, closedPort);
+        QFETCH(TransportFailureKind, kind);
         LoopbackHttpServer server;
-        server.setFallback(ScriptedResponse::neverAnswer());
+        server.setFallback(answer);
         ApiClientOptions options = optionsFor(server);
-        options.receiveTimeout = 300ms;
+        if (closedPort) {
+            options.endpoint = closedPortUrl().toString();
+        }
+        options.connectTimeout = kLimit;
+        options.sendTimeout = kLimit;
+        options.receiveTimeout = kLimit;
         ApiClient client(options);
+        ApiRequestOptions request;
+        request.method = method;
+        request.path = ApiPaths::orders();
+        if (method == "POST") {
+            request.body = QJsonValue(QJsonObject{{"id", 1}});
+        }
 
         QElapsedTimer clock;
         clock.start();
-        const TransportFailure failure =
-            failureOf(client.post(ApiPaths::orders(), QJsonObject{{"id", 1}}));
-        QVERIFY2(clock.elapsed() >= 300, failure.what());
-        QCOMPARE(failure.kind(), TransportFailureKind::receiveTimeout);
+        const TransportFailure failure = failureOf(client.send(request));
+        QCOMPARE(failure.kind(), kind);
+        if (kind == TransportFailureKind::connectionTimeout ||
+            kind == TransportFailureKind::receiveTimeout) {
+            QVERIFY2(clock.elapsed() >= kLimit.count(), failure.what());
+        }
         QVERIFY(!failure.response());
         QCOMPARE(typeName(failure), QStringLiteral("Network"));
-        QCOMPARE(failureMessageFor(failure),
-                 QStringLiteral("Network error. Please check your connection."));
-        QCOMPARE(
-            failure.apiException()->toString(),
-            QStringLiteral("ApiException(null): Network error. Please check your connection."));
+        QTEST(failureMessageFor(failure), "message");
+        QCOMPARE(failure.apiException()->toString(),
+                 QStringLiteral("ApiException(null): ") + failureMessageFor(failure));
     }
 
     void connectTimeOutWhileTheHandshakeHangs() {
@@ -364,23 +418,6 @@ private Q_SLOTS:
         QCOMPARE(failureMessageFor(failure),
                  QStringLiteral("Something went wrong. Please try again."));
         QCOMPARE(requestsRead, 0);
-    }
-
-    void refusedConnectionIsANetworkFailure() {
-        quint16 port = 0;
-        {
-            QTcpServer probe; // a port that was free a moment ago and is closed now
-            QVERIFY(probe.listen(QHostAddress::LocalHost));
-            port = probe.serverPort();
-        }
-        ApiClientOptions options;
-        options.endpoint = QStringLiteral("http://127.0.0.1:%1").arg(port);
-        options.proxy = QNetworkProxy(QNetworkProxy::NoProxy);
-        ApiClient client(options);
-
-        const TransportFailure failure = failureOf(client.get(ApiPaths::orders()));
-        QCOMPARE(failure.kind(), TransportFailureKind::connectionError);
-        QCOMPARE(typeName(failure), QStringLiteral("Network"));
     }
 
     void failureMessagesWithoutATypedError_data() {

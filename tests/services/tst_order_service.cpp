@@ -521,10 +521,8 @@ private Q_SLOTS:
         f.stop();
         f.start(closedPortUrl());
         f.signIn();
-        QCOMPARE(
-            runTask(service()->completePayment(42, QStringLiteral("Cash"))),
-            jsonObject(
-                R"({"success":false,"message":"Network error. Please check your connection."})"));
+        QCOMPARE(runTask(service()->completePayment(42, QStringLiteral("Cash"))),
+                 jsonObject(R"({"success":false,"message":"No internet connection."})"));
         QVERIFY(f.mutations().isEmpty());
     }
 

@@ -84,25 +84,33 @@ private Q_SLOTS:
     }
 
     // This edition's orders are unknown to the connected-mode stores: a missing backend is a
-    // failed result and nothing is queued, whatever the connectivity says.
+    // failed result and nothing is queued, whatever the connectivity says. A slow backend says
+    // so, as a time-out, rather than that the connection is gone.
     void withoutTheBackendNothingIsQueued_data() {
-        QTest::addColumn<bool>("timeout");
-        QTest::newRow("no connection") << false;
-        QTest::newRow("time-out") << true;
+        QTest::addColumn<bool>("closedPort");
+        QTest::addColumn<ScriptedResponse>("answer");
+        QTest::addColumn<QString>("message");
+        const QString timedOut = QStringLiteral("Request timed out. Please try again.");
+        QTest::newRow("no connection")
+            << true << ScriptedResponse::neverAnswer() << QStringLiteral("No internet connection.");
+        QTest::newRow("never answers") << false << ScriptedResponse::neverAnswer() << timedOut;
+        QTest::newRow("the body stalls")
+            << false
+            << ScriptedResponse::json(200, QByteArray(R"({"success":)"))
+                   .withHeader("Content-Length", "100")
+            << timedOut;
     }
     void withoutTheBackendNothingIsQueued() {
-        QFETCH(bool, timeout);
+        QFETCH(bool, closedPort);
+        QFETCH(ScriptedResponse, answer);
+        QFETCH(QString, message);
         f.stop();
-        if (timeout) {
-            f.start(QUrl(), 300ms);
-            f.server->setFallback(ScriptedResponse::neverAnswer());
-        } else {
-            f.start(closedPortUrl());
-        }
+        f.start(closedPort ? closedPortUrl() : QUrl(), 300ms);
+        f.server->setFallback(answer);
         f.signIn();
         f.setOffline(true);
-        const QJsonObject expected = jsonObject(
-            R"({"success":false,"message":"Network error. Please check your connection."})");
+        const QJsonObject expected{{QStringLiteral("success"), false},
+                                   {QStringLiteral("message"), message}};
         QCOMPARE(runTask(service()->createSplits(5, QStringLiteral("equal"), guests(2))), expected);
         QCOMPARE(runTask(service()->paySplit(5, 1, QStringLiteral("Cash"))), expected);
         QCOMPARE(runTask(service()->transferOrder(5, 3, QStringLiteral("T3"))), expected);

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QList>
+#include <QMetaType>
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
@@ -76,6 +77,7 @@ struct ScriptedResponse {
     ScriptedResponse& withDelay(std::chrono::milliseconds value);
     ScriptedResponse& held(); // Mode::Held
 };
+Q_DECLARE_METATYPE(ScriptedResponse) // a column of data-driven tests
 
 // An HTTP/1.1 server on 127.0.0.1 with a random port, answering scripted responses and
 // recording every request. Handles keep-alive, pipelined requests (answered in order),

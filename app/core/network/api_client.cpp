@@ -158,11 +158,15 @@ TransportFailure failureOf(QNetworkReply::NetworkError error, const QString& err
     case QNetworkReply::ProxyNotFoundError:
         return TransportFailure(TransportFailureKind::connectionError, request, std::nullopt,
                                 socketError());
-    case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        // Qt's own time-outs (a socket's connect timer, a silent proxy): time-outs, not lost
+        // connections.
+        return TransportFailure(TransportFailureKind::connectionTimeout, request, std::nullopt,
+                                socketError());
+    case QNetworkReply::RemoteHostClosedError:
     case QNetworkReply::UnknownNetworkError:
     case QNetworkReply::ProxyConnectionClosedError:
-    case QNetworkReply::ProxyTimeoutError:
     case QNetworkReply::UnknownProxyError:
         return TransportFailure(TransportFailureKind::unknown, request, std::nullopt,
                                 socketError());
@@ -316,8 +320,11 @@ void ApiClient::_interceptError(const TransportFailure& failure) const {
     case TransportFailureKind::sendTimeout:
     case TransportFailureKind::receiveTimeout:
     case TransportFailureKind::connectionError:
-        throw TransportFailure(failure.kind(), request, std::nullopt,
-                               std::make_shared<NetworkException>());
+        // The attached message is what the operator reads: a slow backend is a time-out, not a
+        // lost connection.
+        throw TransportFailure(
+            failure.kind(), request, std::nullopt,
+            std::make_shared<NetworkException>(failureMessageFor(failure.kind())));
     default:
         break;
     }

@@ -61,8 +61,9 @@ struct ApiClientOptions {
 
 // The HTTP client of the backend's REST API. Every call returns the answer when its status is
 // a success and otherwise throws TransportFailure, typed by the error interceptor (an attached
-// ApiException for 401, 403, 422, 5xx and for failures without an answer). Nothing is caught,
-// retried or logged here. TLS errors are never ignored.
+// ApiException for 401, 403, 422, 5xx and for failures without an answer, whose message tells a
+// time-out from a connection that cannot be made). Nothing is caught, retried or logged here. TLS
+// errors are never ignored.
 //
 // Time-outs: connecting (TLS handshake included), sending the body, and each wait for the answer's
 // next bytes. Over plain HTTP a request without a body gives no sign that its connection stands,

@@ -13,7 +13,10 @@ QString ApiException::toString() const {
 }
 
 NetworkException::NetworkException()
-    : ApiException(QStringLiteral("Network error. Please check your connection."), std::nullopt) {}
+    : NetworkException(QStringLiteral("Network error. Please check your connection.")) {}
+
+NetworkException::NetworkException(QString message)
+    : ApiException(std::move(message), std::nullopt) {}
 
 UnauthorizedException::UnauthorizedException()
     : ApiException(QStringLiteral("Session expired. Please login again."), 401) {}

@@ -25,10 +25,12 @@ private:
     std::string _what;
 };
 
-// No answer: a time-out, a connection error or a socket error.
+// No answer: a time-out, a connection error or a socket error. The message says which of them
+// the operator should read; without one it is "Network error. Please check your connection."
 class NetworkException : public ApiException {
 public:
     NetworkException();
+    explicit NetworkException(QString message);
 };
 
 class UnauthorizedException : public ApiException {

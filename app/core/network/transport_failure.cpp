@@ -61,11 +61,8 @@ bool TransportFailure::hasSocketError() const {
     return dynamic_cast<const SocketError*>(_error.get()) != nullptr;
 }
 
-QString failureMessageFor(const TransportFailure& failure) {
-    if (const ApiException* api = failure.apiException()) {
-        return api->message();
-    }
-    switch (failure.kind()) {
+QString failureMessageFor(TransportFailureKind kind) {
+    switch (kind) {
     case TransportFailureKind::connectionTimeout:
     case TransportFailureKind::sendTimeout:
     case TransportFailureKind::receiveTimeout:
@@ -75,6 +72,13 @@ QString failureMessageFor(const TransportFailure& failure) {
     default:
         return QStringLiteral("Something went wrong. Please try again.");
     }
+}
+
+QString failureMessageFor(const TransportFailure& failure) {
+    if (const ApiException* api = failure.apiException()) {
+        return api->message();
+    }
+    return failureMessageFor(failure.kind());
 }
 
 QString failureMessageFor(const std::exception_ptr& error, const QString& otherwise) {

@@ -81,9 +81,12 @@ private:
     std::string _what;
 };
 
+// The operator's message for a failure of this kind: "Request timed out. Please try again." for
+// the time-outs, "No internet connection." for a connection error, else "Something went wrong.
+// Please try again.".
+QString failureMessageFor(TransportFailureKind kind);
 // The operator's message for a failed backend call: an attached ApiException's message, else by
-// kind ("Request timed out. Please try again.", "No internet connection.", "Something went
-// wrong. Please try again.").
+// kind as above.
 QString failureMessageFor(const TransportFailure& failure);
 // The same for any error: a transport failure as above, an ApiException's message, the
 // sentence of a number a store refused (NumberFieldError), else `otherwise` ("An unexpected
