@@ -539,6 +539,17 @@ private Q_SLOTS:
         QTest::newRow("an update's mark, its round not stored") << update(9, 3) << 3;
         QTest::newRow("an update's mark naming its order as text") << update("9", 2) << 3;
         QTest::newRow("an update's mark with its round as text") << update(9, "2") << 3;
+        // Every order holds its first round: no update adds it.
+        QTest::newRow("an update's mark of round 1") << update(9, 1) << 3;
+        QTest::newRow("an update's mark of round 0") << update(9, 0) << 3;
+        QTest::newRow("an update's mark of round -1") << update(9, -1) << 3;
+        QTest::newRow("an update's mark without a round") << update(9, QJsonValue()) << 3;
+        QTest::newRow("an update's mark of order 0") << update(0, 2) << 3;
+        QTest::newRow("an update's mark of order -9") << update(-9, 2) << 3;
+        QTest::newRow("a placement's mark with a round")
+            << damagedTea(
+                   {{"storing_order_uuid", stored}, {"storing_quantity", 2}, {"storing_round", 2}})
+            << 3;
         QTest::newRow("quantity 0") << damagedTea({{"quantity", 0}}) << 0;
         QTest::newRow("quantity -4") << damagedTea({{"quantity", -4}}) << 0;
         QTest::newRow("quantity 2147483003") << damagedTea({{"quantity", 2147483003.0}}) << 0;
@@ -563,7 +574,8 @@ private Q_SLOTS:
         const auto file = std::make_shared<OfflineOrderStore>(folder.filePath("offline.db"));
         useDraftStore(file);
         orders().stored << QStringLiteral("placed-order");
-        orders().rounds.insert(9, 2);
+        // Every order the rows name holds round 2: only a mark's own damage keeps its units.
+        orders().rounds = {{-9, 2}, {0, 2}, {9, 2}};
         signIn();
         const QString otherTable = listText({storedTea("other", 1)});
         runTask(file->saveTableDrafts(

@@ -79,10 +79,14 @@ int storedQuantity(const QJsonValue& value) {
     return int(value.toDouble());
 }
 
+// The round of an order's first lines: an update gives the lines it adds a later one.
+constexpr int kFirstOrderRound = 1;
+
 // The mark of the write storing a line of `quantity` units: its write's identity (text, not
 // empty), the units it took (a whole number from 1 to the line's units) and, for an update, the
-// order and round it adds to (whole numbers). Anything else is no mark: a damaged one must
-// neither add units to the line nor take more than it holds.
+// order it adds to (an id from 1) and the round it gives them (after the first); a placement
+// names neither. Anything else is no mark: a damaged one must neither add units to the line nor
+// take more than it holds, nor pass for an update that landed (every order holds its first round).
 std::optional<CartLineStoring> storingMark(const QJsonObject& json, int quantity) {
     const QJsonValue writeId = json.value(storingOrderUuidKey());
     const QJsonValue units = json.value(storingQuantityKey());
@@ -99,6 +103,10 @@ std::optional<CartLineStoring> storingMark(const QJsonObject& json, int quantity
             mark.round = requireInt(round, storingRoundKey());
         }
     } catch (const JsonParseError&) {
+        return std::nullopt;
+    }
+    if (mark.orderId.has_value() != mark.round.has_value() ||
+        (mark.orderId && (*mark.orderId < 1 || *mark.round <= kFirstOrderRound))) {
         return std::nullopt;
     }
     return mark;

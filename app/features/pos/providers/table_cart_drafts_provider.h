@@ -82,5 +82,7 @@ QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container);
 QJsonObject cartItemToJson(const CartItem& item);
 // Reads a stored line; throws JsonParseError when a field is missing or mistyped, or the line's
 // quantity is not a whole number from 1 to 10,00,000. A storing mark that does not name a write
-// (non-empty text) and a whole number of units from 1 to the line's is no mark.
+// (non-empty text) and a whole number of units from 1 to the line's, or that names an order
+// without a round after the first (or a round without an order, or an order id below 1), is no
+// mark.
 CartItem cartItemFromJson(const QJsonObject& json);
