@@ -9,6 +9,9 @@
 #include "features/pos/providers/saved_cart_writer.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
+#include "local_db/local_db_fixture.h"
+#include "platform/sql/accepted_writes.h"
+#include "support/offline_test_setup.h"
 #include "support/task_runner.h"
 #include "support/test_environment.h"
 
@@ -572,6 +575,17 @@ private Q_SLOTS:
         QTest::newRow("an update's mark, its round not stored") << update(9, 3) << 3;
         QTest::newRow("an update's mark naming its order as text") << update("9", 2) << 3;
         QTest::newRow("an update's mark with its round as text") << update(9, "2") << 3;
+        // Every order holds its first round: no update adds it.
+        QTest::newRow("an update's mark of round 1") << update(9, 1) << 3;
+        QTest::newRow("an update's mark of round 0") << update(9, 0) << 3;
+        QTest::newRow("an update's mark of round -1") << update(9, -1) << 3;
+        QTest::newRow("an update's mark without a round") << update(9, QJsonValue()) << 3;
+        QTest::newRow("an update's mark of order 0") << update(0, 2) << 3;
+        QTest::newRow("an update's mark of order -9") << update(-9, 2) << 3;
+        QTest::newRow("a placement's mark with a round")
+            << damagedTea(
+                   {{"storing_order_uuid", stored}, {"storing_quantity", 2}, {"storing_round", 2}})
+            << 3;
         QTest::newRow("quantity 0") << damagedTea({{"quantity", 0}}) << 0;
         QTest::newRow("quantity -4") << damagedTea({{"quantity", -4}}) << 0;
         QTest::newRow("quantity 2147483003") << damagedTea({{"quantity", 2147483003.0}}) << 0;
@@ -596,7 +610,8 @@ private Q_SLOTS:
         const auto file = std::make_shared<OfflineOrderStore>(folder.filePath("offline.db"));
         useDraftStore(file);
         orders().stored << QStringLiteral("placed-order");
-        orders().rounds.insert(9, 2);
+        // Every order the rows name holds round 2: only a mark's own damage keeps its units.
+        orders().rounds = {{-9, 2}, {0, 2}, {9, 2}};
         signIn();
         const QString otherTable = listText({storedTea("other", 1)});
         runTask(file->saveTableDrafts(
@@ -620,6 +635,105 @@ private Q_SLOTS:
         _cart.reset();
         _container.reset(); // lets the file go
         runTask(file->close());
+    }
+
+    // Two tables' saved carts that name one order identity (a damaged file), beside a third
+    // table's, read at start-up from the carts' file with the orders' file: each cart keeps its
+    // lines and becomes an order of its own, also when an order is stored under that identity
+    // already (it may have come from either table, so neither is taken as placed).
+    void tablesSharingAnOrderIdentity_data() {
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("no order under it") << false;
+        QTest::newRow("an order stored under it") << true;
+    }
+    void tablesSharingAnOrderIdentity() {
+        QFETCH(bool, stored);
+        LocalDbFixture local;
+        QTemporaryDir folder;
+        auto container = signedInDesktopContainer(local.holder, folder.filePath("carts.db"));
+        const std::shared_ptr<OrderService> orders = container->read(orderServiceProvider);
+        const std::shared_ptr<OfflineOrderStore> file = container->read(offlineOrderStoreProvider);
+        const QString shared = QStringLiteral("shared-order");
+        const auto place = [&orders](const QList<CartItem>& lines, qint64 tableId,
+                                     const QString& uuid) {
+            return runTask(orders->placeOrder(lines, QStringLiteral("Dine-in"), tableId,
+                                              QString::number(tableId), uuid))
+                .success;
+        };
+        if (stored) {
+            QVERIFY(place({testLine(7, QStringLiteral("Dal"), 1, 150)}, 3, shared));
+        }
+        const auto row = [](const char* lineId, int quantity, const QString& uuid) {
+            QJsonObject line = storedTea(lineId, quantity);
+            line.insert(QStringLiteral("client_order_uuid"), uuid);
+            return listText({line});
+        };
+        const QMap<qint64, QString> rows{{3, row("three", 2, shared)},
+                                         {5, row("five", 4, shared)},
+                                         {8, row("eight", 1, QStringLiteral("own-order"))}};
+        runTask(file->saveTableDrafts(1, rows));
+
+        const auto load = [&container] {
+            tableCartDraftsProvider.set(*container, {}); // as a new start finds it
+            runTask(loadPersistedTableDrafts(*container));
+            return container->read(tableCartDraftsProvider);
+        };
+        const TableCartDrafts loaded = load();
+        QCOMPARE(loaded.keys(), (QList<qint64>{3, 5, 8}));
+        QStringList lines;
+        for (const TableDraft& draft : loaded) {
+            for (const CartItem& line : draft.lines) {
+                lines << QStringLiteral("%1 %2").arg(line.lineId).arg(line.quantity);
+            }
+        }
+        QCOMPARE(lines, (QStringList{"three 2", "five 4", "eight 1"}));
+        // The lowest table keeps an identity no order holds; a stored one stays with neither.
+        QCOMPARE(loaded[3].orderUuid == shared, !stored);
+        QVERIFY(loaded[5].orderUuid != shared && !loaded[5].orderUuid.isEmpty());
+        QVERIFY(loaded[3].orderUuid != loaded[5].orderUuid && !loaded[3].orderUuid.isEmpty());
+        QCOMPARE(loaded[8].orderUuid, QStringLiteral("own-order"));
+
+        // The file holds them now: a second start reads the same, the third table's row untouched.
+        QVERIFY(AcceptedWrites::finish(std::chrono::seconds(20)));
+        QCOMPARE(runTask(file->getTableDrafts(1)).value(8), rows.value(8));
+        QCOMPARE(load(), loaded);
+
+        // Each cart is placed as its own order, and is then known as placed.
+        QVERIFY(place(loaded[3].lines, 3, loaded[3].orderUuid));
+        QVERIFY(place(loaded[5].lines, 5, loaded[5].orderUuid));
+        QCOMPARE(load().keys(), QList<qint64>{8});
+        runTask(file->close());
+        container->dispose();
+    }
+
+    // One table's line marked by a placement under the identity that another table's cart
+    // names, with an order stored under it: either table's write may have stored it, so no dish
+    // goes, and the other cart gets an identity of its own, saved.
+    void aPlacementsMarkNamingAnotherTablesIdentity() {
+        signIn();
+        const QString shared = QStringLiteral("shared-order");
+        QJsonObject marked = storedTea("three", 2);
+        marked.insert(QStringLiteral("client_order_uuid"), QStringLiteral("three-order"));
+        marked.insert(QStringLiteral("storing_order_uuid"), shared);
+        marked.insert(QStringLiteral("storing_quantity"), 2);
+        QJsonObject named = storedTea("five", 4);
+        named.insert(QStringLiteral("client_order_uuid"), shared);
+        _store->injected = QMap<qint64, QString>{{3, listText({marked})}, {5, listText({named})}};
+        orders().stored << shared;
+
+        runTask(loadPersistedTableDrafts(*_container));
+        QCOMPARE(drafts().keys(), (QList<qint64>{3, 5}));
+        const CartItem three = drafts().value(3).lines.value(0);
+        QCOMPARE(three.quantity, 2);
+        QVERIFY(!three.storing);
+        QCOMPARE(drafts().value(3).orderUuid, QStringLiteral("three-order"));
+        QCOMPARE(drafts().value(5).lines.value(0).quantity, 4);
+        const QString five = drafts().value(5).orderUuid;
+        QVERIFY(five != shared && !five.isEmpty());
+        QTRY_COMPARE(_store->stored(1).keys(), QList<qint64>{5});
+        QCOMPARE(QJsonDocument::fromJson(_store->stored(1).value(5).toUtf8())[0].toObject().value(
+                     "client_order_uuid"),
+                 QJsonValue(five));
     }
 
     // The window's thread hands a cart to the drafts' file and goes on: the lines are turned

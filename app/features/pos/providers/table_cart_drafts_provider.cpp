@@ -1,9 +1,11 @@
 #include "features/pos/providers/table_cart_drafts_provider.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QSet>
 #include <QUuid>
 
 #include "core/storage/table_cart_draft_store.h"
@@ -71,10 +73,14 @@ int storedQuantity(const QJsonValue& value) {
     return int(value.toDouble());
 }
 
+// The round of an order's first lines: an update gives the lines it adds a later one.
+constexpr int kFirstOrderRound = 1;
+
 // The mark of the write storing a line of `quantity` units: its write's identity (text, not
 // empty), the units it took (a whole number from 1 to the line's units) and, for an update, the
-// order and round it adds to (whole numbers). Anything else is no mark: a damaged one must
-// neither add units to the line nor take more than it holds.
+// order it adds to (an id from 1) and the round it gives them (after the first); a placement
+// names neither. Anything else is no mark: a damaged one must neither add units to the line nor
+// take more than it holds, nor pass for an update that landed (every order holds its first round).
 std::optional<CartLineStoring> storingMark(const QJsonObject& json, int quantity) {
     const QJsonValue writeId = json.value(storingOrderUuidKey());
     const QJsonValue units = json.value(storingQuantityKey());
@@ -91,6 +97,10 @@ std::optional<CartLineStoring> storingMark(const QJsonObject& json, int quantity
             mark.round = requireInt(round, storingRoundKey());
         }
     } catch (const JsonParseError&) {
+        return std::nullopt;
+    }
+    if (mark.orderId.has_value() != mark.round.has_value() ||
+        (mark.orderId && (*mark.orderId < 1 || *mark.round <= kFirstOrderRound))) {
         return std::nullopt;
     }
     return mark;
@@ -300,6 +310,50 @@ void settleTableDraftsStoring(ProviderContainer& container, const QString& write
     handToWriter(container, drafts, changed);
 }
 
+namespace {
+
+// The order identities that stored drafts name (a draft's own, a placement's mark), each with
+// the tables naming it.
+using NamedIdentities = QHash<QString, QSet<qint64>>;
+
+QSet<QString> sharedIdentities(const NamedIdentities& named) {
+    QSet<QString> shared;
+    for (auto it = named.cbegin(); it != named.cend(); ++it) {
+        if (it->size() > 1) {
+            shared << it.key();
+        }
+    }
+    return shared;
+}
+
+// Gives each draft whose identity another table names too an identity of its own, so that each
+// cart becomes an order of its own; the tables given one. The table of the lowest id keeps an
+// identity that no stored order holds: the choice rests on what the file holds, not on which row
+// was saved last, so every start makes it alike until the new identities are written. A stored
+// one stays with none of them, as its order may have come from any of them.
+QList<qint64> separateSharedIdentities(TableCartDrafts& drafts, const QSet<QString>& shared,
+                                       const QSet<QString>& stored) {
+    QSet<QString> kept;
+    QList<qint64> separated;
+    for (auto it = drafts.begin(); it != drafts.end(); ++it) {
+        const QString& uuid = it->orderUuid;
+        if (!shared.contains(uuid)) {
+            continue;
+        }
+        if (!stored.contains(uuid) && !kept.contains(uuid)) {
+            kept << uuid;
+            continue;
+        }
+        qDebug().noquote() << "Load Table Drafts Error: table" << it.key()
+                           << "shares its order identity with another table; it is given its own.";
+        it->orderUuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        separated << it.key();
+    }
+    return separated;
+}
+
+} // namespace
+
 QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
     if (!container.read(authStateProvider)) {
         co_return;
@@ -311,7 +365,7 @@ QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
     // thread); used here once the store is done with it.
     struct Read {
         TableCartDrafts drafts;
-        QSet<QString> orderUuids;   // of placements
+        NamedIdentities identities; // of drafts and placements
         QSet<qint64> updatedOrders; // that updates were adding to
     };
     const auto read = std::make_shared<Read>();
@@ -323,13 +377,13 @@ QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
                 return;
             }
             if (!draft.orderUuid.isEmpty()) {
-                read->orderUuids << draft.orderUuid;
+                read->identities[draft.orderUuid] << tableId;
             }
             for (const CartItem& line : std::as_const(draft.lines)) {
                 if (line.storing && line.storing->orderId) {
                     read->updatedOrders << *line.storing->orderId;
                 } else if (line.storing) {
-                    read->orderUuids << line.storing->writeId;
+                    read->identities[line.storing->writeId] << tableId;
                 }
             }
             read->drafts.insert(tableId, std::move(draft));
@@ -343,17 +397,18 @@ QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
         co_return;
     }
     TableCartDrafts drafts = std::move(read->drafts);
-    const QSet<QString> orderUuids = std::move(read->orderUuids);
+    const NamedIdentities identities = std::move(read->identities);
     const QSet<qint64> updatedOrders = std::move(read->updatedOrders);
-    if (!orderUuids.isEmpty() || !updatedOrders.isEmpty()) {
+    const QSet<QString> shared = sharedIdentities(identities);
+    QSet<QString> sharedAndStored;
+    if (!identities.isEmpty() || !updatedOrders.isEmpty()) {
         // A cart whose order is stored was placed, though its removal never reached the file;
         // of a cart that grew while its order was stored (or its lines were added to its
         // table's order), what that write took was stored.
         const std::shared_ptr<OrderService> orders = guard->read(orderServiceProvider);
         QSet<QString> placed;
-        if (!orderUuids.isEmpty()) {
-            auto checking =
-                orders->storedOrderUuids(QStringList(orderUuids.begin(), orderUuids.end()));
+        if (!identities.isEmpty()) {
+            auto checking = orders->storedOrderUuids(identities.keys());
             placed = co_await std::move(checking);
         }
         QMap<qint64, int> rounds;
@@ -365,6 +420,10 @@ QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
         if (!guard || guard->isDisposed()) {
             co_return;
         }
+        // An order stored under an identity that several tables name may have come from any of
+        // them: none is taken as placed, so no dish goes.
+        sharedAndStored = placed & shared;
+        placed.subtract(shared);
         const auto stored = [&placed, &rounds](const CartLineStoring& mark) {
             if (!mark.orderId) {
                 return placed.contains(mark.writeId);
@@ -379,8 +438,13 @@ QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
             return it->lines.isEmpty() || placed.contains(it->orderUuid);
         });
     }
+    const QList<qint64> separated = separateSharedIdentities(drafts, shared, sharedAndStored);
     try {
-        tableCartDraftsProvider.set(*guard, std::move(drafts));
+        tableCartDraftsProvider.set(*guard, drafts);
+        if (!separated.isEmpty()) {
+            // So that the file stops sharing them; the start does not wait for it.
+            persistInBackground(persistTableDrafts(*guard, std::move(drafts), separated));
+        }
     } catch (const std::exception&) {
         // The container is going away; there is nobody left to show the drafts to.
     }

@@ -77,15 +77,20 @@ void settleTableDraftsStoring(ProviderContainer& container, const QString& write
 // Reads the current branch's stored drafts into tableCartDraftsProvider, replacing its map.
 // A draft whose order the order service has stored was placed and is left out; of a line that
 // a write was storing, the units it took go when that write was stored (a placement: its order
-// is stored; an update: its order holds a line of the update's round or a later one). A line that
-// does not read is logged and passed over alone; a row that is no list of lines is logged and
-// skipped. A failure of the store or of the order service reaches the caller and leaves the map
-// as it was. Does nothing while nobody is signed in.
+// is stored; an update: its order holds a line of the update's round or a later one). An order
+// identity that several tables name (a draft's own or a placement's mark) tells no table it was
+// placed: their lines stay, the table of the lowest id keeps the identity unless an order is
+// stored under it, and the others get new ones, saved without waiting. A line that does not read
+// is logged and passed over alone; a row that is no list of lines is logged and skipped. A
+// failure of the store or of the order service reaches the caller and leaves the map as it was.
+// Does nothing while nobody is signed in.
 QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container);
 
 // The stored form of one cart line.
 QJsonObject cartItemToJson(const CartItem& item);
 // Reads a stored line; throws JsonParseError when a field is missing or mistyped, or the line's
 // quantity is not a whole number from 1 to 10,00,000. A storing mark that does not name a write
-// (non-empty text) and a whole number of units from 1 to the line's is no mark.
+// (non-empty text) and a whole number of units from 1 to the line's, or that names an order
+// without a round after the first (or a round without an order, or an order id below 1), is no
+// mark.
 CartItem cartItemFromJson(const QJsonObject& json);
