@@ -443,7 +443,7 @@ QCoro::Task<> loadPersistedTableDrafts(ProviderContainer& container) {
         tableCartDraftsProvider.set(*guard, drafts);
         if (!separated.isEmpty()) {
             // So that the file stops sharing them; the start does not wait for it.
-            persistInBackground(persistTableDrafts(*guard, std::move(drafts), separated));
+            handToWriter(*guard, drafts, separated);
         }
     } catch (const std::exception&) {
         // The container is going away; there is nobody left to show the drafts to.
