@@ -150,6 +150,18 @@ QCoro::Task<> SavedCartWriter::landed(qint64 branchId, qint64 tableId, bool fail
     }
 }
 
+QString savedCartFailingMessage(const QString& why) {
+    // Nothing is for the operator to try again: the writer does.
+    QString reason = why;
+    reason.remove(QStringLiteral(" Please try again."));
+    if (reason.endsWith(u'.')) {
+        reason.chop(1);
+    }
+    return QStringLiteral("The table's cart is not saved yet: %1. It stays, and is saved as soon "
+                          "as it can be.")
+        .arg(reason);
+}
+
 const Provider<std::shared_ptr<SavedCartWriter>> savedCartWriterProvider{
     "savedCartWriterProvider", [](Ref ref) {
         auto writer = std::make_shared<SavedCartWriter>(ref.read(tableCartDraftStoreProvider));

@@ -58,3 +58,6 @@ private:
 };
 
 extern const Provider<std::shared_ptr<SavedCartWriter>> savedCartWriterProvider;
+
+// "The table's cart is not saved yet: <why>. It stays, and is saved as soon as it can be."
+QString savedCartFailingMessage(const QString& why);

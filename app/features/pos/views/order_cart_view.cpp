@@ -26,6 +26,7 @@
 #include "features/pos/providers/offline_order_queue_provider.h"
 #include "features/pos/providers/order_service.h"
 #include "features/pos/providers/pricing_quote_provider.h"
+#include "features/pos/providers/saved_cart_writer.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/views/cart_lines_view.h"
 #include "features/pos/views/table_selection_view.h"
@@ -124,6 +125,11 @@ OrderCartView::OrderCartView(ProviderContainer& container, bool embedded, QWidge
         connect(_container.read(orderCartControllerProvider).get(),
                 &OrderCartController::editingEndedElsewhere, this,
                 [this](const ScreenMessage& message) { showScreenMessage(window(), message); });
+        connect(_container.read(savedCartWriterProvider).get(), &SavedCartWriter::failing, this,
+                [this](const QString& why) {
+                    showScreenMessage(window(), ScreenMessage{savedCartFailingMessage(why),
+                                                              MessageTone::warning});
+                });
     }
     const auto refresh = [this](auto&&) { _refresh(); };
     _container.listen(cartProvider, this, refresh);
