@@ -275,7 +275,10 @@ private Q_SLOTS:
         QVERIFY(anyStoring(cart()->state()));
         QVERIFY(!runTask(controller()->updateOrder(42)));
 
-        QCOMPARE(runTask(std::move(placing))->succeeded, placed);
+        const auto outcome = runTask(std::move(placing));
+        QCOMPARE(outcome->succeeded, placed);
+        // Nothing was added meanwhile: the table's dishes are its own, not the takeaway's.
+        QVERIFY(!outcome->message.text.contains(OrderCartController::keptMeanwhileMessage));
         QCOMPARE(c().read(tableOrderLoadingProvider), std::optional<qint64>(5));
         runTask(std::move(tapping));
         QVERIFY(!c().read(tableOrderLoadingProvider));
