@@ -1,9 +1,9 @@
 // A table's saved cart beside its order, through the whole shell on real files: what the screen
 // shows for a table that no stored order holds is its saved cart, shown once beside its order's
 // lines, and a switch of table (the Select Table sheet, the floor, Orders → Edit, Dine-in and
-// Takeaway), a write with dishes tapped during it, a payment elsewhere or a stop never adds or
-// drops a unit. Each road is a list of steps; after every step the test reads the stored orders,
-// the cart on screen and the saved-carts file.
+// Takeaway), a write with dishes tapped during it, the saved-carts file held by another program,
+// a payment elsewhere or a stop never adds or drops a unit. Each road is a list of steps; after
+// every step the test reads the stored orders, the cart on screen and the saved-carts file.
 #include "local_db/local_db_fixture.h"
 #include "pos_views_fixture.h"
 #include "support/another_program.h"
@@ -23,6 +23,7 @@
 #include "features/pos/controllers/order_cart_controller.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/saved_cart_writer.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
 #include "platform/sql/accepted_writes.h"
@@ -73,6 +74,7 @@ class TestSavedCartRoads : public QObject, public ScreenDriver {
     std::unique_ptr<ProviderContainer> _container;
     std::unique_ptr<OfflineDesktopShell> _shell;
     QString _watched; // the table number whose order and saved cart are read; empty: takeaway
+    std::optional<FileWriteHold> _cartsHeld; // another program's hold on the saved-carts file
     QHash<QString, qint64> _dishes;
 
     QWidget* screenRoot() const override { return _shell.get(); }
@@ -88,6 +90,7 @@ class TestSavedCartRoads : public QObject, public ScreenDriver {
         QVERIFY(QTest::qWaitForWindowExposed(_shell.get()));
     }
     void stopShell() {
+        _cartsHeld.reset();
         _shell.reset();
         QVERIFY(AcceptedWrites::finish(std::chrono::seconds(20)));
         _container->dispose();
@@ -98,9 +101,10 @@ class TestSavedCartRoads : public QObject, public ScreenDriver {
         const auto& current = SnackBarHost::of(_shell.get())->current();
         return current ? current->message : QString();
     }
-    // Waits for a message that starts with `start`, then clears it.
+    // Waits for a message that starts with `start`, then clears it. A write that waits on a held
+    // file is answered after SQLite's busy timeout (5 s).
     void awaitSnack(const QString& start) {
-        QTRY_VERIFY2(snack().startsWith(start), qPrintable(snack()));
+        QTRY_VERIFY2_WITH_TIMEOUT(snack().startsWith(start), qPrintable(snack()), 15000);
         SnackBarHost::of(_shell.get())->dismissCurrent();
     }
     RestaurantTable table(const QString& number) { return _local->table(number); }
@@ -142,9 +146,12 @@ class TestSavedCartRoads : public QObject, public ScreenDriver {
         return units;
     }
     // The saved cart of the watched place, as another program reads the file once every save on
-    // its way has landed: a table's under its id, a takeaway order's under its negated id.
+    // its way has landed (at once while the file is held): a table's under its id, a takeaway
+    // order's under its negated id.
     Units fileUnits() {
-        [] { QVERIFY(AcceptedWrites::finish(std::chrono::seconds(20))); }();
+        if (!_cartsHeld) {
+            [] { QVERIFY(AcceptedWrites::finish(std::chrono::seconds(20))); }();
+        }
         const QList<qint64> orders = watchedOrders();
         const qint64 key =
             _watched.isEmpty() ? (orders.isEmpty() ? 0 : -orders.first()) : table(_watched).id;
@@ -195,8 +202,10 @@ class TestSavedCartRoads : public QObject, public ScreenDriver {
         QTRY_VERIFY(!c().read(tableOrderLoadingProvider));
     }
     // Place Order or Update Order; with `dish`, the dish is tapped while the orders file's lane
-    // is held, so the tap lands while the write is on its way.
-    void pressOrderButton(const QString& expected, const QString& dish = {}) {
+    // is held, so the tap lands while the write is on its way. With `releaseCarts`, the
+    // saved-carts file held by another program is let go once the write is under way.
+    void pressOrderButton(const QString& expected, const QString& dish = {},
+                          bool releaseCarts = false) {
         toPos();
         std::optional<SqlWorkerGate> lane;
         if (!dish.isEmpty()) {
@@ -209,6 +218,11 @@ class TestSavedCartRoads : public QObject, public ScreenDriver {
             QVERIFY(c().read(orderCartControllerProvider)->isProcessing());
             tapDish(dish);
             lane.reset();
+        }
+        if (releaseCarts) {
+            QVERIFY(c().read(orderCartControllerProvider)->isProcessing());
+            QTest::qWait(300);
+            _cartsHeld.reset();
         }
         QTRY_VERIFY(!c().read(orderCartControllerProvider)->isProcessing());
         awaitSnack(expected);
@@ -249,6 +263,17 @@ class TestSavedCartRoads : public QObject, public ScreenDriver {
             pressOrderButton(QStringLiteral("Order saved locally."), step.arg);
         } else if (a == u"update") {
             pressOrderButton(OrderCartController::updatedMessage, step.arg);
+        } else if (a == u"update refused") {
+            pressOrderButton(QStringLiteral("Failed to update order: ") +
+                             SavedCartWriter::failedMessage);
+        } else if (a == u"update, the carts let go meanwhile") {
+            pressOrderButton(OrderCartController::updatedMessage, {}, true);
+        } else if (a == u"hold carts") {
+            _cartsHeld.emplace(cartsFile());
+        } else if (a == u"release carts") {
+            _cartsHeld.reset();
+        } else if (a == u"snack") {
+            awaitSnack(step.arg);
         } else if (a == u"takeaway" || a == u"dine-in") {
             toPos();
             click(a == u"takeaway" ? QStringLiteral("takeawayButton")
@@ -382,6 +407,41 @@ private Q_SLOTS:
                            {"restart", "", {tea1, none, none, paneer1}},
                            {"floor", "T6", {tea1, both11, paneer1, paneer1}},
                            {"update", "", {both11, none, none, none}}};
+        // A dish tapped while another program holds the saved-carts file: the panel says the cart
+        // is not saved yet, it reaches the file once the file is let go, and a stop keeps it.
+        QTest::newRow("a dish tapped while the carts file is held, then a stop")
+            << "T7" << none << false
+            << QList<Step>{{"floor", "T7", {none, none, none, none}},
+                           {"hold carts", "", {none, none, none, none}},
+                           {"dish", "Masala Tea", {none, tea1, tea1, none}},
+                           {"snack", "The table's cart is not saved yet", {none, tea1, tea1, none}},
+                           {"release carts", "", {none, tea1, tea1, tea1}},
+                           {"restart", "", {none, none, none, tea1}},
+                           {"floor", "T7", {none, tea1, tea1, tea1}}};
+        // Update Order while the file is held: its mark cannot be saved, so nothing is stored and
+        // the dish stays New, once, through a stop; the next Update stores it once.
+        QTest::newRow("Update Order while the carts file is held, then a stop")
+            << "T8" << tea1 << false
+            << QList<Step>{{"floor", "T8", {tea1, tea1, none, none}},
+                           {"dish", "Paneer Tikka", {tea1, both11, paneer1, paneer1}},
+                           {"hold carts", "", {tea1, both11, paneer1, paneer1}},
+                           {"update refused", "", {tea1, both11, paneer1, paneer1}},
+                           {"release carts", "", {tea1, both11, paneer1, paneer1}},
+                           {"restart", "", {tea1, none, none, paneer1}},
+                           {"floor", "T8", {tea1, both11, paneer1, paneer1}},
+                           {"update", "", {both11, none, none, none}}};
+        // Two taps whose saves wait on the held file, the second behind the first: Update waits
+        // for the newest to land, and after a stop nothing it stored comes back as New.
+        QTest::newRow("a save waiting behind another, awaited by Update, then a stop")
+            << "T8" << tea1 << false
+            << QList<Step>{
+                   {"floor", "T8", {tea1, tea1, none, none}},
+                   {"hold carts", "", {tea1, tea1, none, none}},
+                   {"dish", "Paneer Tikka", {tea1, both11, paneer1, none}},
+                   {"dish", "Paneer Tikka", {tea1, tea1paneer2, paneer2, none}},
+                   {"update, the carts let go meanwhile", "", {tea1paneer2, none, none, none}},
+                   {"restart", "", {tea1paneer2, none, none, none}},
+                   {"floor", "T8", {tea1paneer2, tea1paneer2, none, none}}};
     }
     void roads() {
         QFETCH(QString, watched);
