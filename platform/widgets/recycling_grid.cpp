@@ -406,7 +406,11 @@ int RecyclingGrid::_count() const {
 }
 
 QSize RecyclingGrid::_tileSize() const {
-    const int width = viewport()->width() - _margins.left() - _margins.right();
+    return _tileSizeAt(viewport()->width());
+}
+
+QSize RecyclingGrid::_tileSizeAt(int viewportWidth) const {
+    const int width = viewportWidth - _margins.left() - _margins.right();
     const double tileWidth = std::max(0.0, double(width - _hSpacing * (_columns - 1)) / _columns);
     const double tileHeight = _fixedHeight > 0 ? _fixedHeight : tileWidth / _aspectRatio;
     return {int(tileWidth), int(std::round(tileHeight))};
@@ -459,12 +463,41 @@ void RecyclingGrid::_applyScrollRange() {
     // of that width). Laid out now, the viewport takes its width at once (a hidden grid when it
     // shows) and the rows are measured and placed at it before they show.
     const bool needed = bar->maximum() > bar->minimum();
-    if (!_settlingBar && verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded &&
-        bar->isVisibleTo(this) != needed) {
+    const Qt::ScrollBarPolicy policy = verticalScrollBarPolicy();
+    if (policy != Qt::ScrollBarAsNeeded && !(_barKept && policy == Qt::ScrollBarAlwaysOn)) {
+        _barKept = false; // the owner's own policy
+        return;
+    }
+    if (_settlingBar) {
+        return;
+    }
+    // A bar whose going would bring it back (the tiles grow with the width it gives back) stays,
+    // with nothing to scroll: it would otherwise come and go on every turn of the event loop,
+    // and the window would never answer again.
+    const bool keep = !needed && bar->isVisibleTo(this) && _barComesBack();
+    if (keep != _barKept) {
+        _barKept = keep;
+        _settlingBar = true;
+        setVerticalScrollBarPolicy(keep ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+        _settlingBar = false;
+    }
+    if (!_barKept && bar->isVisibleTo(this) != needed) {
         _settlingBar = true;
         setViewportMargins(viewportMargins()); // lays the bar and the viewport out now
         _settlingBar = false;
     }
+}
+
+bool RecyclingGrid::_barComesBack() const {
+    if (_ownHeights() || _fixedHeight > 0) {
+        return false; // heights that do not follow the width
+    }
+    const int count = _count();
+    const int lines = (count + _columns - 1) / _columns;
+    const int widened = viewport()->width() + verticalScrollBar()->width();
+    const int content =
+        _contentHeight() - lines * _tileSize().height() + lines * _tileSizeAt(widened).height();
+    return content > viewport()->height();
 }
 
 void RecyclingGrid::_place(bool rebind) {

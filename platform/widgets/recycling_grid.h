@@ -99,6 +99,8 @@ private:
 
     int _count() const;
     QSize _tileSize() const;
+    // The tile size when the viewport is `viewportWidth` wide.
+    QSize _tileSizeAt(int viewportWidth) const;
     void _updateScrollRange();
     // Places the cards for the rows in view; with `rebind`, every card shows its row anew.
     void _place(bool rebind);
@@ -130,6 +132,9 @@ private:
     // The rows whose tiles cross the content's band from `top` to `bottom`.
     std::pair<int, int> _rowsIn(int top, int bottom) const;
     int _contentHeight() const;
+    // Whether the scroll bar, hidden, would be needed again: tiles that keep their aspect grow
+    // with the width the bar gives back, and may then overflow the page.
+    bool _barComesBack() const;
     // The room the header takes above the first tile, its spacing included.
     int _headerBlock() const;
     // Measures the header and the footer at the tile width; whether either changed.
@@ -170,6 +175,7 @@ private:
     bool _entrancePending = false;
     bool _resetting = false;
     bool _settlingBar = false; // the scroll bar comes or goes at once, the viewport resized
+    bool _barKept = false;     // shown with nothing to scroll, as hiding it would bring it back
     // Changes met while hidden: the rows were reset (every height asked again), or the rows'
     // places and sizes are to be laid out again.
     bool _staleRows = false;

@@ -966,6 +966,52 @@ private Q_SLOTS:
         QCOMPARE(grid.viewport()->width(), 300);
     }
 
+    // Tiles that keep their aspect grow with the width the scroll bar gives back. At a height
+    // where they overflow without the bar and fit beside it, the bar stays, with nothing to
+    // scroll, rather than coming and going on every turn of the event loop (the window never
+    // answered again). Taller, the bar goes; shorter, it scrolls.
+    void recyclingGridKeepsABarThatWouldComeBack() {
+        QStringListModel model(QStringList{QStringLiteral("a")});
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        column->setContentsMargins(0, 0, 0, 0);
+        auto* gridPtr = new RecyclingGrid;
+        RecyclingGrid& grid = *gridPtr;
+        column->addWidget(gridPtr);
+        grid.setCardFactory([](QWidget* parent) { return new QLabel(parent); });
+        grid.setCardBinder([](QWidget*, int) {});
+        grid.setColumnCount(1);
+        grid.setAspectRatio(1.0); // as tall as wide
+        grid.setModel(&model);
+        QScrollBar* bar = grid.verticalScrollBar();
+        const int extent = bar->sizeHint().width();
+        // A bar that came and went this often is turned off, so that the test can tell of it.
+        EventWatch flips(bar, [&grid](QEvent* event) {
+            const bool flip = event->type() == QEvent::Show || event->type() == QEvent::Hide;
+            static int seen = 0;
+            if (flip && ++seen > 40) {
+                grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            }
+            return flip;
+        });
+        page.resize(300, 300 - extent / 2);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QTest::qWait(100);
+        QVERIFY2(flips.count < 10, qPrintable(QString::number(flips.count)));
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->maximum(), 0);
+        QCOMPARE(grid.cardForRow(0)->width(), 300 - extent);
+
+        page.resize(300, 320);
+        QTRY_VERIFY(!bar->isVisible());
+        QCOMPARE(grid.cardForRow(0)->width(), 300);
+        page.resize(300, 200);
+        QTRY_VERIFY(bar->isVisible());
+        QVERIFY(bar->maximum() > 0);
+        QVERIFY(flips.count < 10);
+    }
+
     // A header and a footer as wide as the tiles scroll with them: the header above the first
     // tile at its height for the tile width, the footer below the last, the vertical spacing
     // between; a header that grows moves the tiles down.

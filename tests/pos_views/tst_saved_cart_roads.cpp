@@ -511,6 +511,27 @@ private Q_SLOTS:
         QCOMPARE(unitsOf(c().read(cartProvider)->state()), (Units{{"Paneer Tikka", 1}}));
         applyPosTheme(ThemeMode::light);
     }
+
+    // What the operator sees when a dish tapped cannot reach the held saved-carts file: the dish
+    // in the cart, and the message that it is not saved yet.
+    void screenWhileTheCartsFileIsHeld_data() { addWidthThemeRows('-', {1280, 850}); }
+    void screenWhileTheCartsFileIsHeld() {
+        QFETCH(int, width);
+        QFETCH(ThemeMode, mode);
+        applyPosTheme(mode);
+        _shell->resize(width, 800);
+        _watched = QStringLiteral("T7");
+        pickOnFloor(_watched);
+        _cartsHeld.emplace(cartsFile());
+        tapDish(QStringLiteral("Paneer Tikka"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            snack().startsWith(QStringLiteral("The table's cart is not saved")), 15000);
+        QVERIFY(savePosScreenshot(*_shell, QStringLiteral("pos-cart-not-saved-yet-") +
+                                               QString::fromLatin1(QTest::currentDataTag())));
+        _cartsHeld.reset();
+        QCOMPARE(fileUnits(), (Units{{"Paneer Tikka", 1}}));
+        applyPosTheme(ThemeMode::light);
+    }
 };
 
 VANDRELL_TEST_MAIN(TestSavedCartRoads)
