@@ -1,5 +1,7 @@
 #include "features/pos/controllers/order_cart_controller.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QJsonArray>
 #include <QUuid>
@@ -38,9 +40,33 @@ std::optional<int> addedRound(const QList<CartItem>& lines, const std::optional<
     return lowest;
 }
 
-// The units of each line (by line id) that the placed order's answer holds, when it holds fewer
-// than were sent (a backend that already held an order of this identity answers with that
-// order); none when it holds them all, or tells no lines.
+// The line id a line of an answer is held under: the one it names, else the one its content
+// builds.
+QString answeredLineId(const OrderItemData& line) {
+    QList<CartAddon> addons;
+    for (const QJsonObject& entry : line.addons) {
+        addons << cartAddonFromOrderEntry(entry);
+    }
+    return line.lineId.value_or(
+        buildLineId(line.menuItemId, addons, line.menuItemVariationId, line.variationName));
+}
+
+// Whether a line of an answer is the line sent: its units and its line id, read whole only when
+// it names none, so that a large order's answer is one quick pass.
+bool answeredAsSent(const QJsonValue& item, const CartItem& line) {
+    if (item[QLatin1String("quantity")].toInteger() != line.quantity) {
+        return false;
+    }
+    const QJsonValue named = item[QLatin1String("line_id")];
+    if (named.isString()) {
+        return named.toString() == line.lineId;
+    }
+    return answeredLineId(OrderItemData::fromJsonInPart(item)) == line.lineId;
+}
+
+// The units of each line (by line id) that the placed order's answer holds, when it holds other
+// than was sent (a backend that already held an order of this identity answers with that order,
+// whatever the retry held); none when it holds the lines sent, or tells no lines.
 std::optional<QHash<QString, int>> unitsHeldByAnswer(const std::optional<QJsonObject>& order,
                                                      const QList<CartItem>& sent) {
     const QJsonValue items = order ? order->value(QLatin1String("items")) : QJsonValue();
@@ -48,28 +74,15 @@ std::optional<QHash<QString, int>> unitsHeldByAnswer(const std::optional<QJsonOb
         return std::nullopt;
     }
     const QJsonArray answered = items.toArray();
-    qint64 sentUnits = 0;
-    for (const CartItem& line : sent) {
-        sentUnits += line.quantity;
-    }
-    if (answered.size() == sent.size()) {
-        qint64 held = 0;
-        for (const QJsonValue item : answered) {
-            held += item[QLatin1String("quantity")].toInteger();
-        }
-        if (held == sentUnits) {
-            return std::nullopt; // one pass over a large order, no line read whole
-        }
+    // Line by line: an answer of as many lines and units may hold another dish (one swapped for
+    // it after a failed try goes under the same identity).
+    if (std::equal(answered.begin(), answered.end(), sent.begin(), sent.end(), answeredAsSent)) {
+        return std::nullopt;
     }
     QHash<QString, int> units;
     for (const QJsonValue item : answered) {
         const OrderItemData line = OrderItemData::fromJsonInPart(item);
-        QList<CartAddon> addons;
-        for (const QJsonObject& entry : line.addons) {
-            addons << cartAddonFromOrderEntry(entry);
-        }
-        units[line.lineId.value_or(buildLineId(line.menuItemId, addons, line.menuItemVariationId,
-                                               line.variationName))] += line.quantity;
+        units[answeredLineId(line)] += line.quantity;
     }
     return units;
 }
