@@ -488,6 +488,20 @@ private Q_SLOTS:
         QCOMPARE(stored, drafts().value(5).lines);
     }
 
+    // Two tables' saves that land in one turn of the event loop: a wait on the first ends, and
+    // the second landing, told while that wait was resuming, calls into nothing gone.
+    void savesLandingTogether() {
+        signIn();
+        _store->saveDelay = std::chrono::milliseconds(30);
+        serve(5);
+        _cart->addToCart(richItem());
+        serve(6);
+        _cart->addToCart(richItem());
+        runTask(savedCartLanded(*_container, 5));
+        QTest::qWait(60);
+        QCOMPARE(_store->stored(1).keys(), (QList<qint64>{5, 6}));
+    }
+
     void lineReading_data() {
         QTest::addColumn<QByteArray>("extra");
         QTest::addColumn<bool>("fails");

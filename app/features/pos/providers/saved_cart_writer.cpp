@@ -2,13 +2,13 @@
 
 #include <stdexcept>
 
-#include <QCoro/QCoroSignal>
 #include <QDebug>
 #include <QTimer>
 
 #include "core/local_db/local_failure_text.h"
 #include "core/utils/detached_task.h"
 #include "platform/sql/accepted_writes.h"
+#include "platform/threads/next_emission.h"
 
 namespace {
 
@@ -142,7 +142,8 @@ QCoro::Task<> SavedCartWriter::landed(qint64 branchId, qint64 tableId, bool fail
     const quint64 wanted = slot->queued;
     const quint64 failuresBefore = slot->failures;
     while (slot->landed < wanted) {
-        co_await qCoro(this, &SavedCartWriter::attemptEnded);
+        // Attempts of other tables may end twice before this wait resumes.
+        co_await nextEmission(this, &SavedCartWriter::attemptEnded);
         if (failFast && slot->failures != failuresBefore && slot->landed < wanted) {
             throw std::runtime_error(
                 (failedMessage + QStringLiteral(": ") + slot->lastFailure).toStdString());
