@@ -363,46 +363,69 @@ OrderItemData OfflineDesktopLocalRepository::_orderItemFromCart(const CartItem& 
 
 // ---- Writes ----
 
-QCoro::Task<OrderData>
-OfflineDesktopLocalRepository::createOrderFromCart(QList<CartItem> items, QString orderType,
-                                                   std::optional<QString> tableNumber,
-                                                   std::optional<QString> localUuid) {
+template <typename Answer>
+QCoro::Task<std::invoke_result_t<Answer&, OrderData&&, QJsonObject&&>>
+OfflineDesktopLocalRepository::_createOrderFromCart(QList<CartItem> items, QString orderType,
+                                                    std::optional<QString> tableNumber,
+                                                    std::optional<QString> localUuid,
+                                                    Answer answer) {
     OrderData order;
     order.localUuid = localUuid.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
     order.isOffline = true;
     order.tableNumber = tableNumber;
     order.status = QStringLiteral("Pending");
     order.paymentStatus = QStringLiteral("Unpaid");
-    order.subtotal = cartValue(items);
     order.orderType = orderType;
     order.createdAt = QDateTime::currentDateTime();
-    for (int i = 0; i < items.size(); ++i) {
-        order.items << _orderItemFromCart(items.at(i), i);
-    }
     // The order is priced by the taxes in force when it is stored: they are read again then. Its
-    // id is given as it is stored.
+    // lines are made from the cart's where it is worked out, and its id is given as it is stored.
     auto db = co_await _db();
     auto saving = preparedTransaction(
         db, [](SqlExecutor& executor) { return _getActiveTaxes(executor); },
         [manyLines = items.size() >= kLinesPreparedAside](const QList<QJsonObject>&) {
             return manyLines;
         },
-        [order](const QList<QJsonObject>& taxes) {
+        [order, items](const QList<QJsonObject>& taxes) {
             OrderData priced = order;
-            const TaxTotals totals = cartTaxTotals(order.subtotal, pricingTaxes(taxes));
+            priced.subtotal = cartValue(items);
+            priced.items.reserve(items.size());
+            for (int i = 0; i < items.size(); ++i) {
+                priced.items << _orderItemFromCart(items.at(i), i);
+            }
+            const TaxTotals totals = cartTaxTotals(priced.subtotal, pricingTaxes(taxes));
             priced.totalPrice = totals.total;
             priced.taxAmount = totals.taxAmount;
             StoredOrder whole;
             whole.payloadIsObject = true;
             return prepareOrder(priced, whole, {}, OrderLines::replaced);
         },
-        [](SqlExecutor& executor, PreparedOrder prepared) {
+        [answer](SqlExecutor& executor, PreparedOrder prepared) {
             giveId(prepared, nextOrderId(executor));
             storeOrder(executor, prepared, true);
             _syncTableOccupancy(executor, prepared.order.tableNumber);
-            return prepared.order;
+            return answer(std::move(prepared.order), std::move(prepared.json));
         });
     co_return co_await saving;
+}
+
+QCoro::Task<OrderData>
+OfflineDesktopLocalRepository::createOrderFromCart(QList<CartItem> items, QString orderType,
+                                                   std::optional<QString> tableNumber,
+                                                   std::optional<QString> localUuid) {
+    auto creating = _createOrderFromCart(
+        std::move(items), std::move(orderType), std::move(tableNumber), std::move(localUuid),
+        [](OrderData&& order, QJsonObject&&) { return std::move(order); });
+    co_return co_await creating;
+}
+
+QCoro::Task<QJsonObject>
+OfflineDesktopLocalRepository::createOrderFromCartAsJson(QList<CartItem> items, QString orderType,
+                                                         std::optional<QString> tableNumber,
+                                                         std::optional<QString> localUuid) {
+    auto creating = _createOrderFromCart(
+        std::move(items), std::move(orderType), std::move(tableNumber), std::move(localUuid),
+        [](OrderData&&, QJsonObject&& json) { return std::move(json); });
+    co_return co_await creating;
 }
 
 QCoro::Task<QSet<QString>> OfflineDesktopLocalRepository::storedOrderUuids(QStringList uuids) {

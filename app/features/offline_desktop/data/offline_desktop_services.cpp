@@ -313,12 +313,12 @@ OfflineDesktopOrderService::placeOrder(QList<CartItem> items, QString orderType,
     auto keepAlive = weak_from_this().lock();
     const auto repository = _repository;
     auto placing = heldWrite(QStringLiteral("place the order"),
-                             repository->createOrderFromCart(std::move(items), std::move(orderType),
-                                                             std::move(tableNumber),
-                                                             std::move(cartOrderUuid)));
-    const OrderData order = co_await placing;
+                             repository->createOrderFromCartAsJson(
+                                 std::move(items), std::move(orderType), std::move(tableNumber),
+                                 std::move(cartOrderUuid)));
+    QJsonObject order = co_await placing;
     _refreshOrderViews();
-    co_return OrderPlacementResult{true, false, savedLocallyMessage(), order.toJson()};
+    co_return OrderPlacementResult{true, false, savedLocallyMessage(), std::move(order)};
 }
 
 QCoro::Task<QSet<QString>>
