@@ -21,6 +21,7 @@
 #include "features/pos/providers/order_service.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
+#include "platform/threads/off_thread_release.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
     setState(true);
     const CartPlace placedAt = _cartPlace();
     const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
-    const QList<CartItem> lines = cart->snapshot();
+    QList<CartItem> lines = cart->snapshot();
     const std::shared_ptr<OrderService> service = c.read(orderServiceProvider);
     std::optional<qint64> tableId;
     std::optional<QString> tableNumber;
@@ -237,6 +238,9 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
     const bool placed = result && result->success;
     std::optional<QHash<QString, int>> held =
         placed ? unitsHeldByAnswer(result->order, lines) : std::nullopt;
+    // The lines sent are freed away from the window (the cart holds copies since they were
+    // marked): thousands of lines take a good part of a frame to free.
+    releaseOffThread(std::move(lines));
     const Settled settled = _settleStoring(orderUuid, placed, held ? &*held : nullptr);
     if (!placed && savedCart) {
         keepTableDraftIdentity(c, *savedCart, orderUuid);
@@ -260,6 +264,10 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
         runDetached(c.read(kotAutoPrintServiceProvider)->printPlacedOrderIfEnabled(result->order),
                     "KOT Auto Print");
     }
+    const qint64 orderId =
+        result->order ? AppParser::toInt(result->order->value(QLatin1String("id"))) : 0;
+    // The answer too: a large order's JSON is freed away from the window.
+    releaseOffThread(std::move(result->order));
     // The cart shown held what was placed: emptied, it goes back to Dine-in; what it keeps at
     // the place it was placed from was tapped for that order.
     const bool keeps = settled.held && !cart->state().isEmpty() && _cartPlace() == placedAt;
@@ -268,8 +276,6 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
     }
     if (keeps) {
         // What the order does not hold was tapped for it: the cart becomes its edit.
-        const qint64 orderId =
-            result->order ? AppParser::toInt(result->order->value(QLatin1String("id"))) : 0;
         if (orderId > 0) {
             co_await _editStoredOrder(orderId);
             if (!_alive()) {
@@ -319,10 +325,10 @@ OrderCartController::updateOrder(qint64 orderId) {
     ProviderContainer& c = *_container;
     setState(true);
     const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
-    const QList<CartItem> lines = cart->snapshot();
+    QList<CartItem> lines = cart->snapshot();
     const std::optional<RestaurantTable> table = c.read(selectedTableProvider);
     const std::shared_ptr<OrderService> service = c.read(orderServiceProvider);
-    const std::optional<OrderData> editing = c.read(editingOrderProvider);
+    std::optional<OrderData> editing = c.read(editingOrderProvider);
     std::optional<qint64> tableId;
     if (table) {
         tableId = table->id;
@@ -360,6 +366,9 @@ OrderCartController::updateOrder(qint64 orderId) {
     } catch (const std::exception& e) {
         failure = loggedFailureText("Update Order", e);
     }
+    // What was sent is freed away from the window, as for a placement.
+    releaseOffThread(std::move(lines));
+    releaseOffThread(std::move(editing));
     if (!_alive()) {
         setState(false);
         co_return std::nullopt;
