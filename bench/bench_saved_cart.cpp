@@ -9,7 +9,12 @@
 // - "+" is clicked on the first line's stepper, until the cart is saved (8 times);
 // - a dish is tapped (CartNotifier::addToCart): the first tap adds a line, the others raise it,
 //   each until the cart is saved (8 times).
-// Each under 50 ms at 16,000 lines. Their floor: the same window drawn again whole, with the
+// Each under 50 ms at 16,000 lines. Then, each until its write is stored and the window has been
+// idle for a second:
+// - Place Order is pressed: the whole cart becomes T4's order;
+// - the order is opened again for editing (the table tap), a dish is tapped as a New line and
+//   Update Order is pressed.
+// Each under 100 ms at 16,000 lines. Their floor: the same window drawn again whole, with the
 // cart shown. Also the time until the saved cart reaches its file after a "+" (the saving runs
 // off the window's thread) and the peak memory.
 #include <cstdio>
@@ -22,10 +27,13 @@
 #include <QTemporaryDir>
 
 #include "cart_panel_bench_support.h"
+#include "features/pos/controllers/order_cart_controller.h"
 #include "features/pos/controllers/table_tap_controller.h"
 #include "features/pos/models/cart_item.h"
 #include "features/pos/providers/cart_provider.h"
 #include "features/pos/providers/menu_provider.h"
+#include "features/pos/providers/order_service.h"
+#include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
 #include "local_db_bench_support.h"
 #include "menu_screens_bench_support.h"
@@ -109,6 +117,32 @@ Taps measureTaps(const std::function<void()>& tap) {
     return worst;
 }
 
+// The longest wait of the event loop from a press of the cart's order button (Place Order or
+// Update Order) until its write is stored and the window has been idle for a second.
+struct Press {
+    double stallMs = 0;
+    double stallCpuMs = 0;
+    double storedMs = 0; // from the press until the controller is done and every write is stored
+};
+Press pressOrderButton(MenuScreens& s) {
+    const std::shared_ptr<OrderCartController> orders =
+        s.container->read(orderCartControllerProvider);
+    auto* button = s.find<QAbstractButton>(QStringLiteral("placeOrderButton"));
+    StallProbe probe;
+    QElapsedTimer clock;
+    clock.start();
+    button->click();
+    waitUntil([&orders] { return !orders->isProcessing() && AcceptedWrites::count() == 0; },
+              300000);
+    Press press;
+    press.storedMs = double(clock.elapsed());
+    settle();
+    idle(1000);
+    press.stallMs = double(probe.longestMs());
+    press.stallCpuMs = probe.longestCpuMs();
+    return press;
+}
+
 // Opens the saved table from its inspector, then taps "+" and a dish; prints what each cost.
 int childSavedCart(const QString& folder, qint64 savedTable, int lines) {
     MenuScreens s(folder);
@@ -151,6 +185,24 @@ int childSavedCart(const QString& folder, qint64 savedTable, int lines) {
     idle(300);
     const double floorMs = double(drawing.longestMs());
 
+    const Press placing = pressOrderButton(s);
+    const bool placed = cart->state().isEmpty() && !s.container->read(editingOrderProvider);
+
+    // The table's order for editing from its inspector, a dish tapped for it, and Update Order.
+    s.page(ShellPage::tablePos);
+    waitUntil([&s, &card] { return s.find(card); });
+    QMetaObject::invokeMethod(s.find(card), "clicked");
+    waitUntil([&s] { return s.find(QStringLiteral("inspectorOrderButton")); });
+    orderFromInspector(s, lines + 1);
+    cart->addToCart(dish, dish.variations.value(1));
+    waitForSaves();
+    idle(500);
+    const qint64 orderId = s.container->read(editingOrderProvider).value_or(OrderData()).id;
+    const Press updating = pressOrderButton(s);
+    const std::optional<OrderData> stored =
+        await(s.container->read(orderServiceProvider)->fetchOrderDetail(orderId));
+    const bool updated = stored && stored->items.size() == lines + 2 && cart->state().isEmpty();
+
     report({{"openStallMs", openStallMs},
             {"openStallCpuMs", openStallCpuMs},
             {"shownMs", shownMs},
@@ -161,9 +213,16 @@ int childSavedCart(const QString& folder, qint64 savedTable, int lines) {
             {"dishStallCpuMs", dishes.stallCpuMs},
             {"dishSavedMs", dishes.savedMs},
             {"floorMs", floorMs},
+            {"placeStallMs", placing.stallMs},
+            {"placeStallCpuMs", placing.stallCpuMs},
+            {"placeStoredMs", placing.storedMs},
+            {"updateStallMs", updating.stallMs},
+            {"updateStallCpuMs", updating.stallCpuMs},
+            {"updateStoredMs", updating.storedMs},
             {"beforePeakMb", beforePeakMb},
             {"peakMb", peakMemoryMb()},
-            {"applied", stepped && added ? 1.0 : 0.0}});
+            {"applied", stepped && added ? 1.0 : 0.0},
+            {"ordered", placed && updated ? 1.0 : 0.0}});
     return 0;
 }
 
@@ -215,10 +274,19 @@ void printFigures() {
         printFigure("  ... of it the window thread's own processor time",
                     child(lines, "dishStallCpuMs"), "ms");
         printFigure("  until the cart is in its file", child(lines, "dishSavedMs"), "ms");
+        printLimited("Place Order pressed", child(lines, "placeStallMs"), 100, "ms");
+        printFigure("  ... of it the window thread's own processor time",
+                    child(lines, "placeStallCpuMs"), "ms");
+        printFigure("  until the order is stored", child(lines, "placeStoredMs"), "ms");
+        printLimited("Update Order pressed (a New line)", child(lines, "updateStallMs"), 100, "ms");
+        printFigure("  ... of it the window thread's own processor time",
+                    child(lines, "updateStallCpuMs"), "ms");
+        printFigure("  until the order is stored", child(lines, "updateStoredMs"), "ms");
         printFigure("  floor: the window drawn again whole", child(lines, "floorMs"), "ms");
         printFigure("peak memory", child(lines, "peakMb"), "MB");
         printFigure("  before the table opened", child(lines, "beforePeakMb"), "MB");
         printLimited("taps that did not reach the cart", 1 - child(lines, "applied"), 0, "");
+        printLimited("orders not placed and updated whole", 1 - child(lines, "ordered"), 0, "");
     }
 }
 

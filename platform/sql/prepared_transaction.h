@@ -22,7 +22,8 @@
 // result is the one a single transaction doing all three would give, and an exception from
 // `prepare` is thrown inside the transaction, so nothing is written. The write is held among the
 // AcceptedWrites from the call to its end. The callables are copied to other threads: they must
-// not refer to the caller's locals.
+// not refer to the caller's locals. A `write` that takes what was prepared by value frees it on
+// the lane; one that takes a reference leaves a large order to be freed on the caller's thread.
 template <typename Read, typename Heavy, typename Prepare, typename Write>
 auto preparedTransaction(std::shared_ptr<SqlDatabase> db, Read read, Heavy heavy, Prepare prepare,
                          Write write)

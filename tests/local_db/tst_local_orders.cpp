@@ -705,6 +705,34 @@ private Q_SLOTS:
                 .startsWith(QStringLiteral("off-%1 ").arg(banquet.id)));
     }
 
+    // A placement may answer the stored order as JSON, made where the order is worked out: the
+    // order as stored, a large one under the id it took although another order landed meanwhile.
+    void aPlacementAnswersTheStoredOrderAsJson_data() {
+        QTest::addColumn<int>("lines");
+        QTest::newRow("written at once") << 2;
+        QTest::newRow("worked out aside") << 1000;
+    }
+    void aPlacementAnswersTheStoredOrderAsJson() {
+        QFETCH(int, lines);
+        LocalDbFixture f;
+        addTables(f, {"T3"});
+        addTax(f, QJsonObject{{"name", "GST"}, {"rate", 5}, {"is_active", true}});
+        std::optional<BackgroundPoolGate> gate(std::in_place);
+        auto placing = f.repository.createOrderFromCartAsJson(
+            banquetLines(lines), QStringLiteral("Dine-in"), "T3", QStringLiteral("cart-7"));
+        f.scalar(QStringLiteral("SELECT 1")); // the order has read the taxes
+        const OrderData takeaway = placeSimple(f, std::nullopt);
+        gate.reset();
+        const QJsonObject answer = runTask(std::move(placing));
+        const qint64 id = answer.value(QStringLiteral("id")).toInteger();
+        QCOMPARE(id, lines == 2 ? takeaway.id - 1 : takeaway.id + 1);
+        QCOMPARE(answer.value(QStringLiteral("local_uuid")).toString(), QStringLiteral("cart-7"));
+        QCOMPARE(answer.value(QStringLiteral("items")).toArray().size(), lines);
+        QCOMPARE(runTask(f.repository.getOrderDetail(id)),
+                 std::optional<OrderData>(OrderData::fromJson(answer)));
+        QCOMPARE(f.tableStatus(QStringLiteral("T3")), QStringLiteral("Occupied"));
+    }
+
     // Reading an order of a large payload leaves its parsing to the background pool, so the
     // caller's (the window's) thread never parses it: with the pool held, the large order waits
     // while a small one read after it is answered at once.

@@ -70,6 +70,22 @@ private Q_SLOTS:
         QTest::newRow("emptied") << abc << QList<CartItem>{} << QStringList{"remove 0-2"};
         QTest::newRow("another cart")
             << abc << QList<CartItem>{line("x"), line("y")} << QStringList{"reset"};
+        // A write's marks change every row's steppers, none of its texts: one signal.
+        QTest::newRow("every line marked")
+            << abc << markedStoring(abc, CartLineStoring{QStringLiteral("w")})
+            << QStringList{"figures 0-2"};
+        // What only a pill shows: the line's origin, round and lock.
+        const auto changed = [&abc](const std::function<void(CartItem&)>& change) {
+            QList<CartItem> lines = abc;
+            change(lines[1]);
+            return lines;
+        };
+        QTest::newRow("came with the order")
+            << abc << changed([](CartItem& l) { l.fromOrder = true; }) << QStringList{"texts 1-1"};
+        QTest::newRow("round") << abc << changed([](CartItem& l) { l.sourceRound = 2; })
+                               << QStringList{"texts 1-1"};
+        QTest::newRow("locked") << abc << changed([](CartItem& l) { l.isLocked = true; })
+                                << QStringList{"texts 1-1"};
     }
     void changesTouchOnlyTheirRows() {
         QFETCH(QList<CartItem>, before);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
@@ -113,6 +114,13 @@ public:
     QCoro::Task<OrderData> createOrderFromCart(QList<CartItem> items, QString orderType,
                                                std::optional<QString> tableNumber,
                                                std::optional<QString> localUuid = std::nullopt);
+    // The same, answering the stored order in its JSON form (its toJson()). The order is worked
+    // out, written out and freed away from the caller's thread, which a large order would stop
+    // for a good part of a second.
+    QCoro::Task<QJsonObject>
+    createOrderFromCartAsJson(QList<CartItem> items, QString orderType,
+                              std::optional<QString> tableNumber,
+                              std::optional<QString> localUuid = std::nullopt);
     // Of `uuids`, those a stored order has as its local UUID.
     QCoro::Task<QSet<QString>> storedOrderUuids(QStringList uuids);
     // Of `orderIds`, those of stored orders, each with its highest line round (0 when none can
@@ -181,6 +189,13 @@ public:
     // unreadable creation time reads as unreadableOrderTime().
     static OrderData _orderFromColumns(const SqlRow& row);
     static OrderItemData _orderItemFromCart(const CartItem& line, int position);
+    // Stores a new order of the cart's lines (createOrderFromCart); on the database's lane,
+    // `answer(order, json)` picks what of the stored order reaches the caller.
+    template <typename Answer>
+    QCoro::Task<std::invoke_result_t<Answer&, OrderData&&, QJsonObject&&>>
+    _createOrderFromCart(QList<CartItem> items, QString orderType,
+                         std::optional<QString> tableNumber, std::optional<QString> localUuid,
+                         Answer answer);
 
     // ---- Catalogue ----
     // The sellable items (add-on-only items left out), priced for the table's zone.

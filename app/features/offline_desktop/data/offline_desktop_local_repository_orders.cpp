@@ -25,6 +25,7 @@
 #include "platform/sql/sql_database.h"
 #include "platform/sql/sql_executor.h"
 #include "platform/threads/background_task.h"
+#include "platform/threads/off_thread_release.h"
 
 using namespace offline_local;
 
@@ -363,46 +364,68 @@ OrderItemData OfflineDesktopLocalRepository::_orderItemFromCart(const CartItem& 
 
 // ---- Writes ----
 
-QCoro::Task<OrderData>
-OfflineDesktopLocalRepository::createOrderFromCart(QList<CartItem> items, QString orderType,
-                                                   std::optional<QString> tableNumber,
-                                                   std::optional<QString> localUuid) {
+template <typename Answer>
+QCoro::Task<std::invoke_result_t<Answer&, OrderData&&, QJsonObject&&>>
+OfflineDesktopLocalRepository::_createOrderFromCart(QList<CartItem> items, QString orderType,
+                                                    std::optional<QString> tableNumber,
+                                                    std::optional<QString> localUuid,
+                                                    Answer answer) {
     OrderData order;
     order.localUuid = localUuid.value_or(QUuid::createUuid().toString(QUuid::WithoutBraces));
     order.isOffline = true;
     order.tableNumber = tableNumber;
     order.status = QStringLiteral("Pending");
     order.paymentStatus = QStringLiteral("Unpaid");
-    order.subtotal = cartValue(items);
     order.orderType = orderType;
     order.createdAt = QDateTime::currentDateTime();
-    for (int i = 0; i < items.size(); ++i) {
-        order.items << _orderItemFromCart(items.at(i), i);
-    }
     // The order is priced by the taxes in force when it is stored: they are read again then. Its
-    // id is given as it is stored.
+    // lines are made from the cart's where it is worked out, and its id is given as it is stored.
+    const bool manyLines = items.size() >= kLinesPreparedAside;
     auto db = co_await _db();
     auto saving = preparedTransaction(
         db, [](SqlExecutor& executor) { return _getActiveTaxes(executor); },
-        [manyLines = items.size() >= kLinesPreparedAside](const QList<QJsonObject>&) {
-            return manyLines;
-        },
-        [order](const QList<QJsonObject>& taxes) {
+        [manyLines](const QList<QJsonObject>&) { return manyLines; },
+        [order, lines = shareReleasedOffThread(std::move(items))](const QList<QJsonObject>& taxes) {
             OrderData priced = order;
-            const TaxTotals totals = cartTaxTotals(order.subtotal, pricingTaxes(taxes));
+            priced.subtotal = cartValue(*lines);
+            priced.items.reserve(lines->size());
+            for (int i = 0; i < lines->size(); ++i) {
+                priced.items << _orderItemFromCart(lines->at(i), i);
+            }
+            const TaxTotals totals = cartTaxTotals(priced.subtotal, pricingTaxes(taxes));
             priced.totalPrice = totals.total;
             priced.taxAmount = totals.taxAmount;
             StoredOrder whole;
             whole.payloadIsObject = true;
             return prepareOrder(priced, whole, {}, OrderLines::replaced);
         },
-        [](SqlExecutor& executor, PreparedOrder prepared) {
+        [answer](SqlExecutor& executor, PreparedOrder prepared) {
             giveId(prepared, nextOrderId(executor));
             storeOrder(executor, prepared, true);
             _syncTableOccupancy(executor, prepared.order.tableNumber);
-            return prepared.order;
+            return answer(std::move(prepared.order), std::move(prepared.json));
         });
     co_return co_await saving;
+}
+
+QCoro::Task<OrderData>
+OfflineDesktopLocalRepository::createOrderFromCart(QList<CartItem> items, QString orderType,
+                                                   std::optional<QString> tableNumber,
+                                                   std::optional<QString> localUuid) {
+    auto creating = _createOrderFromCart(
+        std::move(items), std::move(orderType), std::move(tableNumber), std::move(localUuid),
+        [](OrderData&& order, QJsonObject&&) { return std::move(order); });
+    co_return co_await creating;
+}
+
+QCoro::Task<QJsonObject>
+OfflineDesktopLocalRepository::createOrderFromCartAsJson(QList<CartItem> items, QString orderType,
+                                                         std::optional<QString> tableNumber,
+                                                         std::optional<QString> localUuid) {
+    auto creating = _createOrderFromCart(
+        std::move(items), std::move(orderType), std::move(tableNumber), std::move(localUuid),
+        [](OrderData&&, QJsonObject&& json) { return std::move(json); });
+    co_return co_await creating;
 }
 
 QCoro::Task<QSet<QString>> OfflineDesktopLocalRepository::storedOrderUuids(QStringList uuids) {
@@ -454,17 +477,18 @@ QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderFromCart(
         std::optional<PreparedOrder> prepared;
         std::optional<QString> previousTable;
     };
+    const bool manyLines = items.size() >= kLinesPreparedAside;
     auto db = co_await _db();
     auto saving = changeOrder(
-        db, orderId, true, items.size() >= kLinesPreparedAside,
-        [items, tableNumber, guestName, guestPhone](const std::optional<FoundOrder>& stored,
-                                                    const QList<QJsonObject>& taxes) {
+        db, orderId, true, manyLines,
+        [lines = shareReleasedOffThread(std::move(items)), tableNumber, guestName,
+         guestPhone](const std::optional<FoundOrder>& stored, const QList<QJsonObject>& taxes) {
             if (!stored) {
                 return Update{};
             }
             const OrderData& found = stored->stored.order;
             refuseLineChange(found);
-            const double subtotal = cartValue(items);
+            const double subtotal = cartValue(*lines);
             const TaxTotals totals = cartTaxTotals(subtotal, pricingTaxes(taxes));
             OrderData order = found;
             order.tableNumber = tableNumber ? tableNumber : found.tableNumber;
@@ -475,13 +499,13 @@ QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderFromCart(
             order.totalPrice = totals.total;
             order.discountTotal = 0;
             order.items.clear();
-            for (int i = 0; i < items.size(); ++i) {
-                order.items << _orderItemFromCart(items.at(i), i);
+            for (int i = 0; i < lines->size(); ++i) {
+                order.items << _orderItemFromCart(lines->at(i), i);
             }
             return Update{prepareOrder(order, stored->stored, stored->row, OrderLines::replaced),
                           found.tableNumber};
         },
-        [](SqlExecutor& executor, const Update& update) {
+        [](SqlExecutor& executor, Update update) {
             if (!update.prepared) {
                 return false;
             }
@@ -510,7 +534,7 @@ QCoro::Task<bool> OfflineDesktopLocalRepository::updateOrderStatus(qint64 orderI
             order.status = status;
             return prepareOrder(order, stored->stored, stored->row, OrderLines::kept);
         },
-        [](SqlExecutor& executor, const std::optional<PreparedOrder>& prepared) {
+        [](SqlExecutor& executor, std::optional<PreparedOrder> prepared) {
             if (!prepared) {
                 return false;
             }
@@ -591,7 +615,7 @@ QCoro::Task<QJsonObject> OfflineDesktopLocalRepository::completePayment(
                                          {QStringLiteral("change"), change}};
             return payment;
         },
-        [](SqlExecutor& executor, const Payment& payment) {
+        [](SqlExecutor& executor, Payment payment) {
             if (payment.prepared) {
                 storeOrder(executor, *payment.prepared, false);
                 _syncTableOccupancy(executor, payment.prepared->order.tableNumber);

@@ -8,6 +8,7 @@
 #include "features/orders/models/settled_order.h"
 #include "features/pos/providers/offline_order_queue_provider.h"
 #include "features/pos/providers/selected_table_provider.h"
+#include "platform/threads/off_thread_release.h"
 
 // Each operation awaits through a local copy of the repository pointer, so a facade that is
 // dropped while an operation runs leaves the operation intact.
@@ -312,13 +313,13 @@ OfflineDesktopOrderService::placeOrder(QList<CartItem> items, QString orderType,
                                        std::optional<QString> cartOrderUuid) {
     auto keepAlive = weak_from_this().lock();
     const auto repository = _repository;
-    auto placing = heldWrite(QStringLiteral("place the order"),
-                             repository->createOrderFromCart(std::move(items), std::move(orderType),
-                                                             std::move(tableNumber),
-                                                             std::move(cartOrderUuid)));
-    const OrderData order = co_await placing;
+    auto placing = heldWrite(
+        QStringLiteral("place the order"),
+        repository->createOrderFromCartAsJson(std::move(items), std::move(orderType),
+                                              std::move(tableNumber), std::move(cartOrderUuid)));
+    QJsonObject order = co_await placing;
     _refreshOrderViews();
-    co_return OrderPlacementResult{true, false, savedLocallyMessage(), order.toJson()};
+    co_return OrderPlacementResult{true, false, savedLocallyMessage(), std::move(order)};
 }
 
 QCoro::Task<QSet<QString>>
@@ -341,9 +342,16 @@ QCoro::Task<bool> OfflineDesktopOrderService::updateOrder(std::optional<OrderDat
     // The table the update was asked for, as the cart showed it then: the operator may have
     // picked another table since.
     std::optional<QString> tableNumber;
+    std::optional<QString> guestName;
+    std::optional<QString> guestPhone;
     if (existingOrder) {
         tableNumber = existingOrder->tableNumber;
+        guestName = existingOrder->guestName;
+        guestPhone = existingOrder->guestPhone;
     }
+    // Only these are kept across the write: the order shown may be the last holder of thousands
+    // of lines, which are freed away from the window.
+    releaseOffThread(std::move(existingOrder));
     if (tableId) {
         const std::optional<RestaurantTable> selected = _ref.read(selectedTableProvider);
         if (selected && selected->id == *tableId) {
@@ -356,12 +364,6 @@ QCoro::Task<bool> OfflineDesktopOrderService::updateOrder(std::optional<OrderDat
                 }
             }
         }
-    }
-    std::optional<QString> guestName;
-    std::optional<QString> guestPhone;
-    if (existingOrder) {
-        guestName = existingOrder->guestName;
-        guestPhone = existingOrder->guestPhone;
     }
     bool updated = false;
     try {

@@ -5,10 +5,13 @@
 
 namespace {
 
-// Whether the row's texts other than its figures differ.
+// Whether the row's texts other than its figures may differ: told from what the name, the add-ons
+// and the pills are made of, so that a change of thousands of rows (a write's marks) makes no
+// text twice per row.
 bool textsDiffer(const CartItem& a, const CartItem& b) {
-    return a.displayName() != b.displayName() || a.addons != b.addons ||
-           cartLinePills(a) != cartLinePills(b);
+    return a.menuItem.name != b.menuItem.name || a.variationName != b.variationName ||
+           a.addons != b.addons || a.sourceRound != b.sourceRound || a.isLocked != b.isLocked ||
+           a.fromOrder != b.fromOrder;
 }
 
 // Whether a row shows the line of the same id as it showed `was`: every field of the line but its
@@ -17,9 +20,10 @@ bool textsDiffer(const CartItem& a, const CartItem& b) {
 bool showsTheSame(const CartItem& a, const CartItem& b) {
     return a.quantity == b.quantity && a.unitPrice == b.unitPrice && a.isLocked == b.isLocked &&
            a.basePrice == b.basePrice && a.sourceOrderItemId == b.sourceOrderItemId &&
-           a.sourceRound == b.sourceRound && a.variationId == b.variationId &&
-           a.storing == b.storing && a.menuItem.name == b.menuItem.name &&
-           a.variationName == b.variationName && a.addons == b.addons;
+           a.sourceRound == b.sourceRound && a.fromOrder == b.fromOrder &&
+           a.variationId == b.variationId && a.storing == b.storing &&
+           a.menuItem.name == b.menuItem.name && a.variationName == b.variationName &&
+           a.addons == b.addons;
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "features/pos/providers/order_service.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
+#include "platform/threads/off_thread_release.h"
 
 namespace {
 
@@ -185,9 +186,14 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::ha
     if (!_alive()) {
         co_return std::nullopt;
     }
-    const std::optional<OrderData> editing = _container->read(editingOrderProvider);
-    if (editing) {
-        co_return co_await updateOrder(editing->id);
+    // The id alone is kept across the write: a copy of the edited order would be the last to
+    // let go of its lines, on the window's thread.
+    std::optional<qint64> editingId;
+    if (const std::optional<OrderData> editing = _container->read(editingOrderProvider)) {
+        editingId = editing->id;
+    }
+    if (editingId) {
+        co_return co_await updateOrder(*editingId);
     }
     co_return co_await placeOrder();
 }
@@ -206,7 +212,9 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
     setState(true);
     const CartPlace placedAt = _cartPlace();
     const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
-    const QList<CartItem> lines = cart->snapshot();
+    // What is sent is freed away from the window, whoever lets go of it last: thousands of lines
+    // take a good part of a frame to free.
+    const auto lines = shareReleasedOffThread(cart->snapshot());
     const std::shared_ptr<OrderService> service = c.read(orderServiceProvider);
     std::optional<qint64> tableId;
     std::optional<QString> tableNumber;
@@ -238,7 +246,7 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
     std::optional<OrderPlacementResult> result;
     QString failure;
     try {
-        auto placing = service->placeOrder(lines, orderType, tableId, tableNumber, orderUuid);
+        auto placing = service->placeOrder(*lines, orderType, tableId, tableNumber, orderUuid);
         result = co_await std::move(placing);
     } catch (const std::exception& e) {
         failure = loggedFailureText("Place Order", e);
@@ -249,7 +257,7 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
     }
     const bool placed = result && result->success;
     std::optional<QHash<QString, int>> held =
-        placed ? unitsHeldByAnswer(result->order, lines) : std::nullopt;
+        placed ? unitsHeldByAnswer(result->order, *lines) : std::nullopt;
     const Settled settled = _settleStoring(orderUuid, placed, held ? &*held : nullptr);
     if (!placed && savedCart) {
         keepTableDraftIdentity(c, *savedCart, orderUuid);
@@ -273,6 +281,10 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
         runDetached(c.read(kotAutoPrintServiceProvider)->printPlacedOrderIfEnabled(result->order),
                     "KOT Auto Print");
     }
+    const qint64 orderId =
+        result->order ? AppParser::toInt(result->order->value(QLatin1String("id"))) : 0;
+    // So is the answer, a large order's JSON.
+    releaseOffThread(std::move(result->order));
     // The cart shown held what was placed: emptied, it goes back to Dine-in; what it keeps at
     // the place it was placed from was tapped for that order.
     const bool keeps = settled.held && !cart->state().isEmpty() && _cartPlace() == placedAt;
@@ -281,8 +293,6 @@ QCoro::Task<std::optional<OrderCartController::Outcome>> OrderCartController::pl
     }
     if (keeps) {
         // What the order does not hold was tapped for it: the cart becomes its edit.
-        const qint64 orderId =
-            result->order ? AppParser::toInt(result->order->value(QLatin1String("id"))) : 0;
         if (orderId > 0) {
             co_await _editStoredOrder(orderId);
             if (!_alive()) {
@@ -332,18 +342,19 @@ OrderCartController::updateOrder(qint64 orderId) {
     ProviderContainer& c = *_container;
     setState(true);
     const std::shared_ptr<CartNotifier> cart = c.read(cartProvider);
-    const QList<CartItem> lines = cart->snapshot();
+    // Freed away from the window, as for a placement.
+    const auto lines = shareReleasedOffThread(cart->snapshot());
     const std::optional<RestaurantTable> table = c.read(selectedTableProvider);
     const std::shared_ptr<OrderService> service = c.read(orderServiceProvider);
-    const std::optional<OrderData> editing = c.read(editingOrderProvider);
+    const auto editing = shareReleasedOffThread(c.read(editingOrderProvider));
     std::optional<qint64> tableId;
     if (table) {
         tableId = table->id;
     }
     const QString writeId = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    cart->markStoring(CartLineStoring{writeId, 0, orderId, addedRound(lines, editing)});
+    cart->markStoring(CartLineStoring{writeId, 0, orderId, addedRound(*lines, *editing)});
     if (const std::optional<qint64> savedCart = cart->savedCartKey();
-        savedCart && !addedLines(lines).isEmpty()) {
+        savedCart && !addedLines(*lines).isEmpty()) {
         // The New lines are the saved cart: marked, they reach the file before the order is
         // written, so that a stop after the write takes from it exactly what the write stored.
         // Without that, the update stores nothing.
@@ -368,7 +379,7 @@ OrderCartController::updateOrder(qint64 orderId) {
     std::optional<bool> updated;
     QString failure;
     try {
-        auto updating = service->updateOrder(editing, lines, orderId, tableId);
+        auto updating = service->updateOrder(*editing, *lines, orderId, tableId);
         updated = co_await std::move(updating);
     } catch (const std::exception& e) {
         failure = loggedFailureText("Update Order", e);

@@ -1,14 +1,21 @@
 #include "features/pos/controllers/order_lines_model.h"
 
+#include <utility>
+
 #include <QStringList>
 
 #include "core/utils/list_model_rows.h"
 #include "core/utils/money.h"
 #include "features/orders/models/partial_order.h"
+#include "platform/threads/off_thread_release.h"
+
+OrderLinesModel::~OrderLinesModel() {
+    releaseOffThread(std::move(_lines));
+}
 
 void OrderLinesModel::setLines(const QList<OrderItemData>& lines) {
     beginResetModel();
-    _lines = lines;
+    releaseOffThread(std::exchange(_lines, lines));
     endResetModel();
 }
 

@@ -18,6 +18,10 @@ public:
     };
 
     using QAbstractListModel::QAbstractListModel;
+    // The lines are freed away from the window's thread: the model is often the last to hold an
+    // order read for it, and thousands of lines read from a payload take a tenth of a second and
+    // more to free.
+    ~OrderLinesModel() override;
 
     void setLines(const QList<OrderItemData>& lines);
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -1,5 +1,7 @@
 #include "features/pos/controllers/table_inspector_controller.h"
 
+#include <utility>
+
 #include <QDebug>
 
 #include "core/printer/printer_service.h"
@@ -12,6 +14,7 @@
 #include "features/pos/providers/menu_provider.h"
 #include "features/pos/providers/offline_order_queue_provider.h"
 #include "features/pos/providers/order_service.h"
+#include "platform/threads/off_thread_release.h"
 
 TableInspectorController::TableInspectorController(ProviderContainer& container, QObject* parent)
     : QObject(parent), _container(&container) {
@@ -49,10 +52,13 @@ std::shared_ptr<TableTapController> TableInspectorController::_tap() const {
 }
 
 void TableInspectorController::_setState(TableInspectorState state) {
+    // The state dropped, an equal one just read or the one shown before, is freed away from the
+    // window: a large order read whole takes a tenth of a second and more to free.
     if (state == _state) {
+        releaseOffThread(std::move(state));
         return;
     }
-    _state = std::move(state);
+    releaseOffThread(std::exchange(_state, std::move(state)));
     Q_EMIT stateChanged();
 }
 

@@ -1,5 +1,7 @@
 #include "features/pos/controllers/table_tap_controller.h"
 
+#include <utility>
+
 #include <QCoro/QCoroTimer>
 #include <QDebug>
 
@@ -13,6 +15,7 @@
 #include "features/pos/providers/order_service.h"
 #include "features/pos/providers/selected_table_provider.h"
 #include "features/pos/providers/table_cart_drafts_provider.h"
+#include "platform/threads/off_thread_release.h"
 
 namespace {
 
@@ -159,14 +162,20 @@ QCoro::Task<std::optional<OrderData>> TableTapController::fetchActiveOrder(Resta
         query.search = number; // narrows the listing; the match below decides
         query.status = kActiveStatuses;
         query.page = page;
-        const OrderListing listing = co_await service->fetchOrders(query);
-        for (const OrderData& order : listing.orders) {
+        OrderListing listing = co_await service->fetchOrders(query);
+        std::optional<OrderData> found;
+        for (const OrderData& order : std::as_const(listing.orders)) {
             if (isActiveOrderForTable(order, table)) {
-                co_return order;
+                found = order;
+                break;
             }
         }
-        if (listing.orders.isEmpty() || page >= listing.lastPage) {
-            break;
+        const bool lastPage = listing.orders.isEmpty() || page >= listing.lastPage;
+        // The orders read are freed away from the window: a large one takes a tenth of a second
+        // and more to free.
+        releaseOffThread(std::move(listing));
+        if (found || lastPage) {
+            co_return found;
         }
     }
     co_return std::nullopt;

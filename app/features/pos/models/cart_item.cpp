@@ -118,11 +118,10 @@ QList<CartItem> settled(const QList<CartItem>& lines,
             left.append(line);
             continue;
         }
-        CartItem kept = line;
-        kept.quantity -= *stored;
-        kept.storing.reset();
-        if (kept.quantity > 0) {
-            left.append(std::move(kept));
+        if (line.quantity - *stored > 0) { // a line that goes is not copied
+            CartItem& kept = left.emplaceBack(line);
+            kept.quantity -= *stored;
+            kept.storing.reset();
         }
     }
     return left;

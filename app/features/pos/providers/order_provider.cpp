@@ -7,6 +7,7 @@
 #include "features/admin/providers/branch_provider.h"
 #include "features/pos/providers/offline_order_queue_provider.h"
 #include "features/pos/providers/order_service.h"
+#include "platform/threads/off_thread_release.h"
 
 namespace {
 
@@ -127,11 +128,16 @@ QCoro::Task<> OrderHistoryNotifier::_refresh() {
     }
     if (listing) {
         _listedFor = query;
+        OrderHistoryState before = state();
         setState(state().copyWith({.orders = listing->orders,
                                    .isLoading = false,
                                    .isLoadingMore = false,
                                    .currentPage = 1,
                                    .lastPage = listing->lastPage}));
+        // The list dropped, the one shown before or an equal one just read, is freed away from
+        // the window: a large order read whole takes a tenth of a second and more to free.
+        releaseOffThread(std::move(before));
+        releaseOffThread(std::move(*listing));
         co_return;
     }
 

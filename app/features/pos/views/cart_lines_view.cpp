@@ -238,15 +238,22 @@ void CartLinesView::keyPressEvent(QKeyEvent* event) {
 void CartLinesView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                 const QList<int>& roles) {
     // Not QListView's: it lays every row out again at any change.
-    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
     if (!isVisible()) {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
         return; // laid out and measured when shown
     }
+    // Only the rows in view are drawn again: QAbstractItemView asks every changed row for its
+    // place, thousands when a write marks the whole cart.
     const auto [first, last] = _rowsInView();
+    const int from = std::max(first, topLeft.row());
+    const int to = std::min(last, bottomRight.row());
+    if (from < 0 || from > to) {
+        return;
+    }
+    QAbstractItemView::dataChanged(model()->index(from, 0), model()->index(to, 0), roles);
     const auto* delegate = static_cast<const CartLineDelegate*>(itemDelegate());
     bool moved = false;
-    for (int row = std::max(first, topLeft.row());
-         row >= 0 && row <= last && row <= bottomRight.row(); ++row) {
+    for (int row = from; row <= to; ++row) {
         moved = delegate->measure(row) || moved;
     }
     if (moved) {
