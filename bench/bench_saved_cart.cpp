@@ -143,15 +143,21 @@ Press pressOrderButton(MenuScreens& s) {
     return press;
 }
 
-// Opens the saved table from its inspector, then taps "+" and a dish; prints what each cost.
-int childSavedCart(const QString& folder, qint64 savedTable, int lines) {
-    MenuScreens s(folder);
-    waitUntil([&s] { return s.ready(); });
+// Table POS, the table's card, until its inspector offers its order button.
+void inspectTable(MenuScreens& s, qint64 table) {
     s.page(ShellPage::tablePos);
-    const QString card = QStringLiteral("tableCard_%1").arg(savedTable);
+    const QString card = QStringLiteral("tableCard_%1").arg(table);
     waitUntil([&s, &card] { return s.find(card); });
     QMetaObject::invokeMethod(s.find(card), "clicked");
     waitUntil([&s] { return s.find(QStringLiteral("inspectorOrderButton")); });
+}
+
+// Opens the saved table from its inspector, taps "+" and a dish, then places the cart and
+// updates its order with a dish added; prints what each cost.
+int childSavedCart(const QString& folder, qint64 savedTable, int lines) {
+    MenuScreens s(folder);
+    waitUntil([&s] { return s.ready(); });
+    inspectTable(s, savedTable);
     idle(500);
     const double beforePeakMb = peakMemoryMb();
 
@@ -189,10 +195,7 @@ int childSavedCart(const QString& folder, qint64 savedTable, int lines) {
     const bool placed = cart->state().isEmpty() && !s.container->read(editingOrderProvider);
 
     // The table's order for editing from its inspector, a dish tapped for it, and Update Order.
-    s.page(ShellPage::tablePos);
-    waitUntil([&s, &card] { return s.find(card); });
-    QMetaObject::invokeMethod(s.find(card), "clicked");
-    waitUntil([&s] { return s.find(QStringLiteral("inspectorOrderButton")); });
+    inspectTable(s, savedTable);
     orderFromInspector(s, lines + 1);
     cart->addToCart(dish, dish.variations.value(1));
     waitForSaves();
@@ -262,26 +265,26 @@ void printFigures() {
                     lines == kSmall ? "saved cart of 1,000 lines on T4, longest wait"
                                     : "saved cart of 16,000 lines on T4, longest wait",
                     "measured", "limit");
-        printLimited("open the table (the table tap)", child(lines, "openStallMs"), 50, "ms");
-        printFigure("  ... of it the window thread's own processor time",
-                    child(lines, "openStallCpuMs"), "ms");
-        printFigure("  until the cart lists every line", child(lines, "shownMs"), "ms");
-        printLimited("\"+\" on a line", child(lines, "plusStallMs"), 50, "ms");
-        printFigure("  ... of it the window thread's own processor time",
-                    child(lines, "plusStallCpuMs"), "ms");
-        printFigure("  until the cart is in its file", child(lines, "plusSavedMs"), "ms");
-        printLimited("a dish tapped", child(lines, "dishStallMs"), 50, "ms");
-        printFigure("  ... of it the window thread's own processor time",
-                    child(lines, "dishStallCpuMs"), "ms");
-        printFigure("  until the cart is in its file", child(lines, "dishSavedMs"), "ms");
-        printLimited("Place Order pressed", child(lines, "placeStallMs"), 100, "ms");
-        printFigure("  ... of it the window thread's own processor time",
-                    child(lines, "placeStallCpuMs"), "ms");
-        printFigure("  until the order is stored", child(lines, "placeStoredMs"), "ms");
-        printLimited("Update Order pressed (a New line)", child(lines, "updateStallMs"), 100, "ms");
-        printFigure("  ... of it the window thread's own processor time",
-                    child(lines, "updateStallCpuMs"), "ms");
-        printFigure("  until the order is stored", child(lines, "updateStoredMs"), "ms");
+        // An action's longest wait against its limit, the window thread's share of it, and how
+        // long until what it did was shown or stored (`untilKey`).
+        const auto action = [&](const char* what, const QString& key, double limit,
+                                const char* until, const char* untilKey) {
+            printLimited(what, child(lines, qPrintable(key + QStringLiteral("StallMs"))), limit,
+                         "ms");
+            printFigure("  ... of it the window thread's own processor time",
+                        child(lines, qPrintable(key + QStringLiteral("StallCpuMs"))), "ms");
+            printFigure(until, child(lines, untilKey), "ms");
+        };
+        action("open the table (the table tap)", QStringLiteral("open"), 50,
+               "  until the cart lists every line", "shownMs");
+        action("\"+\" on a line", QStringLiteral("plus"), 50, "  until the cart is in its file",
+               "plusSavedMs");
+        action("a dish tapped", QStringLiteral("dish"), 50, "  until the cart is in its file",
+               "dishSavedMs");
+        action("Place Order pressed", QStringLiteral("place"), 100, "  until the order is stored",
+               "placeStoredMs");
+        action("Update Order pressed (a New line)", QStringLiteral("update"), 100,
+               "  until the order is stored", "updateStoredMs");
         printFigure("  floor: the window drawn again whole", child(lines, "floorMs"), "ms");
         printFigure("peak memory", child(lines, "peakMb"), "MB");
         printFigure("  before the table opened", child(lines, "beforePeakMb"), "MB");

@@ -6,12 +6,16 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMap>
 #include <QTest>
 #include <QWidget>
 
 #include "core/theme/app_theme.h"
 #include "core/widgets/shown_picture.h"
 #include "core/widgets/theme_applier.h"
+#include "features/pos/models/cart_item.h"
 #include "features/pos/models/menu_item.h"
 #include "features/pos/models/restaurant_table.h"
 
@@ -96,4 +100,25 @@ inline QString posLongName(const QString& first, const QString& word) {
     }
     name.truncate(300);
     return name;
+}
+
+// Units by dish name: what a cart, an order or a saved cart holds, as a count a test compares.
+using Units = QMap<QString, int>;
+
+inline Units unitsOf(const QList<CartItem>& lines) {
+    Units units;
+    for (const CartItem& line : lines) {
+        units[line.menuItem.name] += line.quantity;
+    }
+    return units;
+}
+
+// The units of a saved cart's text, as the saved-carts file holds it.
+inline Units unitsOfSavedCart(const QString& text) {
+    Units units;
+    for (const QJsonValue line : QJsonDocument::fromJson(text.toUtf8()).array()) {
+        units[line[QLatin1String("menu_item")][QLatin1String("name")].toString()] +=
+            line[QLatin1String("quantity")].toInt();
+    }
+    return units;
 }

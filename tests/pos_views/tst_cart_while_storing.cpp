@@ -34,38 +34,6 @@
 
 namespace {
 
-// Units by dish name.
-using Units = QMap<QString, int>;
-
-Units unitsOf(const QList<CartItem>& lines) {
-    Units units;
-    for (const CartItem& line : lines) {
-        units[line.menuItem.name] += line.quantity;
-    }
-    return units;
-}
-
-// The lines that are not yet lines of a stored order ("New").
-QList<CartItem> newLines(const QList<CartItem>& lines) {
-    QList<CartItem> added;
-    for (const CartItem& line : lines) {
-        if (!line.sourceOrderItemId) {
-            added << line;
-        }
-    }
-    return added;
-}
-
-// The units of a saved cart's text.
-Units unitsOfSavedCart(const QString& text) {
-    Units units;
-    for (const QJsonValue line : QJsonDocument::fromJson(text.toUtf8()).array()) {
-        units[line[QLatin1String("menu_item")][QLatin1String("name")].toString()] +=
-            line[QLatin1String("quantity")].toInt();
-    }
-    return units;
-}
-
 // The lines of T1's order as `repository` holds them.
 Units storedOrderIn(OfflineDesktopLocalRepository& repository) {
     Units units;
@@ -310,7 +278,7 @@ private Q_SLOTS:
         QCOMPARE(editing.has_value(), !keptAtT1.isEmpty());
         if (editing) {
             QCOMPARE(editing->tableNumber, std::optional<QString>(QStringLiteral("T1")));
-            QCOMPARE(unitsOf(newLines(shown().lines())), keptAtT1);
+            QCOMPARE(unitsOf(addedLines(shown().lines())), keptAtT1);
         }
         QVERIFY(!anyStoring(shown().lines()));
         QCOMPARE(outcome.message.text.endsWith(OrderCartController::keptMeanwhileMessage),
@@ -345,7 +313,7 @@ private Q_SLOTS:
             QCOMPARE(editing->id, orderId);
             QCOMPARE(editing->items.size(), kBanquet + 1); // as stored by the update
             QCOMPARE(unitsOf(shown().lines()), plus(edit, added));
-            QCOMPARE(unitsOf(newLines(shown().lines())), added);
+            QCOMPARE(unitsOf(addedLines(shown().lines())), added);
         }
         const Units atT2 =
             action == u"table and tap" ? Units{{kDal, 4}, {kTea, 1}} : Units{{kDal, 4}};
@@ -410,7 +378,7 @@ private Q_SLOTS:
         const std::optional<OrderData> editing = c().read(editingOrderProvider);
         QVERIFY(editing);
         QCOMPARE(editing->tableNumber, std::optional<QString>(QStringLiteral("T1")));
-        QCOMPARE(unitsOf(newLines(shown().lines())), (Units{{kTea, 1}}));
+        QCOMPARE(unitsOf(addedLines(shown().lines())), (Units{{kTea, 1}}));
         QCOMPARE(savedCart(QStringLiteral("T1")), (Units{{kTea, 1}}));
 
         const std::optional<OrderCartController::Outcome> updated =
@@ -540,7 +508,7 @@ private Q_SLOTS:
         QVERIFY(!c().read(tableOrderLoadingProvider));
         QCOMPARE(c().read(editingOrderProvider)->tableNumber,
                  std::optional<QString>(QStringLiteral("T1")));
-        QCOMPARE(unitsOf(newLines(shown().lines())), (Units{{kTea, 1}}));
+        QCOMPARE(unitsOf(addedLines(shown().lines())), (Units{{kTea, 1}}));
         QVERIFY(!button->isBusy() && button->isEnabled());
         QCOMPARE(button->text(), QStringLiteral("Update Order"));
         QCOMPARE(_local->scalar(QStringLiteral("SELECT COUNT(*) FROM local_orders")).toInt(), 1);

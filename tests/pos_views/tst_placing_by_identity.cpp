@@ -17,17 +17,6 @@
 
 namespace {
 
-// Units by dish name.
-using Units = QMap<QString, int>;
-
-Units unitsOf(const QList<CartItem>& lines) {
-    Units units;
-    for (const CartItem& line : lines) {
-        units[line.menuItem.name] += line.quantity;
-    }
-    return units;
-}
-
 const MenuItem tea = posMenuItem(1, QStringLiteral("Tea"), 20);
 const MenuItem dal = posMenuItem(2, QStringLiteral("Dal"), 150);
 

@@ -35,17 +35,6 @@ namespace {
 const char* kMenu = R"({"categories": [{"name": "Mains", "items": [
     {"name": "Masala Tea", "price": 20}, {"name": "Paneer Tikka", "price": 180}]}]})";
 
-// Units by dish name.
-using Units = QMap<QString, int>;
-
-Units unitsOf(const QList<CartItem>& lines) {
-    Units units;
-    for (const CartItem& line : lines) {
-        units[line.menuItem.name] += line.quantity;
-    }
-    return units;
-}
-
 // What the test expects after a step: the watched place's stored order(s), the cart on screen
 // (all of it, and its New lines) and the watched place's saved cart in the file.
 struct Expect {
@@ -155,17 +144,11 @@ class TestSavedCartRoads : public QObject, public ScreenDriver {
         const QList<qint64> orders = watchedOrders();
         const qint64 key =
             _watched.isEmpty() ? (orders.isEmpty() ? 0 : -orders.first()) : table(_watched).id;
-        Units units;
         const QVariantList texts = readAsAnotherProgram(
             cartsFile(),
             QStringLiteral("SELECT payload_json FROM offline_table_cart_drafts WHERE table_id = ?"),
             {key});
-        for (const QJsonValue line :
-             QJsonDocument::fromJson(texts.value(0).toString().toUtf8()).array()) {
-            units[line[QLatin1String("menu_item")][QLatin1String("name")].toString()] +=
-                line[QLatin1String("quantity")].toInt();
-        }
-        return units;
+        return unitsOfSavedCart(texts.value(0).toString());
     }
 
     void toPos() {
