@@ -170,15 +170,13 @@ CartNotifier::CartNotifier(Ref ref) : _ref(ref) {
 
 void CartNotifier::showCart(std::optional<qint64> savedCartKey, const QList<CartItem>& lines) {
     _savedCartKey = savedCartKey;
-    ++_generation;
-    replaceCart(lines);
+    replaceCart(lines); // a cart of its own from here: a new generation
 }
 
 void CartNotifier::editOrder(const OrderData& order, const QList<CartItem>& added,
                              std::optional<qint64> savedCartKey) {
     _savedCartKey = savedCartKey;
-    ++_generation;
-    loadOrderIntoCart(order, added);
+    loadOrderIntoCart(order, added); // a new generation too
 }
 
 void CartNotifier::moveCart(std::optional<qint64> savedCartKey) {
